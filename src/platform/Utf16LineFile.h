@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ok {
+
+// The settings text files: UTF-16LE without a byte-order mark, lines split at
+// U+000A (dropped); U+000D is kept as part of the line.
+class Utf16LineFile {
+public:
+    // Reads the whole file. Empty optional when it cannot be opened.
+    static std::optional<QString> ReadText(const QString& path);
+
+    // Encodes TEXT as UTF-16LE (no BOM) and writes it atomically (temporary
+    // file + rename) with owner-only permissions. On failure returns false and
+    // sets *error (when given) to a sentence naming the file.
+    static bool WriteText(const QString& path, const QString& text, QString* error = nullptr);
+
+    static QByteArray Encode(const QString& text);
+    static QString Decode(const QByteArray& bytes);
+
+    // LINES joined by U+000A; with FINAL_LINE_FEED a U+000A after the last one too.
+    static QString JoinLines(const QStringList& lines, bool finalLineFeed);
+};
+
+// Reads a settings file line by line the way the programs always did: each
+// ReadLine() gives the next line without its U+000A; past the end it gives "".
+class Utf16LineReader {
+public:
+    Utf16LineReader() = default;
+    explicit Utf16LineReader(const QString& text);
+    // Opens PATH; false (and an empty reader) when it cannot be opened.
+    bool Open(const QString& path);
+
+    QString ReadLine();
+    // True while a line remains (also an empty last line after a final U+000A is not counted).
+    bool AtEnd() const;
+
+private:
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+}  // namespace ok
