@@ -13,6 +13,7 @@ PEER_PACKAGES=(
   samba samba-ad-dc ldb-tools python3-ldb python3-samba ldap-utils python3-aiosmtpd
   poppler-utils qpdf openssl fonts-dejavu-core
   msmtp python3-reportlab
+  samba-ad-provision
 )
 
 missing=()
