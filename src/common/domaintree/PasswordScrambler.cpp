@@ -1,0 +1,33 @@
+#include "common/domaintree/PasswordScrambler.h"
+
+#include <algorithm>
+
+namespace ok {
+namespace {
+
+QChar Transform(QChar c) {
+    const auto low = static_cast<unsigned char>(c.unicode() & 0xFF);
+    const auto mixed = static_cast<signed char>(low ^ kPasswordKeyByte);
+    return QChar(static_cast<char16_t>(static_cast<short>(mixed)));
+}
+
+}  // namespace
+
+QString ScramblePassword(QString plain) {
+    for (QChar& c : plain) c = Transform(c);
+    std::reverse(plain.begin(), plain.end());
+    return plain;
+}
+
+QString UnscramblePassword(QString stored) {
+    std::reverse(stored.begin(), stored.end());
+    for (QChar& c : stored) c = Transform(c);
+    return stored;
+}
+
+bool PasswordSurvivesScrambling(const QString& password) {
+    return UnscramblePassword(ScramblePassword(password)) == password &&
+           !password.contains(QChar(u'\0'));
+}
+
+}  // namespace ok
