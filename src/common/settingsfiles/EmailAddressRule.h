@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ok {
+
+// The one address rule of the system, with no dialog attached.
+struct CEmailAddressRecipient {
+    // True when ADDRESS (trimmed) is one acceptable address: no blank, exactly
+    // one "@", local part 1..64 and domain 1..63 characters, no leading or
+    // trailing "." and no ".." in either, no ";" or "," in the local part, a
+    // "." in the domain, labels of 1..62 characters without leading/trailing
+    // "-", "--", ";" or ",", the last label letters only. Control characters
+    // and the characters that would break a mail header ("<", ">", "\"", "(",
+    // ")", "[", "]", "\\", ":") are refused too.
+    static bool IsValidEmailAddress(QString address);
+};
+
+// Line breaks in a recipient text are separators, never part of a stored
+// line: every run of CR/LF becomes one ";" (none where a separator already
+// stands next to it). Commas are kept; the text is trimmed.
+QString JoinRecipientLines(const QString& text);
+
+// The stored form of a recipient list: JoinRecipientLines, then every ","
+// replaced by ";" (blanks after a separator stay; no ";" added at the end).
+QString NormaliseRecipientList(const QString& text);
+
+// The pieces the dialogs test, one by one: a copy with "," made ";" and a
+// final ";" added when missing, cut at each ";", each piece trimmed. Empty
+// pieces (two separators in a row) are kept, so they fail the rule.
+QStringList SplitRecipientList(const QString& text);
+
+// True when every piece of SplitRecipientList passes the rule (an empty text
+// gives one empty piece and fails).
+bool IsValidRecipientList(const QString& text);
+
+}  // namespace ok

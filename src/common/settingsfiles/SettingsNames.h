@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace ok {
+
+// Template and schedule names become file names and single lines of the
+// settings files. The pages run these checks in their own order, with the
+// other checks of their forms between them.
+
+// Messages (the pages show them as they stand).
+extern const QString kTemplateNameEmptyMessage;       // "Please enter template name."
+extern const QString kTemplateNameCharactersMessage;  // two lines, the nine characters
+extern const QString kTemplateNameExistsMessage;
+extern const QString kTemplateNameTooLongMessage;     // "... can not exeed 100 characters."
+extern const QString kTemplateNameUnsafeMessage;      // ".", ".." or control characters
+extern const QString kScheduleNameEmptyMessage;       // "Please enter schedule account name."
+extern const QString kScheduleNameCharactersMessage;  // two lines, the ten characters
+extern const QString kScheduleNameExistsMessage;
+extern const QString kScheduleNameTooLongMessage;
+extern const QString kScheduleNameUnsafeMessage;      // control characters or "`"
+extern const QString kSubjectUnsafeMessage;           // line breaks or control characters
+
+// True when TEXT holds a character below U+0020 or U+007F (line breaks, TAB, NUL ...).
+bool HasControlCharacter(const QString& text);
+
+// Template names: "\ / * | : ? \" < >" are refused (the characters message).
+bool TemplateNameHasForbiddenCharacter(const QString& name);
+// Names that could not be one file name even without those characters:
+// ".", "..", or holding a control character.
+bool TemplateNameIsUnsafe(const QString& name);
+// More than 100 characters (100 are accepted).
+bool TemplateNameIsTooLong(const QString& name);
+
+// Schedule names: ". \ / * | : ? \" < >" are refused (the characters
+// message); so "." and ".." can never be schedule names.
+bool ScheduleNameHasForbiddenCharacter(const QString& name);
+// A control character, or a backquote (it separates the fields of the
+// scheduler's run log).
+bool ScheduleNameIsUnsafe(const QString& name);
+bool ScheduleNameIsTooLong(const QString& name);
+
+// A mail subject must stay on its line: no control characters.
+bool IsValidSubject(const QString& subject);
+
+}  // namespace ok
