@@ -18,8 +18,9 @@ struct CEmailAddressRecipient {
 };
 
 // Line breaks in a recipient text are separators, never part of a stored
-// line: every run of CR/LF becomes one ";" (none where a separator already
-// stands next to it). Commas are kept; the text is trimmed.
+// line: the lines are trimmed, empty ones dropped, and joined by ";" (none
+// where a separator already stands at the join). Commas are kept. A text
+// without line breaks comes back unchanged.
 QString JoinRecipientLines(const QString& text);
 
 // The stored form of a recipient list: JoinRecipientLines, then every ","

@@ -35,8 +35,8 @@ QString EncodeEmailSettingFile(const EmailSettingFile& settings);
 EmailSettingFile DecodeEmailSettingFile(const QString& text);
 
 std::optional<EmailSettingFile> ReadEmailSettingFile(const QString& path);
-// Refuses (false, *error set) a value holding a line break or another control
-// character; writes atomically otherwise.
+// Refuses (false, *error set) a value holding a line break; writes
+// atomically otherwise.
 bool WriteEmailSettingFile(const QString& path, const EmailSettingFile& settings,
                            QString* error = nullptr);
 

@@ -94,9 +94,10 @@ QString EncodeScheduleSettingFile(const ScheduleSettingFile& schedule);
 ScheduleSettingFile DecodeScheduleSettingFile(const QString& text);
 
 std::optional<ScheduleSettingFile> ReadScheduleSettingFile(const QString& path);
-// Refuses (false, *error set) a line that would break the layout (a line
-// break or other control character in a one-value line, an entry line "<",
-// ">" or empty); writes atomically otherwise.
+// An empty description is written as "-"; recipients have their line breaks
+// made separators. Refuses (false, *error set) a line that would break the
+// layout (a line break in a one-value line; an entry line that is empty, "<"
+// or ">"); writes atomically otherwise.
 bool WriteScheduleSettingFile(const QString& path, const ScheduleSettingFile& schedule,
                               QString* error = nullptr);
 

@@ -1,0 +1,42 @@
+#include "common/settingsfiles/SettingsLines.h"
+
+#include "platform/Utf16LineFile.h"
+
+namespace ok::settingsfiles {
+
+bool HasLineBreak(const QString& text) {
+    return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n'));
+}
+
+void LineList::Add(const QString& value, const char* field) {
+    if (!HasLineBreak(value)) {
+        m_lines << value;
+        return;
+    }
+    if (m_refusedField.isEmpty())
+        m_refusedField = QStringLiteral("the %1 holds a line break").arg(QLatin1String(field));
+    QString flat = value;
+    flat.replace(QChar(u'\r'), QChar(u' ')).replace(QChar(u'\n'), QChar(u' '));
+    m_lines << flat;
+}
+
+void LineList::Refuse(const QString& why) {
+    if (m_refusedField.isEmpty()) m_refusedField = why;
+}
+
+bool WriteLines(const QString& path, const LineList& lines, bool finalLineFeed,
+                QString* error) {
+    if (lines.Refused()) {
+        if (error != nullptr)
+            *error = QStringLiteral("Cannot write %1: %2.").arg(path, lines.RefusedField());
+        return false;
+    }
+    if (path.isEmpty()) {
+        if (error != nullptr) *error = QStringLiteral("Cannot write the settings file: no file name.");
+        return false;
+    }
+    return Utf16LineFile::WriteText(path, Utf16LineFile::JoinLines(lines.Lines(), finalLineFeed),
+                                    error);
+}
+
+}  // namespace ok::settingsfiles

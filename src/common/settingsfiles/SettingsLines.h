@@ -1,0 +1,52 @@
+#pragma once
+
+// Internal to the settings-file codecs: building the lines of a file so that
+// no value ever spills onto the next line, and writing them atomically.
+
+#include <QString>
+#include <QStringList>
+
+namespace ok::settingsfiles {
+
+class LineList {
+public:
+    // Adds one value line. A value holding CR or LF is noted as refused (the
+    // first such field is kept for the error) and added with blanks in their
+    // place, so even an unchecked encoding keeps the file's layout.
+    void Add(const QString& value, const char* field);
+    // Adds a line whose content is fixed by the format.
+    void AddFixed(const QString& line) { m_lines << line; }
+    void AddAll(const QStringList& lines) { m_lines << lines; }
+
+    const QStringList& Lines() const { return m_lines; }
+    QStringList& MutableLines() { return m_lines; }
+    bool Refused() const { return !m_refusedField.isEmpty(); }
+    const QString& RefusedField() const { return m_refusedField; }
+    void Refuse(const QString& why);
+
+private:
+    QStringList m_lines;
+    QString m_refusedField;
+};
+
+bool HasLineBreak(const QString& text);
+
+}  // namespace ok::settingsfiles
+
+namespace ok {
+struct OuScope;
+namespace settingsfiles {
+// Adds the OU tail (names and DNs checked like value lines); returns whether
+// the file ends with a line feed.
+bool AddOuTail(LineList& lines, const OuScope& scope);
+}  // namespace settingsfiles
+}  // namespace ok
+
+namespace ok::settingsfiles {
+
+// Writes LINES (joined by LF, with a final LF when asked) atomically; a
+// refused list is not written and the error names the field.
+bool WriteLines(const QString& path, const LineList& lines, bool finalLineFeed,
+                QString* error);
+
+}  // namespace ok::settingsfiles
