@@ -1,0 +1,145 @@
+#include "common/mail/ExternalMailProgram.h"
+
+#include "common/mail/MailJobFile.h"
+#include "platform/Folders.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace ok::mail {
+
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::minutes(10);
+std::atomic<long long> g_timeoutMs{0};
+
+struct SpawnAttributes {
+    posix_spawnattr_t attr;
+    SpawnAttributes() { posix_spawnattr_init(&attr); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+};
+
+// Waits for PID until DEADLINE; true with *status when it ended.
+bool WaitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int* status)
+{
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        const pid_t r = waitpid(pid, status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        if (pause < std::chrono::milliseconds(50)) pause *= 2;
+    }
+}
+
+}  // namespace
+
+std::chrono::milliseconds ExternalMailProgramTimeout()
+{
+    const long long ms = g_timeoutMs.load();
+    return ms > 0 ? std::chrono::milliseconds(ms) : kDefaultTimeout;
+}
+
+void SetExternalMailProgramTimeout(std::chrono::milliseconds timeout)
+{
+    g_timeoutMs.store(timeout.count());
+}
+
+QString ExternalMailProgramPath()
+{
+    return JoinPath(ProgramFolder(), QStringLiteral("Quillary"));
+}
+
+QString OwnProgramPath()
+{
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? QString::fromLocal8Bit(buffer, n) : QString();
+}
+
+ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv,
+                             std::chrono::milliseconds timeout)
+{
+    ProgramRun run;
+    const QByteArray path = program.toLocal8Bit();
+    std::vector<QByteArray> args;
+    for (const QString& arg : argv) args.push_back(arg.toLocal8Bit());
+    std::vector<char*> argPointers;
+    for (QByteArray& arg : args) argPointers.push_back(arg.data());
+    argPointers.push_back(nullptr);
+
+    SpawnAttributes spawn;
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGALRM}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&spawn.attr, &none);
+    posix_spawnattr_setsigdefault(&spawn.attr, &defaults);
+    posix_spawnattr_setpgroup(&spawn.attr, 0);
+    posix_spawnattr_setflags(&spawn.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, path.constData(), nullptr, &spawn.attr, argPointers.data(), environ);
+    if (rc != 0) {
+        run.error = QStringLiteral("The mail program \"%1\" cannot be started: %2")
+                        .arg(program, QString::fromLocal8Bit(std::strerror(rc)));
+        return run;
+    }
+    run.started = true;
+
+    int status = 0;
+    if (!WaitUntil(pid, std::chrono::steady_clock::now() + timeout, &status)) {
+        run.timedOut = true;
+        kill(-pid, SIGTERM);
+        if (!WaitUntil(pid, std::chrono::steady_clock::now() + std::chrono::seconds(5), &status)) {
+            kill(-pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        run.error = QStringLiteral("The mail program did not end within %1 seconds and was stopped.")
+                        .arg(timeout.count() / 1000.0);
+        return run;
+    }
+    if (WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    } else {
+        run.error = QStringLiteral("The mail program ended abnormally.");
+    }
+    return run;
+}
+
+bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes,
+                                const QStringList& args, QString* error)
+{
+    QString folder;
+    if (!PrepareJobFolder(&folder, error)) return false;
+    const QString jobPath = JoinPath(folder, jobFileName);
+    RemoveFileIfPresent(jobPath);
+    if (!WriteNewPrivateFile(jobPath, jobBytes, error)) return false;
+    const ProgramRun run = RunProgramAndWait(ExternalMailProgramPath(),
+                                             QStringList{OwnProgramPath()} + args,
+                                             ExternalMailProgramTimeout());
+    RemoveFileIfPresent(jobPath);
+    if (run.exitCode == 1) return true;
+    if (error) {
+        *error = !run.error.isEmpty()
+                     ? run.error
+                     : QStringLiteral("The mail program reported that the mail was not sent (exit code %1).").arg(run.exitCode);
+    }
+    return false;
+}
+
+}  // namespace ok::mail

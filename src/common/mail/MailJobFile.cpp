@@ -1,0 +1,175 @@
+#include "common/mail/MailJobFile.h"
+
+#include "platform/Folders.h"
+#include "platform/DecimalText.h"
+#include "platform/Utf16LineFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ok::mail {
+
+namespace {
+
+const QString kLf = QStringLiteral("\n");
+const QString kAt = QStringLiteral("@");
+const QString kBodyLineBreak = QStringLiteral("*****!!!");
+
+QString AccountLines(const MailJob& job)
+{
+    QString text;
+    text += job.server + kLf;
+    text += (job.authentication ? QStringLiteral("bAuthTRUE") : QString()) + kLf;
+    text += job.userName + kLf;
+    text += job.password + kLf;
+    text += (job.ssl ? QStringLiteral("bSSSTRUE") : QString()) + kLf;
+    text += job.sender + kLf;
+    text += job.recipients + kLf;
+    text += QString::number(job.port) + kLf;
+    text += job.subject + kLf;
+    return text;
+}
+
+// Lines 1 to 9, alike in both layouts.
+void ReadAccountLines(Utf16LineReader& reader, MailJob* job)
+{
+    job->server = reader.ReadLine();
+    job->authentication = reader.ReadLine() == QLatin1String("bAuthTRUE");
+    job->userName = reader.ReadLine();
+    job->password = reader.ReadLine();
+    job->ssl = reader.ReadLine() == QLatin1String("bSSSTRUE");
+    job->sender = reader.ReadLine();
+    job->recipients = reader.ReadLine();
+    job->port = ReadDecimalInt(reader.ReadLine());
+    job->subject = reader.ReadLine();
+}
+
+}  // namespace
+
+bool JobFieldsAreSingleLines(const MailJob& job, QString* error)
+{
+    QStringList fields{job.server, job.userName, job.password, job.sender, job.recipients, job.subject};
+    fields += job.attachments;
+    for (const QString& field : fields) {
+        if (field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
+            if (error) *error = QStringLiteral("A mail setting holds a line break; the mail program's job file is not written.");
+            return false;
+        }
+    }
+    return true;
+}
+
+QString ConsoleJobFileText(const MailJob& job)
+{
+    QString text = AccountLines(job);
+    const QString attachment = job.attachments.value(0);
+    if (!attachment.isEmpty()) text += kAt + kLf + attachment + kLf + kAt;
+    return text;
+}
+
+QString SchedulerJobFileText(const MailJob& job)
+{
+    QString text = AccountLines(job);
+    QString body = job.body;
+    body.replace(QStringLiteral("\r\n"), kBodyLineBreak);
+    text += body + kLf;
+    if (!job.attachments.isEmpty()) {
+        text += kAt + kLf;
+        for (const QString& path : job.attachments) {
+            if (!path.isEmpty()) text += path + kLf;
+        }
+        text += kAt;
+    }
+    return text;
+}
+
+bool ParseConsoleJobFile(const QString& text, MailJob* job)
+{
+    *job = MailJob();
+    if (text.count(QLatin1Char('\n')) < 9) return false;
+    Utf16LineReader reader(text);
+    ReadAccountLines(reader, job);
+    if (!reader.AtEnd() && reader.ReadLine() == kAt) {
+        const QString path = reader.ReadLine();
+        if (!path.isEmpty()) job->attachments << path;
+    }
+    return true;
+}
+
+bool ParseSchedulerJobFile(const QString& text, MailJob* job)
+{
+    *job = MailJob();
+    if (text.count(QLatin1Char('\n')) < 10) return false;
+    Utf16LineReader reader(text);
+    ReadAccountLines(reader, job);
+    // A lone line feed inside the body is written unchanged, so the body runs
+    // on to the "@" line of the attachment block or the end of the file.
+    QStringList bodyLines{reader.ReadLine()};
+    bool block = false;
+    while (!reader.AtEnd()) {
+        const QString line = reader.ReadLine();
+        if (line == kAt) { block = true; break; }
+        bodyLines << line;
+    }
+    if (!text.endsWith(kLf) && !block) return false;
+    if (!block && bodyLines.size() > 1 && bodyLines.last().isEmpty()) bodyLines.removeLast();
+    job->body = bodyLines.join(kLf).replace(kBodyLineBreak, QStringLiteral("\r\n"));
+    while (block && !reader.AtEnd()) {
+        const QString line = reader.ReadLine();
+        if (line == kAt) break;
+        if (!line.isEmpty()) job->attachments << line;
+    }
+    return true;
+}
+
+bool PrepareJobFolder(QString* folder, QString* error)
+{
+    const QString path = JoinPath({DataRoot(), QStringLiteral("Temp Data"), QStringLiteral("maildata")});
+    *folder = path;
+    MakeOwnerOnlyFolder(path);
+    const QByteArray native = path.toLocal8Bit();
+    struct stat info {};
+    if (lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+        if (error) *error = QStringLiteral("The folder \"%1\" for the mail program's job file cannot be used.").arg(path);
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0) {
+        if (error) *error = QStringLiteral("The folder \"%1\" cannot be made private.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool WriteNewPrivateFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray native = path.toLocal8Bit();
+    const int fd = open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("The file \"%1\" cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    const bool closed = close(fd) == 0;
+    if (done != bytes.size() || !closed) {
+        unlink(native.constData());
+        if (error) *error = QStringLiteral("The file \"%1\" could not be written in full.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+void RemoveFileIfPresent(const QString& path)
+{
+    unlink(path.toLocal8Bit().constData());
+}
+
+}  // namespace ok::mail

@@ -1,0 +1,193 @@
+#include "common/mail/MailMessage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+// Qt's "signals" keyword would clash with a GLib member of that name.
+#pragma push_macro("signals")
+#undef signals
+#include <gmime/gmime.h>
+#pragma pop_macro("signals")
+
+#include <memory>
+#include <mutex>
+
+namespace ok::mail {
+
+namespace {
+
+void EnsureGMime()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { if (object) g_object_unref(object); }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct FormatOptionsFree {
+    void operator()(GMimeFormatOptions* options) const { g_mime_format_options_free(options); }
+};
+struct DateTimeUnref {
+    void operator()(GDateTime* time) const { g_date_time_unref(time); }
+};
+
+QByteArray Utf8(const QString& text) { return text.toUtf8(); }
+
+bool IsControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
+// A subject is a single header line: any control character becomes a blank.
+QString OneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line) {
+        if (IsControl(c)) c = QLatin1Char(' ');
+    }
+    return line;
+}
+
+const char* AttachmentSubtype(const QString& fileName, const char** type)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("pdf")) { *type = "application"; return "pdf"; }
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) { *type = "text"; return "html"; }
+    if (suffix == QLatin1String("csv")) { *type = "text"; return "csv"; }
+    *type = "application";
+    return "octet-stream";
+}
+
+GMimeObject* MakeAttachment(const QString& path, const QByteArray& content)
+{
+    const char* type = nullptr;
+    const char* subtype = AttachmentSubtype(path, &type);
+    GMimePart* part = g_mime_part_new_with_type(type, subtype);
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.constData(), size_t(content.size())));
+    GPtr<GMimeDataWrapper> wrapper(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.get());
+    g_mime_part_set_filename(part, Utf8(QFileInfo(path).fileName()).constData());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return GMIME_OBJECT(part);
+}
+
+}  // namespace
+
+QStringList SplitAddressList(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;]"));
+    QStringList result;
+    for (const QString& part : text.split(separators)) {
+        const QString address = part.trimmed();
+        if (!address.isEmpty()) result << address;
+    }
+    return result;
+}
+
+bool IsSafeAddress(const QString& address)
+{
+    if (address.isEmpty()) return false;
+    for (QChar c : address) {
+        if (IsControl(c) || c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>')) return false;
+    }
+    return true;
+}
+
+bool CheckAddresses(const QStringList& addresses, QString* error)
+{
+    for (const QString& address : addresses) {
+        if (!IsSafeAddress(address)) {
+            if (error) {
+                QString shown = address;
+                for (QChar& c : shown) {
+                    if (IsControl(c)) c = QLatin1Char('?');
+                }
+                *error = QStringLiteral("The mail address \"%1\" holds a line break, a control character, "
+                                        "a blank or an angle bracket and is not used.").arg(shown);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* error)
+{
+    EnsureGMime();
+    out->clear();
+    if (!spec.sender.isEmpty() && !CheckAddresses({spec.sender}, error)) return false;
+    if (!CheckAddresses(spec.to, error) || !CheckAddresses(spec.cc, error)) return false;
+
+    GPtr<GMimeMessage> message(g_mime_message_new(TRUE));
+    if (!spec.sender.isEmpty()) {
+        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, nullptr,
+                                   Utf8(spec.sender).constData());
+    }
+    for (const QString& address : spec.to) {
+        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, nullptr, Utf8(address).constData());
+    }
+    for (const QString& address : spec.cc) {
+        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_CC, nullptr, Utf8(address).constData());
+    }
+    g_mime_message_set_subject(message.get(), Utf8(OneLine(spec.subject)).constData(), "utf-8");
+
+    const QDateTime when = spec.date.isValid() ? spec.date : QDateTime::currentDateTime();
+    std::unique_ptr<GDateTime, DateTimeUnref> local(g_date_time_new_from_unix_local(when.toSecsSinceEpoch()));
+    g_mime_message_set_date(message.get(), local.get());
+    {
+        std::unique_ptr<char, decltype(&g_free)> id(g_mime_utils_generate_message_id("ostrik.kestrana"), &g_free);
+        g_mime_message_set_message_id(message.get(), id.get());
+    }
+
+    GPtr<GMimeTextPart> text(g_mime_text_part_new_with_subtype(spec.htmlBody ? "html" : "plain"));
+    g_mime_text_part_set_text(text.get(), Utf8(spec.body).constData());
+    g_mime_text_part_set_charset(text.get(), "utf-8");
+    g_mime_part_set_content_encoding(GMIME_PART(text.get()),
+        g_mime_part_get_best_content_encoding(GMIME_PART(text.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
+
+    QList<QPair<QString, QByteArray>> files;
+    for (const QString& path : spec.attachments) {
+        if (path.isEmpty()) continue;
+        QFile file(path);
+        QFileInfo info(path);
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+            if (spec.skipUnreadableAttachments) continue;
+            if (error) *error = QStringLiteral("The file \"%1\" to attach cannot be read.").arg(path);
+            return false;
+        }
+        files.append({path, file.readAll()});
+    }
+
+    if (files.isEmpty()) {
+        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(text.get()));
+    } else {
+        GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_add(mixed.get(), GMIME_OBJECT(text.get()));
+        for (const auto& [path, content] : files) {
+            GPtr<GMimeObject> part(MakeAttachment(path, content));
+            g_mime_multipart_add(mixed.get(), part.get());
+        }
+        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+    }
+
+    std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> options(g_mime_format_options_new());
+    g_mime_format_options_set_newline_format(options.get(), GMIME_NEWLINE_FORMAT_DOS);
+    g_mime_format_options_set_param_encoding_method(options.get(), GMIME_PARAM_ENCODING_METHOD_RFC2231);
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    if (g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), options.get(), stream.get()) < 0) {
+        if (error) *error = QStringLiteral("The mail could not be composed.");
+        return false;
+    }
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    *out = QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+    return true;
+}
+
+}  // namespace ok::mail

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace ok::mail {
+
+// Addresses as the settings hold them: one text, separated by "," or ";".
+// Blanks around each address are dropped, empty entries left out.
+QStringList SplitAddressList(const QString& text);
+
+// True when ADDRESS may go into an envelope and a header as it is: not empty,
+// and free of control characters, line breaks, blanks and angle brackets.
+bool IsSafeAddress(const QString& address);
+
+// Checks every address of ADDRESSES; false with *error naming the first bad one.
+bool CheckAddresses(const QStringList& addresses, QString* error);
+
+// One mail to build: headers are handed to GMime as values (it encodes them
+// per RFC 2047), attachments are read from disk in the order given.
+struct MailMessageSpec {
+    QString sender;
+    QStringList to;
+    QStringList cc;
+    QString subject;
+    QString body;
+    bool htmlBody = false;
+    QStringList attachments;  // full paths; empty entries are skipped
+    // The archive copy keeps what it can; a mail to send fails instead.
+    bool skipUnreadableAttachments = false;
+    QDateTime date;  // local time of the Date header; now when invalid
+};
+
+// The whole message in MIME form (UTF-8, CR LF line ends). False with *error
+// when an address is unsafe or an attachment cannot be read (unless skipped).
+bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* error);
+
+}  // namespace ok::mail

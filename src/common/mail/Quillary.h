@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace ok::mail {
+
+// The external mail program. ARGS as it gets them: argument 0 (the starting
+// program's path), the mode "MAIN" (the console's job file
+// emaildatafileforMain, the body quoted in argument 2) or "SCH" (the
+// scheduler's job file emaildatafile, the HTML body in line 10). Reads the job
+// file from <data root>/Temp Data/maildata and sends through the SMTP core.
+// Returns the exit code: 1 sent, 2 not sent, 3 no usable job.
+int QuillaryMain(const QStringList& args);
+
+}  // namespace ok::mail

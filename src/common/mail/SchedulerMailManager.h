@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+namespace ok::tollwick {
+
+// One send at a time in the whole scheduler: both of its threads send mail and
+// every send through the external program uses the one job file.
+std::mutex& MailSendLock();
+
+// The scheduler's mail job: the account, the addresses, the subject, the HTML
+// body and any number of files to attach. SendMail holds MailSendLock for the
+// whole send, the wait for the external program included.
+class CChilyMailManager {
+public:
+    CChilyMailManager() = default;
+    virtual ~CChilyMailManager() = default;
+
+    // 0 when the mail was sent directly or by the external program, -1 otherwise.
+    int SendMail();
+    // One direct attempt (STARTTLS, then without it when no login is sent): 1 sent, 0 not.
+    unsigned char SendWithKit();
+
+    QStringList m_arrAttachments;  // full paths, in attaching order; empty entries skipped
+    QString m_strLastError;        // why the last send failed (for the record only)
+    QString m_strBodyPrefix;       // put in front of the default body
+    QString m_strSmtpServer;
+    QString m_strSender;
+    int m_nPort = 0;
+    int m_bAuthentication = 0;
+    QString m_strUserName;
+    QString m_strPassword;  // in clear; never shown or logged
+    int m_bSSL = 0;
+    QString m_strRecipients;  // handed on unchanged
+    QString m_strBodyText;    // HTML; empty for a mail that only carries attachments
+    QString m_strSubject;
+
+private:
+    bool SendThroughQuillary(QString* error);
+};
+
+}  // namespace ok::tollwick

@@ -1,0 +1,160 @@
+#include "common/mail/SmtpCore.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace ok::mail {
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 30;
+// A transfer that moves less than one byte a second for this long is given up.
+constexpr long kStallSeconds = 120;
+
+void EnsureCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyCleanup {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Upload {
+    const QByteArray* data;
+    qsizetype offset = 0;
+};
+
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* upload = static_cast<Upload*>(user);
+    const size_t room = size * count;
+    const size_t left = size_t(upload->data->size() - upload->offset);
+    const size_t n = left < room ? left : room;
+    std::memcpy(buffer, upload->data->constData() + upload->offset, n);
+    upload->offset += qsizetype(n);
+    return n;
+}
+
+QString HostForUrl(const QString& server)
+{
+    return server.contains(QLatin1Char(':')) && !server.startsWith(QLatin1Char('['))
+               ? QLatin1Char('[') + server + QLatin1Char(']')
+               : server;
+}
+
+bool IsUrlSafeHost(const QString& server)
+{
+    if (server.isEmpty()) return false;
+    for (QChar c : server) {
+        if (c.unicode() <= 0x20 || c == QLatin1Char('/') || c == QLatin1Char('@') ||
+            c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('\\') || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TlsMode TlsModeForSsl(int port)
+{
+    return port == 465 ? TlsMode::Implicit : TlsMode::StartTls;
+}
+
+QString SmtpCaFile()
+{
+    return qEnvironmentVariable("OSTRIK_SMTP_CA_FILE");
+}
+
+bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
+              const QStringList& recipients, const QByteArray& message, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
+    if (!IsUrlSafeHost(account.server)) return fail(QStringLiteral("The SMTP server name \"%1\" is not valid.").arg(account.server));
+    if (recipients.isEmpty()) return fail(QStringLiteral("The mail has no recipient."));
+    if (account.login && tls == TlsMode::None)
+        return fail(QStringLiteral("The SMTP login is not sent over a connection without TLS."));
+
+    EnsureCurl();
+    std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
+    if (!curl) return fail(QStringLiteral("The SMTP connection could not be prepared."));
+    CURL* h = curl.get();
+
+    QString url = (tls == TlsMode::Implicit ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) +
+                  HostForUrl(account.server);
+    if (account.port > 0) url += QLatin1Char(':') + QString::number(account.port);
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray from = "<" + sender.toUtf8() + ">";
+    std::unique_ptr<curl_slist, SlistFree> rcpt;
+    for (const QString& recipient : recipients) {
+        curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + recipient.toUtf8() + ">").constData());
+        if (!grown) return fail(QStringLiteral("The SMTP connection could not be prepared."));
+        (void)rcpt.release();
+        rcpt.reset(grown);
+    }
+    const QByteArray user = account.userName.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    const QByteArray caFile = SmtpCaFile().toLocal8Bit();
+    Upload upload{&message};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(h, CURLOPT_USE_SSL, long(tls == TlsMode::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    if (account.login) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadUpload);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+
+    const CURLcode result = curl_easy_perform(h);
+    if (result == CURLE_OK) return true;
+
+    long response = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
+    QString text = QStringLiteral("Sending through %1 failed: %2")
+                       .arg(url, QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result)));
+    if (result == CURLE_USE_SSL_FAILED)
+        text = QStringLiteral("Sending through %1 failed: the server offers no STARTTLS.").arg(url);
+    if (response > 0) text += QStringLiteral(" (server reply %1)").arg(response);
+    return fail(text);
+}
+
+bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QString& sender,
+                                  const QStringList& recipients, const QByteArray& message,
+                                  QString* error)
+{
+    const TlsMode first = ssl ? TlsModeForSsl(account.port) : TlsMode::StartTls;
+    if (SmtpSend(account, first, sender, recipients, message, error)) return true;
+    if (account.login || ssl) return false;
+    // Without a login nothing secret is on the wire: a server without STARTTLS still gets the mail.
+    QString secondError;
+    if (SmtpSend(account, TlsMode::None, sender, recipients, message, &secondError)) return true;
+    if (error) *error += QStringLiteral(" Without STARTTLS: ") + secondError;
+    return false;
+}
+
+}  // namespace ok::mail

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace ok::mail {
+
+// How a connection is secured.
+enum class TlsMode {
+    None,      // plain SMTP; never used with a login
+    StartTls,  // plain connect, then STARTTLS is required before anything else
+    Implicit,  // TLS from the first byte (smtps)
+};
+
+struct SmtpAccount {
+    QString server;
+    int port = 0;  // 0 or less: the protocol's default port
+    bool login = false;  // send AUTH with the user name and password
+    QString userName;
+    QString password;
+};
+
+// The TLS mode an account's SSL flag asks for: TLS from the first byte on the
+// port made for it (465), STARTTLS on any other port.
+TlsMode TlsModeForSsl(int port);
+
+// The file of trusted certificate authorities for the mail server's
+// certificate: OSTRIK_SMTP_CA_FILE when set, else the system's store (empty).
+QString SmtpCaFile();
+
+// One SMTP transaction on a new connection through libcurl: peer certificate
+// and host name verified, AUTH only with a login, and never a login over a
+// connection without TLS. MESSAGE is the whole MIME message with CR LF line
+// ends. False with *error (a sentence that never holds the password) on any failure.
+bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
+              const QStringList& recipients, const QByteArray& message, QString* error);
+
+// The attempt the mail jobs make: TLS as the SSL flag asks (STARTTLS without
+// it); when that fails and no login is to be sent, once more without STARTTLS.
+// With a login, a server without STARTTLS is a failure.
+bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QString& sender,
+                                  const QStringList& recipients, const QByteArray& message,
+                                  QString* error);
+
+}  // namespace ok::mail

@@ -1,0 +1,11 @@
+#include "common/mail/Quillary.h"
+
+#include <QString>
+#include <QStringList>
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return ok::mail::QuillaryMain(args);
+}
