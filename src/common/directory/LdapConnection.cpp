@@ -1,0 +1,291 @@
+#include "common/directory/LdapConnection.h"
+
+#include <ldap.h>
+
+#include <QRegularExpression>
+
+#include <cstring>
+
+namespace ok {
+
+namespace {
+
+struct MessageFree {
+    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
+};
+using MessagePtr = std::unique_ptr<LDAPMessage, MessageFree>;
+
+struct ControlFree {
+    void operator()(LDAPControl* control) const { ldap_control_free(control); }
+};
+
+struct ControlsFree {
+    void operator()(LDAPControl** controls) const { ldap_controls_free(controls); }
+};
+
+struct BerFree {
+    void operator()(BerElement* ber) const { ber_free(ber, 0); }
+};
+
+struct ValuesFree {
+    void operator()(berval** values) const { ldap_value_free_len(values); }
+};
+
+struct MemFree {
+    void operator()(char* text) const { ldap_memfree(text); }
+};
+
+// The attribute list as libldap wants it: NUL-terminated C strings and a null
+// at the end. No attributes at all is asked for as "1.1".
+class AttributeList {
+public:
+    explicit AttributeList(const QList<QByteArray>& names)
+        : m_names(names.isEmpty() ? QList<QByteArray>{QByteArrayLiteral("1.1")} : names)
+    {
+        for (QByteArray& name : m_names)
+            m_pointers.push_back(name.data());
+        m_pointers.push_back(nullptr);
+    }
+    char** Get() { return m_pointers.data(); }
+
+private:
+    QList<QByteArray> m_names;
+    std::vector<char*> m_pointers;
+};
+
+int ScopeCode(LdapScope scope)
+{
+    switch (scope) {
+    case LdapScope::Base: return LDAP_SCOPE_BASE;
+    case LdapScope::OneLevel: return LDAP_SCOPE_ONELEVEL;
+    case LdapScope::Subtree: return LDAP_SCOPE_SUBTREE;
+    }
+    return LDAP_SCOPE_BASE;
+}
+
+void ReadEntryInto(LDAP* ld, LDAPMessage* message, LdapEntry* entry)
+{
+    entry->attributes.clear();
+    if (std::unique_ptr<char, MemFree> dn{ldap_get_dn(ld, message)})
+        entry->dn = QString::fromUtf8(dn.get());
+    else
+        entry->dn.clear();
+    BerElement* rawBer = nullptr;
+    for (std::unique_ptr<char, MemFree> name{ldap_first_attribute(ld, message, &rawBer)};
+         name; name.reset(ldap_next_attribute(ld, message, rawBer))) {
+        QList<QByteArray> values;
+        if (std::unique_ptr<berval*, ValuesFree> raw{ldap_get_values_len(ld, message, name.get())}) {
+            for (berval** value = raw.get(); *value; ++value)
+                values.append(QByteArray((*value)->bv_val, static_cast<qsizetype>((*value)->bv_len)));
+        }
+        entry->attributes.emplace_back(QByteArray(name.get()), std::move(values));
+    }
+    std::unique_ptr<BerElement, BerFree> ber{rawBer};
+}
+
+}  // namespace
+
+const QList<QByteArray>* LdapEntry::Find(const char* name) const
+{
+    const qsizetype length = static_cast<qsizetype>(std::strlen(name));
+    for (const auto& [attributeName, values] : attributes) {
+        if (attributeName.size() == length && qstrnicmp(attributeName.constData(), name, length) == 0)
+            return &values;
+    }
+    return nullptr;
+}
+
+QString LdapEntry::Text(const char* name) const
+{
+    const QList<QByteArray>* values = Find(name);
+    return values && !values->isEmpty() ? QString::fromUtf8(values->first()) : QString();
+}
+
+void LdapConnection::Unbind::operator()(LDAP* ld) const
+{
+    ldap_unbind_ext_s(ld, nullptr, nullptr);
+}
+
+LdapConnection::LdapConnection() = default;
+LdapConnection::~LdapConnection() = default;
+
+QString LdapConnection::ServerUri(const QString& server, bool* startTls)
+{
+    QString host = server.trimmed();
+    QString scheme = QStringLiteral("ldap://");
+    *startTls = true;
+    if (host.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive)) {
+        host = host.mid(8);
+        scheme = QStringLiteral("ldaps://");
+        *startTls = false;
+    } else if (host.startsWith(QLatin1String("ldap://"), Qt::CaseInsensitive)) {
+        host = host.mid(7);
+    }
+    if (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    // A host name, an IPv4 address or a bracketed IPv6 address, optionally with
+    // a port: nothing that could add a path, a filter or a second host.
+    static const QRegularExpression kHostPort(QStringLiteral(
+        R"(^(?:[A-Za-z0-9_](?:[A-Za-z0-9_.-]*[A-Za-z0-9_])?\.?|\[[0-9A-Fa-f:.]+\])(?::[0-9]{1,5})?$)"));
+    if (!kHostPort.match(host).hasMatch())
+        return {};
+    return scheme + host;
+}
+
+QString LdapConnection::DnsDomainOfNamingContext(const QString& namingContext)
+{
+    QStringList labels;
+    for (const QString& part : namingContext.split(QLatin1Char(','))) {
+        const QString trimmed = part.trimmed();
+        if (trimmed.startsWith(QLatin1String("DC="), Qt::CaseInsensitive))
+            labels.append(trimmed.mid(3));
+    }
+    return labels.join(QLatin1Char('.'));
+}
+
+QString LdapConnection::QualifyUserName(const QString& user, const QString& dnsDomain)
+{
+    // Already a user principal name, DOMAIN\user, or a distinguished name.
+    if (user.contains(QLatin1Char('@')) || user.contains(QLatin1Char('\\')) || user.contains(QLatin1Char('='))
+        || dnsDomain.isEmpty())
+        return user;
+    return user + QLatin1Char('@') + dnsDomain;
+}
+
+int LdapConnection::Open(const QString& server, const QString& user, const QString& password)
+{
+    m_ld.reset();
+    m_defaultNamingContext.clear();
+    m_configurationNamingContext.clear();
+    if (user.isEmpty() || password.isEmpty())
+        return kLdapInvalidCredentials;
+
+    bool startTls = true;
+    const QString uri = ServerUri(server, &startTls);
+    if (uri.isEmpty())
+        return LDAP_PARAM_ERROR;
+
+    LDAP* raw = nullptr;
+    int rc = ldap_initialize(&raw, uri.toUtf8().constData());
+    m_ld.reset(raw);
+    if (rc != LDAP_SUCCESS)
+        return rc;
+    LDAP* ld = m_ld.get();
+
+    const int version = LDAP_VERSION3;
+    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    ldap_set_option(ld, LDAP_OPT_RESTART, LDAP_OPT_ON);
+    timeval connectTimeout{kConnectTimeoutSeconds, 0};
+    ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &connectTimeout);
+    timeval operationTimeout{kOperationTimeoutSeconds, 0};
+    ldap_set_option(ld, LDAP_OPT_TIMEOUT, &operationTimeout);
+
+    if (startTls) {
+        rc = ldap_start_tls_s(ld, nullptr, nullptr);
+        if (rc != LDAP_SUCCESS)
+            return rc;
+    }
+
+    // The root DSE names the domain; it is readable before the bind.
+    LdapEntry rootDse;
+    rc = ReadEntry(QString(), {QByteArrayLiteral("defaultNamingContext"), QByteArrayLiteral("configurationNamingContext")},
+                   &rootDse);
+    if (rc != LDAP_SUCCESS)
+        return rc;
+
+    const QByteArray who = QualifyUserName(user, DnsDomainOfNamingContext(rootDse.Text("defaultNamingContext"))).toUtf8();
+    QByteArray secret = password.toUtf8();
+    berval credentials{static_cast<ber_len_t>(secret.size()), secret.data()};
+    rc = ldap_sasl_bind_s(ld, who.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, nullptr);
+    secret.fill('\0');
+    if (rc != LDAP_SUCCESS)
+        return rc;
+
+    m_defaultNamingContext = rootDse.Text("defaultNamingContext");
+    m_configurationNamingContext = rootDse.Text("configurationNamingContext");
+    return LDAP_SUCCESS;
+}
+
+int LdapConnection::ReadEntry(const QString& dn, const QList<QByteArray>& attributes, LdapEntry* entry)
+{
+    bool found = false;
+    const int rc = Search(dn, LdapScope::Base, "(objectClass=*)", attributes, [&](const LdapEntry& e) {
+        *entry = e;
+        found = true;
+        return true;
+    });
+    if (rc != LDAP_SUCCESS)
+        return rc;
+    return found ? LDAP_SUCCESS : LDAP_NO_SUCH_OBJECT;
+}
+
+int LdapConnection::Search(const QString& base, LdapScope scope, const char* filter,
+                           const QList<QByteArray>& attributes, const LdapEntryVisitor& visit)
+{
+    LDAP* ld = m_ld.get();
+    if (!ld)
+        return LDAP_SERVER_DOWN;
+    const QByteArray baseText = base.toUtf8();
+    AttributeList attributeList(attributes);
+    berval cookie{0, nullptr};
+    struct CookieFree {
+        berval* value;
+        ~CookieFree() { ber_memfree(value->bv_val); }
+    } cookieGuard{&cookie};
+
+    LdapEntry entry;
+    for (;;) {
+        // A base search returns one entry at the most and is not paged (the root
+        // DSE refuses the control). Otherwise the control is critical: a server
+        // that cannot page must fail the search rather than cut it short.
+        std::unique_ptr<LDAPControl, ControlFree> page;
+        int rc = LDAP_SUCCESS;
+        if (scope != LdapScope::Base) {
+            LDAPControl* rawPage = nullptr;
+            rc = ldap_create_page_control(ld, kPageSize, cookie.bv_len ? &cookie : nullptr, 1, &rawPage);
+            if (rc != LDAP_SUCCESS)
+                return rc;
+            page.reset(rawPage);
+        }
+        LDAPControl* serverControls[] = {page.get(), nullptr};
+        timeval timeout{kOperationTimeoutSeconds, 0};
+        LDAPMessage* rawResult = nullptr;
+        rc = ldap_search_ext_s(ld, baseText.constData(), ScopeCode(scope), filter, attributeList.Get(), 0,
+                               serverControls, nullptr, &timeout, LDAP_NO_LIMIT, &rawResult);
+        MessagePtr result{rawResult};
+        if (rc != LDAP_SUCCESS)
+            return rc;
+
+        for (LDAPMessage* message = ldap_first_entry(ld, result.get()); message;
+             message = ldap_next_entry(ld, message)) {
+            ReadEntryInto(ld, message, &entry);
+            if (!visit(entry))
+                return LDAP_SUCCESS;
+        }
+
+        int resultCode = LDAP_SUCCESS;
+        LDAPControl** rawControls = nullptr;
+        rc = ldap_parse_result(ld, result.get(), &resultCode, nullptr, nullptr, nullptr, &rawControls, 0);
+        std::unique_ptr<LDAPControl*, ControlsFree> controls{rawControls};
+        if (rc != LDAP_SUCCESS)
+            return rc;
+        if (resultCode != LDAP_SUCCESS)
+            return resultCode;
+        LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls.get(), nullptr);
+        if (!response) {
+            // Only a base search may come back without the paging answer.
+            return scope == LdapScope::Base ? LDAP_SUCCESS : LDAP_PROTOCOL_ERROR;
+        }
+        ber_int_t estimate = 0;
+        ber_memfree(cookie.bv_val);
+        cookie = berval{0, nullptr};
+        rc = ldap_parse_pageresponse_control(ld, response, &estimate, &cookie);
+        if (rc != LDAP_SUCCESS)
+            return rc;
+        if (cookie.bv_len == 0)
+            return LDAP_SUCCESS;
+    }
+}
+
+}  // namespace ok

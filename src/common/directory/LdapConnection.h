@@ -1,0 +1,91 @@
+#pragma once
+
+// One connection to a directory server over OpenLDAP's libldap, always inside
+// TLS: StartTLS on ldap://, or ldaps://. Certificates are checked with
+// libldap's own settings (ldap.conf, LDAPTLS_CACERT, LDAPTLS_REQCERT).
+// Every search is paged; referrals are not chased; connect and operations
+// have time limits. Distinguished names are passed only as search bases.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+typedef struct ldap LDAP;
+
+namespace ok {
+
+// Result codes are libldap's (0 = success, 49 = invalid credentials,
+// 32 = no such object, negative = client side: server down, timeout ...).
+inline constexpr int kLdapSuccess = 0;
+inline constexpr int kLdapNoSuchAttribute = 16;
+inline constexpr int kLdapNoSuchObject = 32;
+inline constexpr int kLdapInvalidCredentials = 49;
+
+enum class LdapScope { Base, OneLevel, Subtree };
+
+struct LdapEntry {
+    QString dn;
+    std::vector<std::pair<QByteArray, QList<QByteArray>>> attributes;
+
+    // The values of an attribute (names compared ignoring case); null when absent.
+    const QList<QByteArray>* Find(const char* name) const;
+    // The first value as text; empty when absent.
+    QString Text(const char* name) const;
+};
+
+// Return false to stop the search early (the search then reports success).
+using LdapEntryVisitor = std::function<bool(const LdapEntry&)>;
+
+class LdapConnection {
+public:
+    static constexpr int kPageSize = 1000;
+    static constexpr int kConnectTimeoutSeconds = 10;
+    static constexpr int kOperationTimeoutSeconds = 120;
+
+    LdapConnection();
+    ~LdapConnection();
+    LdapConnection(const LdapConnection&) = delete;
+    LdapConnection& operator=(const LdapConnection&) = delete;
+
+    // Connects to `server` (a host name or address with an optional port, or
+    // "ldaps://host[:port]"), secures the link, reads the root DSE and binds.
+    // A bare user name is qualified as user@<domain of the server>. An empty
+    // user or password is refused before anything is sent: a bind with an
+    // empty password would be anonymous and succeed.
+    int Open(const QString& server, const QString& user, const QString& password);
+
+    // From the root DSE read by Open.
+    const QString& DefaultNamingContext() const { return m_defaultNamingContext; }
+    const QString& ConfigurationNamingContext() const { return m_configurationNamingContext; }
+
+    // Reads one object (a base search of `dn`).
+    int ReadEntry(const QString& dn, const QList<QByteArray>& attributes, LdapEntry* entry);
+
+    // A paged search; `visit` sees every entry in the order the server sends them.
+    // A search cut short by any error returns that error.
+    int Search(const QString& base, LdapScope scope, const char* filter,
+               const QList<QByteArray>& attributes, const LdapEntryVisitor& visit);
+
+    // The user name as it is sent in the bind: bare names get "@" + `dnsDomain`.
+    static QString QualifyUserName(const QString& user, const QString& dnsDomain);
+    // "DC=oktest,DC=lan" -> "oktest.lan".
+    static QString DnsDomainOfNamingContext(const QString& namingContext);
+    // The URI for a server text; empty when the text is not a host[:port].
+    static QString ServerUri(const QString& server, bool* startTls);
+
+private:
+    struct Unbind {
+        void operator()(LDAP* ld) const;
+    };
+    std::unique_ptr<LDAP, Unbind> m_ld;
+    QString m_defaultNamingContext;
+    QString m_configurationNamingContext;
+};
+
+}  // namespace ok

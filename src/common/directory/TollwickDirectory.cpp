@@ -1,0 +1,90 @@
+#include "common/directory/TollwickDirectory.h"
+
+#include "common/directory/UserQuery.h"
+
+namespace ok::tollwick {
+
+namespace {
+
+bool QueryUsers(stDomainUsersResult* result, std::optional<QStringList> ouDns, const QString& server,
+                const QString& user, const QString& password, const ok::Clock* clock)
+{
+    if (!result)
+        return false;
+    const UserQueryRequest request = UserQueryRequest::Make(server, user, password, result->m_bSubtree,
+                                                            std::move(ouDns), DaysRounding::HourMinute, clock);
+    return RunUserQuery(request, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays}, [result](UserRecord&& r) {
+        CSelDomainUsersInfo info;
+        info.m_strName = std::move(r.name);
+        info.m_strDN = std::move(r.dn);
+        info.m_nDaysSinceSet = r.daysSinceSet;
+        info.m_tPasswordLastSet = r.passwordLastSet;
+        info.m_tPasswordExpiry = r.passwordExpiry;
+        info.m_tBadPasswordTime = r.badPasswordTime;
+        info.m_strPasswordLastSet = std::move(r.passwordLastSetText);
+        info.m_strPasswordExpiry = std::move(r.passwordExpiryText);
+        info.m_strBadPasswordTime = std::move(r.badPasswordTimeText);
+        info.m_strMail = std::move(r.mail);
+        info.m_bMustChangePassword = r.mustChangePassword;
+        result->m_lstUsers.append(std::move(info));
+    });
+}
+
+// Compares two 100 ns counts the way CompareFileTime does.
+int Compare(qint64 a, qint64 b)
+{
+    return a > b ? 1 : (a < b ? -1 : 0);
+}
+
+// Now and the date as local wall-clock counts; false when either is invalid.
+bool WallClockPair(const QDateTime& date, const ok::Clock* clock, qint64* now, qint64* then)
+{
+    const ok::SystemClock systemClock;
+    const std::optional<qint64> nowTicks = WallClockTicks((clock ? clock : &systemClock)->Now());
+    const std::optional<qint64> dateTicks = WallClockTicks(date);
+    if (!nowTicks || !dateTicks)
+        return false;
+    *now = *nowTicks;
+    *then = *dateTicks;
+    return true;
+}
+
+}  // namespace
+
+bool CheckDomainCredentials(const QString& /*domain*/, const QString& user, const QString& password,
+                            const QString& server)
+{
+    return TestDomainAccount(server, user, password) == kLdapSuccess;
+}
+
+bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
+                     const QString& user, const QString& password, const ok::Clock* clock)
+{
+    return QueryUsers(result, ouDns ? *ouDns : QStringList(), server, user, password, clock);
+}
+
+bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
+                        const QString& password, const ok::Clock* clock)
+{
+    return QueryUsers(result, std::nullopt, server, user, password, clock);
+}
+
+int IsAfterDaysAgo(int days, const QDateTime& date, const ok::Clock* clock)
+{
+    qint64 now = 0;
+    qint64 then = 0;
+    if (!WallClockPair(date, clock, &now, &then))
+        return 0;
+    return Compare(then, now - static_cast<qint64>(days) * kFileTimeTicksPerDay);
+}
+
+int IsBeforeDaysAhead(int days, const QDateTime& date, const ok::Clock* clock)
+{
+    qint64 now = 0;
+    qint64 then = 0;
+    if (!WallClockPair(date, clock, &now, &then))
+        return 0;
+    return Compare(now + static_cast<qint64>(days) * kFileTimeTicksPerDay, then);
+}
+
+}  // namespace ok::tollwick

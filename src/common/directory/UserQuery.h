@@ -1,0 +1,60 @@
+#pragma once
+
+// The user query both programs run: binds, reads the domain's maximum
+// password age, searches the domain or each chosen OU, and hands every listed
+// user's record to the caller. Each facade copies them into its own layout.
+
+#include "common/directory/LdapConnection.h"
+#include "common/directory/UserRowRules.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <functional>
+#include <optional>
+
+namespace ok {
+
+inline constexpr char kUserFilter[] = "(&(objectClass=user)(objectCategory=person))";
+
+struct UserQueryRequest {
+    QString server;
+    QString user;
+    QString password;
+    bool subtree = true;                 // else one level under each base
+    std::optional<QStringList> ouDns;    // nullopt: the whole domain
+    DaysRounding rounding = DaysRounding::HourMinuteSecond;
+    QDateTime now;
+    QTimeZone zone;  // invalid: local time
+
+    // A request in the system's local time, now taken from `clock` (the system
+    // clock when null).
+    static UserQueryRequest Make(const QString& server, const QString& user, const QString& password,
+                                 bool subtree, std::optional<QStringList> ouDns, DaysRounding rounding,
+                                 const Clock* clock);
+};
+
+// What the caller's query record keeps; written as the query goes, so a
+// failed query leaves what it had counted.
+struct UserQueryCounters {
+    int* rowsSeen = nullptr;            // +1 for every result row, dropped rows too
+    int* maxPasswordAgeDays = nullptr;  // the domain's, -1 = never
+};
+
+// True when every search ran to its end. False when the bind, the naming
+// context, the domain's maximum age or a search fails; an OU that no longer
+// exists is passed over, but when every chosen OU is gone the query fails.
+// Records already handed over stay with the caller.
+bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& counters,
+                  const std::function<void(UserRecord&&)>& onUser);
+
+// The account test of both programs: bind, then read the domain's naming
+// context object. Returns the libldap result code.
+int TestDomainAccount(const QString& server, const QString& user, const QString& password);
+
+// The domain's maximum password age read from its naming context object.
+int ReadDomainMaxPasswordAge(LdapConnection& connection, int* days);
+
+}  // namespace ok
