@@ -1,0 +1,192 @@
+// The readers against truncated and odd files, as both programs read them.
+
+#include "GoldenBytes.h"
+#include "common/settingsfiles/EmailSettingFile.h"
+#include "common/settingsfiles/NotificationFile.h"
+#include "common/settingsfiles/ScheduleSettingFile.h"
+#include "common/settingsfiles/TemplateSettingFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ok {
+namespace {
+
+struct ScheduleCase {
+    const char* what;
+    const char16_t* text;
+    QStringList entries;
+    bool selected;
+    QString ouText;
+    QString recipients;
+};
+
+class ScheduleReaderTable : public ::testing::TestWithParam<ScheduleCase> {};
+
+TEST_P(ScheduleReaderTable, ReadsEntriesAndTail) {
+    const ScheduleCase& c = GetParam();
+    const ScheduleSettingFile s = DecodeScheduleSettingFile(QString::fromUtf16(c.text));
+    EXPECT_EQ(s.m_arrEntries, c.entries) << c.what;
+    EXPECT_EQ(s.m_ouScope.m_bSelected, c.selected) << c.what;
+    EXPECT_EQ(s.m_ouScope.OuText(), c.ouText) << c.what;
+    EXPECT_EQ(s.m_strRecipients, c.recipients) << c.what;
+}
+
+// Head of a schedule with no kinds chosen: name, description, six empty
+// titles, three empty format lines, subject, recipients.
+#define HEAD u"N\n-\n\n\n\n\n\n\n\n\n\nSub\nr@x.com\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    OddFiles, ScheduleReaderTable,
+    ::testing::Values(
+        ScheduleCase{"no closing > : entries up to the end, whole domain",
+                     HEAD u"<\nDaily;-;09:30;5/3/2014;-\nWeekly;Mon;07:00;1/4/2014;-",
+                     {"Daily;-;09:30;5/3/2014;-", "Weekly;Mon;07:00;1/4/2014;-"}, false, "",
+                     "r@x.com"},
+        ScheduleCase{"> in place of < : empty entry list, tail still read",
+                     HEAD u">\nAll", {}, false, "All", "r@x.com"},
+        ScheduleCase{"empty and stray < lines inside the list are passed over",
+                     HEAD u"<\n\nDaily;-;09:30;5/3/2014;-\n<\n>\nAll",
+                     {"Daily;-;09:30;5/3/2014;-"}, false, "All", "r@x.com"},
+        ScheduleCase{"[SELECTED] blocks end at an empty line; others passed over",
+                     HEAD u"<\n>\n[SELECTED]\n<\nA\ndnA\n>\njunk\n<\nB\ndnB\n>\n\n<\nC\ndnC\n>\n",
+                     {}, true, "A;B", "r@x.com"},
+        ScheduleCase{"[SELECTED] with a block cut short by the end of the file",
+                     HEAD u"<\n>\n[SELECTED]\n<\nA", {}, true, "A", "r@x.com"},
+        ScheduleCase{"All keeps its last letter", HEAD u"<\n>\nAll", {}, false, "All",
+                     "r@x.com"},
+        ScheduleCase{"any other OU line is the OU text", HEAD u"<\n>\nall", {}, false, "all",
+                     "r@x.com"},
+        ScheduleCase{"ends after the recipients", HEAD, {}, false, "", "r@x.com"},
+        ScheduleCase{"ends after the name", u"N", {}, false, "", ""}));
+
+TEST(ScheduleReader, DayLinesFollowOnlyNonEmptyTitlesOfKindsWithRanges) {
+    // Never expires and soon to expire chosen: no day line after the first,
+    // one after the second; the recipients are then found on the right line.
+    const ScheduleSettingFile s = DecodeScheduleSettingFile(QString::fromUtf16(
+        u"N\n-\n\n\nPassword Never Expire Users Report\n\n\nSoon To Expire Users Report\n30\n"
+        u"csv\nPDF\n\nSub\nr@x.com\n<\n>\nAll"));
+    EXPECT_TRUE(s.IsChosen(ReportKind::NeverExpires));
+    EXPECT_TRUE(s.IsChosen(ReportKind::SoonToExpire));
+    EXPECT_FALSE(s.IsChosen(ReportKind::Expired));
+    EXPECT_EQ(s.Report(ReportKind::SoonToExpire).m_strDays, QStringLiteral("30"));
+    EXPECT_FALSE(s.m_bCSV);  // format words are exact
+    EXPECT_TRUE(s.m_bPDF);
+    EXPECT_EQ(s.Formats(), QStringLiteral("PDF"));
+    EXPECT_EQ(s.ReportTitles(),
+              QStringLiteral("Password Never Expire Users Report,Soon To Expire Users Report"));
+    EXPECT_EQ(s.m_strRecipients, QStringLiteral("r@x.com"));
+}
+
+TEST(NotificationReader, RuleLinesFollowTheExactRuleCode) {
+    struct Case {
+        const char16_t* text;
+        QString every, first, last, only, ouText;
+    };
+    const Case cases[] = {
+        {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n0\n14\nAll", "14", "", "", "", "All"},
+        {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n1\n14\n7\n3\nAll", "", "14", "3", "",
+         "All"},
+        {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n2\n1\nAll", "", "", "", "1", "All"},
+        // Any other rule text calls for no rule lines: line 11 is the OU line.
+        {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n 1\nAll", "", "", "", "", "All"},
+        // Cut short inside the rule lines: the rest reads empty.
+        {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n1\n14", "", "14", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const NotificationFile n = DecodeNotificationFile(QString::fromUtf16(c.text));
+        EXPECT_EQ(n.m_strEveryDayDays, c.every);
+        EXPECT_EQ(n.m_strFirstDays, c.first);
+        EXPECT_EQ(n.m_strLastDays, c.last);
+        EXPECT_EQ(n.m_strOnlyWhenDays, c.only);
+        EXPECT_EQ(n.m_ouScope.OuText(), c.ouText);
+    }
+}
+
+TEST(NotificationReader, UserTextLineBreaksBecomeBrAndComeBack) {
+    NotificationFile n;
+    n.m_strRuleType = QStringLiteral("0");
+    n.m_strUserText = QStringLiteral("one\r\ntwo\rthree\nfour <br> five");
+    const QString encoded = EncodeNotificationFile(n);
+    EXPECT_EQ(encoded.count(QChar(u'\n')), 11);  // no extra line from the user text
+    EXPECT_EQ(n.StoredUserText(), QStringLiteral("one<br>two<br>three<br>four <br> five"));
+    EXPECT_EQ(DecodeNotificationFile(encoded).m_strUserText,
+              QStringLiteral("one\r\ntwo\r\nthree\r\nfour \r\n five"));
+}
+
+TEST(SettingsWriters, LineBreaksInOneValueLinesAreRefusedOrMadeSeparators) {
+    QTemporaryDir dir;
+    QString error;
+
+    NotificationFile n;
+    n.m_strRuleType = QStringLiteral("0");
+    n.m_strAdminAddresses = QStringLiteral("a@x.com\r\nb@x.com;\nc@x.com");
+    const QString notification = dir.filePath(QStringLiteral("NotificationFile"));
+    ASSERT_TRUE(WriteNotificationFile(notification, n, &error)) << error.toStdString();
+    EXPECT_EQ(ReadNotificationFile(notification)->m_strAdminAddresses,
+              QStringLiteral("a@x.com;b@x.com;c@x.com"));
+
+    n.m_strTemplateName = QStringLiteral("T\nX");
+    EXPECT_FALSE(WriteNotificationFile(notification, n, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("template name"))) << error.toStdString();
+
+    ScheduleSettingFile s;
+    s.m_strSubject = QStringLiteral("two\nlines");
+    const QString schedule = dir.filePath(QStringLiteral("S"));
+    EXPECT_FALSE(WriteScheduleSettingFile(schedule, s, &error));
+    EXPECT_FALSE(QFile::exists(schedule));
+    s.m_strSubject.clear();
+    s.m_arrEntries = {QStringLiteral(">")};
+    EXPECT_FALSE(WriteScheduleSettingFile(schedule, s, &error));
+    s.m_arrEntries.clear();
+    s.m_ouScope = OuScope::Selected({QStringLiteral("A\nB")}, {QStringLiteral("dn")});
+    EXPECT_FALSE(WriteScheduleSettingFile(schedule, s, &error));
+
+    EmailSettingFile account;
+    account.m_strSender = QStringLiteral("a@x.com\r\nBcc: z@y.com");
+    EXPECT_FALSE(WriteEmailSettingFile(dir.filePath(QStringLiteral("acct")), account, &error));
+}
+
+TEST(SettingsWriters, FailedWriteIsReportedAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(WriteTemplateSettingFile(dir.filePath(QStringLiteral("missing/T")),
+                                          TemplateSettingFile{}, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString path = dir.filePath(QStringLiteral("T"));
+    ASSERT_TRUE(WriteTemplateSettingFile(path, {QStringLiteral("T"), QStringLiteral("old")}));
+    EXPECT_FALSE(WriteTemplateSettingFile(path, {QStringLiteral("T\n"), QStringLiteral("new")},
+                                          &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("line break"))) << error.toStdString();
+    EXPECT_EQ(ReadTemplateSettingFile(path)->m_strColumnLine, QStringLiteral("old"));
+}
+
+TEST(SettingsPaths, FilesAreFoundIgnoringCaseAndUnsafeNamesHaveNoPath) {
+    QTemporaryDir dir;
+    QDir domain(dir.path());
+    ASSERT_TRUE(domain.mkpath(QStringLiteral("emailsetting")));
+    ASSERT_TRUE(domain.mkpath(QStringLiteral("SCHEDULESETTING")));
+    ASSERT_TRUE(domain.mkpath(QStringLiteral("AdsCheckinfo")));
+    ASSERT_TRUE(PutFileBytes(dir.filePath(QStringLiteral("emailsetting/SELECTEMAILSETTINGFILE")),
+                             Utf16LeBytes(u"smtp\n25")));
+    ASSERT_TRUE(PutFileBytes(dir.filePath(QStringLiteral("SCHEDULESETTING/Weekly")),
+                             Utf16LeBytes(u"Weekly")));
+    ASSERT_TRUE(PutFileBytes(dir.filePath(QStringLiteral("AdsCheckinfo/AdsCheckinfoFile")),
+                             Utf16LeBytes(u"1")));
+
+    EXPECT_EQ(ReadEmailSettingFile(EmailSettingFilePath(dir.path()))->m_strSmtpServer,
+              QStringLiteral("smtp"));
+    EXPECT_EQ(ScheduleFilePath(dir.path(), QStringLiteral("WEEKLY")),
+              dir.filePath(QStringLiteral("SCHEDULESETTING/Weekly")));
+    EXPECT_EQ(ReadNotifierSwitch(NotifierSwitchFilePath(dir.path())), QStringLiteral("1"));
+    for (const QString& bad : {QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("a\\b"),
+                               QStringLiteral("a\nb"), QString()}) {
+        EXPECT_TRUE(ScheduleFilePath(dir.path(), bad).isEmpty());
+        EXPECT_TRUE(TemplateFilePath(dir.path(), bad).isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace ok
