@@ -1,0 +1,127 @@
+#include "Tollwick/TollwickApp.h"
+
+#include "Tollwick/TollwickDlg.h"
+#include "platform/Folders.h"
+#include "platform/SingleInstanceLock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ok::tollwick {
+namespace {
+
+// How long shutdown waits for a scheduled-report run to reach its end.
+constexpr std::chrono::seconds kWorkerStopBound(20);
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    // Only async-signal-safe calls here; the event loop does the rest.
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+void WriteLine(const QString& line) {
+    std::fprintf(stderr, "Tollwick: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+TimerPeriods PeriodsFromEnvironment() {
+    TimerPeriods periods;
+    const QByteArray text = qgetenv("OK_TOLLWICK_PERIODS_MS");
+    if (text.isEmpty()) return periods;
+    const QList<QByteArray> parts = text.split(',');
+    if (parts.size() != 3) return periods;
+    int values[3];
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok || values[i] < 1) return periods;
+    }
+    return {values[0], values[1], values[2]};
+}
+
+}  // namespace
+
+QString SchedulerLockFileName() { return QStringLiteral("Tollwick.lock"); }
+
+int RunTollwick(int argc, char** argv) {
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-v" || arg == "--verbose") verbose = true;
+    }
+
+    const QString dataRoot = ok::DataRoot();
+    // One scheduler per data root. The lock is taken before anything is
+    // created, so a second instance ends here having touched nothing.
+    ok::SingleInstanceLock instance;
+    if (!QDir(dataRoot).exists()) QDir().mkpath(dataRoot);
+    if (!instance.Acquire(JoinPath(dataRoot, SchedulerLockFileName()))) return 0;
+
+    QCoreApplication app(argc, argv);
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+        WriteLine(QStringLiteral("cannot set up signal handling"));
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    ok::SystemClock clock;
+    DirectoryAccountTester accounts;
+    // The dialog is created after the timers, so it is destroyed first.
+    CTollwickDlg* dlgPtr = nullptr;
+    QtTimerSeam timers([&dlgPtr](int id) {
+        if (dlgPtr) dlgPtr->OnTimer(id);
+    });
+
+    TollwickServices services;
+    services.clock = &clock;
+    services.timers = &timers;
+    services.accounts = &accounts;
+    services.periods = PeriodsFromEnvironment();
+    services.dataRoot = dataRoot;
+    services.programFolder = ok::ProgramFolder();
+    if (verbose) services.trace = WriteLine;
+    // The alert run and the scheduled-report run are not part of this build:
+    // due alerts are reported as such and nothing is recorded as run.
+    auto dlg = std::make_unique<CTollwickDlg>(services);
+    dlgPtr = dlg.get();
+    if (verbose) WriteLine(QStringLiteral("started on %1").arg(QDir::toNativeSeparators(dataRoot)));
+    dlg->OnInitDialog();
+
+    bool workerJoined = true;
+    QSocketNotifier stopNotifier(g_signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
+        stopNotifier.setEnabled(false);
+        workerJoined = dlg->Shutdown(kWorkerStopBound);
+        app.quit();
+    });
+
+    app.exec();
+    if (!workerJoined) {
+        // The report run did not end in time: leave without freeing what it uses.
+        WriteLine(QStringLiteral("a scheduled report run did not end in time; exiting without waiting"));
+        std::_Exit(0);
+    }
+    dlgPtr = nullptr;
+    dlg.reset();
+    if (verbose) WriteLine(QStringLiteral("stopped"));
+    return 0;
+}
+
+}  // namespace ok::tollwick

@@ -1,0 +1,379 @@
+#include "Tollwick/TollwickDlg.h"
+
+#include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/NotificationFile.h"
+#include "platform/CaseInsensitivePath.h"
+#include "platform/DecimalText.h"
+#include "platform/Folders.h"
+#include "platform/TimeTexts.h"
+#include "platform/Utf16LineFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+
+namespace ok::tollwick {
+namespace {
+
+QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }
+
+}  // namespace
+
+CTollwickDlg::CTollwickDlg(const TollwickServices& services, QObject* parent)
+    : QObject(parent),
+      m_clock(*services.clock),
+      m_timers(*services.timers),
+      m_accounts(*services.accounts),
+      m_alertRun(services.alertRun),
+      m_reportRun(services.reportRun),
+      m_periods(services.periods),
+      m_trace(services.trace) {
+    m_strDataRoot = services.dataRoot;
+    m_strExeFolder = services.programFolder;
+    m_strInfoFolder = InfoFolderPath(services.dataRoot);
+    m_strTestBaseFolder = services.dataRoot;
+}
+
+CTollwickDlg::~CTollwickDlg() {
+    m_bStopRequested = true;
+    if (m_pScheduleThread.joinable()) m_pScheduleThread.join();
+}
+
+void CTollwickDlg::Trace(const QString& line) const {
+    if (m_trace) m_trace(line);
+}
+
+void CTollwickDlg::OnInitDialog() {
+    const QString tempData = JoinPath(m_strDataRoot, QStringLiteral("Temp Data"));
+    const QString backup = JoinPath(tempData, QStringLiteral("OKZTR Backup"));
+    for (const QString& folder : {tempData, backup}) {
+        if (!QFileInfo(folder).isDir() && !MakeOwnerOnlyFolder(folder))
+            Trace(QStringLiteral("cannot create the folder %1").arg(folder));
+    }
+    m_strAlertLogPath = JoinPath(backup, AlertLogFileName());
+    m_strScheduleLogPath = JoinPath(backup, ScheduleLogFileName());
+
+    const QDateTime now = m_clock.Now();
+    const QString today = FormatLogDate(now.date());
+    QString error;
+    if (!QFileInfo::exists(m_strAlertLogPath)) {
+        if (!WriteRunLog(m_strAlertLogPath, today, {}, &error)) Trace(error);
+    } else {
+        LoadAlertLog(m_strAlertLogPath);
+    }
+    if (!QFileInfo::exists(m_strScheduleLogPath)) {
+        if (!WriteRunLog(m_strScheduleLogPath, today, {}, &error)) Trace(error);
+    } else {
+        LoadScheduleLog(m_strScheduleLogPath);
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_dtScheduleDay = now;
+        m_dtAlertDay = now;
+    }
+    m_timers.StartTimer(kTimerVisit, m_periods.startMs);
+}
+
+void CTollwickDlg::LoadAlertLog(const QString& path) {
+    const std::optional<RunLogContent> log = ReadRunLog(path);
+    if (!log) return;
+    const QString today = FormatLogDate(m_clock.Now().date());
+    std::lock_guard guard(m_lock);
+    if (log->day == today) {
+        for (const QString& line : log->lines) m_lstAlertRuns.prepend({line, QString()});
+        return;
+    }
+    QString error;
+    if (!WriteRunLog(path, today, {}, &error)) Trace(error);
+}
+
+void CTollwickDlg::LoadScheduleLog(const QString& path) {
+    const std::optional<RunLogContent> log = ReadRunLog(path);
+    if (!log) return;
+    const QString today = FormatLogDate(m_clock.Now().date());
+    std::lock_guard guard(m_lock);
+    if (log->day == today) {
+        for (const QString& line : log->lines) m_lstScheduleRuns.prepend(ParseScheduleLogLine(line));
+        return;
+    }
+    QString error;
+    if (!WriteRunLog(path, today, {}, &error)) Trace(error);
+}
+
+void CTollwickDlg::OnTimer(int id) {
+    if (id == kTimerVisit) OnTimer1();
+    else if (id == kTimerSchedule) OnTimer2();
+}
+
+QStringList CTollwickDlg::GetDomainFolders() const {
+    QStringList domains;
+    for (const QString& name : ListEntriesSorted(m_strInfoFolder, EntryKind::Folders)) {
+        // The folder name becomes a line of the alert log: one with a line
+        // break or other control character would corrupt it.
+        if (IsSafePathComponent(name)) domains << name;
+        else Trace(QStringLiteral("passing over the folder %1 under info: not a usable domain name")
+                       .arg(Quoted(name.toHtmlEscaped())));
+    }
+    return domains;
+}
+
+void CTollwickDlg::OnTimer1() {
+    m_timers.KillTimer(kTimerVisit);
+    if (m_bStopRequested) return;
+    const QStringList domains = GetDomainFolders();
+    for (qsizetype i = 0; i < domains.size() && !m_bStopRequested; ++i) VisitDomain(domains[i], i);
+    if (!m_bStopRequested) m_timers.StartTimer(kTimerSchedule, m_periods.afterVisitMs);
+}
+
+void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
+    const QString domainFolder = JoinPath(m_strInfoFolder, F);
+    const QString where = QStringLiteral("visit %1: ").arg(Quoted(F));
+
+    // Connection settings and the account test.
+    const QString adsPath =
+        ResolvePathIgnoringCase(domainFolder, {QStringLiteral("AdsSetting"), QStringLiteral("AdsSettingFile")});
+    const std::optional<QString> adsText = Utf16LineFile::ReadText(adsPath);
+    if (!adsText) {
+        Trace(where + QStringLiteral("no connection settings"));
+        return;
+    }
+    const DomainConnectionSettings account = DecodeConnectionSettings(*adsText);
+    const QByteArray digest =
+        QCryptographicHash::hash(Utf16LineFile::Encode(*adsText), QCryptographicHash::Sha256);
+    const QDate today = m_clock.Now().date();
+    if (const auto refused = m_refusedAccounts.constFind(F); refused != m_refusedAccounts.cend()) {
+        if (refused->settingsDigest == digest && refused->day == today) {
+            Trace(where + QStringLiteral("stored account was refused today; not tried again until its settings change"));
+            return;
+        }
+        m_refusedAccounts.remove(F);
+    }
+    switch (m_accounts.Test(account)) {
+        case AccountTestResult::Ok:
+            break;
+        case AccountTestResult::InvalidCredentials:
+            m_refusedAccounts.insert(F, {digest, today});
+            Trace(where + QStringLiteral("account test failed: invalid credentials"));
+            return;
+        case AccountTestResult::Failed:
+            Trace(where + QStringLiteral("account test failed: domain not reachable"));
+            return;
+    }
+
+    m_arrAlertOUNames.clear();
+    m_arrAlertOUDNs.clear();
+
+    // The notifier switch: exactly "1".
+    const QString switchPath = ResolvePathIgnoringCase(
+        domainFolder, {QStringLiteral("AdsCheckinfo"), QStringLiteral("AdsCheckinfoFile")});
+    const std::optional<QString> notifier = ReadNotifierSwitch(switchPath);
+    if (!notifier || *notifier != QLatin1String("1")) {
+        Trace(where + QStringLiteral("notifications switched off"));
+        return;
+    }
+
+    // The notification settings.
+    const QString notificationPath = ResolvePathIgnoringCase(
+        domainFolder, {QStringLiteral("AlertSetting"), QStringLiteral("NotificationFile")});
+    const std::optional<NotificationFile> settings = ReadNotificationFile(notificationPath);
+    if (!settings) {
+        Trace(where + QStringLiteral("no notification settings"));
+        return;
+    }
+    if (settings->m_ouScope.m_bSelected) {
+        m_arrAlertOUNames = settings->m_ouScope.m_arrOUNames;
+        m_arrAlertOUDNs = settings->m_ouScope.m_arrOUDNs;
+    }
+
+    // The alert time.
+    const QDateTime now = m_clock.Now();
+    const qint64 nowMinutes = MinutesOfDay(now.time());
+    const qint64 alertMinutes =
+        qint64(ReadDecimalInt(settings->m_strAlertHour)) * 60 + ReadDecimalInt(settings->m_strAlertMinute);
+    if (nowMinutes < alertMinutes) {
+        Trace(where + QStringLiteral("connected; alert time not reached"));
+        return;
+    }
+    RollAlertDayIfNeeded(now);
+    if (!IsAlertDue(F, alertMinutes, nowMinutes)) {
+        Trace(where + QStringLiteral("connected; alerted today"));
+        return;
+    }
+    if (!m_alertRun) {
+        Trace(where + QStringLiteral("connected; alert due, but this build has no alert run"));
+        return;
+    }
+
+    AlertArguments args;
+    args.strDomainFolder = F;
+    args.strDays = settings->m_strCustomDays;
+    args.strOULine = settings->m_ouScope.m_bSelected ? QStringLiteral("[SELECTED]") : settings->m_ouScope.m_strLine;
+    args.strTemplateName = settings->m_strTemplateName;
+    args.strAdminAddresses = settings->m_strAdminAddresses;
+    args.strUserText = settings->StoredUserText();
+    args.strNotifyUsers = settings->m_strNotifyUsers;
+    args.strNotifyAdmin = settings->m_strNotifyAdmin;
+    args.strRule = settings->m_strRuleType;
+    args.strEveryDayDays = settings->m_strEveryDayDays;
+    args.strFirstDays = settings->m_strFirstDays;
+    args.strSecondDays = settings->m_strSecondDays;
+    args.strLastDays = settings->m_strLastDays;
+    args.strOnlyWhenDays = settings->m_strOnlyWhenDays;
+    args.arrOUNames = m_arrAlertOUNames;
+    args.arrOUDNs = m_arrAlertOUDNs;
+    Trace(where + QStringLiteral("connected; running the alert"));
+    try {
+        m_alertRun->RunAlert(*this, args);
+    } catch (const std::exception& e) {
+        Trace(where + QStringLiteral("alert run failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+
+    // Recorded whatever happened in the run: the domain counts as alerted.
+    std::lock_guard guard(m_lock);
+    const qsizetype at = std::min(index, m_lstAlertRuns.size());
+    m_lstAlertRuns.insert(at, {F, FormatRunTime(now.time())});
+    QStringList known;
+    for (const AlertRunRow& row : m_lstAlertRuns)
+        if (row.domain != F) known << row.domain;
+    QString error;
+    if (!AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error))
+        Trace(where + QStringLiteral("the alert log could not be written: ") + error);
+}
+
+void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now) {
+    std::lock_guard guard(m_lock);
+    if (GetCalendarDayDifference(m_dtAlertDay, now) < 1) return;
+    m_lstAlertRuns.clear();
+    m_dtAlertDay = now;
+    QString error;
+    if (!WriteRunLog(m_strAlertLogPath, FormatLogDate(now.date()), {}, &error)) Trace(error);
+}
+
+bool CTollwickDlg::IsAlertDue(const QString& F, qint64 alertMinutes, qint64 nowMinutes) {
+    std::lock_guard guard(m_lock);
+    if (m_lstAlertRuns.isEmpty()) return true;
+    const QString nowText = FormatRunTime(QTime(int(nowMinutes / 60) % 24, int(nowMinutes % 60)));
+    for (qsizetype i = 0; i < m_lstAlertRuns.size();) {
+        const AlertRunRow& row = m_lstAlertRuns[i];
+        if (row.domain != F) {
+            ++i;
+            continue;
+        }
+        if (nowMinutes > alertMinutes) return false;
+        if (row.runTime == nowText) return false;
+        // A row read back from today's log carries no run time: the alert has
+        // run today already (a restart within the alert minute must not send
+        // every reminder twice).
+        if (row.runTime.isEmpty()) return false;
+        m_lstAlertRuns.removeAt(i);
+    }
+    return true;
+}
+
+void CTollwickDlg::OnTimer2() {
+    m_timers.KillTimer(kTimerSchedule);
+    if (m_bStopRequested) return;
+    {
+        std::lock_guard guard(m_lock);
+        RollScheduleDayLocked(m_clock.Now());
+    }
+    StartWorkerUnlessRunning();
+    m_timers.StartTimer(kTimerVisit, m_periods.afterScheduleMs);
+}
+
+void CTollwickDlg::RollScheduleDayLocked(const QDateTime& now) {
+    if (GetCalendarDayDifference(m_dtScheduleDay, now) < 1) return;
+    m_lstScheduleRuns.clear();
+    m_dtScheduleDay = now;
+    QString error;
+    if (!WriteRunLog(m_strScheduleLogPath, FormatLogDate(now.date()), {}, &error)) Trace(error);
+}
+
+void CTollwickDlg::StartWorkerUnlessRunning() {
+    if (!m_reportRun) return;
+    bool idle = false;
+    if (!m_bScheduleRunning.compare_exchange_strong(idle, true)) return;  // one is still running
+    if (m_pScheduleThread.joinable()) m_pScheduleThread.join();           // the last one has ended
+    m_pScheduleThread = std::thread([this] { ScheduleWorkerProc(); });
+}
+
+void CTollwickDlg::ScheduleWorkerProc() {
+    try {
+        m_reportRun->RunScheduledReports(*this);
+    } catch (const std::exception& e) {
+        Trace(QStringLiteral("scheduled report run failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    std::lock_guard guard(m_lock);
+    m_bScheduleRunning = false;
+    m_workerEnded.notify_all();
+}
+
+bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, QDate* decidedDay) {
+    std::lock_guard guard(m_lock);
+    RollScheduleDayLocked(m_clock.Now());
+    if (decidedDay) *decidedDay = m_dtScheduleDay.date();
+    return !m_lstScheduleRuns.contains(row);
+}
+
+QStringList CTollwickDlg::ScheduleLogLinesLocked() const {
+    QStringList lines;
+    for (auto it = m_lstScheduleRuns.crbegin(); it != m_lstScheduleRuns.crend(); ++it)
+        lines << FormatScheduleLogLine(*it);
+    return lines;
+}
+
+bool CTollwickDlg::RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row) {
+    std::lock_guard guard(m_lock);
+    if (m_dtScheduleDay.date() != decidedDay) {
+        Trace(QStringLiteral("schedule %1 of %2 ran for %3, a day now over; not recorded for the new day")
+                  .arg(Quoted(row.scheduleName), Quoted(row.domain), FormatLogDate(decidedDay)));
+        return false;
+    }
+    const QStringList known = ScheduleLogLinesLocked();
+    m_lstScheduleRuns.prepend(row);
+    QString error;
+    if (!AddRunLogLine(m_strScheduleLogPath, FormatLogDate(decidedDay), FormatScheduleLogLine(row), false, known,
+                       &error))
+        Trace(QStringLiteral("the schedule log could not be written: ") + error);
+    return true;
+}
+
+bool CTollwickDlg::Shutdown(std::chrono::milliseconds bound) {
+    m_bStopRequested = true;
+    m_timers.KillTimer(kTimerVisit);
+    m_timers.KillTimer(kTimerSchedule);
+    {
+        std::unique_lock guard(m_lock);
+        if (!m_workerEnded.wait_for(guard, bound, [this] { return !m_bScheduleRunning.load(); }))
+            return false;
+    }
+    if (m_pScheduleThread.joinable()) m_pScheduleThread.join();
+    return true;
+}
+
+QList<AlertRunRow> CTollwickDlg::AlertRuns() const {
+    std::lock_guard guard(m_lock);
+    return m_lstAlertRuns;
+}
+
+QList<ScheduleRunRow> CTollwickDlg::ScheduleRuns() const {
+    std::lock_guard guard(m_lock);
+    return m_lstScheduleRuns;
+}
+
+QDateTime CTollwickDlg::AlertDay() const {
+    std::lock_guard guard(m_lock);
+    return m_dtAlertDay;
+}
+
+QDateTime CTollwickDlg::ScheduleDay() const {
+    std::lock_guard guard(m_lock);
+    return m_dtScheduleDay;
+}
+
+}  // namespace ok::tollwick

@@ -1,0 +1,169 @@
+#pragma once
+
+// The scheduler object: what the hidden dialog of the scheduler held. It owns
+// the run lists of the day with their logs, the day stamps, the OU arrays of
+// the runs, the schedule worker and the timer cycle that drives everything.
+// Timer events, the visits and the alert runs happen on the thread that owns
+// the timers; the scheduled-report run happens on the worker thread. Every
+// change of a run list or log is made under one lock.
+
+#include "Tollwick/AccountTester.h"
+#include "Tollwick/AlertRun.h"
+#include "Tollwick/ReportGrids.h"
+#include "Tollwick/RunLog.h"
+#include "Tollwick/ScheduledReportRun.h"
+#include "Tollwick/TimerSeam.h"
+#include "platform/Clock.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace ok::tollwick {
+
+// A row of the alert run list (list 1002).
+struct AlertRunRow {
+    QString domain;   // the domain's folder name under info/
+    QString runTime;  // "%H%M" of the decision; empty in rows restored from the log
+    bool operator==(const AlertRunRow&) const = default;
+};
+
+// What the scheduler works with; everything outside the process is here so
+// tests can replace it.
+struct TollwickServices {
+    const ok::Clock* clock = nullptr;
+    TimerSeam* timers = nullptr;
+    AccountTester* accounts = nullptr;
+    AlertRun* alertRun = nullptr;            // none: due alerts are reported, not run
+    ScheduledReportRun* reportRun = nullptr; // none: no worker is started
+    TimerPeriods periods;
+    QString dataRoot;       // info/, Temp Data/, test/
+    QString programFolder;  // what ships with the programs
+    // One line per notable event of a visit (never a password); may be empty.
+    std::function<void(const QString&)> trace;
+};
+
+class CTollwickDlg : public QObject {
+public:
+    explicit CTollwickDlg(const TollwickServices& services, QObject* parent = nullptr);
+    // Joins a running worker (unbounded): nothing it uses is freed under it.
+    ~CTollwickDlg() override;
+    CTollwickDlg(const CTollwickDlg&) = delete;
+    CTollwickDlg& operator=(const CTollwickDlg&) = delete;
+
+    // Start-up: the working folders, both logs (created with today's line, or
+    // read back into the run lists when they are today's), the day stamps,
+    // timer 1 armed for the first visit.
+    void OnInitDialog();
+
+    // The timer events (both timers are one-shot).
+    void OnTimer(int id);
+    void OnTimer1();  // visit every domain, run due alerts, arm timer 2
+    void OnTimer2();  // roll the schedule day over, start the worker, arm timer 1
+
+    // The domain folders under info/, in a stable order (names compared
+    // ignoring case); names that cannot safely be one line of a log are left out.
+    QStringList GetDomainFolders() const;
+
+    // Whether the alert of domain F is to run now; the caller has checked that
+    // NOW_MINUTES (hour*60+minute) is not earlier than ALERT_MINUTES. May remove
+    // a row of F from the alert list.
+    bool IsAlertDue(const QString& F, qint64 alertMinutes, qint64 nowMinutes);
+
+    // Reading the logs back at start-up (today's lines become list rows; a log
+    // of another day is rewritten with today's line).
+    void LoadAlertLog(const QString& path);
+    void LoadScheduleLog(const QString& path);
+
+    // For the scheduled-report run on the worker thread ------------------
+    // True when ROW has not run on the current schedule day. The schedule day
+    // is rolled over first when the date has changed; *DECIDED_DAY gets the
+    // day the decision belongs to, to be handed to RecordScheduleRun.
+    bool IsScheduleDue(const ScheduleRunRow& row, QDate* decidedDay = nullptr);
+    // Records a run under the day it was decided: a row at the top of the
+    // schedule list and a line in the schedule log. When the schedule day has
+    // rolled over since the decision, that day is over and nothing is
+    // recorded for the new one (the entry runs again when due). False when
+    // not recorded.
+    bool RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row);
+    // True once shutdown has begun; a long run should end between reports.
+    bool StopRequested() const { return m_bStopRequested.load(); }
+
+    // Shutdown: stops both timers, waits up to BOUND for a running worker and
+    // joins it. False when the worker was still running after BOUND (it is
+    // then left running and this object must not be destroyed).
+    bool Shutdown(std::chrono::milliseconds bound);
+
+    // Read-only views (copies, taken under the lock).
+    QList<AlertRunRow> AlertRuns() const;
+    QList<ScheduleRunRow> ScheduleRuns() const;  // newest first
+    QDateTime AlertDay() const;
+    QDateTime ScheduleDay() const;
+    bool IsScheduleRunning() const { return m_bScheduleRunning.load(); }
+    const TimerPeriods& Periods() const { return m_periods; }
+
+    // Members the runs use directly (each by one thread only) -------------
+    QString m_strInfoFolder;       // <data root>/info
+    QString m_strExeFolder;        // the program folder
+    QString m_strDataRoot;         // the data root
+    QString m_strTestBaseFolder;   // where the scratch folder "test" of the report files goes
+    QString m_strAlertLogPath;     // set by OnInitDialog
+    QString m_strScheduleLogPath;  // set by OnInitDialog
+    // The OUs of the domain being visited (timer thread; read by the alert run).
+    QStringList m_arrAlertOUNames;
+    QStringList m_arrAlertOUDNs;
+    // The OUs of the schedule being run (worker thread only).
+    QStringList m_arrScheduleOUNames;
+    QStringList m_arrScheduleOUDNs;
+
+private:
+    void VisitDomain(const QString& F, qsizetype index);
+    void RollAlertDayIfNeeded(const QDateTime& now);
+    void RollScheduleDayLocked(const QDateTime& now);
+    void StartWorkerUnlessRunning();
+    void ScheduleWorkerProc();
+    void Trace(const QString& line) const;
+    QStringList ScheduleLogLinesLocked() const;  // list 1001 in log order
+
+    const ok::Clock& m_clock;
+    TimerSeam& m_timers;
+    AccountTester& m_accounts;
+    AlertRun* m_alertRun;
+    ScheduledReportRun* m_reportRun;
+    TimerPeriods m_periods;
+    std::function<void(const QString&)> m_trace;
+
+    mutable std::mutex m_lock;  // the run lists, the logs and the day stamps
+    std::condition_variable m_workerEnded;
+    QList<AlertRunRow> m_lstAlertRuns;        // list 1002
+    QList<ScheduleRunRow> m_lstScheduleRuns;  // list 1001, newest first
+    QDateTime m_dtAlertDay;
+    QDateTime m_dtScheduleDay;
+
+    // Accounts refused by the server: not tried again until their settings
+    // file changes or the day changes, so a wrong stored password cannot lock
+    // the account out by a bind every minute.
+    struct RefusedAccount {
+        QByteArray settingsDigest;
+        QDate day;
+    };
+    QHash<QString, RefusedAccount> m_refusedAccounts;
+
+    std::thread m_pScheduleThread;
+    std::atomic<bool> m_bScheduleRunning{false};
+    std::atomic<bool> m_bStopRequested{false};
+};
+
+}  // namespace ok::tollwick
