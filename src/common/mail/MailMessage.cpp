@@ -75,6 +75,14 @@ GMimeObject* MakeAttachment(const QString& path, const QByteArray& content)
     g_mime_part_set_content(part, wrapper.get());
     g_mime_part_set_filename(part, Utf8(QFileInfo(path).fileName()).constData());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    // Non-ASCII file names are written in UTF-8, not in the narrowest charset GMime would pick.
+    GMimeParamList* dispositionParams = g_mime_content_disposition_get_parameters(
+        g_mime_object_get_content_disposition(GMIME_OBJECT(part)));
+    GMimeParamList* typeParams = g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part)));
+    for (GMimeParam* param : {g_mime_param_list_get_parameter(dispositionParams, "filename"),
+                              g_mime_param_list_get_parameter(typeParams, "name")}) {
+        if (param) g_mime_param_set_charset(param, "UTF-8");
+    }
     return GMIME_OBJECT(part);
 }
 

@@ -1,0 +1,95 @@
+#include "common/mail/MailMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QFile>
+
+namespace ok::mail {
+namespace {
+
+QString Header(const QByteArray& message, const QByteArray& name)
+{
+    const QByteArray head = message.left(message.indexOf("\r\n\r\n"));
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.startsWith(name + ": ")) return QString::fromUtf8(line.mid(name.size() + 2).trimmed());
+    }
+    return {};
+}
+
+TEST(MailMessage, HeadersAreEncodedAndBodyIsUtf8)
+{
+    MailMessageSpec spec;
+    spec.sender = QStringLiteral("ok@example.org");
+    spec.to = {QStringLiteral("a@example.org")};
+    spec.cc = {QStringLiteral("b@example.org"), QStringLiteral("c@example.org")};
+    spec.subject = QStringLiteral("Passwort läuft ab\r\nBcc: evil@example.org");
+    spec.body = QStringLiteral("Grüße");
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(BuildMimeMessage(spec, &bytes, &error)) << error.toStdString();
+    EXPECT_EQ(Header(bytes, "From"), QStringLiteral("ok@example.org"));
+    EXPECT_EQ(Header(bytes, "To"), QStringLiteral("a@example.org"));
+    EXPECT_EQ(Header(bytes, "Cc"), QStringLiteral("b@example.org, c@example.org"));
+    EXPECT_TRUE(Header(bytes, "Subject").contains(QStringLiteral("=?UTF-8?B?bMOkdWZ0?="))) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("\r\nBcc:"));
+    EXPECT_FALSE(Header(bytes, "Date").isEmpty());
+    EXPECT_TRUE(bytes.contains("charset=utf-8"));
+    // Every line ends with CR LF.
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+}
+
+TEST(MailMessage, AttachmentsInOrderWithRfc2231Names)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("Zeta.csv"));
+    const QString second = dir.filePath(QStringLiteral("Bericht Ä.pdf"));
+    for (const QString& path : {first, second}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("content of " + path.toUtf8());
+    }
+    MailMessageSpec spec;
+    spec.to = {QStringLiteral("a@example.org")};
+    spec.body = QStringLiteral("<p>x</p>");
+    spec.htmlBody = true;
+    spec.attachments = {first, QString(), second};
+    QByteArray bytes;
+    ASSERT_TRUE(BuildMimeMessage(spec, &bytes, nullptr));
+    EXPECT_TRUE(bytes.contains("text/html"));
+    const qsizetype a = bytes.indexOf("filename=Zeta.csv");
+    const qsizetype b = bytes.indexOf("filename*=UTF-8''Bericht%20%C3%84.pdf");
+    ASSERT_GE(a, 0) << bytes.toStdString();
+    ASSERT_GE(b, 0) << bytes.toStdString();
+    EXPECT_LT(a, b);
+    EXPECT_TRUE(bytes.contains(QByteArray("content of ").toBase64().left(8)));
+}
+
+TEST(MailMessage, RefusesUnsafeAddressesAndMissingFiles)
+{
+    MailMessageSpec spec;
+    spec.to = {QStringLiteral("a@example.org\r\nBcc: x@example.org")};
+    QByteArray bytes;
+    QString error;
+    EXPECT_FALSE(BuildMimeMessage(spec, &bytes, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    spec.to = {QStringLiteral("a@example.org")};
+    spec.attachments = {QStringLiteral("/nonexistent/report.pdf")};
+    EXPECT_FALSE(BuildMimeMessage(spec, &bytes, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("report.pdf")));
+    spec.skipUnreadableAttachments = true;
+    EXPECT_TRUE(BuildMimeMessage(spec, &bytes, &error));
+}
+
+TEST(MailAddresses, SplitAndCheck)
+{
+    EXPECT_EQ(SplitAddressList(QStringLiteral(" a@x.org; b@x.org ,c@x.org;")),
+              (QStringList{QStringLiteral("a@x.org"), QStringLiteral("b@x.org"), QStringLiteral("c@x.org")}));
+    for (const char* bad : {"a@x.org\n", "a\t@x.org", "a b@x.org", "<a@x.org>", "a@x.org\x7f", ""})
+        EXPECT_FALSE(IsSafeAddress(QString::fromLatin1(bad))) << bad;
+    EXPECT_TRUE(IsSafeAddress(QStringLiteral("jürgen@bücher.example")));
+}
+
+}  // namespace
+}  // namespace ok::mail
