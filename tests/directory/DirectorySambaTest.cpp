@@ -1,0 +1,356 @@
+// Directory access against the real Samba domain controller of the fixtures:
+// account tests, domain discovery, OUs and users with their password expiry
+// compared with what the DC computes itself.
+
+#include "DnsTestServer.h"
+#include "common/directory/ConsoleDirectory.h"
+#include "common/directory/LdapConnection.h"
+#include "common/directory/TollwickDirectory.h"
+#include "common/directory/UserQuery.h"
+#include "platform/TimeTexts.h"
+#include "support/Fixtures.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include "FixedClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace ok {
+namespace {
+
+const QString kContactError = " Domain either does not exist or could not be contacted !";
+constexpr qint64 kUnixEpochTicks = 116444736000000000LL;
+
+qint64 FileTimeOf(const QDateTime& t)
+{
+    return t.toSecsSinceEpoch() * 10000000LL + kUnixEpochTicks;
+}
+
+// What the test domain holds below its own OU, made once for the suite.
+struct TestDomain {
+    QString root;       // OU=okdir<pid>,<base>
+    QString sub;        // a child OU of root
+    QString slash;      // an OU whose name holds "/"
+    QString comma;      // an OU whose name holds ","
+    QString gone;       // an OU that was removed again
+    QDateTime now;      // the clock of the queries
+    QDateTime setAt;    // the back-dated pwdLastSet: 30 days before now
+};
+
+const TestDomain* g_domain = nullptr;
+
+const test::SambaFixture& Dc()
+{
+    return test::SambaFixture::Get();
+}
+
+class DirectorySamba : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const test::SambaFixture& dc = Dc();
+        if (dc.host.isEmpty())
+            return;
+        // Before the first libldap call: the fixture's CA verifies the DC.
+        setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
+
+        static TestDomain domain;
+        domain.now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        domain.setAt = domain.now.addSecs(-30LL * 86400);
+        const qint64 setAt = FileTimeOf(domain.setAt);
+        const qint64 badAt = FileTimeOf(domain.now.addSecs(-3600));
+
+        dc.SetDomainMaxPwdAgeDays(42);
+        domain.root = dc.AddOu(dc.baseDn, QStringLiteral("okdir%1").arg(QCoreApplication::applicationPid()));
+        domain.sub = dc.AddOu(domain.root, "sub");
+        domain.slash = dc.AddOu(domain.root, "a/b");
+        domain.comma = dc.AddOu(domain.root, "c,d");
+        domain.gone = dc.AddOu(domain.root, "gone");
+        dc.DeleteSubtree(domain.gone);
+
+        auto user = [&](const QString& ou, const QString& name, int uac, std::optional<qint64> pwdLastSet) {
+            test::TestUser u;
+            u.ou = ou;
+            u.name = name;
+            u.mail = name + "@oktest.lan";
+            u.userAccountControl = uac;
+            u.pwdLastSet = pwdLastSet;
+            return u;
+        };
+        std::vector<test::TestUser> users{
+            user(domain.root, "dplain", 512, setAt),
+            user(domain.root, "dpso10", 512, setAt),
+            user(domain.root, "dpsonever", 512, setAt),
+            user(domain.root, "dnever", 0x10200, setAt),
+            user(domain.root, "dmust", 512, 0),
+            user(domain.root, "ddisabled", 514, setAt),
+            user(domain.root, "dtrust", 0x1000, setAt),
+            user(domain.sub, "dsub", 512, setAt),
+            user(domain.slash, "dslash", 512, setAt),
+            user(domain.comma, "dcomma", 512, setAt),
+        };
+        users[0].badPasswordTime = badAt;
+        dc.AddUsers(users);
+
+        const QString userDn = "CN=%1," + domain.root;
+        const QString pso10 = QStringLiteral("okpso10_%1").arg(QCoreApplication::applicationPid());
+        const QString psoNever = QStringLiteral("okpsonever_%1").arg(QCoreApplication::applicationPid());
+        dc.CreatePso(pso10, 5, 10);
+        dc.CreatePso(psoNever, 6, 0);
+        dc.ApplyPso(pso10, userDn.arg("dpso10"));
+        dc.ApplyPso(psoNever, userDn.arg("dpsonever"));
+        g_domain = &domain;
+    }
+
+    void SetUp() override
+    {
+        if (!g_domain)
+            GTEST_SKIP() << "the Samba fixture is not up";
+    }
+
+    static console::CSelDomainUsersInfo* Find(console::stDomainUsersResult& result, const QString& name)
+    {
+        for (auto& user : result.m_lstUsers) {
+            if (user->m_strName == name)
+                return user.get();
+        }
+        return nullptr;
+    }
+
+    // The DC's own expiry of every user of the domain, by DN (lower case).
+    static QHash<QString, qint64> ComputedExpiries()
+    {
+        QHash<QString, qint64> expiries;
+        LdapConnection connection;
+        EXPECT_EQ(connection.Open(Dc().host, Dc().adminUpn, Dc().adminPassword), kLdapSuccess);
+        EXPECT_EQ(connection.Search(connection.DefaultNamingContext(), LdapScope::Subtree, kUserFilter,
+                                    {"msDS-UserPasswordExpiryTimeComputed"},
+                                    [&](const LdapEntry& entry) {
+                                        expiries.insert(entry.dn.toLower(),
+                                                        entry.Text("msDS-UserPasswordExpiryTimeComputed").toLongLong());
+                                        return true;
+                                    }),
+                  kLdapSuccess);
+        return expiries;
+    }
+};
+
+TEST_F(DirectorySamba, CheckDomainCredentialsTellsRightFromWrong)
+{
+    const test::SambaFixture& dc = Dc();
+    QString error = "untouched";
+    EXPECT_TRUE(console::CheckDomainCredentials("oktest.lan", dc.adminUpn, dc.adminPassword, dc.host, &error));
+    EXPECT_EQ(error, "untouched");
+    // A bare user name is qualified with the server's domain.
+    EXPECT_TRUE(console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, dc.host, &error));
+    EXPECT_TRUE(console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, dc.ldapsUri, &error));
+    EXPECT_TRUE(tollwick::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, dc.host));
+
+    EXPECT_FALSE(console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword + "x", dc.host, &error));
+    EXPECT_EQ(error, " Invalid credential !");
+    EXPECT_FALSE(tollwick::CheckDomainCredentials("", dc.adminUser, dc.adminPassword + "x", dc.host));
+
+    for (const QString& server : {QString("no-such-host.invalid"), dc.host + ":1"}) {
+        error.clear();
+        EXPECT_FALSE(console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, server, &error)) << server.toStdString();
+        EXPECT_EQ(error, kContactError) << server.toStdString();
+    }
+}
+
+TEST_F(DirectorySamba, CertificatesAreVerified)
+{
+    // The DC's address written as one decimal number reaches the same server,
+    // but its certificate does not name that text: the link is refused.
+    const test::SambaFixture& dc = Dc();
+    const QStringList octets = dc.host.split('.');
+    ASSERT_EQ(octets.size(), 4);
+    quint32 number = 0;
+    for (const QString& octet : octets)
+        number = number * 256 + octet.toUInt();
+    QString error;
+    EXPECT_FALSE(
+        console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, QString::number(number), &error));
+    EXPECT_EQ(error, kContactError);
+}
+
+TEST_F(DirectorySamba, ConnectToDomainUsesTheSrvRecordOrTheTypedName)
+{
+    const test::SambaFixture& dc = Dc();
+    QString netbios = "untouched";
+    QString server = "untouched";
+    QString error;
+    {
+        test::DnsTestServer dns("_ldap._tcp.pdc._msdcs.oktest.lan", {"0:100:389:" + dc.host + "."});
+        ASSERT_TRUE(console::ConnectToDomain("oktest.lan", dc.adminUser, dc.adminPassword, &netbios, &server, &error))
+            << error.toStdString();
+        EXPECT_EQ(server, dc.host);
+        EXPECT_EQ(netbios, dc.netbios);
+    }
+    {
+        test::DnsTestServer dns("_ldap._tcp.pdc._msdcs.elsewhere.lan", {"0:100:389:nowhere"});
+        netbios.clear();
+        server.clear();
+        ASSERT_TRUE(console::ConnectToDomain(dc.host, dc.adminUpn, dc.adminPassword, &netbios, &server, &error));
+        EXPECT_EQ(server, dc.host);
+        EXPECT_EQ(netbios, dc.netbios);
+
+        netbios = "untouched";
+        server = "untouched";
+        EXPECT_FALSE(console::ConnectToDomain(dc.host, dc.adminUser, "wrong", &netbios, &server, &error));
+        EXPECT_EQ(error, " Invalid credential !");
+        EXPECT_EQ(netbios, "untouched");
+        EXPECT_EQ(server, "untouched");
+        EXPECT_FALSE(console::ConnectToDomain("unknown.invalid", dc.adminUser, dc.adminPassword, &netbios, &server,
+                                              &error));
+        EXPECT_EQ(error, kContactError);
+    }
+}
+
+TEST_F(DirectorySamba, EnumerateDomainOUsListsContainersButNotTheSystemTree)
+{
+    const test::SambaFixture& dc = Dc();
+    QList<console::CDomainOUsData> ous;
+    ASSERT_TRUE(console::EnumerateDomainOUs(&ous, dc.host, dc.adminUser, dc.adminPassword));
+    ASSERT_FALSE(ous.isEmpty());
+    EXPECT_EQ(ous.first().m_strDN.toLower(), dc.baseDn.toLower());
+    QHash<QString, QString> nameByDn;
+    for (const console::CDomainOUsData& ou : ous) {
+        EXPECT_FALSE(ou.m_strDN.contains("CN=System," + dc.baseDn, Qt::CaseInsensitive)) << ou.m_strDN.toStdString();
+        nameByDn.insert(ou.m_strDN.toLower(), ou.m_strName);
+    }
+    EXPECT_EQ(nameByDn.value(("CN=Users," + dc.baseDn).toLower()), "Users");
+    EXPECT_EQ(nameByDn.value(g_domain->sub.toLower()), "sub");
+    EXPECT_EQ(nameByDn.value(g_domain->slash.toLower()), "a/b");
+    EXPECT_EQ(nameByDn.value(g_domain->comma.toLower()), "c,d");
+    EXPECT_FALSE(nameByDn.contains(g_domain->gone.toLower()));
+    console::FreeDomainOUsList(&ous);
+    EXPECT_TRUE(ous.isEmpty());
+    console::FreeDomainOUsList(nullptr);
+}
+
+TEST_F(DirectorySamba, UsersOfOUsFollowTheRowRules)
+{
+    const test::SambaFixture& dc = Dc();
+    const test::FixedClock clock(g_domain->now);
+    console::stDomainUsersResult result;
+    result.m_bSubtree = false;
+    const QStringList ous{g_domain->root, g_domain->gone, g_domain->slash, g_domain->comma};
+    ASSERT_TRUE(console::QueryUsersOfOUs(&result, &ous, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    EXPECT_EQ(result.m_nMaxPasswordAgeDays, 42);
+    // One level: the sub-OU's user is not found; the trust account is counted only.
+    EXPECT_EQ(result.m_nRowsSeen, 9);
+    ASSERT_EQ(result.m_lstUsers.size(), 8u);
+    EXPECT_FALSE(Find(result, "dsub"));
+    EXPECT_FALSE(Find(result, "dtrust"));
+    EXPECT_EQ(result.m_lstUsers[6]->m_strName, "dslash");  // OU after OU, in the order given
+    EXPECT_EQ(result.m_lstUsers[7]->m_strName, "dcomma");
+
+    const QString setText = FormatDirectoryTime(g_domain->setAt);
+    const console::CSelDomainUsersInfo* plain = Find(result, "dplain");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->m_strDN, "CN=dplain," + g_domain->root);
+    EXPECT_EQ(plain->m_strMail, "dplain@oktest.lan");
+    EXPECT_EQ(plain->m_strPasswordLastSet, setText);
+    EXPECT_EQ(plain->m_tPasswordExpiry, g_domain->setAt.addSecs(42LL * 86400));
+    EXPECT_EQ(plain->m_strPasswordExpiry, FormatDirectoryTime(g_domain->setAt.addSecs(42LL * 86400)));
+    EXPECT_EQ(plain->m_nDaysSinceSet, 30);
+    EXPECT_EQ(plain->m_strBadPasswordTime, FormatDirectoryTime(g_domain->now.addSecs(-3600)));
+    EXPECT_FALSE(plain->m_bMustChangePassword);
+
+    const console::CSelDomainUsersInfo* pso10 = Find(result, "dpso10");
+    ASSERT_TRUE(pso10);
+    EXPECT_EQ(pso10->m_tPasswordExpiry, g_domain->setAt.addSecs(10LL * 86400));
+    const console::CSelDomainUsersInfo* psoNever = Find(result, "dpsonever");
+    ASSERT_TRUE(psoNever);
+    EXPECT_EQ(psoNever->m_strPasswordExpiry, "Never Expired");
+    EXPECT_FALSE(psoNever->m_tPasswordExpiry.isValid());
+    const console::CSelDomainUsersInfo* never = Find(result, "dnever");
+    ASSERT_TRUE(never);
+    EXPECT_EQ(never->m_strPasswordExpiry, "Never Expired");
+    EXPECT_FALSE(never->m_tPasswordExpiry.isValid());
+    EXPECT_EQ(never->m_strPasswordLastSet, setText);
+    const console::CSelDomainUsersInfo* must = Find(result, "dmust");
+    ASSERT_TRUE(must);
+    EXPECT_TRUE(must->m_bMustChangePassword);
+    EXPECT_TRUE(must->m_strPasswordLastSet.isEmpty());
+    EXPECT_TRUE(must->m_strPasswordExpiry.isEmpty());
+    EXPECT_EQ(must->m_nDaysSinceSet, -1);
+    ASSERT_TRUE(Find(result, "ddisabled"));
+    EXPECT_EQ(Find(result, "ddisabled")->m_tPasswordExpiry, plain->m_tPasswordExpiry);
+
+    console::FreeDomainUsersList(&result);
+    EXPECT_TRUE(result.m_lstUsers.empty());
+
+    // With the subtree flag the sub-OU's user is found too.
+    result = {};
+    result.m_bSubtree = true;
+    const QStringList root{g_domain->root};
+    ASSERT_TRUE(console::QueryUsersOfOUs(&result, &root, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    EXPECT_TRUE(Find(result, "dsub"));
+    EXPECT_EQ(result.m_lstUsers.size(), 9u);
+}
+
+TEST_F(DirectorySamba, OUQueriesFailInsteadOfReturningNothing)
+{
+    const test::SambaFixture& dc = Dc();
+    console::stDomainUsersResult result;
+    const QStringList gone{g_domain->gone};
+    EXPECT_FALSE(console::QueryUsersOfOUs(&result, &gone, dc.host, dc.adminUser, dc.adminPassword));
+    EXPECT_EQ(result.m_nMaxPasswordAgeDays, 42);  // read before the OUs
+
+    const QStringList none;
+    EXPECT_TRUE(console::QueryUsersOfOUs(&result, &none, dc.host, dc.adminUser, dc.adminPassword));
+    EXPECT_TRUE(result.m_lstUsers.empty());
+
+    // A DN that is no DN at all is an error, not a missing OU.
+    const QStringList broken{g_domain->root, "not a dn"};
+    tollwick::stDomainUsersResult scheduler;
+    EXPECT_FALSE(tollwick::QueryUsersOfOUs(&scheduler, &broken, dc.host, dc.adminUser, dc.adminPassword));
+    EXPECT_FALSE(scheduler.m_lstUsers.isEmpty());  // what came before the failure stays
+    EXPECT_FALSE(tollwick::QueryUsersOfOUs(&scheduler, &none, dc.host, dc.adminUser, "wrong"));
+}
+
+TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)
+{
+    const test::SambaFixture& dc = Dc();
+    const test::FixedClock clock(g_domain->now);
+    console::stDomainUsersResult console;
+    console.m_bSubtree = true;
+    ASSERT_TRUE(console::QueryUsersOfDomain(&console, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    tollwick::stDomainUsersResult scheduler;
+    scheduler.m_bSubtree = true;
+    ASSERT_TRUE(tollwick::QueryUsersOfDomain(&scheduler, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    ASSERT_EQ(scheduler.m_lstUsers.size(), static_cast<qsizetype>(console.m_lstUsers.size()));
+    EXPECT_EQ(scheduler.m_nRowsSeen, console.m_nRowsSeen);
+    EXPECT_GT(console.m_nRowsSeen, static_cast<int>(console.m_lstUsers.size()));  // the trust account
+
+    const QHash<QString, qint64> computed = ComputedExpiries();
+    int withExpiry = 0;
+    for (qsizetype i = 0; i < scheduler.m_lstUsers.size(); ++i) {
+        const console::CSelDomainUsersInfo& c = *console.m_lstUsers[static_cast<size_t>(i)];
+        const tollwick::CSelDomainUsersInfo& s = scheduler.m_lstUsers[i];
+        SCOPED_TRACE(c.m_strDN.toStdString());
+        EXPECT_EQ(s.m_strDN, c.m_strDN);
+        EXPECT_EQ(s.m_strPasswordExpiry, c.m_strPasswordExpiry);
+        EXPECT_EQ(s.m_tPasswordExpiry, c.m_tPasswordExpiry);
+        ASSERT_TRUE(computed.contains(c.m_strDN.toLower()));
+        const qint64 dcExpiry = computed.value(c.m_strDN.toLower());
+        if (c.m_tPasswordExpiry.isValid()) {
+            ++withExpiry;
+            EXPECT_EQ(c.m_tPasswordExpiry.toSecsSinceEpoch(), (dcExpiry - kUnixEpochTicks) / 10000000LL);
+        } else if (c.m_strPasswordExpiry == "Never Expired") {
+            EXPECT_EQ(dcExpiry, std::numeric_limits<qint64>::max());
+        } else {
+            EXPECT_TRUE(c.m_bMustChangePassword);
+            EXPECT_EQ(dcExpiry, 0);
+        }
+    }
+    EXPECT_GE(withExpiry, 6);
+}
+
+}  // namespace
+}  // namespace ok
