@@ -79,6 +79,20 @@ TEST(ScheduleReader, DayLinesFollowOnlyNonEmptyTitlesOfKindsWithRanges) {
     EXPECT_EQ(s.m_strRecipients, QStringLiteral("r@x.com"));
 }
 
+TEST(ScheduleReader, PageRecordShowsSentencesTitlesAndOus) {
+    const ScheduleSettingFile s = DecodeScheduleSettingFile(QString::fromUtf16(
+        u"Audit\nDesc\n\nPassword Changed Users Report\n15\n\n\n\n\nCSV\n\nHTML\nSub\nr@x.com\n<\n"
+        u"Weekly;Mon;07:00;1/4/2014;-\ndaily;-;09:30;5/3/2014;-\n>\n[SELECTED]\n<\nSales\ndnS\n>\n"));
+    const ScheduleAccountStruct page = ScheduleAccountStruct::FromFile(s);
+    EXPECT_EQ(page.m_strName, QStringLiteral("Audit"));
+    EXPECT_EQ(page.m_strOUs, QStringLiteral("Sales"));
+    EXPECT_EQ(page.m_strScheduleText,
+              QStringLiteral("At 07:00  hrs every Mon of every Week, starting 1/4/2014\r\n\r\n"));
+    EXPECT_EQ(page.m_strFormats, QStringLiteral("CSV,HTML"));
+    EXPECT_EQ(page.m_strReportTitles, QStringLiteral("Password Changed Users Report"));
+    EXPECT_EQ(page.m_strSubject, QStringLiteral("Sub"));
+}
+
 TEST(NotificationReader, RuleLinesFollowTheExactRuleCode) {
     struct Case {
         const char16_t* text;

@@ -1,6 +1,7 @@
 #include "common/settingsfiles/ScheduleSettingFile.h"
 
 #include "common/settingsfiles/EmailAddressRule.h"
+#include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/SettingsLines.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/DecimalText.h"
@@ -140,6 +141,20 @@ QString ScheduleSettingFile::Formats() const {
     if (m_bPDF) formats << kPDF;
     if (m_bHTML) formats << kHTML;
     return formats.join(QChar(u','));
+}
+
+ScheduleAccountStruct ScheduleAccountStruct::FromFile(const ScheduleSettingFile& schedule) {
+    ScheduleAccountStruct account;
+    account.m_strName = schedule.m_strScheduleName;
+    account.m_strDescription = schedule.m_strDescription;
+    account.m_strOUs = schedule.m_ouScope.OuText();
+    for (const QString& entry : schedule.m_arrEntries)
+        account.m_strScheduleText += DescribeScheduleEntry(entry) + QStringLiteral("\r\n");
+    account.m_strFormats = schedule.Formats();
+    account.m_strReportTitles = schedule.ReportTitles();
+    account.m_strSubject = schedule.m_strSubject;
+    account.m_strRecipients = schedule.m_strRecipients;
+    return account;
 }
 
 QString ScheduleFolderPath(const QString& domainFolder) {

@@ -79,6 +79,21 @@ struct ScheduleSettingFile {
     bool operator==(const ScheduleSettingFile&) const = default;
 };
 
+// One scheduled report as the scheduled-reports page lists and shows it.
+struct ScheduleAccountStruct {
+    QString m_strName;
+    QString m_strDescription;
+    QString m_strOUs;           // "All", or the OU names joined by ";"
+    QString m_strScheduleText;  // the sentence of each entry, each followed by CR LF
+    QString m_strFormats;       // chosen formats joined by ","
+    QString m_strReportTitles;  // chosen titles in file order joined by ","
+    QString m_strSubject;
+    QString m_strRecipients;
+
+    static ScheduleAccountStruct FromFile(const ScheduleSettingFile& schedule);
+    bool operator==(const ScheduleAccountStruct&) const = default;
+};
+
 // "ScheduleSetting" in DOMAIN_FOLDER, looked up ignoring case.
 QString ScheduleFolderPath(const QString& domainFolder);
 // The file of schedule NAME (an existing file whose name equals NAME ignoring
