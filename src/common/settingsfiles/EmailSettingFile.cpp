@@ -9,8 +9,9 @@ namespace ok {
 
 namespace {
 
-settingsfiles::LineList BuildLines(const EmailSettingFile& s) {
-    settingsfiles::LineList lines;
+settingsfiles::BuiltFile BuildFile(const EmailSettingFile& s) {
+    settingsfiles::BuiltFile file;
+    auto& lines = file.lines;
     lines.Add(s.m_strSmtpServer, "SMTP server");
     lines.Add(s.m_strPort, "SMTP port");
     lines.Add(s.m_strAuthentication, "authentication switch");
@@ -18,7 +19,7 @@ settingsfiles::LineList BuildLines(const EmailSettingFile& s) {
     lines.Add(s.m_strStoredPassword, "password");
     lines.Add(s.m_strSSL, "SSL switch");
     lines.Add(s.m_strSender, "sender address");
-    return lines;
+    return file;
 }
 
 }  // namespace
@@ -37,7 +38,7 @@ QString EmailSettingFilePath(const QString& domainFolder) {
 }
 
 QString EncodeEmailSettingFile(const EmailSettingFile& settings) {
-    return Utf16LineFile::JoinLines(BuildLines(settings).Lines(), false);
+    return settingsfiles::JoinFile(BuildFile(settings));
 }
 
 EmailSettingFile DecodeEmailSettingFile(const QString& text) {
@@ -54,13 +55,11 @@ EmailSettingFile DecodeEmailSettingFile(const QString& text) {
 }
 
 std::optional<EmailSettingFile> ReadEmailSettingFile(const QString& path) {
-    const auto text = Utf16LineFile::ReadText(path);
-    if (!text) return std::nullopt;
-    return DecodeEmailSettingFile(*text);
+    return settingsfiles::ReadWith(path, DecodeEmailSettingFile);
 }
 
 bool WriteEmailSettingFile(const QString& path, const EmailSettingFile& settings, QString* error) {
-    return settingsfiles::WriteLines(path, BuildLines(settings), false, error);
+    return settingsfiles::WriteFile(path, BuildFile(settings), error);
 }
 
 }  // namespace ok

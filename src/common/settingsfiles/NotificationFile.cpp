@@ -11,13 +11,8 @@ namespace {
 
 const QString kBreak = QStringLiteral("<br>");
 
-struct NotificationLines {
-    settingsfiles::LineList lines;
-    bool finalLineFeed = false;
-};
-
-NotificationLines BuildLines(const NotificationFile& s) {
-    NotificationLines out;
+settingsfiles::BuiltFile BuildFile(const NotificationFile& s) {
+    settingsfiles::BuiltFile out;
     auto& lines = out.lines;
     lines.Add(s.m_strAlertHour, "alert hour");
     lines.Add(s.m_strAlertMinute, "alert minute");
@@ -75,8 +70,7 @@ QString NotificationFilePath(const QString& domainFolder) {
 }
 
 QString EncodeNotificationFile(const NotificationFile& settings) {
-    const NotificationLines built = BuildLines(settings);
-    return Utf16LineFile::JoinLines(built.lines.Lines(), built.finalLineFeed);
+    return settingsfiles::JoinFile(BuildFile(settings));
 }
 
 NotificationFile DecodeNotificationFile(const QString& text) {
@@ -106,14 +100,11 @@ NotificationFile DecodeNotificationFile(const QString& text) {
 }
 
 std::optional<NotificationFile> ReadNotificationFile(const QString& path) {
-    const auto text = Utf16LineFile::ReadText(path);
-    if (!text) return std::nullopt;
-    return DecodeNotificationFile(*text);
+    return settingsfiles::ReadWith(path, DecodeNotificationFile);
 }
 
 bool WriteNotificationFile(const QString& path, const NotificationFile& settings, QString* error) {
-    const NotificationLines built = BuildLines(settings);
-    return settingsfiles::WriteLines(path, built.lines, built.finalLineFeed, error);
+    return settingsfiles::WriteFile(path, BuildFile(settings), error);
 }
 
 QString NotifierSwitchFilePath(const QString& domainFolder) {

@@ -17,13 +17,8 @@ const QString kHTML = QStringLiteral("HTML");
 const QString kAll = QStringLiteral("All");
 const QString kCustom = QStringLiteral("Custom");
 
-struct ScheduleLines {
-    settingsfiles::LineList lines;
-    bool finalLineFeed = false;
-};
-
-ScheduleLines BuildLines(const ScheduleSettingFile& s) {
-    ScheduleLines out;
+settingsfiles::BuiltFile BuildFile(const ScheduleSettingFile& s) {
+    settingsfiles::BuiltFile out;
     auto& lines = out.lines;
     lines.Add(s.m_strScheduleName, "schedule name");
     lines.Add(s.m_strDescription.isEmpty() ? QStringLiteral("-") : s.m_strDescription,
@@ -166,8 +161,7 @@ QString ScheduleFilePath(const QString& domainFolder, const QString& name) {
 }
 
 QString EncodeScheduleSettingFile(const ScheduleSettingFile& schedule) {
-    const ScheduleLines built = BuildLines(schedule);
-    return Utf16LineFile::JoinLines(built.lines.Lines(), built.finalLineFeed);
+    return settingsfiles::JoinFile(BuildFile(schedule));
 }
 
 ScheduleSettingFile DecodeScheduleSettingFile(const QString& text) {
@@ -200,15 +194,12 @@ ScheduleSettingFile DecodeScheduleSettingFile(const QString& text) {
 }
 
 std::optional<ScheduleSettingFile> ReadScheduleSettingFile(const QString& path) {
-    const auto text = Utf16LineFile::ReadText(path);
-    if (!text) return std::nullopt;
-    return DecodeScheduleSettingFile(*text);
+    return settingsfiles::ReadWith(path, DecodeScheduleSettingFile);
 }
 
 bool WriteScheduleSettingFile(const QString& path, const ScheduleSettingFile& schedule,
                               QString* error) {
-    const ScheduleLines built = BuildLines(schedule);
-    return settingsfiles::WriteLines(path, built.lines, built.finalLineFeed, error);
+    return settingsfiles::WriteFile(path, BuildFile(schedule), error);
 }
 
 }  // namespace ok

@@ -24,8 +24,14 @@ void LineList::Refuse(const QString& why) {
     if (m_refusedField.isEmpty()) m_refusedField = why;
 }
 
-bool WriteLines(const QString& path, const LineList& lines, bool finalLineFeed,
-                QString* error) {
+QString JoinFile(const BuiltFile& file) {
+    return Utf16LineFile::JoinLines(file.lines.Lines(), file.finalLineFeed);
+}
+
+std::optional<QString> ReadFileText(const QString& path) { return Utf16LineFile::ReadText(path); }
+
+bool WriteFile(const QString& path, const BuiltFile& file, QString* error) {
+    const LineList& lines = file.lines;
     if (lines.Refused()) {
         if (error != nullptr)
             *error = QStringLiteral("Cannot write %1: %2.").arg(path, lines.RefusedField());
@@ -35,8 +41,7 @@ bool WriteLines(const QString& path, const LineList& lines, bool finalLineFeed,
         if (error != nullptr) *error = QStringLiteral("Cannot write the settings file: no file name.");
         return false;
     }
-    return Utf16LineFile::WriteText(path, Utf16LineFile::JoinLines(lines.Lines(), finalLineFeed),
-                                    error);
+    return Utf16LineFile::WriteText(path, JoinFile(file), error);
 }
 
 }  // namespace ok::settingsfiles

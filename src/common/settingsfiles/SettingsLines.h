@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace ok::settingsfiles {
 
@@ -44,9 +45,25 @@ bool AddOuTail(LineList& lines, const OuScope& scope);
 
 namespace ok::settingsfiles {
 
-// Writes LINES (joined by LF, with a final LF when asked) atomically; a
-// refused list is not written and the error names the field.
-bool WriteLines(const QString& path, const LineList& lines, bool finalLineFeed,
-                QString* error);
+// The lines of one file and whether it ends with a line feed.
+struct BuiltFile {
+    LineList lines;
+    bool finalLineFeed = false;
+};
+
+QString JoinFile(const BuiltFile& file);
+
+// Writes FILE atomically; a refused list is not written and the error names
+// the field.
+bool WriteFile(const QString& path, const BuiltFile& file, QString* error);
+
+// The text of PATH handed to DECODE; empty when the file cannot be opened.
+std::optional<QString> ReadFileText(const QString& path);
+template <typename Decode>
+auto ReadWith(const QString& path, Decode decode) -> std::optional<decltype(decode(QString()))> {
+    const auto text = ReadFileText(path);
+    if (!text) return std::nullopt;
+    return decode(*text);
+}
 
 }  // namespace ok::settingsfiles

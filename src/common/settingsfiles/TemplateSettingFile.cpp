@@ -10,11 +10,11 @@ namespace {
 
 const QString kColumnHead = QStringLiteral("<Column Names>");
 
-settingsfiles::LineList BuildLines(const TemplateSettingFile& t) {
-    settingsfiles::LineList lines;
-    lines.Add(t.m_strTemplateName, "template name");
-    lines.Add(t.m_strColumnLine, "column line");
-    return lines;
+settingsfiles::BuiltFile BuildFile(const TemplateSettingFile& t) {
+    settingsfiles::BuiltFile file;
+    file.lines.Add(t.m_strTemplateName, "template name");
+    file.lines.Add(t.m_strColumnLine, "column line");
+    return file;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ QString TemplateFilePath(const QString& domainFolder, const QString& name) {
 }
 
 QString EncodeTemplateSettingFile(const TemplateSettingFile& tmpl) {
-    return Utf16LineFile::JoinLines(BuildLines(tmpl).Lines(), false);
+    return settingsfiles::JoinFile(BuildFile(tmpl));
 }
 
 TemplateSettingFile DecodeTemplateSettingFile(const QString& text) {
@@ -95,14 +95,12 @@ TemplateSettingFile DecodeTemplateSettingFile(const QString& text) {
 }
 
 std::optional<TemplateSettingFile> ReadTemplateSettingFile(const QString& path) {
-    const auto text = Utf16LineFile::ReadText(path);
-    if (!text) return std::nullopt;
-    return DecodeTemplateSettingFile(*text);
+    return settingsfiles::ReadWith(path, DecodeTemplateSettingFile);
 }
 
 bool WriteTemplateSettingFile(const QString& path, const TemplateSettingFile& tmpl,
                               QString* error) {
-    return settingsfiles::WriteLines(path, BuildLines(tmpl), false, error);
+    return settingsfiles::WriteFile(path, BuildFile(tmpl), error);
 }
 
 }  // namespace ok

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <variant>
+
+namespace ok {
+
+// One cell of a report: a text, or a whole number shown in decimal.
+using ReportCell = std::variant<QString, qint64>;
+
+// The text a cell shows: the text itself, or the number in plain decimal.
+QString ReportCellText(const ReportCell& cell);
+
+struct ReportColumn {
+    QString title;
+    int width = 100;  // pixels, as the console shows it
+};
+
+// A report's rows in memory, QtCore only: the scheduler fills it off-screen and
+// exports it; the console shows it. Rows may hold fewer cells than there are
+// columns; the missing cells read as empty.
+class ReportTable {
+public:
+    ReportTable() = default;
+    explicit ReportTable(QList<ReportColumn> columns);
+
+    void SetColumns(QList<ReportColumn> columns);
+    void AddColumn(const QString& title, int width = 100);
+    void RemoveAllColumns();
+    int ColumnCount() const { return static_cast<int>(m_columns.size()); }
+    const ReportColumn& Column(int index) const { return m_columns.at(index); }
+    QStringList ColumnTitles() const;
+
+    void AddRow(QList<ReportCell> cells);
+    void RemoveAllRows() { m_rows.clear(); }
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    // The cell at ROW and COLUMN; an empty text where the row holds none.
+    ReportCell Cell(int row, int column) const;
+    QString CellText(int row, int column) const;
+    // The display texts of ROW, one per column.
+    QStringList RowTexts(int row) const;
+
+private:
+    QList<ReportColumn> m_columns;
+    QList<QList<ReportCell>> m_rows;
+};
+
+// The table's rows as delimited text: the cells of a row joined by SEPARATOR,
+// each written by the CSV cell rule (quotes doubled; a cell holding ';', ',',
+// '"' or a line feed put between quotes), rows joined by "\r\n", nothing after
+// the last row; a row whose text would be empty is left out.
+QString ExportReportTableText(const ReportTable& table, const QString& separator);
+QString CsvCellText(const QString& text);
+
+// The whole table as an HTML table, every line ended by "\r\n": a header row
+// of the column titles, one row per table row; an empty cell is "&nbsp;", '<'
+// and '>' in a cell become "&lt;" and "&gt;".
+QString ExportReportTableHtml(const ReportTable& table);
+// '<' and '>' escaped, nothing else.
+QString EscapeAngleBrackets(const QString& text);
+
+}  // namespace ok
