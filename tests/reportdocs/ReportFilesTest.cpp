@@ -1,0 +1,306 @@
+// The report table's exports and the CSV, HTML and PDF report files of the
+// console and the scheduler.
+
+#include "PdfInspect.h"
+#include "common/reportdocs/ReportFiles.h"
+#include "common/reportdocs/SchedulerReportFiles.h"
+#include "support/TestFiles.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace ok {
+namespace {
+
+const QString kStamp = QStringLiteral("17-Dec-2026,09:05 AM");
+const QString kHead =
+    QStringLiteral("<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>");
+
+QByteArray Utf16File(const QString& text)
+{
+    return QByteArray("\xff\xfe", 2) + test::Utf16LeBytes(text);
+}
+
+QString DecodeUtf16File(const QByteArray& bytes)
+{
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\xff\xfe", 2)));
+    return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
+// Rows whose cells exercise every quoting and escaping rule.
+void AddAwkwardRows(ReportTable& table)
+{
+    table.AddRow({QStringLiteral("alice"), QStringLiteral("CN=Alice,OU=Staff,DC=example,DC=test"),
+                  QStringLiteral("alice@example.test"), QStringLiteral("01/02/2026 10:11:12"), qint64(42)});
+    table.AddRow({QStringLiteral("say \"hi\""), QStringLiteral("a;b"), QString(), QStringLiteral("x<y & z>w"),
+                  QStringLiteral("two\r\nlines")});
+}
+
+TEST(ReportFiles, FormatReportTimeIsEnglishTwelveHour)
+{
+    EXPECT_EQ(FormatReportTime(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7))), kStamp);
+    EXPECT_EQ(FormatReportTime(QDateTime(QDate(2026, 3, 1), QTime(21, 30))), QStringLiteral("01-Mar-2026,09:30 PM"));
+    EXPECT_EQ(FormatReportTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0))), QStringLiteral("01-Mar-2026,12:00 AM"));
+}
+
+TEST(ReportFiles, ConsoleCsvGoldenBytes)
+{
+    test::TempDir dir;
+    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::NeverExpire).columns);
+    AddAwkwardRows(grid);
+    ConsoleReportRequest request{ConsoleReportPage::NeverExpire, ReportFileUse::Saved, ReportFileFormat::Csv,
+                                 dir.FilePath(QStringLiteral("r.csv")), kStamp, QStringLiteral("EXAMPLE.TEST"),
+                                 QStringLiteral("All"), QStringLiteral("7 Days")};
+    QString error;
+    ASSERT_TRUE(WriteConsoleReportFile(request, grid, &error)) << error.toStdString();
+    const QString expected = QStringLiteral(
+        "Software Name :\tOstrik Kestrana : www.kestrana.example\n"
+        "Report Name :\tPassword Never Expire Users Report\n"
+        "Generated on :\t17-Dec-2026,09:05 AM\n"
+        "Domain Name :\tEXAMPLE.TEST\n"
+        "Selected OUs :\tAll\n"
+        "\n"
+        "Name\tOU Name\tEmail Address\tPassword Last Set\tDays Since Password Set\n"
+        "alice\t\"CN=Alice,OU=Staff,DC=example,DC=test\"\talice@example.test\t01/02/2026 10:11:12\t42\n"
+        "\"say \"\"hi\"\"\"\t\"a;b\"\t\tx<y & z>w\t\"two\nlines\"");
+    EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
+
+    request.use = ReportFileUse::Mailed;  // the next-logon page's mailed CSV names itself differently
+    request.page = ConsoleReportPage::ChangeAtNextLogon;
+    EXPECT_TRUE(ComposeConsoleCsv(request, grid).startsWith(QStringLiteral("Software Name :\tOstrik Kestrana for : www.")));
+    request.page = ConsoleReportPage::Expired;
+    EXPECT_TRUE(ComposeConsoleCsv(request, grid).startsWith(QStringLiteral("Software Name :\tOstrik Kestrana : www.")));
+    EXPECT_TRUE(ComposeConsoleCsv(request, grid).contains(QStringLiteral("\nSelected Days :\t7 Days\n\n")));
+}
+
+TEST(ReportFiles, ConsoleHtmlGoldenBytes)
+{
+    test::TempDir dir;
+    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::SoonToExpire).columns);
+    AddAwkwardRows(grid);
+    ConsoleReportRequest request{ConsoleReportPage::SoonToExpire, ReportFileUse::Saved, ReportFileFormat::Html,
+                                 dir.FilePath(QStringLiteral("r.html")), kStamp, QStringLiteral("EXAMPLE<b>"),
+                                 QStringLiteral("Staff;Sales"), QStringLiteral("45")};
+    ASSERT_TRUE(WriteConsoleReportFile(request, grid));
+    const QString expected = kHead + QStringLiteral(
+        "<b>Ostrik Kestrana : <a href =\"https://www.kestrana.example\">www.kestrana.example</a>"
+        "<br>Report Name : Soon To Expire Users Report"
+        "<br>Generated on : 17-Dec-2026,09:05 AM"
+        "<br>Domain Name: EXAMPLE&lt;b&gt;"
+        "<br>Selected OUs : Staff;Sales"
+        "<br>Selected Days : 45"
+        "</b><br><br>"
+        "<TABLE BORDER=1>\r\n"
+        " <TR>\r\n"
+        "  <TH>Name</TH>\r\n  <TH>OU Name</TH>\r\n  <TH>Password Last Set</TH>\r\n"
+        "  <TH>Email Address</TH>\r\n  <TH>Password Expiry Date</TH>\r\n"
+        "</TR>\r\n"
+        " <TR>\r\n"
+        "  <TD>alice</TD>\r\n  <TD>CN=Alice,OU=Staff,DC=example,DC=test</TD>\r\n  <TD>alice@example.test</TD>\r\n"
+        "  <TD>01/02/2026 10:11:12</TD>\r\n  <TD>42</TD>\r\n"
+        " </TR>\r\n"
+        " <TR>\r\n"
+        "  <TD>say \"hi\"</TD>\r\n  <TD>a;b</TD>\r\n  <TD>&nbsp;</TD>\r\n  <TD>x&lt;y & z&gt;w</TD>\r\n"
+        "  <TD>two\r\nlines</TD>\r\n"
+        " </TR>\r\n"
+        "</TABLE>\r\n");
+    EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
+
+    request.use = ReportFileUse::Mailed;  // this page's mailed HTML has no blank before the link
+    EXPECT_TRUE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("<b>Ostrik Kestrana :<a href =\"")));
+    request.page = ConsoleReportPage::NeverExpire;
+    EXPECT_TRUE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("<b>Ostrik Kestrana : <a href =\"")));
+    EXPECT_FALSE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("Selected Days")));
+}
+
+TEST(ReportFiles, ConsolePdfAndUnwritablePaths)
+{
+    test::TempDir dir;
+    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::LogonFailures).columns);
+    grid.AddRow({QStringLiteral("bob"), QStringLiteral("CN=Bob"), QStringLiteral("bob@example.test"),
+                 QStringLiteral("12/01/2026 08:00:00"), QString(), qint64(3), QStringLiteral("Never Expired")});
+    ConsoleReportRequest request{ConsoleReportPage::LogonFailures, ReportFileUse::Saved, ReportFileFormat::Pdf,
+                                 dir.FilePath(QStringLiteral("r.pdf")), kStamp, QStringLiteral("EXAMPLE.TEST"),
+                                 QStringLiteral("All"), QStringLiteral("All Days")};
+    ASSERT_TRUE(WriteConsoleReportFile(request, grid));
+    EXPECT_EQ(test::QpdfCheck(request.path), 0);
+    const QString text = test::PdfToText(request.path);
+    for (const char* expected : {"Recent Logon Failures Report", "Selected Days:", "All Days", "Bad Password", "bob",
+                                 "Never Expired"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+
+    for (ReportFileFormat format : {ReportFileFormat::Csv, ReportFileFormat::Html, ReportFileFormat::Pdf}) {
+        request.format = format;
+        request.path = dir.FilePath(QStringLiteral("missing/r.x"));
+        QString error;
+        EXPECT_FALSE(WriteConsoleReportFile(request, grid, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(request.path));
+    }
+}
+
+TEST(ReportFiles, NonAsciiNamesThroughAllThreeFormats)
+{
+    test::TempDir dir;
+    const QString polish = QStringLiteral("Łukasz Żółć");
+    const QString cyrillic = QStringLiteral("Дмитрий Иванов");
+    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::NeverExpire).columns);
+    grid.AddRow({polish, QStringLiteral("OU=Kraków"), QStringLiteral("l@example.test"), QString(), qint64(1)});
+    grid.AddRow({cyrillic, QStringLiteral("OU=Москва"), QStringLiteral("d@example.test"), QString(), qint64(2)});
+    ConsoleReportRequest request{ConsoleReportPage::NeverExpire, ReportFileUse::Saved, ReportFileFormat::Csv,
+                                 dir.FilePath(QStringLiteral("r.csv")), kStamp, QStringLiteral("PRZYKŁAD.TEST"),
+                                 QStringLiteral("All"), QString()};
+    ASSERT_TRUE(WriteConsoleReportFile(request, grid));
+    request.format = ReportFileFormat::Html;
+    request.path = dir.FilePath(QStringLiteral("r.html"));
+    ASSERT_TRUE(WriteConsoleReportFile(request, grid));
+    request.format = ReportFileFormat::Pdf;
+    request.path = dir.FilePath(QStringLiteral("r.pdf"));
+    ASSERT_TRUE(WriteConsoleReportFile(request, grid));
+
+    const QString csv = DecodeUtf16File(test::ReadFileBytes(dir.FilePath(QStringLiteral("r.csv"))));
+    const QString html = DecodeUtf16File(test::ReadFileBytes(dir.FilePath(QStringLiteral("r.html"))));
+    EXPECT_EQ(test::QpdfCheck(request.path), 0);
+    const QString pdf = test::PdfToText(request.path);
+    for (const QString& name : {polish, cyrillic, QStringLiteral("Kraków"), QStringLiteral("Москва"),
+                                QStringLiteral("PRZYKŁAD.TEST")}) {
+        EXPECT_TRUE(csv.contains(name)) << name.toStdString();
+        EXPECT_TRUE(html.contains(name)) << name.toStdString();
+        EXPECT_TRUE(pdf.contains(name)) << name.toStdString() << "\n" << pdf.toStdString();
+    }
+}
+
+class SchedulerReportFiles : public ::testing::Test {
+protected:
+    void SetUp() override { qputenv("OSTRIK_DATA_DIR", m_dir.Path().toUtf8()); }
+    void TearDown() override { qunsetenv("OSTRIK_DATA_DIR"); }
+
+    std::optional<QString> Write(const QString& title, const QString& format, QString* error = nullptr)
+    {
+        return WriteReportFile(m_grids, QStringLiteral("7"), title, QStringLiteral("EXAMPLE.TEST"),
+                               QStringLiteral("All"), QStringLiteral("7 Days"), format,
+                               QDateTime(QDate(2026, 12, 17), QTime(9, 5)), error);
+    }
+
+    test::TempDir m_dir;
+    SchedulerReportGrids m_grids;
+};
+
+TEST_F(SchedulerReportFiles, EmptyGridGoldenBytes)
+{
+    const std::optional<QString> csv = Write(QStringLiteral("Soon To Expire Users Report"), QStringLiteral("CSV"));
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(*csv, m_dir.Path() + QStringLiteral("/test/CSV/EXAMPLE.TEST/Soon To Expire Users Report.CSV"));
+    EXPECT_EQ(test::ReadFileBytes(*csv), Utf16File(QStringLiteral(
+        "Software Name :\tOstrik Kestrana : www.kestrana.example\n"
+        "Report Name :\tSoon To Expire Users Report\n"
+        "Generated on :\t17-Dec-2026,09:05 AM\n"
+        "Domain Name :\tEXAMPLE.TEST\n"
+        "Selected OUs :\tAll\n"
+        "Selected Days :\t7 Days\n"
+        "\n"
+        "NAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tPASSWORD EXPIRY DATE \n"
+        "No users  found  in given criteria.")));
+
+    const std::optional<QString> html = Write(QStringLiteral("Password Never Expire Users Report"), QStringLiteral("HTML"));
+    ASSERT_TRUE(html);
+    EXPECT_EQ(test::ReadFileBytes(*html), Utf16File(kHead + QStringLiteral(
+        "<b>Ostrik Kestrana : <a href =\"https://www.kestrana.example\">www.kestrana.example</a>"
+        "<br>Report Name : Password Never Expire Users Report"
+        "<br>Generated on : 17-Dec-2026,09:05 AM"
+        "<br>Domain Name: EXAMPLE.TEST"
+        "<br>Selected OUs : All"
+        "</b><br><br>"
+        "<TABLE BORDER=1>\r\n <TR>\r\n"
+        "  <TH>Name</TH>\r\n  <TH>OU Name</TH>\r\n  <TH>Email Address</TH>\r\n"
+        "  <TH>Password Last Set</TH>\r\n  <TH>Days Since Password Set</TH>\r\n"
+        "</TR>\r\n</TABLE>\r\n"
+        "No users  found  in given criteria.")));
+
+    const std::optional<QString> pdf = Write(QStringLiteral("Recent Logon Failures Report"), QStringLiteral("PDF"));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(test::QpdfCheck(*pdf), 0);
+    const QString text = test::PdfToText(*pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Bad Password"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("No users"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("criteria.")));
+}
+
+TEST_F(SchedulerReportFiles, RowsColumnLinesTitlesAndReplacement)
+{
+    ReportTable& changed = m_grids.Grid(ScheduledReportKind::PasswordChanged);
+    changed.AddRow({QStringLiteral("carol"), QStringLiteral("CN=Carol,DC=example"), QStringLiteral("c@example.test"),
+                    QStringLiteral("12/01/2026 08:00:00"), qint64(16), QStringLiteral("two\r\nlines")});
+    const std::optional<QString> csv = Write(QStringLiteral("Password Changed Users Report"), QStringLiteral("CSV"));
+    ASSERT_TRUE(csv);
+    const QString text = DecodeUtf16File(test::ReadFileBytes(*csv));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(
+        "\n\nNAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tDAYS SINCE PASSWORD SET\tPASSWORD EXPIRY DATE \n"
+        "carol\t\"CN=Carol,DC=example\"\tc@example.test\t12/01/2026 08:00:00\t16\t\"two\nlines\"")));
+    EXPECT_FALSE(text.contains(QLatin1Char('\r')));
+
+    // The PDF of this kind carries the other title; its file keeps the file name stem.
+    const std::optional<QString> pdf = Write(QStringLiteral("Password Changed Users Report"), QStringLiteral("PDF"));
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(pdf->endsWith(QStringLiteral("/test/PDF/EXAMPLE.TEST/Password Changed Users Report.PDF")));
+    EXPECT_EQ(test::QpdfCheck(*pdf), 0);
+    const QString pdfText = test::PdfToText(*pdf);
+    EXPECT_TRUE(pdfText.contains(QStringLiteral("Password Change Users Report")));
+    EXPECT_FALSE(pdfText.contains(QStringLiteral("Password Changed Users Report")));
+    EXPECT_TRUE(pdfText.contains(QStringLiteral("carol")));
+
+    // The kinds without a day line ignore the day text in every format.
+    for (const char* format : {"CSV", "HTML"}) {
+        const std::optional<QString> path = Write(QStringLiteral("Password Change At Next Logon Users Report"),
+                                                  QString::fromLatin1(format));
+        ASSERT_TRUE(path);
+        EXPECT_FALSE(DecodeUtf16File(test::ReadFileBytes(*path)).contains(QStringLiteral("Selected Days")));
+    }
+
+    // A second call replaces the file.
+    changed.RemoveAllRows();
+    ASSERT_TRUE(Write(QStringLiteral("Password Changed Users Report"), QStringLiteral("CSV")));
+    EXPECT_TRUE(DecodeUtf16File(test::ReadFileBytes(*csv)).endsWith(QString::fromUtf16(kEmptyReportLine)));
+}
+
+TEST_F(SchedulerReportFiles, RefusalsAreErrorsNotPaths)
+{
+    QString error;
+    EXPECT_FALSE(Write(QStringLiteral("Soon To Expire Users Report"), QStringLiteral("csv"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(Write(QStringLiteral("soon to expire users report"), QStringLiteral("CSV")));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.FilePath(QStringLiteral("test"))));
+
+    EXPECT_FALSE(WriteReportFile(m_grids, QString(), QStringLiteral("Soon To Expire Users Report"),
+                                 QStringLiteral(".."), QString(), QString(), QStringLiteral("CSV")));
+    EXPECT_FALSE(WriteReportFile(m_grids, QString(), QStringLiteral("Soon To Expire Users Report"),
+                                 QStringLiteral("a/b"), QString(), QString(), QStringLiteral("CSV")));
+
+    // The folder cannot be made: a file stands where it should be.
+    ASSERT_TRUE(test::WriteFileBytes(m_dir.FilePath(QStringLiteral("test/PDF")), "x"));
+    error.clear();
+    EXPECT_FALSE(Write(QStringLiteral("Soon To Expire Users Report"), QStringLiteral("PDF"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ReportTableModel, GridsHaveTheirColumnsAndCellsReadAsText)
+{
+    const SchedulerReportGrids grids;
+    EXPECT_EQ(grids.Grid(ScheduledReportKind::LogonFailures).ColumnCount(), 7);
+    EXPECT_EQ(grids.Grid(ScheduledReportKind::LogonFailures).Column(6).width, 200);
+    EXPECT_EQ(grids.Grid(ScheduledReportKind::NeverExpire).ColumnTitles(),
+              grids.Grid(ScheduledReportKind::ChangeAtNextLogon).ColumnTitles());
+
+    ReportTable table({{QStringLiteral("A"), 10}, {QStringLiteral("B"), 10}});
+    table.AddRow({qint64(-7)});  // fewer cells than columns
+    EXPECT_EQ(table.RowTexts(0), (QStringList{QStringLiteral("-7"), QString()}));
+    // A one-column row with nothing in it is left out of the text export.
+    ReportTable single({{QStringLiteral("A"), 10}});
+    single.AddRow({QStringLiteral("x")});
+    single.AddRow({QString()});
+    single.AddRow({QStringLiteral("y")});
+    EXPECT_EQ(ExportReportTableText(single, QStringLiteral("\t")), QStringLiteral("x\r\ny"));
+}
+
+}  // namespace
+}  // namespace ok
