@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLockFile>
 
 #include "FixedClock.h"
 
@@ -59,18 +60,43 @@ protected:
         setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
 
         static TestDomain domain;
-        domain.now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-        domain.setAt = domain.now.addSecs(-30LL * 86400);
+        // Fixed times: every test process of a run shares one set of objects.
+        domain.setAt = QDateTime(QDate(2024, 1, 15), QTime(10, 0, 0), Qt::UTC).toLocalTime();
+        domain.now = domain.setAt.addSecs(30LL * 86400 + 3600);
+        domain.root = "OU=okdirectory," + dc.baseDn;
+        domain.sub = "OU=sub," + domain.root;
+        domain.slash = "OU=a/b," + domain.root;
+        domain.comma = "OU=c\\,d," + domain.root;
+        domain.gone = "OU=gone," + domain.root;
+        const QString ready = "OU=ready," + domain.root;
+
+        // The first process of a run builds the objects; the others find them.
+        QLockFile lock(test::FixtureRoot() + "/directory-testdomain.lock");
+        lock.setStaleLockTime(0);
+        if (!lock.lock()) {
+            ADD_FAILURE() << "cannot lock the test domain";
+            return;
+        }
+        LdapConnection connection;
+        LdapEntry entry;
+        if (connection.Open(dc.host, dc.adminUpn, dc.adminPassword) != kLdapSuccess) {
+            ADD_FAILURE() << "cannot reach the DC";
+            return;
+        }
+        if (connection.ReadEntry(ready, {}, &entry) != kLdapSuccess && !BuildTestDomain(dc, domain))
+            return;
+        g_domain = &domain;
+    }
+
+    static bool BuildTestDomain(const test::SambaFixture& dc, const TestDomain& domain)
+    {
         const qint64 setAt = FileTimeOf(domain.setAt);
         const qint64 badAt = FileTimeOf(domain.now.addSecs(-3600));
-
-        dc.SetDomainMaxPwdAgeDays(42);
-        domain.root = dc.AddOu(dc.baseDn, QStringLiteral("okdir%1").arg(QCoreApplication::applicationPid()));
-        domain.sub = dc.AddOu(domain.root, "sub");
-        domain.slash = dc.AddOu(domain.root, "a/b");
-        domain.comma = dc.AddOu(domain.root, "c,d");
-        domain.gone = dc.AddOu(domain.root, "gone");
-        dc.DeleteSubtree(domain.gone);
+        if (!dc.SetDomainMaxPwdAgeDays(42) || dc.AddOu(dc.baseDn, "okdirectory") != domain.root
+            || dc.AddOu(domain.root, "sub").isEmpty() || dc.AddOu(domain.root, "a/b").isEmpty()
+            || dc.AddOu(domain.root, "c,d").isEmpty() || dc.AddOu(domain.root, "gone").isEmpty()
+            || !dc.DeleteSubtree(domain.gone))
+            return false;
 
         auto user = [&](const QString& ou, const QString& name, int uac, std::optional<qint64> pwdLastSet) {
             test::TestUser u;
@@ -82,28 +108,22 @@ protected:
             return u;
         };
         std::vector<test::TestUser> users{
-            user(domain.root, "dplain", 512, setAt),
-            user(domain.root, "dpso10", 512, setAt),
-            user(domain.root, "dpsonever", 512, setAt),
-            user(domain.root, "dnever", 0x10200, setAt),
-            user(domain.root, "dmust", 512, 0),
-            user(domain.root, "ddisabled", 514, setAt),
-            user(domain.root, "dtrust", 0x1000, setAt),
-            user(domain.sub, "dsub", 512, setAt),
-            user(domain.slash, "dslash", 512, setAt),
-            user(domain.comma, "dcomma", 512, setAt),
+            user(domain.root, "dir_plain", 512, setAt),
+            user(domain.root, "dir_pso10", 512, setAt),
+            user(domain.root, "dir_psonever", 512, setAt),
+            user(domain.root, "dir_never", 0x10200, setAt),
+            user(domain.root, "dir_must", 512, 0),
+            user(domain.root, "dir_disabled", 514, setAt),
+            user(domain.root, "dir_trust", 0x1000, setAt),
+            user(domain.sub, "dir_sub", 512, setAt),
+            user(domain.slash, "dir_slash", 512, setAt),
+            user(domain.comma, "dir_comma", 512, setAt),
         };
         users[0].badPasswordTime = badAt;
-        dc.AddUsers(users);
-
         const QString userDn = "CN=%1," + domain.root;
-        const QString pso10 = QStringLiteral("okpso10_%1").arg(QCoreApplication::applicationPid());
-        const QString psoNever = QStringLiteral("okpsonever_%1").arg(QCoreApplication::applicationPid());
-        dc.CreatePso(pso10, 5, 10);
-        dc.CreatePso(psoNever, 6, 0);
-        dc.ApplyPso(pso10, userDn.arg("dpso10"));
-        dc.ApplyPso(psoNever, userDn.arg("dpsonever"));
-        g_domain = &domain;
+        return dc.AddUsers(users) && !dc.CreatePso("okdir_pso10", 5, 10).isEmpty()
+               && !dc.CreatePso("okdir_psonever", 6, 0).isEmpty() && dc.ApplyPso("okdir_pso10", userDn.arg("dir_pso10"))
+               && dc.ApplyPso("okdir_psonever", userDn.arg("dir_psonever")) && !dc.AddOu(domain.root, "ready").isEmpty();
     }
 
     void SetUp() override
@@ -216,12 +236,12 @@ TEST_F(DirectorySamba, EnumerateDomainOUsListsContainersButNotTheSystemTree)
     QList<console::CDomainOUsData> ous;
     ASSERT_TRUE(console::EnumerateDomainOUs(&ous, dc.host, dc.adminUser, dc.adminPassword));
     ASSERT_FALSE(ous.isEmpty());
-    EXPECT_EQ(ous.first().m_strDN.toLower(), dc.baseDn.toLower());
     QHash<QString, QString> nameByDn;
     for (const console::CDomainOUsData& ou : ous) {
         EXPECT_FALSE(ou.m_strDN.contains("CN=System," + dc.baseDn, Qt::CaseInsensitive)) << ou.m_strDN.toStdString();
         nameByDn.insert(ou.m_strDN.toLower(), ou.m_strName);
     }
+    EXPECT_EQ(nameByDn.value(dc.baseDn.toLower()), "oktest");  // the domain object itself
     EXPECT_EQ(nameByDn.value(("CN=Users," + dc.baseDn).toLower()), "Users");
     EXPECT_EQ(nameByDn.value(g_domain->sub.toLower()), "sub");
     EXPECT_EQ(nameByDn.value(g_domain->slash.toLower()), "a/b");
@@ -244,16 +264,16 @@ TEST_F(DirectorySamba, UsersOfOUsFollowTheRowRules)
     // One level: the sub-OU's user is not found; the trust account is counted only.
     EXPECT_EQ(result.m_nRowsSeen, 9);
     ASSERT_EQ(result.m_lstUsers.size(), 8u);
-    EXPECT_FALSE(Find(result, "dsub"));
-    EXPECT_FALSE(Find(result, "dtrust"));
-    EXPECT_EQ(result.m_lstUsers[6]->m_strName, "dslash");  // OU after OU, in the order given
-    EXPECT_EQ(result.m_lstUsers[7]->m_strName, "dcomma");
+    EXPECT_FALSE(Find(result, "dir_sub"));
+    EXPECT_FALSE(Find(result, "dir_trust"));
+    EXPECT_EQ(result.m_lstUsers[6]->m_strName, "dir_slash");  // OU after OU, in the order given
+    EXPECT_EQ(result.m_lstUsers[7]->m_strName, "dir_comma");
 
     const QString setText = FormatDirectoryTime(g_domain->setAt);
-    const console::CSelDomainUsersInfo* plain = Find(result, "dplain");
+    const console::CSelDomainUsersInfo* plain = Find(result, "dir_plain");
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->m_strDN, "CN=dplain," + g_domain->root);
-    EXPECT_EQ(plain->m_strMail, "dplain@oktest.lan");
+    EXPECT_EQ(plain->m_strDN, "CN=dir_plain," + g_domain->root);
+    EXPECT_EQ(plain->m_strMail, "dir_plain@oktest.lan");
     EXPECT_EQ(plain->m_strPasswordLastSet, setText);
     EXPECT_EQ(plain->m_tPasswordExpiry, g_domain->setAt.addSecs(42LL * 86400));
     EXPECT_EQ(plain->m_strPasswordExpiry, FormatDirectoryTime(g_domain->setAt.addSecs(42LL * 86400)));
@@ -261,26 +281,26 @@ TEST_F(DirectorySamba, UsersOfOUsFollowTheRowRules)
     EXPECT_EQ(plain->m_strBadPasswordTime, FormatDirectoryTime(g_domain->now.addSecs(-3600)));
     EXPECT_FALSE(plain->m_bMustChangePassword);
 
-    const console::CSelDomainUsersInfo* pso10 = Find(result, "dpso10");
+    const console::CSelDomainUsersInfo* pso10 = Find(result, "dir_pso10");
     ASSERT_TRUE(pso10);
     EXPECT_EQ(pso10->m_tPasswordExpiry, g_domain->setAt.addSecs(10LL * 86400));
-    const console::CSelDomainUsersInfo* psoNever = Find(result, "dpsonever");
+    const console::CSelDomainUsersInfo* psoNever = Find(result, "dir_psonever");
     ASSERT_TRUE(psoNever);
     EXPECT_EQ(psoNever->m_strPasswordExpiry, "Never Expired");
     EXPECT_FALSE(psoNever->m_tPasswordExpiry.isValid());
-    const console::CSelDomainUsersInfo* never = Find(result, "dnever");
+    const console::CSelDomainUsersInfo* never = Find(result, "dir_never");
     ASSERT_TRUE(never);
     EXPECT_EQ(never->m_strPasswordExpiry, "Never Expired");
     EXPECT_FALSE(never->m_tPasswordExpiry.isValid());
     EXPECT_EQ(never->m_strPasswordLastSet, setText);
-    const console::CSelDomainUsersInfo* must = Find(result, "dmust");
+    const console::CSelDomainUsersInfo* must = Find(result, "dir_must");
     ASSERT_TRUE(must);
     EXPECT_TRUE(must->m_bMustChangePassword);
     EXPECT_TRUE(must->m_strPasswordLastSet.isEmpty());
     EXPECT_TRUE(must->m_strPasswordExpiry.isEmpty());
     EXPECT_EQ(must->m_nDaysSinceSet, -1);
-    ASSERT_TRUE(Find(result, "ddisabled"));
-    EXPECT_EQ(Find(result, "ddisabled")->m_tPasswordExpiry, plain->m_tPasswordExpiry);
+    ASSERT_TRUE(Find(result, "dir_disabled"));
+    EXPECT_EQ(Find(result, "dir_disabled")->m_tPasswordExpiry, plain->m_tPasswordExpiry);
 
     console::FreeDomainUsersList(&result);
     EXPECT_TRUE(result.m_lstUsers.empty());
@@ -290,7 +310,7 @@ TEST_F(DirectorySamba, UsersOfOUsFollowTheRowRules)
     result.m_bSubtree = true;
     const QStringList root{g_domain->root};
     ASSERT_TRUE(console::QueryUsersOfOUs(&result, &root, dc.host, dc.adminUser, dc.adminPassword, &clock));
-    EXPECT_TRUE(Find(result, "dsub"));
+    EXPECT_TRUE(Find(result, "dir_sub"));
     EXPECT_EQ(result.m_lstUsers.size(), 9u);
 }
 

@@ -86,8 +86,7 @@ protected:
         context.domainMaxAgeDays = 42;
         context.now = Berlin(2024, 3, 20, 10, 0);
         context.zone = kBerlin;
-        context.psoMaxAgeDays = [this](const QString& dn) -> std::optional<int> {
-            ++psoReads;
+        context.psoMaxAgeDays = [](const QString& dn) -> std::optional<int> {
             if (dn == "CN=ten") return 10;
             if (dn == "CN=never") return -1;
             return std::nullopt;
@@ -100,7 +99,6 @@ protected:
     }
     RowContext context;
     UserAttributes user;
-    int psoReads = 0;
 };
 
 TEST_F(UserRecordTest, DomainAgeGivesExpiryTextsAndDays)
