@@ -1,0 +1,424 @@
+#include "TollwickTestDoubles.h"
+
+#include "Tollwick/TollwickDlg.h"
+#include "platform/Folders.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace ok::tollwick {
+namespace {
+
+using namespace ok::test;
+
+QDateTime At(int d, int h, int mi) { return QDateTime(QDate(2014, 6, d), QTime(h, mi, 20)); }
+
+class TollwickDlgTest : public ::testing::Test {
+protected:
+    TempDir root;
+    FakeClock clock{At(5, 9, 0)};
+    FakeTimers timers;
+    FakeAccounts accounts;
+    RecordingAlertRun alerts;
+    GatedReportRun reports;
+    std::unique_ptr<CTollwickDlg> dlg;
+
+    QString Backup(const QString& name) const { return JoinPath({root.Path(), "Temp Data", "OKZTR Backup", name}); }
+    QString AlertLog() const { return Backup("OKZEAlertlogfile"); }
+    QString ScheduleLog() const { return Backup("OKZESchlogfile"); }
+
+    void Start(bool withReports = true) {
+        TollwickServices services;
+        services.clock = &clock;
+        services.timers = &timers;
+        services.accounts = &accounts;
+        services.alertRun = &alerts;
+        services.reportRun = withReports ? &reports : nullptr;
+        services.dataRoot = root.Path();
+        services.programFolder = root.Path();
+        dlg = std::make_unique<CTollwickDlg>(services);
+        dlg->OnInitDialog();
+    }
+    void Visit(const QDateTime& now) {
+        clock.Set(now);
+        dlg->OnTimer(kTimerVisit);
+    }
+    // A domain that is alerted whenever its time has come.
+    DomainFiles GoodDomain(const QString& name, const QString& hour = "10", const QString& minute = "05") {
+        DomainFiles d = MakeDomain(root.Path(), name);
+        d.WriteAccount("good");
+        d.WriteSwitch("1");
+        d.WriteNotification(SimpleNotification(hour, minute));
+        return d;
+    }
+    void TearDown() override {
+        reports.Release();
+        dlg.reset();
+    }
+};
+
+TEST_F(TollwickDlgTest, StartUpCreatesTheFoldersAndBothLogsAndArmsTimer1) {
+    Start();
+    EXPECT_TRUE(QFileInfo(Backup("")).isDir());
+    EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\n"));
+    EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June052014\n"));
+    EXPECT_EQ(timers.armed, (QMap<int, int>{{kTimerVisit, 10000}}));
+    EXPECT_TRUE(dlg->AlertRuns().isEmpty());
+    EXPECT_EQ(dlg->AlertDay(), At(5, 9, 0));
+    EXPECT_EQ(InitialGridColumns(ReportGridId::LogonFailures).last(), (GridColumn{"Password Expiry Date", 200}));
+}
+
+TEST_F(TollwickDlgTest, TodaysLogsAreReadBackAndLeftAsTheyAre) {
+    const QByteArray alertBytes = Utf16LeBytes("June052014\nA\nB\n\nC\n");
+    const QByteArray scheduleBytes = Utf16LeBytes("June052014\nDOM`Weekly report`Weekly`09:30\nDOM`x`Daily`10:00\n");
+    WriteFileBytes(AlertLog(), alertBytes);
+    WriteFileBytes(ScheduleLog(), scheduleBytes);
+    Start();
+    EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"B", ""}, {"A", ""}}));
+    EXPECT_EQ(dlg->ScheduleRuns(), (QList<ScheduleRunRow>{{"DOM", "x", "Daily", "10:00"},
+                                                          {"DOM", "Weekly report", "Weekly", "09:30"}}));
+    EXPECT_EQ(ReadFileBytes(AlertLog()), alertBytes);
+    EXPECT_EQ(ReadFileBytes(ScheduleLog()), scheduleBytes);
+}
+
+TEST_F(TollwickDlgTest, LogsOfAnotherDayOrEmptyAreRewrittenWithToday) {
+    WriteFileBytes(AlertLog(), Utf16LeBytes("June042014\nA\n"));
+    WriteFileBytes(ScheduleLog(), QByteArray());
+    Start();
+    EXPECT_TRUE(dlg->AlertRuns().isEmpty());
+    EXPECT_TRUE(dlg->ScheduleRuns().isEmpty());
+    EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\n"));
+    EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June052014\n"));
+}
+
+TEST_F(TollwickDlgTest, DomainFoldersInAStableOrderWithoutFilesOrUnusableNames) {
+    MakeDomain(root.Path(), "beta");
+    MakeDomain(root.Path(), "Alpha");
+    MakeDomain(root.Path(), "GAMMA");
+    MakeDomain(root.Path(), "bad\nname");
+    WriteFileBytes(JoinPath({root.Path(), "info", "afile"}), "x");
+    Start();
+    EXPECT_EQ(dlg->GetDomainFolders(), (QStringList{"Alpha", "beta", "GAMMA"}));
+}
+
+TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver) {
+    struct Case {
+        const char* what;
+        std::function<void(const DomainFiles&)> setUp;
+        bool tested;  // the account test was reached
+        bool alerted;
+    } cases[] = {
+        {"all in order", [](const DomainFiles&) {}, true, true},
+        {"no connection settings",
+         [](const DomainFiles& d) { QFile::remove(JoinPath({d.folder, "AdsSetting", "AdsSettingFile"})); }, false, false},
+        {"wrong password", [](const DomainFiles& d) { d.WriteAccount("refused"); }, true, false},
+        {"server not reachable", [](const DomainFiles& d) { d.WriteAccount("down"); }, true, false},
+        {"switch 0", [](const DomainFiles& d) { d.WriteSwitch("0"); }, true, false},
+        {"switch with a blank before", [](const DomainFiles& d) { d.WriteSwitch(" 1"); }, true, false},
+        {"switch with a blank after", [](const DomainFiles& d) { d.WriteSwitch("1 "); }, true, false},
+        {"switch file missing",
+         [](const DomainFiles& d) { QFile::remove(JoinPath({d.folder, "AdsCheckinfo", "AdsCheckinfofile"})); }, true,
+         false},
+        {"switch file named in other case",
+         [](const DomainFiles& d) {
+             QFile::remove(JoinPath({d.folder, "AdsCheckinfo", "AdsCheckinfofile"}));
+             d.WriteSwitch("1", "ADSCHECKINFOFILE");
+         },
+         true, true},
+        {"no notification file",
+         [](const DomainFiles& d) { QFile::remove(JoinPath({d.folder, "AlertSetting", "NotificationFile"})); }, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(JoinPath(root.Path(), "info")).removeRecursively();
+        QDir(JoinPath(root.Path(), "Temp Data")).removeRecursively();
+        const DomainFiles d = GoodDomain("CORP", "09", "00");
+        c.setUp(d);
+        accounts.tested.clear();
+        alerts.runs.clear();
+        Start();
+        Visit(At(5, 9, 0));
+        EXPECT_EQ(accounts.tested.size(), c.tested ? 1 : 0);
+        EXPECT_EQ(alerts.runs.size(), c.alerted ? 1u : 0u);
+        EXPECT_EQ(dlg->AlertRuns().size(), c.alerted ? 1 : 0);
+        EXPECT_EQ(timers.armed.value(kTimerSchedule), 30000);  // every pass ends with timer 2
+    }
+}
+
+TEST_F(TollwickDlgTest, ARefusedAccountIsNotTriedAgainUntilItsSettingsOrTheDayChange) {
+    const DomainFiles d = GoodDomain("CORP", "09", "00");
+    d.WriteAccount("refused");
+    Start();
+    Visit(At(5, 9, 0));
+    Visit(At(5, 9, 1));
+    Visit(At(5, 9, 2));
+    EXPECT_EQ(accounts.tested.size(), 1);
+
+    d.WriteAccount("refused", "another password");  // the administrator stored a new one
+    Visit(At(5, 9, 3));
+    EXPECT_EQ(accounts.tested.size(), 2);
+    Visit(At(5, 9, 4));
+    EXPECT_EQ(accounts.tested.size(), 2);
+
+    Visit(At(6, 0, 0));  // a new day
+    EXPECT_EQ(accounts.tested.size(), 3);
+
+    d.WriteAccount("good", "another password");
+    Visit(At(6, 9, 5));
+    EXPECT_EQ(accounts.tested.size(), 4);
+    EXPECT_EQ(alerts.runs.size(), 1u);
+}
+
+TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs) {
+    struct Case {
+        QStringList lines;
+        bool finalLineFeed;
+        QStringList texts;
+        QStringList ouNames, ouDNs;
+    } cases[] = {
+        {{"08", "30", "Yes", "Customtrue", "45", "a@x.com;b@x.com", "Dear user<br>bye", "T1", "No", "1", "30", "15",
+          "2", "[SELECTED]", "<", "Sales", "OU=Sales,DC=x", ">", "<", "IT", "OU=IT,DC=x", ">", "", "<", "Late",
+          "OU=Late,DC=x", ">"},
+         true,
+         {"CORP", "45", "[SELECTED]", "T1", "a@x.com;b@x.com", "Dear user<br>bye", "No", "Yes", "1", "", "30", "15", "2",
+          ""},
+         {"Sales", "IT"},
+         {"OU=Sales,DC=x", "OU=IT,DC=x"}},
+        {{"08", "30", "No", "Customfalse", "7", "", "", "T2", "Yes", "0", "3", "All"},
+         false,
+         {"CORP", "7", "All", "T2", "", "", "Yes", "No", "0", "3", "", "", "", ""},
+         {},
+         {}},
+        {{"08", "30", "No", "Customfalse", "7", "", "", "T2", "Yes", "2", "9", "All"},
+         false,
+         {"CORP", "7", "All", "T2", "", "", "Yes", "No", "2", "", "", "", "", "9"},
+         {},
+         {}},
+        // Any other rule text calls for no rule lines: line 11 is the OU line.
+        {{"08", "30", "No", "Customfalse", "7", "", "", "T2", "Yes", "3", "All"},
+         false,
+         {"CORP", "7", "All", "T2", "", "", "Yes", "No", "3", "", "", "", "", ""},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.join('|').toStdString());
+        QDir(JoinPath(root.Path(), "info")).removeRecursively();
+        GoodDomain("CORP").WriteNotification(c.lines, c.finalLineFeed);
+        alerts.runs.clear();
+        QFile::remove(AlertLog());
+        Start();
+        Visit(At(5, 8, 30));
+        ASSERT_EQ(alerts.runs.size(), 1u);
+        const RecordedAlert& run = alerts.runs[0];
+        EXPECT_EQ(run.args.Texts(), c.texts);
+        EXPECT_EQ(run.args.arrOUNames, c.ouNames);
+        EXPECT_EQ(run.args.arrOUDNs, c.ouDNs);
+        EXPECT_EQ(run.dlgOUNames, c.ouNames);
+        EXPECT_EQ(run.dlgOUDNs, c.ouDNs);
+    }
+}
+
+TEST_F(TollwickDlgTest, TheAlertRunsOnceADayAtItsTime) {
+    GoodDomain("CORP", "10", "05");
+    Start();
+    struct Step {
+        QDateTime now;
+        size_t runsAfter;
+    } steps[] = {
+        {At(5, 10, 4), 0}, {At(5, 10, 5), 1}, {At(5, 10, 5), 1}, {At(5, 10, 6), 1}, {At(5, 23, 59), 1},
+        {At(6, 0, 1), 1},   // a new day, before the alert time: nothing rolls over yet
+        {At(6, 10, 4), 1}, {At(6, 10, 5), 2}, {At(6, 10, 30), 2},
+        {At(5, 10, 30), 3},  // the clock set back a day rolls over as well
+    };
+    for (const Step& s : steps) {
+        Visit(s.now);
+        EXPECT_EQ(alerts.runs.size(), s.runsAfter) << s.now.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "1030"}}));
+    EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\n"));
+}
+
+TEST_F(TollwickDlgTest, AnAlertTimeAlreadyPassedAtStartRunsOnTheFirstVisitUnlessTheLogNamesIt) {
+    GoodDomain("CORP", "08", "00");
+    GoodDomain("SALES", "08", "00");
+    WriteFileBytes(AlertLog(), Utf16LeBytes("June052014\nSALES\n"));
+    Start();
+    Visit(At(5, 9, 0));
+    ASSERT_EQ(alerts.runs.size(), 1u);
+    EXPECT_EQ(alerts.runs[0].args.strDomainFolder, QStringLiteral("CORP"));
+    EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}, {"SALES", ""}}));
+    EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nSALES\nCORP\n"));
+}
+
+TEST_F(TollwickDlgTest, ARestartWithinTheAlertMinuteDoesNotAlertAgain) {
+    GoodDomain("CORP", "10", "05");
+    Start();
+    Visit(At(5, 10, 5));
+    ASSERT_EQ(alerts.runs.size(), 1u);
+    Start();  // a restart in the same minute: the row comes back from the log without a run time
+    EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", ""}}));
+    Visit(At(5, 10, 5));
+    EXPECT_EQ(alerts.runs.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\n"));
+}
+
+TEST_F(TollwickDlgTest, IsAlertDueTable) {
+    struct Case {
+        QString runTime;
+        qint64 now;
+        bool due;
+        int rowsAfter;
+    } cases[] = {
+        {"1005", 10 * 60 + 5, false, 1},  // ran in this very minute
+        {"1005", 10 * 60 + 6, false, 1},  // ran earlier today
+        {"", 10 * 60 + 5, false, 1},      // read back from today's log
+        {"", 10 * 60 + 6, false, 1},
+        {"0930", 10 * 60 + 5, true, 0},   // the alert time was moved to this minute after a run
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runTime.toStdString() + " " + std::to_string(c.now));
+        QFile::remove(AlertLog());
+        Start();
+        EXPECT_TRUE(dlg->IsAlertDue("CORP", 10 * 60 + 5, c.now));  // empty list
+        WriteFileBytes(AlertLog(), Utf16LeBytes("June052014\nOTHER\n"));
+        Start();
+        EXPECT_TRUE(dlg->IsAlertDue("CORP", 10 * 60 + 5, c.now));  // rows of other domains only
+        GoodDomain("CORP", "09", "30");
+        clock.Set(QDateTime(QDate(2014, 6, 5), QTime(c.runTime.isEmpty() ? 9 : c.runTime.left(2).toInt(),
+                                                     c.runTime.isEmpty() ? 30 : c.runTime.mid(2).toInt())));
+        QFile::remove(AlertLog());
+        Start();
+        if (c.runTime.isEmpty()) {
+            WriteFileBytes(AlertLog(), Utf16LeBytes("June052014\nCORP\n"));
+            Start();
+        } else {
+            dlg->OnTimer(kTimerVisit);
+        }
+        ASSERT_EQ(dlg->AlertRuns().size(), 1);
+        ASSERT_EQ(dlg->AlertRuns()[0].runTime, c.runTime);
+        EXPECT_EQ(dlg->IsAlertDue("CORP", 10 * 60 + 5, c.now), c.due);
+        EXPECT_EQ(dlg->AlertRuns().size(), c.rowsAfter);
+        QDir(JoinPath(root.Path(), "info")).removeRecursively();
+    }
+}
+
+TEST_F(TollwickDlgTest, TheTimersAlternateAndTheWorkerStartsOnlyWhenNoneRuns) {
+    Start();
+    Visit(At(5, 9, 0));  // no domains: the pass ends at once
+    EXPECT_EQ(timers.armed, (QMap<int, int>{{kTimerSchedule, 30000}}));
+    dlg->OnTimer(kTimerSchedule);
+    EXPECT_EQ(timers.armed, (QMap<int, int>{{kTimerVisit, 30000}}));
+    reports.WaitStarted(1);
+    EXPECT_TRUE(dlg->IsScheduleRunning());
+
+    // Still running at the next timer 2 a day later: no second worker, but the
+    // schedule day rolls over all the same.
+    ScheduleRunRow row{"CORP", "Weekly", "Daily", "09:00"};
+    WriteFileBytes(ScheduleLog(), Utf16LeBytes("June052014\nCORP`Weekly`Daily`09:00\n"));
+    Visit(At(6, 9, 0));
+    clock.Set(At(6, 9, 1));
+    dlg->OnTimer(kTimerSchedule);
+    EXPECT_EQ(reports.started, 1);
+    EXPECT_EQ(dlg->ScheduleDay(), At(6, 9, 1));
+    EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June062014\n"));
+
+    reports.Release();
+    ASSERT_TRUE(dlg->Shutdown(std::chrono::seconds(10)));
+    EXPECT_FALSE(dlg->IsScheduleRunning());
+}
+
+TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided) {
+    const ScheduleRunRow late{"CORP", "Nightly", "Daily", "23:59"};
+    const ScheduleRunRow early{"CORP", "Morning", "Daily", "00:00"};
+    QDate lateDay;
+    reports.body = [&](CTollwickDlg& d) {
+        ASSERT_TRUE(d.IsScheduleDue(late, &lateDay));
+    };
+    clock.Set(At(5, 23, 59));
+    Start();
+    dlg->OnTimer(kTimerSchedule);
+    reports.WaitStarted(1);
+    EXPECT_EQ(lateDay, QDate(2014, 6, 5));
+
+    // Midnight passes while the report is being made; timer 2 rolls the day over.
+    clock.Set(At(6, 0, 0));
+    dlg->OnTimer(kTimerSchedule);
+    EXPECT_FALSE(dlg->RecordScheduleRun(lateDay, late));  // that day is over
+    EXPECT_TRUE(dlg->ScheduleRuns().isEmpty());
+    EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June062014\n"));
+
+    // Decided on the new day before timer 2 had rolled it over: the decision
+    // itself rolls over, so the run is not wiped by a later roll-over.
+    clock.Set(At(7, 0, 0));
+    QDate earlyDay;
+    ASSERT_TRUE(dlg->IsScheduleDue(early, &earlyDay));
+    EXPECT_EQ(earlyDay, QDate(2014, 6, 7));
+    EXPECT_TRUE(dlg->RecordScheduleRun(earlyDay, early));
+    dlg->OnTimer(kTimerSchedule);
+    EXPECT_FALSE(dlg->IsScheduleDue(early));
+    EXPECT_TRUE(dlg->IsScheduleDue(late));
+    EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June072014\nCORP`Morning`Daily`00:00\n"));
+}
+
+TEST_F(TollwickDlgTest, RecordsFromBothThreadsAreNeitherLostNorMixed) {
+    GoodDomain("CORP", "00", "00");
+    Start();
+    QDate day;
+    ASSERT_TRUE(dlg->IsScheduleDue({"D", "S", "Daily", "x"}, &day));
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) dlg->RecordScheduleRun(day, {"D", QString::number(i), "Daily", "10:00"});
+    });
+    for (int i = 0; i < 20; ++i) Visit(At(5, 9, i));
+    worker.join();
+    const auto log = ReadRunLog(ScheduleLog());
+    ASSERT_TRUE(log.has_value());
+    EXPECT_EQ(log->lines.size(), 200);
+    EXPECT_EQ(log->lines.first(), QStringLiteral("D`0`Daily`10:00"));
+    EXPECT_EQ(dlg->ScheduleRuns().size(), 200);
+    EXPECT_EQ(alerts.runs.size(), 1u);
+}
+
+TEST_F(TollwickDlgTest, ShutdownStopsTheTimersAndJoinsTheWorker) {
+    Start();
+    dlg->OnTimer(kTimerSchedule);
+    reports.WaitStarted(1);
+    EXPECT_FALSE(dlg->Shutdown(std::chrono::milliseconds(50)));  // still making its report
+    EXPECT_TRUE(timers.armed.isEmpty());
+    EXPECT_TRUE(dlg->StopRequested());
+    reports.Release();
+    EXPECT_TRUE(dlg->Shutdown(std::chrono::seconds(10)));
+    dlg->OnTimer(kTimerVisit);  // a late event re-arms nothing
+    dlg->OnTimer(kTimerSchedule);
+    EXPECT_TRUE(timers.armed.isEmpty());
+    EXPECT_EQ(reports.started, 1);
+}
+
+TEST_F(TollwickDlgTest, WithoutAnAlertRunADueAlertIsNotRecorded) {
+    GoodDomain("CORP", "08", "00");
+    TollwickServices services;
+    services.clock = &clock;
+    services.timers = &timers;
+    services.accounts = &accounts;
+    services.dataRoot = root.Path();
+    QStringList trace;
+    services.trace = [&trace](const QString& line) { trace << line; };
+    dlg = std::make_unique<CTollwickDlg>(services);
+    dlg->OnInitDialog();
+    Visit(At(5, 9, 0));
+    EXPECT_TRUE(dlg->AlertRuns().isEmpty());
+    EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\n"));
+    EXPECT_TRUE(trace.contains("visit \"CORP\": connected; alert due, but this build has no alert run"));
+    dlg->OnTimer(kTimerSchedule);
+    EXPECT_FALSE(dlg->IsScheduleRunning());  // no report run: no worker
+}
+
+}  // namespace
+}  // namespace ok::tollwick

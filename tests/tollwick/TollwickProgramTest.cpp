@@ -1,0 +1,127 @@
+// Runs the real scheduler program on a temporary data root against the test
+// domain controller.
+
+#include "TollwickTestDoubles.h"
+
+#include "Tollwick/TollwickApp.h"
+#include "platform/Folders.h"
+#include "platform/TimeTexts.h"
+#include "support/Fixtures.h"
+#include "support/TestFiles.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace ok::tollwick {
+namespace {
+
+using namespace ok::test;
+
+QString ProgramPath() {
+    return JoinPath(qEnvironmentVariable("OK_PROGRAM_DIR"), QStringLiteral("Tollwick"));
+}
+
+// Every file under ROOT with its size and change time.
+QStringList Snapshot(const QString& root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        entries << info.filePath() + ' ' + QString::number(info.size()) + ' ' +
+                       QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    entries.sort();
+    return entries;
+}
+
+class Scheduler {
+public:
+    Scheduler(const QString& dataRoot, const QString& caFile) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OSTRIK_DATA_DIR", dataRoot);
+        env.insert("OK_TOLLWICK_PERIODS_MS", "300,500,500");
+        env.insert("LDAPTLS_CACERT", caFile);
+        env.insert("LANG", "de_DE.UTF-8");  // the log dates stay English
+        process.setProcessEnvironment(env);
+        process.setProgram(ProgramPath());
+        process.setArguments({"--verbose"});
+    }
+    ~Scheduler() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool Start() {
+        process.start();
+        return process.waitForStarted(10000);
+    }
+    // Waits until stderr holds every line of WANTED.
+    bool WaitFor(const QStringList& wanted, int timeoutMs) {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            output += QString::fromLocal8Bit(process.readAllStandardError());
+            bool all = true;
+            for (const QString& w : wanted) all = all && output.contains(w);
+            if (all) return true;
+            if (timer.elapsed() > timeoutMs || process.state() == QProcess::NotRunning) return false;
+            process.waitForReadyRead(200);
+        }
+    }
+    QProcess process;
+    QString output;
+};
+
+TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm) {
+    const SambaFixture& dc = SambaFixture::Get();
+    ASSERT_TRUE(dc.IsUp());
+    TempDir root;
+
+    DomainFiles good = MakeDomain(root.Path(), "OKTEST.LAN");
+    good.WriteAccount(dc.adminUser, dc.adminPassword, dc.host);
+    good.WriteSwitch("1");
+    good.WriteNotification(SimpleNotification("00", "00"));
+    // A wrong password: tried once, then left alone for the day.
+    DomainFiles wrong = MakeDomain(root.Path(), "WRONG");
+    wrong.WriteAccount(dc.adminUser, dc.adminPassword + "x", dc.host);
+    wrong.WriteSwitch("1");
+    wrong.WriteNotification(SimpleNotification("00", "00"));
+
+    Scheduler first(root.Path(), dc.caFile);
+    ASSERT_TRUE(first.Start());
+    const QString visited = "visit \"OKTEST.LAN\": connected; alert due";
+    const QString refused = "visit \"WRONG\": account test failed: invalid credentials";
+    const QString notRetried = "visit \"WRONG\": stored account was refused today";
+    ASSERT_TRUE(first.WaitFor({visited, refused, notRetried}, 60000)) << first.output.toStdString();
+    EXPECT_EQ(first.output.count(refused), 1);
+    EXPECT_EQ(first.output.count(dc.adminPassword), 0);
+
+    const QByteArray alertLog =
+        ReadFileBytes(JoinPath({root.Path(), "Temp Data", "OKZTR Backup", "OKZEAlertlogfile"}));
+    EXPECT_EQ(alertLog, Utf16LeBytes(FormatLogDate(QDate::currentDate()) + "\n"));
+
+    // A second scheduler on the same data root ends at once, touching nothing.
+    const QStringList before = Snapshot(root.Path());
+    Scheduler second(root.Path(), dc.caFile);
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(second.process.waitForFinished(10000));
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
+    EXPECT_EQ(Snapshot(root.Path()), before);
+
+    ::kill(static_cast<pid_t>(first.process.processId()), SIGTERM);
+    ASSERT_TRUE(first.process.waitForFinished(15000));
+    EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace ok::tollwick

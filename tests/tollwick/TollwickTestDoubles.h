@@ -1,0 +1,94 @@
+#pragma once
+// Stand-ins for the scheduler's clock, timers, account test and runs, and a
+// small builder of domain folders.
+
+#include "Tollwick/TollwickDlg.h"
+#include "common/domaintree/DomainSettingsTree.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace ok::test {
+
+class FakeClock final : public ok::Clock {
+public:
+    explicit FakeClock(QDateTime now) : m_now(std::move(now)) {}
+    QDateTime Now() const override {
+        std::lock_guard guard(m_lock);
+        return m_now;
+    }
+    void Set(const QDateTime& now) {
+        std::lock_guard guard(m_lock);
+        m_now = now;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QDateTime m_now;
+};
+
+class FakeTimers final : public ok::tollwick::TimerSeam {
+public:
+    void StartTimer(int id, int ms) override { armed[id] = ms; }
+    void KillTimer(int id) override { armed.remove(id); }
+    QMap<int, int> armed;  // id -> period of the armed timers
+};
+
+// Answers by user name: "good" accounts pass, "refused" ones are invalid
+// credentials, anything else fails as unreachable.
+class FakeAccounts final : public ok::tollwick::AccountTester {
+public:
+    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings& account) override;
+    QStringList tested;  // the domain names in test order
+};
+
+struct RecordedAlert {
+    ok::tollwick::AlertArguments args;
+    QStringList dlgOUNames;  // the scheduler's alert OU arrays when the run started
+    QStringList dlgOUDNs;
+};
+
+class RecordingAlertRun final : public ok::tollwick::AlertRun {
+public:
+    int RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args) override;
+    std::vector<RecordedAlert> runs;
+};
+
+// A report run that does what the test hands it, counts itself started,
+// then waits until released.
+class GatedReportRun final : public ok::tollwick::ScheduledReportRun {
+public:
+    int RunScheduledReports(ok::tollwick::CTollwickDlg& dlg) override;
+    std::function<void(ok::tollwick::CTollwickDlg&)> body;
+    void WaitStarted(int count);
+    void Release();  // lets every current and later run end
+    std::atomic<int> started{0};
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
+// Writes a domain folder under DATA_ROOT/info.
+struct DomainFiles {
+    QString folder;  // info/<name>
+    void WriteAccount(const QString& user, const QString& password = QStringLiteral("pw"),
+                      const QString& server = QStringLiteral("dc.example")) const;
+    void WriteSwitch(const QString& text, const QString& fileName = QStringLiteral("AdsCheckinfofile")) const;
+    void WriteNotification(const QStringList& lines, bool finalLineFeed = false) const;
+};
+DomainFiles MakeDomain(const QString& dataRoot, const QString& name);
+
+// A NotificationFile with alert time HH:MM, rule "2" 5 and the OU line "All".
+QStringList SimpleNotification(const QString& hour, const QString& minute);
+
+}  // namespace ok::test
