@@ -196,39 +196,68 @@ void CVerdanePdfParser::FinishPage()
     m_bPageOpen = false;
 }
 
+namespace {
+
+// One deflate state per thread, reset for every page: setting a state up
+// costs far more than compressing a page of report text.
+class PageDeflater {
+public:
+    PageDeflater() { m_ready = deflateInit(&m_zs, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~PageDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_zs);
+    }
+    PageDeflater(const PageDeflater&) = delete;
+    PageDeflater& operator=(const PageDeflater&) = delete;
+    z_stream* Stream()
+    {
+        if (!m_ready || deflateReset(&m_zs) != Z_OK)
+            return nullptr;
+        return &m_zs;
+    }
+
+private:
+    z_stream m_zs{};
+    bool m_ready = false;
+};
+
+}  // namespace
+
 // One zlib stream with a sync-flush point after every 20000 input bytes.
 QByteArray CVerdanePdfParser::CompressContent(const QByteArray& text)
 {
     constexpr qsizetype kChunk = 20000;
     constexpr unsigned kOut = 4000;
+    thread_local PageDeflater deflater;
     QByteArray out;
-    z_stream zs{};
-    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
+    z_stream* zs = deflater.Stream();
+    if (zs == nullptr)
         return out;
+    out.reserve(text.size() / 4 + 64);
     unsigned char buffer[kOut];
     for (qsizetype at = 0; at < text.size(); at += kChunk) {
         const qsizetype len = std::min(kChunk, text.size() - at);
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData() + at));
-        zs.avail_in = static_cast<uInt>(len);
+        zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData() + at));
+        zs->avail_in = static_cast<uInt>(len);
         for (;;) {
-            zs.next_out = buffer;
-            zs.avail_out = kOut;
-            if (deflate(&zs, Z_SYNC_FLUSH) != Z_OK)
+            zs->next_out = buffer;
+            zs->avail_out = kOut;
+            if (deflate(zs, Z_SYNC_FLUSH) != Z_OK)
                 break;
-            const unsigned produced = kOut - zs.avail_out;
+            const unsigned produced = kOut - zs->avail_out;
             out.append(reinterpret_cast<const char*>(buffer), produced);
-            if (produced == 0 || zs.avail_out != 0)
+            if (produced == 0 || zs->avail_out != 0)
                 break;
         }
     }
     int rc = Z_OK;
     do {
-        zs.next_out = buffer;
-        zs.avail_out = kOut;
-        rc = deflate(&zs, Z_FINISH);
-        out.append(reinterpret_cast<const char*>(buffer), kOut - zs.avail_out);
-    } while (rc == Z_OK || rc == Z_BUF_ERROR ? rc == Z_OK : false);
-    deflateEnd(&zs);
+        zs->next_out = buffer;
+        zs->avail_out = kOut;
+        rc = deflate(zs, Z_FINISH);
+        out.append(reinterpret_cast<const char*>(buffer), kOut - zs->avail_out);
+    } while (rc == Z_OK);
     return out;
 }
 
