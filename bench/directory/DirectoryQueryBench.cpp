@@ -1,0 +1,42 @@
+// Collects the users of one OU with the scheduler's query and prints the
+// time, the number of users and the peak memory of the process.
+//   directory_query_bench <server> <user> <password> <ou dn>
+// The password comes from the environment variable OK_BENCH_PASSWORD when the
+// argument is "-", so it need not stand on a command line.
+
+#include "common/directory/TollwickDirectory.h"
+
+#include <QElapsedTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: directory_query_bench <server> <user> <password|-> <ou dn>\n");
+        return 2;
+    }
+    const QString password = QString::fromLocal8Bit(argv[3]) == QLatin1String("-")
+                                 ? qEnvironmentVariable("OK_BENCH_PASSWORD")
+                                 : QString::fromLocal8Bit(argv[3]);
+    const QStringList ous{QString::fromLocal8Bit(argv[4])};
+
+    ok::tollwick::stDomainUsersResult result;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = ok::tollwick::QueryUsersOfOUs(&result, &ous, QString::fromLocal8Bit(argv[1]),
+                                                  QString::fromLocal8Bit(argv[2]), password);
+    const qint64 elapsed = timer.elapsed();
+    int withExpiry = 0;
+    for (const ok::tollwick::CSelDomainUsersInfo& user : result.m_lstUsers)
+        withExpiry += user.m_tPasswordExpiry.isValid() ? 1 : 0;
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("ours: %s, %lld users (%d with expiry) in %.3f s, peak memory %ld KiB\n", ok ? "ok" : "FAILED",
+                static_cast<long long>(result.m_lstUsers.size()), withExpiry, elapsed / 1000.0, usage.ru_maxrss);
+    return ok ? 0 : 1;
+}
