@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <zlib.h>
 
 namespace ok {
@@ -17,13 +19,38 @@ constexpr int kPageHeight = 792;
 constexpr int kHelvetica = 2;
 constexpr int kHelveticaBold = 6;
 
-// Numbers are formatted by hand so that no locale can change them.
+// Numbers are formatted without any locale: QByteArray::number and
+// std::to_chars always write the C locale's digits and point.
 QByteArray Num(long long value) { return QByteArray::number(value); }
 
-QByteArray ColorComponent(int component)
+void AppendInt(QByteArray& out, long long value)
 {
-    const float value = static_cast<float>(component) / 255.0f;
-    return QByteArray::number(static_cast<double>(value), 'f', 6);
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr - buffer);
+}
+
+// "%f" of component / 255 in single precision, for the 256 possible components.
+const QByteArray& ColorComponent(int component)
+{
+    static const std::array<QByteArray, 256> texts = [] {
+        std::array<QByteArray, 256> all;
+        for (int c = 0; c < 256; ++c)
+            all[static_cast<size_t>(c)] =
+                QByteArray::number(static_cast<double>(static_cast<float>(c) / 255.0f), 'f', 6);
+        return all;
+    }();
+    return texts[static_cast<size_t>(std::clamp(component, 0, 255))];
+}
+
+void AppendEscapedAscii(QByteArray& out, const QString& text)
+{
+    for (QChar c : text) {
+        const char b = static_cast<char>(c.unicode());
+        if (b == '\\' || b == '(' || b == ')')
+            out.append('\\');
+        out.append(b);
+    }
 }
 
 // A literal string body: backslashes doubled, parentheses escaped.
@@ -160,6 +187,7 @@ void CVerdanePdfParser::NewPage()
     ++m_nPageCount;
     m_nCurY = kPageHeight;
     m_strPageContent.clear();
+    m_strPageContent.reserve(32 * 1024);
     const unsigned page = m_nLastObject;
     m_nLastObject = page + 1;  // its content stream
     m_pageObjects.append(page);
@@ -456,12 +484,21 @@ void CVerdanePdfParser::WriteUnicodeFont()
 
 void CVerdanePdfParser::SetFillColor(int r, int g, int b)
 {
-    m_strPageContent += ColorComponent(r) + ' ' + ColorComponent(g) + ' ' + ColorComponent(b) + "  rg \r\n0 w\r\n";
+    QByteArray& c = m_strPageContent;
+    c += ColorComponent(r);
+    c += ' ';
+    c += ColorComponent(g);
+    c += ' ';
+    c += ColorComponent(b);
+    c += "  rg \r\n0 w\r\n";
 }
 
 void CVerdanePdfParser::SelectPdfFont(const QString& resource, int size)
 {
-    m_strPageContent += resource.toLatin1() + ' ' + Num(size) + " Tf\r\n";
+    m_strPageContent += resource.toLatin1();
+    m_strPageContent += ' ';
+    AppendInt(m_strPageContent, size);
+    m_strPageContent += " Tf\r\n";
     m_nDrawFontIndex = resource.mid(2).toInt();
     m_nDrawFontSize = size;
 }
@@ -474,11 +511,18 @@ QString CVerdanePdfParser::FontResourceName(const QString& baseFont)
 void CVerdanePdfParser::AddText(const QString& text, int x, bool bRaise)
 {
     const int y = m_nCurY + (bRaise ? 1 : 0);
-    const QByteArray at = Num(x) + ' ' + Num(y) + " Td\r\n";
     if (IsAscii(text)) {
-        m_strPageContent += "BT\r\n" + at + '(' + EscapeLiteral(text.toLatin1()) + ") Tj\r\nET\r\n";
+        QByteArray& c = m_strPageContent;
+        c += "BT\r\n";
+        AppendInt(c, x);
+        c += ' ';
+        AppendInt(c, y);
+        c += " Td\r\n(";
+        AppendEscapedAscii(c, text);
+        c += ") Tj\r\nET\r\n";
         return;
     }
+    const QByteArray at = Num(x) + ' ' + Num(y) + " Td\r\n";
     QByteArray bytes;
     if (!EncodeWinAnsi(text, &bytes)) {
         if (UnicodeFont() != nullptr) {
@@ -502,15 +546,23 @@ void CVerdanePdfParser::AddText(const QString& text, int x, bool bRaise)
 
 void CVerdanePdfParser::DrawLine(int x1, int top1, int x2, int top2)
 {
-    m_strPageContent += "0 w\r\n0.803922 0.803922 0.803922 RG\r\n" + Num(x1) + ' ' + Num(kPageHeight - top1) + " m\r\n"
-                        + Num(x2) + ' ' + Num(kPageHeight - top2) + " l\r\nS\r\n";
+    QByteArray& c = m_strPageContent;
+    c += "0 w\r\n0.803922 0.803922 0.803922 RG\r\n";
+    AppendInt(c, x1);
+    c += ' ';
+    AppendInt(c, kPageHeight - top1);
+    c += " m\r\n";
+    AppendInt(c, x2);
+    c += ' ';
+    AppendInt(c, kPageHeight - top2);
+    c += " l\r\nS\r\n";
 }
 
 void CVerdanePdfParser::FillRectangle(int left, int right, int lowerTop, int upperTop, int r, int g, int b)
 {
     m_strPageContent += "0 w\r\n\r\n" + ColorComponent(r) + ' ' + ColorComponent(g) + ' ' + ColorComponent(b)
                         + " rg\r\n" + Num(left) + ' ' + Num(kPageHeight - lowerTop) + ' ' + Num(right - left) + ' '
-                        + Num(lowerTop - upperTop) + " re f\r\n";
+                        + Num(lowerTop - upperTop) + " re f\r\n";  // a few per report: clarity over speed
 }
 
 void CVerdanePdfParser::AddPageDecorations()
@@ -690,10 +742,19 @@ void CVerdanePdfParser::SetMeasureFont(const QString& baseFont)
 
 long long CVerdanePdfParser::TextWidthMilliEm(const QString& text) const
 {
-    QByteArray bytes;
-    if (EncodeWinAnsi(text, &bytes))
-        return StandardTextWidth(m_nMeasureFontIndex, bytes);
     long long sum = 0;
+    bool winAnsi = true;
+    for (QChar c : text) {
+        const int code = WinAnsiCode(c.unicode());
+        if (code < 0) {
+            winAnsi = false;
+            break;
+        }
+        sum += StandardGlyphWidth(m_nMeasureFontIndex, static_cast<unsigned char>(code));
+    }
+    if (winAnsi)
+        return sum;
+    sum = 0;
     const TrueTypeFont* font = UnicodeFont();
     ForEachCodePoint(text, [&](char32_t cp, qsizetype, int) {
         sum += font != nullptr ? font->AdvanceWidth(font->GlyphId(cp))
@@ -755,6 +816,15 @@ QList<QStringList> CVerdanePdfParser::WrapRow(const QStringList& cells) const
 {
     const int n = static_cast<int>(cells.size());
     const int mw = kMeasureWidth / std::max(n, 1);
+    bool allFit = true;
+    for (const QString& cell : cells) {
+        if (!FitsWidth(TextWidthMilliEm(cell), mw)) {
+            allFit = false;
+            break;
+        }
+    }
+    if (allFit)
+        return {cells};
     QList<QStringList> wrapped;
     qsizetype lines = 1;
     for (const QString& cell : cells) {
