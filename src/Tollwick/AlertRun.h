@@ -38,11 +38,18 @@ struct AlertArguments {
     bool operator==(const AlertArguments&) const = default;
 };
 
+// The run could not do its work (account refused, directory query failed or
+// cut short): nothing was sent, and the run is to be retried.
+inline constexpr int kAlertRunFailed = -1;
+// The run did its work (whatever the mails' results were).
+inline constexpr int kAlertRunDone = 1;
+
 class AlertRun {
 public:
     virtual ~AlertRun() = default;
-    // Runs on the timer thread. Its result is not looked at: the visit records
-    // the run once this returns, whatever happened inside.
+    // Runs on the timer thread. The visit records the run once this returns,
+    // unless it returns kAlertRunFailed: then the domain is not counted as
+    // alerted and the next visit tries again.
     virtual int RunAlert(CTollwickDlg& dlg, const AlertArguments& args) = 0;
 };
 

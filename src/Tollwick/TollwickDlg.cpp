@@ -228,7 +228,10 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
     args.arrOUDNs = m_arrAlertOUDNs;
     Trace(where + QStringLiteral("connected; running the alert"));
     try {
-        m_alertRun->RunAlert(*this, args);
+        if (m_alertRun->RunAlert(*this, args) == kAlertRunFailed) {
+            Trace(where + QStringLiteral("alert run failed; not recorded, tried again at the next visit"));
+            return;
+        }
     } catch (const std::exception& e) {
         Trace(where + QStringLiteral("alert run failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
