@@ -92,16 +92,7 @@ bool CChilyMailManager::SendWithKit(QString* error)
 
 bool CChilyMailManager::SendThroughQuillary(QString* error)
 {
-    mail::MailJob job;
-    job.server = m_strSmtpServer;
-    job.authentication = m_bAuthentication == 1;
-    job.userName = m_strUserName;
-    job.password = m_strPassword;
-    job.ssl = m_bSSL != 0;
-    job.sender = m_strSender;
-    job.recipients = m_strRecipients;
-    job.port = m_nPort;
-    job.subject = MailSubject();
+    mail::MailJob job = JobForProgram(MailSubject());
     if (!m_strAttachment.isEmpty()) job.attachments << m_strAttachment;
     if (!mail::JobFieldsAreSingleLines(job, error)) return false;
 

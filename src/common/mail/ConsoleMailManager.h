@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/mail/MailAccountFields.h"
+
 #include <QString>
 
 namespace ok::console {
@@ -8,7 +10,7 @@ namespace ok::console {
 // recipient list, a subject, a body choice and at most one attached file.
 // SendMail tries its three ways in order and blocks until the last one tried
 // has ended, so callers run it off the window thread.
-class CChilyMailManager {
+class CChilyMailManager : public mail::MailAccountFields {
 public:
     CChilyMailManager() = default;
     virtual ~CChilyMailManager() = default;
@@ -18,17 +20,10 @@ public:
     int SendMail();
 
     QString m_strLastError;
-    QString m_strSmtpServer;
-    QString m_strSender;
-    int m_nPort = 0;
-    int m_bAuthentication = 0;  // read only by the external program's way
-    QString m_strUserName;
-    QString m_strPassword;  // in clear; never shown or logged
-    int m_bSSL = 0;
-    QString m_strRecipients;  // separated by "," or ";"
+    // The account, addresses and subject are the shared fields; m_bAuthentication
+    // is read only by the external program's way.
     QString m_strAttachment;  // full path; empty for none
     QString m_strBodyText;    // "" for a report mail, "[OSTRIK_TEST_MAIL]" for a test mail
-    QString m_strSubject;
 
     static constexpr char kTestMailMarker[] = "[OSTRIK_TEST_MAIL]";
 

@@ -57,16 +57,7 @@ unsigned char CChilyMailManager::SendWithKit()
 
 bool CChilyMailManager::SendThroughQuillary(QString* error)
 {
-    mail::MailJob job;
-    job.server = m_strSmtpServer;
-    job.authentication = m_bAuthentication == 1;
-    job.userName = m_strUserName;
-    job.password = m_strPassword;
-    job.ssl = m_bSSL != 0;
-    job.sender = m_strSender;
-    job.recipients = m_strRecipients;
-    job.port = m_nPort;
-    job.subject = m_strSubject;
+    mail::MailJob job = JobForProgram(m_strSubject);
     job.body = m_strBodyText.isEmpty() ? m_strBodyPrefix + kJobFileDefaultBody : m_strBodyText;
     job.attachments = m_arrAttachments;
     if (!mail::JobFieldsAreSingleLines(job, error)) return false;

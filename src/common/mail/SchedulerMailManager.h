@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/mail/MailAccountFields.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +16,7 @@ std::mutex& MailSendLock();
 // The scheduler's mail job: the account, the addresses, the subject, the HTML
 // body and any number of files to attach. SendMail holds MailSendLock for the
 // whole send, the wait for the external program included.
-class CChilyMailManager {
+class CChilyMailManager : public mail::MailAccountFields {
 public:
     CChilyMailManager() = default;
     virtual ~CChilyMailManager() = default;
@@ -27,16 +29,8 @@ public:
     QStringList m_arrAttachments;  // full paths, in attaching order; empty entries skipped
     QString m_strLastError;        // why the last send failed (for the record only)
     QString m_strBodyPrefix;       // put in front of the default body
-    QString m_strSmtpServer;
-    QString m_strSender;
-    int m_nPort = 0;
-    int m_bAuthentication = 0;
-    QString m_strUserName;
-    QString m_strPassword;  // in clear; never shown or logged
-    int m_bSSL = 0;
-    QString m_strRecipients;  // handed on unchanged
+    // The account, addresses (handed on unchanged) and subject are the shared fields.
     QString m_strBodyText;    // HTML; empty for a mail that only carries attachments
-    QString m_strSubject;
 
 private:
     bool SendThroughQuillary(QString* error);
