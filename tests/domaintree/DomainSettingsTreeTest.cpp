@@ -64,7 +64,7 @@ TEST(DomainSettingsTree, RefusesAnExistingDomainInAnyCase) {
 }
 
 TEST(DomainSettingsTree, RefusesNamesThatAreNotOneSafeFolderName) {
-    for (const QString name : {QString(), QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("x\ny")}) {
+    for (const QString& name : {QString(), QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("x\ny")}) {
         QTemporaryDir dir;
         DomainConnectionSettings account = Sales();
         account.domain = name;
