@@ -24,7 +24,9 @@ namespace {
 using namespace ok::test;
 
 QString ProgramPath() {
-    return JoinPath(qEnvironmentVariable("OK_PROGRAM_DIR"), QStringLiteral("Tollwick"));
+    const QString folder = qEnvironmentVariable("OK_PROGRAM_DIR");
+    if (!folder.isEmpty()) return JoinPath(folder, QStringLiteral("Tollwick"));
+    return QStringLiteral(OK_TOLLWICK_PROGRAM);
 }
 
 // Every file under ROOT with its size and change time.
@@ -95,7 +97,7 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     wrong.WriteNotification(SimpleNotification("00", "00"));
 
     Scheduler first(root.Path(), dc.caFile);
-    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.Start()) << ProgramPath().toStdString() << ": " << first.process.errorString().toStdString();
     const QString visited = "visit \"OKTEST.LAN\": connected; alert due";
     const QString refused = "visit \"WRONG\": account test failed: invalid credentials";
     const QString notRetried = "visit \"WRONG\": stored account was refused today";
@@ -110,7 +112,7 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     // A second scheduler on the same data root ends at once, touching nothing.
     const QStringList before = Snapshot(root.Path());
     Scheduler second(root.Path(), dc.caFile);
-    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(second.Start()) << second.process.errorString().toStdString();
     ASSERT_TRUE(second.process.waitForFinished(10000));
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);
