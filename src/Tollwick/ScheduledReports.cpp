@@ -1,0 +1,375 @@
+#include "Tollwick/ScheduledReports.h"
+
+#include "Tollwick/TollwickDlg.h"
+#include "common/domaintree/DomainSettingsTree.h"
+#include "common/domaintree/FolderTree.h"
+#include "common/domaintree/PasswordScrambler.h"
+#include "common/mail/MailDispatcher.h"
+#include "common/mail/MailJobFile.h"
+#include "common/mail/MailMessage.h"
+#include "common/settingsfiles/ScheduleEntry.h"
+#include "common/settingsfiles/ScheduleSettingFile.h"
+#include "platform/CaseInsensitivePath.h"
+#include "platform/Folders.h"
+#include "platform/Utf16LineFile.h"
+
+#include <QFileInfo>
+
+#include <tuple>
+
+namespace ok::tollwick {
+
+namespace {
+
+const QString kNeverExpired = QStringLiteral("Never Expired");
+const QString kNotApplicable = QStringLiteral("N/A");
+const QString kAttachmentBody =
+    QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+
+QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString MailCell(const CSelDomainUsersInfo& user) {
+    return user.m_strMail.isEmpty() ? QStringLiteral("mail address not specified !") : user.m_strMail;
+}
+
+ReportCell DaysOrNotApplicable(const CSelDomainUsersInfo& user) {
+    if (user.m_strPasswordLastSet.isEmpty()) return kNotApplicable;
+    return static_cast<qint64>(user.m_nDaysSinceSet);
+}
+
+bool HasComputedExpiry(const CSelDomainUsersInfo& user) {
+    return user.m_tPasswordExpiry.isValid() && !user.m_strPasswordExpiry.isEmpty() &&
+           user.m_strPasswordExpiry != kNeverExpired;
+}
+
+// The schedule kinds in run order with the file's kind of the same report.
+struct RunKind {
+    ScheduledReportKind kind;
+    ok::ReportKind fileKind;
+};
+constexpr std::array<RunKind, kScheduledReportKindCount> kRunOrder = {{
+    {ScheduledReportKind::NeverExpire, ok::ReportKind::NeverExpires},
+    {ScheduledReportKind::ChangeAtNextLogon, ok::ReportKind::ChangeAtNextLogon},
+    {ScheduledReportKind::Expired, ok::ReportKind::Expired},
+    {ScheduledReportKind::SoonToExpire, ok::ReportKind::SoonToExpire},
+    {ScheduledReportKind::LogonFailures, ok::ReportKind::RecentLogonFailures},
+    {ScheduledReportKind::PasswordChanged, ok::ReportKind::PasswordChanged},
+}};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Filters and cells
+
+std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, const CSelDomainUsersInfo& user,
+                                                    std::optional<int> days, const ok::Clock& clock) {
+    const QDateTime now = clock.Now();
+    switch (kind) {
+        case ScheduledReportKind::NeverExpire:
+        case ScheduledReportKind::ChangeAtNextLogon: {
+            const bool enters = kind == ScheduledReportKind::NeverExpire ? user.m_strPasswordExpiry == kNeverExpired
+                                                                          : user.m_bMustChangePassword;
+            if (!enters) return std::nullopt;
+            const QString lastSet = user.m_strPasswordLastSet.isEmpty()
+                                        ? QStringLiteral("Must Change at Next Logon")
+                                        : user.m_strPasswordLastSet;
+            return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), lastSet,
+                                     DaysOrNotApplicable(user)};
+        }
+        case ScheduledReportKind::Expired:
+        case ScheduledReportKind::SoonToExpire: {
+            if (!HasComputedExpiry(user)) return std::nullopt;
+            if (kind == ScheduledReportKind::Expired) {
+                if (days && IsAfterDaysAgo(*days, user.m_tPasswordExpiry, &clock) != 1) return std::nullopt;
+                if (!(user.m_tPasswordExpiry < now)) return std::nullopt;
+            } else {
+                if (days && IsBeforeDaysAhead(*days, user.m_tPasswordExpiry, &clock) != 1) return std::nullopt;
+                if (!(user.m_tPasswordExpiry > now)) return std::nullopt;
+            }
+            return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), user.m_strPasswordLastSet,
+                                     user.m_strPasswordExpiry};
+        }
+        case ScheduledReportKind::LogonFailures: {
+            if (user.m_strBadPasswordTime.isEmpty()) return std::nullopt;
+            if (days && IsAfterDaysAgo(*days, user.m_tBadPasswordTime, &clock) != 1) return std::nullopt;
+            const QString expiry = user.m_strPasswordExpiry.isEmpty() ? kNotApplicable : user.m_strPasswordExpiry;
+            return QList<ReportCell>{user.m_strName, user.m_strDN,         MailCell(user), user.m_strBadPasswordTime,
+                                     user.m_strPasswordLastSet, DaysOrNotApplicable(user), expiry};
+        }
+        case ScheduledReportKind::PasswordChanged: {
+            if (user.m_strPasswordLastSet.isEmpty()) return std::nullopt;
+            if (days && !(user.m_nDaysSinceSet < *days)) return std::nullopt;
+            return QList<ReportCell>{user.m_strName,
+                                     user.m_strDN,
+                                     MailCell(user),
+                                     user.m_strPasswordLastSet,
+                                     static_cast<qint64>(user.m_nDaysSinceSet),
+                                     user.m_strPasswordExpiry};
+        }
+    }
+    return std::nullopt;
+}
+
+QString DaysCaption(const QString& dayRangeLine) {
+    const std::optional<int> days = DayRangeCount(dayRangeLine);
+    return days ? QString::number(*days) + QStringLiteral(" Days") : QStringLiteral("All Days");
+}
+
+// ---------------------------------------------------------------------------
+// The real directory and mailer
+
+bool LdapReportDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
+                                          const DomainConnectionSettings& account) {
+    return ok::tollwick::QueryUsersOfOUs(result, &ouDns, account.server, account.user, account.password, &m_clock);
+}
+
+bool LdapReportDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account) {
+    return ok::tollwick::QueryUsersOfDomain(result, account.server, account.user, account.password, &m_clock);
+}
+
+QStringList ReportMail::AllAttachments() const {
+    QStringList all;
+    for (const QStringList& files : attachments) all += files;
+    return all;
+}
+
+bool DispatcherReportMailer::Send(const ReportMail& mail) {
+    const auto& a = mail.attachments;
+    const EmailSettingFile& smtp = mail.account;
+    return DispatchMail(mail.testBaseFolder, a[0], a[1], a[2], a[3], a[4], a[5], QString(), mail.subject, mail.to,
+                        smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strStoredPassword,
+                        smtp.m_strSender, smtp.m_strSSL, smtp.m_strAuthentication, mail.kind, mail.archiveRoot,
+                        true);
+}
+
+void DispatcherReportMailer::ArchiveUnsent(const ReportMail& mail) {
+    // The copy is what the dispatcher would have kept of this mail, with the
+    // files that were written; it records that the schedule's mail failed.
+    mail::MailMessageSpec copy;
+    copy.sender = mail::IsSafeAddress(mail.account.m_strSender) ? mail.account.m_strSender : QString();
+    for (const QString& address : mail::SplitAddressList(mail.to))
+        if (mail::IsSafeAddress(address)) copy.to << address;
+    copy.subject = mail.subject;
+    copy.attachments = mail.AllAttachments();
+    copy.skipUnreadableAttachments = true;
+    copy.body = kAttachmentBody;
+    QByteArray bytes;
+    const bool haveCopy = mail::BuildMimeMessage(copy, &bytes, nullptr);
+
+    DeleteFolderTree(JoinPath(mail.testBaseFolder, QStringLiteral("test")));
+
+    const QString failed = JoinPath(mail.archiveRoot, QStringLiteral("Failed"));
+    if (!haveCopy || !IsSafePathComponent(mail.kind) || !MakeOwnerOnlyFolder(failed)) return;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int n = 1; n <= 1000; ++n) {
+        const QString path = JoinPath(failed, ArchiveFileName(mail.kind, now, n));
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
+        mail::WriteNewPrivateFile(path, bytes, nullptr);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+// One domain's part of a run: its settings, its schedules and their due entries.
+class CScheduledReports::DomainPass {
+public:
+    DomainPass(CScheduledReports& run, CTollwickDlg& dlg, const QString& F) : m_run(run), m_dlg(dlg), m_F(F) {}
+
+    void Run() {
+        const QString domainFolder = JoinPath(m_dlg.m_strInfoFolder, m_F);
+        const QString adsPath = ResolvePathIgnoringCase(domainFolder, {DomainTreeNames::AdsSetting(),
+                                                                       DomainTreeNames::AdsSettingFile()});
+        const std::optional<QString> adsText = Utf16LineFile::ReadText(adsPath);
+        if (!adsText) return Trace(QStringLiteral("no connection settings"));
+        m_account = DecodeConnectionSettings(*adsText);
+
+        const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
+        if (!email) return Trace(QStringLiteral("no e-mail account; no schedule runs"));
+        m_email = *email;
+        m_email.m_strStoredPassword = UnscramblePassword(m_email.m_strStoredPassword);
+
+        const QString scheduleFolder = ScheduleFolderPath(domainFolder);
+        for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {
+            if (m_dlg.StopRequested() || m_abandoned) return;
+            const std::optional<ScheduleSettingFile> schedule =
+                ReadScheduleSettingFile(JoinPath(scheduleFolder, name));
+            if (!schedule) continue;
+            RunSchedule(*schedule);
+        }
+    }
+
+private:
+    void Trace(const QString& line) const {
+        m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line));
+    }
+
+    void RunSchedule(const ScheduleSettingFile& schedule) {
+        const QString& name = schedule.m_strScheduleName;
+        // The name becomes an archive file name and a field of the schedule log.
+        if (!IsSafePathComponent(name) || name.contains(QLatin1Char('`'))) {
+            Trace(QStringLiteral("schedule %1 has a name that cannot be an archive file name; passed over")
+                      .arg(Quoted(name)));
+            return;
+        }
+        if (schedule.m_ouScope.m_bSelected) {
+            m_dlg.m_arrScheduleOUNames = schedule.m_ouScope.m_arrOUNames;
+            m_dlg.m_arrScheduleOUDNs = schedule.m_ouScope.m_arrOUDNs;
+        }
+        for (const QString& line : schedule.m_arrEntries) {
+            if (m_dlg.StopRequested() || m_abandoned) return;
+            RunEntry(schedule, EntryLine::Parse(line));
+        }
+    }
+
+    void RunEntry(const ScheduleSettingFile& schedule, const EntryLine& entry) {
+        const QDateTime now = m_run.m_services.clock->Now();
+        if (std::tuple(now.time().hour(), now.time().minute()) < std::tuple(entry.Hour(), entry.Minute())) return;
+        const ScheduleRunRow row{m_F, schedule.m_strScheduleName, entry.m_strType, entry.m_strTime};
+        QDate decidedDay;
+        if (!m_dlg.IsScheduleDue(row, &decidedDay)) return;
+        // The date tests come before the query: an entry that is not for
+        // today costs no search of the directory.
+        if (!entry.MatchesDate(now.date())) return;
+
+        if (!AccountUsable()) return;
+        stDomainUsersResult users;
+        bool queried = false;
+        if (schedule.m_ouScope.m_bSelected) {
+            users.m_bSubtree = false;
+            queried = m_run.m_services.directory->QueryUsersOfOUs(&users, m_dlg.m_arrScheduleOUDNs, m_account);
+        } else {
+            users.m_bSubtree = true;
+            queried = m_run.m_services.directory->QueryUsersOfDomain(&users, m_account);
+        }
+        if (!queried) {
+            // An incomplete user list would make wrong reports: nothing is
+            // sent or recorded, and the next run tries again.
+            Trace(QStringLiteral("the user query of schedule %1 failed; retried on the next run")
+                      .arg(Quoted(schedule.m_strScheduleName)));
+            m_abandoned = true;
+            return;
+        }
+        if (m_dlg.StopRequested()) return;
+        ProduceAndMail(schedule, users, row, decidedDay);
+    }
+
+    // The account test, made once per domain and run, and only when an entry is due.
+    bool AccountUsable() {
+        if (!m_accountTested) {
+            m_accountTested = true;
+            m_accountOk = m_run.m_services.accounts->Test(m_account) == AccountTestResult::Ok;
+            if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
+        }
+        if (!m_accountOk) m_abandoned = true;
+        return m_accountOk;
+    }
+
+    void ProduceAndMail(const ScheduleSettingFile& schedule, const stDomainUsersResult& users,
+                        const ScheduleRunRow& row, const QDate& decidedDay) {
+        const ScheduledReportServices& services = m_run.m_services;
+        const ReportFileWriter& write = services.writeReportFile;
+        const QString ouText = schedule.m_ouScope.OuText();
+
+        ReportMail mail;
+        QString subject = schedule.m_strSubject.trimmed();
+        mail.subject = subject.isEmpty() ? QStringLiteral("Ostrik Kestrana") : subject;
+        mail.to = schedule.m_strRecipients;
+        mail.account = m_email;
+        mail.kind = schedule.m_strScheduleName;
+        mail.archiveRoot = JoinPath({m_dlg.m_strDataRoot, QStringLiteral("ScheduleDatafile"), m_F});
+        mail.testBaseFolder = m_dlg.m_strTestBaseFolder;
+
+        bool allWritten = true;
+        for (const RunKind& runKind : kRunOrder) {
+            const ok::ScheduledReport& chosen = schedule.Report(runKind.fileKind);
+            if (chosen.m_strTitle.isEmpty()) continue;
+            const bool hasDayRange = ok::ReportKindInfoOf(runKind.fileKind).hasDayRange;
+            const std::optional<int> days = hasDayRange ? DayRangeCount(chosen.m_strDays) : std::nullopt;
+            const QString caption = hasDayRange ? DaysCaption(chosen.m_strDays) : QString();
+            const QString dayRange = hasDayRange ? chosen.m_strDays : QString();
+
+            ReportTable& grid = m_run.m_grids.Grid(runKind.kind);
+            grid.RemoveAllRows();
+            for (const CSelDomainUsersInfo& user : users.m_lstUsers) {
+                if (auto cells = ScheduledReportRow(runKind.kind, user, days, *services.clock))
+                    grid.AddRow(std::move(*cells));
+            }
+            const std::array<std::pair<bool, QString>, 3> formats = {{
+                {schedule.m_bCSV, QStringLiteral("CSV")},
+                {schedule.m_bHTML, QStringLiteral("HTML")},
+                {schedule.m_bPDF, QStringLiteral("PDF")},
+            }};
+            for (const auto& [chosenFormat, format] : formats) {
+                if (!chosenFormat) continue;
+                QString error;
+                const std::optional<QString> path = write(m_run.m_grids, dayRange, chosen.m_strTitle,
+                                                          m_account.domain, ouText, caption, format,
+                                                          services.clock->Now(), &error);
+                if (path) {
+                    mail.attachments[static_cast<size_t>(runKind.kind)] << *path;
+                } else {
+                    allWritten = false;
+                    Trace(QStringLiteral("schedule %1: %2 %3 not written: %4")
+                              .arg(Quoted(row.scheduleName), chosen.m_strTitle, format, error));
+                }
+            }
+        }
+
+        if (m_dlg.StopRequested()) {
+            // Shutting down between the files and the mail: nothing goes out
+            // and nothing is recorded; the entry runs after the restart.
+            DeleteFolderTree(JoinPath(mail.testBaseFolder, QStringLiteral("test")));
+            return;
+        }
+        MakeOwnerOnlyFolder(mail.archiveRoot);
+        bool sent = false;
+        if (allWritten) {
+            sent = services.mailer->Send(mail);
+        } else {
+            // A mail without one of its reports is never sent as if complete.
+            services.mailer->ArchiveUnsent(mail);
+        }
+        Trace(QStringLiteral("schedule %1 (%2 %3): mail %4")
+                  .arg(Quoted(row.scheduleName), row.scheduleType, row.scheduleTime,
+                       sent ? QStringLiteral("sent") : QStringLiteral("failed")));
+        // A failed mail counts as run for the day all the same; its copy in
+        // Failed/ records it.
+        m_dlg.RecordScheduleRun(decidedDay, row);
+    }
+
+    CScheduledReports& m_run;
+    CTollwickDlg& m_dlg;
+    const QString m_F;
+    DomainConnectionSettings m_account;
+    EmailSettingFile m_email;
+    bool m_accountTested = false;
+    bool m_accountOk = false;
+    bool m_abandoned = false;  // the account test or a query failed: the rest waits for the next run
+};
+
+CScheduledReports::CScheduledReports(ScheduledReportServices services) : m_services(std::move(services)) {
+    if (!m_services.writeReportFile) {
+        m_services.writeReportFile = [](const SchedulerReportGrids& grids, const QString& dayRange,
+                                        const QString& title, const QString& domain, const QString& ouText,
+                                        const QString& dayText, const QString& format, const QDateTime& now,
+                                        QString* error) {
+            return WriteReportFile(grids, dayRange, title, domain, ouText, dayText, format, now, error);
+        };
+    }
+}
+
+void CScheduledReports::Trace(const QString& line) const {
+    if (m_services.trace) m_services.trace(line);
+}
+
+int CScheduledReports::RunScheduledReports(CTollwickDlg& dlg) {
+    for (const QString& F : dlg.GetDomainFolders()) {
+        if (dlg.StopRequested()) break;
+        DomainPass(*this, dlg, F).Run();
+    }
+    return 1;
+}
+
+}  // namespace ok::tollwick

@@ -1,0 +1,128 @@
+#pragma once
+
+// The scheduled-report run: on the schedule worker thread it walks every
+// domain's schedule files, and for each entry that is due now it collects the
+// domain's users, fills the report grids of the chosen kinds, writes them as
+// CSV, HTML and PDF files, mails them in one mail and records the run.
+
+#include "Tollwick/AccountTester.h"
+#include "Tollwick/ScheduledReportRun.h"
+#include "common/directory/TollwickDirectory.h"
+#include "common/reportdocs/ReportTable.h"
+#include "common/reportdocs/SchedulerReportFiles.h"
+#include "common/settingsfiles/EmailSettingFile.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace ok::tollwick {
+
+// The directory queries of the run.
+class ReportDirectory {
+public:
+    virtual ~ReportDirectory() = default;
+    // The users of the chosen OUs (one level each), or of the whole domain.
+    // False when the query failed or was cut short: its users must not be reported.
+    virtual bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
+                                 const DomainConnectionSettings& account) = 0;
+    virtual bool QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account) = 0;
+};
+
+// The real queries over LDAP.
+class LdapReportDirectory final : public ReportDirectory {
+public:
+    explicit LdapReportDirectory(const ok::Clock& clock) : m_clock(clock) {}
+    bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
+                         const DomainConnectionSettings& account) override;
+    bool QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account) override;
+
+private:
+    const ok::Clock& m_clock;
+};
+
+// One schedule's mail with its report files.
+struct ReportMail {
+    // The report files, per kind in the order of ScheduledReportKind (Never
+    // Expire, Change At Next Logon, Expired, Soon To Expire, Recent Logon
+    // Failures, Password Changed): the order of the mail's attachments.
+    std::array<QStringList, kScheduledReportKindCount> attachments;
+    QString subject;
+    QString to;
+    EmailSettingFile account;  // the password line already unscrambled
+    QString kind;              // the schedule's name
+    QString archiveRoot;       // <data root>/ScheduleDatafile/<domain folder>
+    QString testBaseFolder;    // where the scratch folder "test" of the report files is
+
+    QStringList AllAttachments() const;
+};
+
+class ReportMailer {
+public:
+    virtual ~ReportMailer() = default;
+    // Sends the mail, removes the scratch folder, archives a copy under
+    // Success/ or Failed/. True when sent.
+    virtual bool Send(const ReportMail& mail) = 0;
+    // A mail that must not go out (one of its report files could not be
+    // written): nothing is sent, the scratch folder is removed and a copy of
+    // what could be built is archived under Failed/.
+    virtual void ArchiveUnsent(const ReportMail& mail) = 0;
+};
+
+// The real one: the scheduler's mail dispatcher.
+class DispatcherReportMailer final : public ReportMailer {
+public:
+    bool Send(const ReportMail& mail) override;
+    void ArchiveUnsent(const ReportMail& mail) override;
+};
+
+// Writes one report file; the signature of WriteReportFile.
+using ReportFileWriter = std::function<std::optional<QString>(
+    const SchedulerReportGrids& grids, const QString& dayRange, const QString& reportTitle,
+    const QString& domain, const QString& ouText, const QString& dayText, const QString& format,
+    const QDateTime& now, QString* error)>;
+
+struct ScheduledReportServices {
+    const ok::Clock* clock = nullptr;
+    AccountTester* accounts = nullptr;
+    ReportDirectory* directory = nullptr;
+    ReportMailer* mailer = nullptr;
+    ReportFileWriter writeReportFile;  // empty: WriteReportFile
+    // One line per notable event (never a password); may be empty.
+    std::function<void(const QString&)> trace;
+};
+
+// The row USER gives in the grid of KIND, or none when the user does not
+// enter that report. DAYS is the day count of the kind's day range (none for
+// "All", and always none for the two kinds without a day range).
+std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, const CSelDomainUsersInfo& user,
+                                                    std::optional<int> days, const ok::Clock& clock);
+
+// The days caption of a day-range line: "All Days" for exactly "All", else
+// the day count followed by " Days".
+QString DaysCaption(const QString& dayRangeLine);
+
+class CScheduledReports final : public ScheduledReportRun {
+public:
+    explicit CScheduledReports(ScheduledReportServices services);
+
+    // One pass over every domain; returns 1.
+    int RunScheduledReports(CTollwickDlg& dlg) override;
+
+    // The report grids as the last due entry left them (for inspection).
+    const SchedulerReportGrids& Grids() const { return m_grids; }
+
+private:
+    class DomainPass;
+    void Trace(const QString& line) const;
+
+    ScheduledReportServices m_services;
+    SchedulerReportGrids m_grids;  // used by the worker thread only
+};
+
+}  // namespace ok::tollwick
