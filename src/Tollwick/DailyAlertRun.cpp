@@ -1,0 +1,303 @@
+#include "Tollwick/DailyAlertRun.h"
+
+#include "Tollwick/TollwickDlg.h"
+#include "common/domaintree/PasswordScrambler.h"
+#include "common/mail/MailDispatcher.h"
+#include "common/mail/MailMessage.h"
+#include "common/reportdocs/ReportMaker.h"
+#include "common/settingsfiles/EmailAddressRule.h"
+#include "common/settingsfiles/EmailSettingFile.h"
+#include "common/settingsfiles/TemplateSettingFile.h"
+#include "platform/CaseInsensitivePath.h"
+#include "platform/DecimalText.h"
+#include "platform/Folders.h"
+#include "platform/TimeTexts.h"
+#include "platform/Utf16LineFile.h"
+
+namespace ok::tollwick {
+
+namespace {
+
+const QString kNeverExpired = QStringLiteral("Never Expired");
+const QString kSendOk = QStringLiteral(" Send successfully !");
+const QString kSendFailed = QStringLiteral(" Send failed !");
+const QString kNoAddress = QStringLiteral(" Email address not specified !");
+const QString kNoMailInReport = QStringLiteral("mail address not specified !");
+const QString kNoUsers = QStringLiteral("No users  found  in given criteria.");
+
+QString MakerAnchor()
+{
+    return QStringLiteral("<a href =\"") + MakerWebAddress() + QStringLiteral("\">") + MakerWebAddressWithoutScheme()
+           + QStringLiteral("</a>");
+}
+
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+std::optional<AlertColumnKey> KeyOf(const QString& text)
+{
+    for (const AlertColumn& column : AlertColumns())
+        if (column.editorKey.compare(text, Qt::CaseInsensitive) == 0) return column.key;
+    return std::nullopt;
+}
+
+QString AdminCell(AlertColumnKey key, const CSelDomainUsersInfo& user, const QDateTime& now)
+{
+    switch (key) {
+        case AlertColumnKey::UserName:
+            return user.m_strName;
+        case AlertColumnKey::DistinguishedName:
+            return user.m_strDN;
+        case AlertColumnKey::Mail:
+            return user.m_strMail.isEmpty() ? kNoMailInReport : user.m_strMail;
+        case AlertColumnKey::PasswordLastSet:
+            return user.m_strPasswordLastSet;
+        case AlertColumnKey::PasswordExpiryDate:
+            return user.m_strPasswordExpiry;
+        case AlertColumnKey::PasswordExpiredInDays:
+            return RemainingTimeText(now, user.m_tPasswordExpiry);
+    }
+    return {};
+}
+
+}  // namespace
+
+// --- the real dependencies -------------------------------------------------
+
+bool LdapAlertDirectory::CheckDomainCredentials(const DomainConnectionSettings& account)
+{
+    return ok::tollwick::CheckDomainCredentials(account.domain, account.user, account.password, account.server);
+}
+
+bool LdapAlertDirectory::QueryUsers(const DomainConnectionSettings& account, const std::optional<QStringList>& ouDns,
+                                    stDomainUsersResult* result)
+{
+    if (ouDns) {
+        result->m_bSubtree = false;
+        return QueryUsersOfOUs(result, &*ouDns, account.server, account.user, account.password, m_clock);
+    }
+    result->m_bSubtree = true;
+    return QueryUsersOfDomain(result, account.server, account.user, account.password, m_clock);
+}
+
+bool DispatcherAlertMailer::Dispatch(const AlertMail& mail)
+{
+    const QStringList none;
+    return DispatchMail(m_testBaseFolder, none, none, none, none, none, none, mail.body, mail.subject, mail.to,
+                        mail.server, mail.portText, mail.user, mail.password, mail.sender, mail.sslText,
+                        mail.authText, mail.kind, mail.archiveRoot, false);
+}
+
+// --- rules and texts -------------------------------------------------------
+
+bool SetAlertColumns(ReportTable& grid, const QString& columnLine, QStringList* keys)
+{
+    grid.RemoveAllColumns();
+    bool any = false;
+    for (const ColumnLineKey& key : ParseColumnLine(columnLine)) {
+        grid.AddColumn(AlertColumnInfo(key.key).columnTitle, 100);
+        if (keys) keys->append(key.text);
+        any = true;
+    }
+    return any;
+}
+
+QString RemainingTimeText(const QDateTime& now, const QDateTime& expiry)
+{
+    const qint64 d = now.secsTo(expiry);
+    const qint64 days = d / 86400;
+    const qint64 hours = d / 3600 - 24 * days;
+    return QString::number(days) + QStringLiteral(" days and ") + QString::number(hours) + QStringLiteral(" hours");
+}
+
+bool ExpiresWithinDays(const CSelDomainUsersInfo& user, int days, const ok::Clock& clock)
+{
+    if (user.m_strPasswordExpiry.isEmpty() || user.m_strPasswordExpiry == kNeverExpired) return false;
+    if (!user.m_tPasswordExpiry.isValid()) return false;
+    return IsBeforeDaysAhead(days, user.m_tPasswordExpiry, &clock) == 1 && user.m_tPasswordExpiry > clock.Now();
+}
+
+QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const AlertArguments& args, const ok::Clock& clock)
+{
+    QList<int> counts;
+    const auto exactDay = [&](const QString& text) {
+        const int n = ReadDecimalInt(text);
+        if (!ExpiresWithinDays(user, n, clock)) return;
+        const qint64 wholeDays = clock.Now().secsTo(user.m_tPasswordExpiry) / 86400;
+        if (wholeDays == qint64(n) - 1) counts << n;
+    };
+    if (args.strRule == QLatin1String("0")) {
+        const int n = ReadDecimalInt(args.strEveryDayDays);
+        if (ExpiresWithinDays(user, n, clock)) counts << n;
+    } else if (args.strRule == QLatin1String("1")) {
+        exactDay(args.strFirstDays);
+        exactDay(args.strSecondDays);
+        exactDay(args.strLastDays);
+    } else if (args.strRule == QLatin1String("2")) {
+        exactDay(args.strOnlyWhenDays);
+    }
+    return counts;
+}
+
+bool IsSingleMailAddress(const QString& mail)
+{
+    for (const QChar c : mail)
+        if (c.category() == QChar::Other_Control || c == QLatin1Char(',') || c == QLatin1Char(';')) return false;
+    return mail::IsSafeAddress(mail) && CEmailAddressRecipient::IsValidEmailAddress(mail);
+}
+
+QString AlertReportHeader(const QString& domainFolder, const QString& ouText, const QString& dayText,
+                          const QString& stamp)
+{
+    return QStringLiteral("<b>Ostrik Kestrana : ") + MakerAnchor()
+           + QStringLiteral("<br>Alert : Soon to Expire Users Report<br>Domain Name : ")
+           + EscapeAngleBrackets(domainFolder) + QStringLiteral("<br>Selected OUs: ") + EscapeAngleBrackets(ouText)
+           + QStringLiteral("<br>Selected Days: ") + EscapeAngleBrackets(dayText) + QStringLiteral("<br>Generated on: ")
+           + stamp + QStringLiteral("</b><br><br>");
+}
+
+QString MailStatusHeader(const QString& domainFolder, const QString& ouText, const QString& stamp)
+{
+    return QStringLiteral("<b>Ostrik Kestrana : ") + MakerAnchor()
+           + QStringLiteral("<br>Notify Users Mail Status Report<br>Domain Name : ") + EscapeAngleBrackets(domainFolder)
+           + QStringLiteral("<br>Selected OUs: ") + EscapeAngleBrackets(ouText) + QStringLiteral("<br>Generated on: ")
+           + stamp + QStringLiteral("</b><br><br>");
+}
+
+QString ReminderBody(const QString& userName, const QString& remaining, const QString& userText)
+{
+    const QString name = EscapeAngleBrackets(userName);
+    // The user text is the administrator's own HTML (line breaks stored as "<br>").
+    return QStringLiteral("Hi ") + name + QStringLiteral("<br><br>") + QStringLiteral("Your password for account '<b>")
+           + name + QStringLiteral("</b>' ") + QStringLiteral("will expire in <b>") + remaining + QStringLiteral("</b>.")
+           + QStringLiteral("Please change the password as soon as possible to prevent further logon problem .<br><br>")
+           + userText;
+}
+
+// --- the run ---------------------------------------------------------------
+
+DailyAlertRun::DailyAlertRun(const ok::Clock& clock, AlertDirectory& directory, AlertMailer& mailer)
+    : m_clock(clock),
+      m_directory(directory),
+      m_mailer(mailer),
+      m_gridMailStatus([] {
+          QList<ReportColumn> columns;
+          for (const GridColumn& c : InitialGridColumns(ReportGridId::MailStatus)) columns.append({c.title, c.width});
+          return columns;
+      }())
+{
+}
+
+int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
+{
+    const QString& F = args.strDomainFolder;
+    if (!IsSafePathComponent(F)) return kAlertRunFailed;
+    const QString domainFolder = JoinPath(dlg.m_strInfoFolder, F);
+
+    // 1-2. The connection settings and the account.
+    const std::optional<QString> adsText = Utf16LineFile::ReadText(
+        ResolvePathIgnoringCase(domainFolder, {DomainTreeNames::AdsSetting(), DomainTreeNames::AdsSettingFile()}));
+    if (!adsText) return kAlertRunFailed;
+    const DomainConnectionSettings account = DecodeConnectionSettings(*adsText);
+    // The domain's name becomes the archive folder: it must be one safe component.
+    if (!IsSafePathComponent(account.domain)) return kAlertRunFailed;
+    if (!m_directory.CheckDomainCredentials(account)) return kAlertRunFailed;
+
+    // 3. The archive root.
+    const QString archiveRoot = JoinPath({dlg.m_strDataRoot, QStringLiteral("AlertDatafiles"), account.domain});
+    MakeOwnerOnlyFolder(archiveRoot);
+
+    // 4. Days, day text, OU text.
+    const int days = ReadDecimalInt(args.strDays);
+    const QString dayText = args.strDays + QStringLiteral(" Days");
+    const bool selected = args.strOULine == QLatin1String("[SELECTED]");
+    const QString ouText = selected ? args.arrOUNames.join(QLatin1Char(';')) : QStringLiteral("All");
+
+    // 5. The users. A failed or cut-short query must not read as "nobody
+    // expires": nothing is sent and the run is retried.
+    stDomainUsersResult result;
+    const bool queried = m_directory.QueryUsers(account, selected ? std::optional<QStringList>(args.arrOUDNs)
+                                                                  : std::nullopt,
+                                                &result);
+    if (!queried) return kAlertRunFailed;
+    const QList<CSelDomainUsersInfo>& users = result.m_lstUsers;
+
+    // 6. The column template.
+    QString columnLine;
+    if (const QString path = TemplateFilePath(domainFolder, args.strTemplateName); !path.isEmpty())
+        if (const std::optional<TemplateSettingFile> tmpl = ReadTemplateSettingFile(path)) columnLine = tmpl->m_strColumnLine;
+
+    // 7. The mail account.
+    const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
+    const auto mailOf = [&](QString body, QString subject, QString to, QString kind) {
+        AlertMail m;
+        m.body = std::move(body);
+        m.subject = std::move(subject);
+        m.to = std::move(to);
+        m.server = email->m_strSmtpServer;
+        m.portText = email->m_strPort;
+        m.user = email->m_strUserName;
+        m.password = UnscramblePassword(email->m_strStoredPassword);
+        m.sender = email->m_strSender;
+        m.sslText = email->m_strSSL;
+        m.authText = email->m_strAuthentication;
+        m.kind = std::move(kind);
+        m.archiveRoot = archiveRoot;
+        return m;
+    };
+
+    // 8. The time stamp of the run.
+    const QString stamp = FormatReportStamp(m_clock.Now());
+
+    // 9. The administrators' report.
+    QStringList keyTexts;
+    if (SetAlertColumns(m_gridAdminAlert, columnLine, &keyTexts)) {
+        QList<AlertColumnKey> keys;
+        for (const QString& text : keyTexts)
+            if (const auto key = KeyOf(text)) keys << *key;
+        m_gridAdminAlert.RemoveAllRows();
+        for (const CSelDomainUsersInfo& user : users) {
+            if (!ExpiresWithinDays(user, days, m_clock)) continue;
+            const QDateTime now = m_clock.Now();
+            QList<ReportCell> cells;
+            for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
+            m_gridAdminAlert.AddRow(cells);
+        }
+        QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(m_gridAdminAlert);
+        if (m_gridAdminAlert.RowCount() == 0) body += kNoUsers;
+        if (args.strNotifyAdmin == QLatin1String("Yes") && email)
+            m_mailer.Dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+                                     args.strAdminAddresses, QStringLiteral("Notification")));
+    }
+
+    // 10. The reminders and the report on them.
+    if (args.strNotifyUsers == QLatin1String("Yes")) {
+        m_gridMailStatus.RemoveAllRows();
+        for (const CSelDomainUsersInfo& user : users) {
+            const qsizetype reminders = email ? ReminderDayCounts(user, args, m_clock).size() : 0;
+            for (qsizetype r = 0; r < reminders; ++r) {
+                const QString body =
+                    ReminderBody(user.m_strName, RemainingTimeText(m_clock.Now(), user.m_tPasswordExpiry), args.strUserText);
+                QString addressCell = user.m_strMail;
+                bool sent = false;
+                if (user.m_strMail.isEmpty()) {
+                    addressCell = kNoAddress;
+                } else if (IsSingleMailAddress(user.m_strMail)) {
+                    sent = m_mailer.Dispatch(
+                        mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, QStringLiteral("Users")));
+                }
+                m_gridMailStatus.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
+                                         user.m_strPasswordLastSet, user.m_strPasswordExpiry});
+            }
+        }
+        if (email && m_gridMailStatus.RowCount() > 0)
+            m_mailer.Dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(m_gridMailStatus),
+                                     Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
+                                     QStringLiteral("Users mail Status")));
+    }
+    return kAlertRunDone;
+}
+
+}  // namespace ok::tollwick
