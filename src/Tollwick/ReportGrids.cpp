@@ -5,8 +5,8 @@
 namespace ok::tollwick {
 namespace {
 
-QList<GridColumn> Columns(std::initializer_list<const char*> titles) {
-    QList<GridColumn> columns;
+QList<ReportColumn> Columns(std::initializer_list<const char*> titles) {
+    QList<ReportColumn> columns;
     for (const char* title : titles) columns.append({QString::fromLatin1(title), 100});
     return columns;
 }
@@ -19,7 +19,7 @@ QList<ReportGridId> ReportGridCreationOrder() {
             ReportGridId::PasswordChanged, ReportGridId::MailStatus, ReportGridId::AdminAlert};
 }
 
-QList<GridColumn> InitialGridColumns(ReportGridId id) {
+QList<ReportColumn> InitialGridColumns(ReportGridId id) {
     switch (id) {
         case ReportGridId::NeverExpire:
         case ReportGridId::NextLogon:
@@ -30,13 +30,13 @@ QList<GridColumn> InitialGridColumns(ReportGridId id) {
             return Columns({"Name", "OU Name", "Email Address", "Password Last Set",
                             "Password Expiry Date"});
         case ReportGridId::LogonFailures: {
-            QList<GridColumn> columns = Columns({"Name", "OU Name", "Email Address", "Bad Password Time",
+            QList<ReportColumn> columns = Columns({"Name", "OU Name", "Email Address", "Bad Password Time",
                                                  "Password Last Set", "Days Since Password Set"});
             columns.append({QStringLiteral("Password Expiry Date"), 200});
             return columns;
         }
         case ReportGridId::PasswordChanged: {
-            QList<GridColumn> columns = Columns({"Name", "OU Name", "Email Address", "Password Last Set",
+            QList<ReportColumn> columns = Columns({"Name", "OU Name", "Email Address", "Password Last Set",
                                                  "Days Since Password Set"});
             columns.append({QStringLiteral("Password Expiry Date"), 200});
             return columns;
@@ -50,10 +50,10 @@ QList<GridColumn> InitialGridColumns(ReportGridId id) {
     return {};
 }
 
-QList<GridColumn> ScheduleRunListColumns() {
+QList<ReportColumn> ScheduleRunListColumns() {
     return Columns({"DomainName", "ScheduleName", "ScheduleType", "ScheduleTime"});
 }
 
-QList<GridColumn> AlertRunListColumns() { return Columns({"DomainName", "Run Time"}); }
+QList<ReportColumn> AlertRunListColumns() { return Columns({"DomainName", "Run Time"}); }
 
 }  // namespace ok::tollwick

@@ -3,6 +3,8 @@
 // The scheduler's eight off-screen report grids: their ids, members and the
 // columns each starts with (widths in pixels).
 
+#include "common/reportdocs/ReportTable.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,19 +21,16 @@ enum class ReportGridId : int {
     AdminAlert = 1234577,  // columns come from the domain's column template
 };
 
-struct GridColumn {
-    QString title;
-    int width = 100;
-    bool operator==(const GridColumn&) const = default;
-};
+// A grid column: its title and width in pixels.
+using GridColumn = ok::ReportColumn;
 
 // The grids in creation order.
 QList<ReportGridId> ReportGridCreationOrder();
 // The columns a grid is created with.
-QList<GridColumn> InitialGridColumns(ReportGridId id);
+QList<ok::ReportColumn> InitialGridColumns(ReportGridId id);
 
 // The columns of the two run lists (each 100 wide, left-aligned).
-QList<GridColumn> ScheduleRunListColumns();  // list 1001
-QList<GridColumn> AlertRunListColumns();     // list 1002
+QList<ok::ReportColumn> ScheduleRunListColumns();  // list 1001
+QList<ok::ReportColumn> AlertRunListColumns();     // list 1002
 
 }  // namespace ok::tollwick

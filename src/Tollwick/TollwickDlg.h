@@ -124,6 +124,18 @@ public:
     // The OUs of the domain being visited (timer thread; read by the alert run).
     QStringList m_arrAlertOUNames;
     QStringList m_arrAlertOUDNs;
+    // The eight off-screen report grids, created with their columns by
+    // OnInitDialog. The alert run alone uses the admin-alert and mail-status
+    // grids (timer thread); the scheduled-report run the other six (worker).
+    ok::ReportTable m_gridAdminAlert;       // 1234577
+    ok::ReportTable m_gridNeverExpire;      // 12345
+    ok::ReportTable m_gridNextLogon;        // 12344
+    ok::ReportTable m_gridExpired;          // 123456
+    ok::ReportTable m_gridSoonToExpire;     // 1234567
+    ok::ReportTable m_gridLogonFailures;    // 1234568
+    ok::ReportTable m_gridPasswordChanged;  // 1234569
+    ok::ReportTable m_gridMailStatus;       // 123480
+    ok::ReportTable& Grid(ReportGridId id);
     // The OUs of the schedule being run (worker thread only).
     QStringList m_arrScheduleOUNames;
     QStringList m_arrScheduleOUDNs;

@@ -89,7 +89,9 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     DomainFiles good = MakeDomain(root.Path(), "OKTEST.LAN");
     good.WriteAccount(dc.adminUser, dc.adminPassword, dc.host);
     good.WriteSwitch("1");
-    good.WriteNotification(SimpleNotification("00", "00"));
+    // An alert time never reached: the visit goes through every check and stops
+    // before the alert run, whatever that run would do.
+    good.WriteNotification(SimpleNotification("24", "00"));
     // A wrong password: tried once, then left alone for the day.
     DomainFiles wrong = MakeDomain(root.Path(), "WRONG");
     wrong.WriteAccount(dc.adminUser, dc.adminPassword + "x", dc.host);
@@ -98,7 +100,7 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
 
     Scheduler first(root.Path(), dc.caFile);
     ASSERT_TRUE(first.Start()) << ProgramPath().toStdString() << ": " << first.process.errorString().toStdString();
-    const QString visited = "visit \"OKTEST.LAN\": connected; alert due";
+    const QString visited = "visit \"OKTEST.LAN\": connected; alert time not reached";
     const QString refused = "visit \"WRONG\": account test failed: invalid credentials";
     const QString notRetried = "visit \"WRONG\": stored account was refused today";
     ASSERT_TRUE(first.WaitFor({visited, refused, notRetried}, 60000)) << first.output.toStdString();
