@@ -1,5 +1,6 @@
 #include "Tollwick/TollwickApp.h"
 
+#include "Tollwick/DailyAlertRun.h"
 #include "Tollwick/TollwickDlg.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstanceLock.h"
@@ -95,8 +96,11 @@ int RunTollwick(int argc, char** argv) {
     services.dataRoot = dataRoot;
     services.programFolder = ok::ProgramFolder();
     if (verbose) services.trace = WriteLine;
-    // The alert run and the scheduled-report run are not part of this build:
-    // due alerts are reported as such and nothing is recorded as run.
+    LdapAlertDirectory alertDirectory(&clock);
+    DispatcherAlertMailer alertMailer(dataRoot);
+    DailyAlertRun alertRun(clock, alertDirectory, alertMailer);
+    services.alertRun = &alertRun;
+    // The scheduled-report run is not part of this build.
     auto dlg = std::make_unique<CTollwickDlg>(services);
     dlgPtr = dlg.get();
     if (verbose) WriteLine(QStringLiteral("started on %1").arg(QDir::toNativeSeparators(dataRoot)));
