@@ -184,7 +184,7 @@ DailyAlertRun::DailyAlertRun(const ok::Clock& clock, AlertDirectory& directory, 
       m_mailer(mailer),
       m_gridMailStatus([] {
           QList<ReportColumn> columns;
-          for (const GridColumn& c : InitialGridColumns(ReportGridId::MailStatus)) columns.append({c.title, c.width});
+          for (const auto& c : InitialGridColumns(ReportGridId::MailStatus)) columns.append(ReportColumn{c.title, c.width});
           return columns;
       }())
 {

@@ -1,0 +1,50 @@
+#include "AlertRunTestKit.h"
+
+#include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/TemplateSettingFile.h"
+
+#include <gtest/gtest.h>
+
+namespace ok::test {
+
+QString WriteAlertDomain(const QString& dataRoot, const AlertDomainSetup& setup)
+{
+    const CreateDomainOutcome created = CreateDomainSettingsTree(dataRoot, setup.account);
+    if (created.result != CreateDomainResult::Created) {
+        ADD_FAILURE() << "domain tree not created: " << created.message.toStdString();
+        return {};
+    }
+    const QString folder = DomainSettingsFolder(dataRoot, setup.account.domain);
+    const QString name = folder.section(QLatin1Char('/'), -1);
+    bool ok = WriteNotificationFile(NotificationFilePath(folder), setup.notification);
+    if (setup.email) {
+        EmailSettingFile stored = *setup.email;
+        stored.m_strStoredPassword = ScramblePassword(setup.email->m_strStoredPassword);
+        ok = WriteEmailSettingFile(EmailSettingFilePath(folder), stored) && ok;
+    }
+    if (!setup.columnLine.isNull())
+        ok = WriteTemplateSettingFile(TemplateFilePath(folder, setup.templateName),
+                                      {setup.templateName, setup.columnLine}) && ok;
+    EXPECT_TRUE(ok) << "settings files not written";
+    return name;
+}
+
+DlgHarness::DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::tollwick::AlertRun* run,
+                       ok::tollwick::AccountTester* accounts)
+{
+    ok::tollwick::TollwickServices services;
+    services.clock = &clock;
+    services.timers = &timers;
+    services.accounts = accounts ? accounts : &accepting;
+    services.alertRun = run;
+    services.dataRoot = dataRoot;
+    services.programFolder = dataRoot;
+    dlg = std::make_unique<ok::tollwick::CTollwickDlg>(services);
+}
+
+qint64 FileTimeOf(const QDateTime& time)
+{
+    return time.toSecsSinceEpoch() * 10000000LL + 116444736000000000LL;
+}
+
+}  // namespace ok::test

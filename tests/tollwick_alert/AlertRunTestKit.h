@@ -1,0 +1,71 @@
+#pragma once
+
+// What the alert-run tests share: a fixed clock, quiet timers and account
+// test for the scheduler object, and a data root with one domain's settings
+// written by the project's own settings writers.
+
+#include "Tollwick/AccountTester.h"
+#include "Tollwick/TimerSeam.h"
+#include "Tollwick/TollwickDlg.h"
+#include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/EmailSettingFile.h"
+#include "common/settingsfiles/NotificationFile.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace ok::test {
+
+class FixedClock final : public ok::Clock {
+public:
+    explicit FixedClock(QDateTime now) : now_(std::move(now)) {}
+    QDateTime Now() const override { return now_; }
+    void Set(const QDateTime& now) { now_ = now; }
+
+private:
+    QDateTime now_;
+};
+
+class QuietTimers final : public ok::tollwick::TimerSeam {
+public:
+    void StartTimer(int, int) override {}
+    void KillTimer(int) override {}
+};
+
+class AcceptingAccounts final : public ok::tollwick::AccountTester {
+public:
+    ok::tollwick::AccountTestResult Test(const DomainConnectionSettings&) override
+    {
+        return ok::tollwick::AccountTestResult::Ok;
+    }
+};
+
+// A data root with the settings tree of one domain.
+struct AlertDomainSetup {
+    DomainConnectionSettings account;  // line 1 is written upper-cased
+    std::optional<EmailSettingFile> email;  // the password in clear here; stored scrambled
+    NotificationFile notification;
+    QString templateName = QStringLiteral("SampleTemplate1");
+    QString columnLine;  // empty: the default template as written with the domain
+};
+
+// Writes the domain's tree under DATA_ROOT; returns the domain folder name
+// (empty, with a test failure, when it could not be written).
+QString WriteAlertDomain(const QString& dataRoot, const AlertDomainSetup& setup);
+
+// The scheduler object over DATA_ROOT with the given alert run.
+struct DlgHarness {
+    DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::tollwick::AlertRun* run,
+               ok::tollwick::AccountTester* accounts = nullptr);
+    QuietTimers timers;
+    AcceptingAccounts accepting;
+    std::unique_ptr<ok::tollwick::CTollwickDlg> dlg;
+};
+
+// Local time of a Windows file time and back.
+qint64 FileTimeOf(const QDateTime& time);
+
+}  // namespace ok::test

@@ -1,0 +1,413 @@
+// The daily alert run with a fixed clock, a fake directory and a fake mail
+// dispatcher: the rule tables, the column line, the exact mail texts, and
+// what a failed account test or query must not do.
+
+#include "AlertRunTestKit.h"
+#include "Tollwick/DailyAlertRun.h"
+#include "platform/TimeTexts.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace ok::tollwick {
+namespace {
+
+using ok::test::FixedClock;
+
+const QDateTime kNow(QDate(2030, 3, 10), QTime(12, 0, 0));
+
+CSelDomainUsersInfo User(const QString& name, const QString& mail, qint64 secondsToExpiry)
+{
+    CSelDomainUsersInfo u;
+    u.m_strName = name;
+    u.m_strDN = "CN=" + name + ",OU=Staff,DC=corp,DC=example";
+    u.m_strMail = mail;
+    u.m_tPasswordLastSet = kNow.addSecs(secondsToExpiry).addDays(-42);
+    u.m_strPasswordLastSet = FormatDirectoryTime(u.m_tPasswordLastSet);
+    u.m_tPasswordExpiry = kNow.addSecs(secondsToExpiry);
+    u.m_strPasswordExpiry = FormatDirectoryTime(u.m_tPasswordExpiry);
+    return u;
+}
+
+constexpr qint64 kMin = 60, kHour = 3600, kDay = 86400;
+
+AlertArguments Rule(const QString& rule, const QString& a, const QString& b = {}, const QString& c = {})
+{
+    AlertArguments args;
+    args.strRule = rule;
+    if (rule == "0") args.strEveryDayDays = a;
+    if (rule == "1") args.strFirstDays = a, args.strSecondDays = b, args.strLastDays = c;
+    if (rule == "2") args.strOnlyWhenDays = a;
+    return args;
+}
+
+TEST(AlertRules, ReminderDayCountsFollowTheRule)
+{
+    const FixedClock clock(kNow);
+    struct Case {
+        const char* what;
+        AlertArguments args;
+        qint64 toExpiry;
+        QList<int> expected;
+    } cases[] = {
+        {"rule 1, 6d23h: the 7-day reminder", Rule("1", "7", "3", "1"), 6 * kDay + 23 * kHour, {7}},
+        {"rule 1, exactly 7 days: none", Rule("1", "7", "3", "1"), 7 * kDay, {}},
+        {"rule 1, 30 minutes: the 1-day reminder", Rule("1", "7", "3", "1"), 30 * kMin, {1}},
+        {"rule 1, 2d5h: the 3-day reminder", Rule("1", "7", "3", "1"), 2 * kDay + 5 * kHour, {3}},
+        {"rule 1, 4 days: between the days", Rule("1", "7", "3", "1"), 4 * kDay, {}},
+        {"rule 1, expired an hour ago", Rule("1", "7", "3", "1"), -kHour, {}},
+        {"rule 1, the same day twice", Rule("1", "3", "3", "1"), 2 * kDay + kHour, {3, 3}},
+        {"rule 0 N 14, 13 days", Rule("0", "14"), 13 * kDay, {14}},
+        {"rule 0 N 14, one hour", Rule("0", "14"), kHour, {14}},
+        {"rule 0 N 14, 14d1h", Rule("0", "14"), 14 * kDay + kHour, {}},
+        {"rule 0 N 14, expired an hour ago", Rule("0", "14"), -kHour, {}},
+        {"rule 2 N 5, 4d2h", Rule("2", "5"), 4 * kDay + 2 * kHour, {5}},
+        {"rule 2 N 5, 5d2h", Rule("2", "5"), 5 * kDay + 2 * kHour, {}},
+        {"rule 2 N 5, 3d", Rule("2", "5"), 3 * kDay, {}},
+        {"rule text with a blank", Rule("0", "14"), kDay, {}},
+        {"unknown rule", Rule("3", "14"), kDay, {}},
+    };
+    cases[14].args.strRule = " 0";
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReminderDayCounts(User("u", "u@corp.example", c.toExpiry), c.args, clock), c.expected) << c.what;
+    }
+}
+
+TEST(AlertRules, NeverExpiredAndUnknownExpiryAreNeverDue)
+{
+    const FixedClock clock(kNow);
+    CSelDomainUsersInfo never = User("n", "n@corp.example", kDay);
+    never.m_strPasswordExpiry = "Never Expired";  // a time computed before the flag was read stays
+    CSelDomainUsersInfo unknown = User("m", "m@corp.example", kDay);
+    unknown.m_strPasswordExpiry.clear();
+    unknown.m_tPasswordExpiry = {};
+    for (const CSelDomainUsersInfo& u : {never, unknown}) {
+        EXPECT_FALSE(ExpiresWithinDays(u, 14, clock)) << u.m_strName.toStdString();
+        EXPECT_TRUE(ReminderDayCounts(u, Rule("0", "14"), clock).isEmpty());
+    }
+    // The report window: inside N days, not at its edge.
+    EXPECT_TRUE(ExpiresWithinDays(User("a", "", 14 * kDay - 1), 14, clock));
+    EXPECT_FALSE(ExpiresWithinDays(User("a", "", 14 * kDay), 14, clock));
+}
+
+TEST(AlertRules, RemainingTimeText)
+{
+    EXPECT_EQ(RemainingTimeText(kNow, kNow.addSecs(6 * kDay + 23 * kHour + 59 * kMin)), "6 days and 23 hours");
+    EXPECT_EQ(RemainingTimeText(kNow, kNow.addSecs(30 * kMin)), "0 days and 0 hours");
+    EXPECT_EQ(RemainingTimeText(kNow, kNow.addSecs(13 * kDay + 5 * kHour)), "13 days and 5 hours");
+}
+
+TEST(AlertRules, ColumnLine)
+{
+    struct Case {
+        QString line;
+        bool result;
+        QStringList titles;
+        QStringList keys;
+    } cases[] = {
+        {"<COLUMN NAMES><username;Mail;foo;passwordExpiredIn(days)>", true,
+         {"Name", "Email Address", "Password Expires In(days)"}, {"username", "Mail", "passwordExpiredIn(days)"}},
+        {"<Column Names>username;mail;", false, {}, {}},
+        {"<Columns><username;>", false, {}, {}},
+        {"<column names><foo;bar;>", false, {}, {}},
+        {"<Column Names><DistinguishedName;passwordLastSet;PasswordExpiryDate;username;username;>", true,
+         {"OU Name", "Password Last Set", "Password Expiry Date", "Name", "Name"},
+         {"DistinguishedName", "passwordLastSet", "PasswordExpiryDate", "username", "username"}},
+    };
+    for (const Case& c : cases) {
+        ReportTable grid({{"old", 50}});
+        QStringList keys;
+        EXPECT_EQ(SetAlertColumns(grid, c.line, &keys), c.result) << c.line.toStdString();
+        EXPECT_EQ(grid.ColumnTitles(), c.titles) << c.line.toStdString();
+        EXPECT_EQ(keys, c.keys) << c.line.toStdString();
+        for (int i = 0; i < grid.ColumnCount(); ++i) EXPECT_EQ(grid.Column(i).width, 100);
+    }
+}
+
+TEST(AlertRules, OneAddressPerReminder)
+{
+    for (const QString& good : QStringList{"jane.doe@corp.example", "a@b.co"})
+        EXPECT_TRUE(IsSingleMailAddress(good)) << good.toStdString();
+    for (const QString& bad : QStringList{"a@corp.example,b@corp.example", "a@corp.example;b@corp.example",
+                               "a@corp.example\r\nBcc: x@evil.example", QString("a@corp.example") + QChar(0x07),
+                               "not an address", "<a@corp.example>", " a@corp.example"})
+        EXPECT_FALSE(IsSingleMailAddress(bad)) << bad.toStdString();
+}
+
+// --- the whole run ---------------------------------------------------------
+
+class FakeDirectory final : public AlertDirectory {
+public:
+    bool CheckDomainCredentials(const DomainConnectionSettings& account) override
+    {
+        checkedAccount = account;
+        return credentialsOk;
+    }
+    bool QueryUsers(const DomainConnectionSettings&, const std::optional<QStringList>& ouDns,
+                    stDomainUsersResult* result) override
+    {
+        ++queries;
+        queriedOus = ouDns;
+        result->m_lstUsers = users;
+        return queryOk;
+    }
+    bool credentialsOk = true;
+    bool queryOk = true;
+    QList<CSelDomainUsersInfo> users;
+    int queries = 0;
+    std::optional<QStringList> queriedOus;
+    DomainConnectionSettings checkedAccount;
+};
+
+class FakeMailer final : public AlertMailer {
+public:
+    bool Dispatch(const AlertMail& mail) override
+    {
+        sent.push_back(mail);
+        return !failFor.contains(mail.to);
+    }
+    std::vector<AlertMail> sent;
+    QStringList failFor;
+};
+
+class DailyAlertRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setup.account = {"corp.example", "svc", "pw", "dc1.corp.example"};
+        setup.email = EmailSettingFile{"smtp.corp.example", "587", "Yes", "mailer", "s3cret", "Yes",
+                                       "alerts@corp.example"};
+        setup.notification.m_strAlertHour = "00";
+        setup.notification.m_strAlertMinute = "00";
+        setup.notification.m_strNotifyAdmin = "Yes";
+        setup.notification.m_strCustomFlag = "Customtrue";
+        setup.notification.m_strCustomDays = "14";
+        setup.notification.m_strAdminAddresses = "admin1@corp.example;admin2@corp.example";
+        setup.notification.m_strUserText = "Call <b>IT</b>.\r\nThanks";
+        setup.notification.m_strTemplateName = "Mine";
+        setup.notification.m_strNotifyUsers = "Yes";
+        setup.notification.m_strRuleType = "1";
+        setup.notification.m_strFirstDays = "7";
+        setup.notification.m_strSecondDays = "3";
+        setup.notification.m_strLastDays = "1";
+        setup.templateName = "Mine";
+        setup.columnLine = "<COLUMN NAMES><username;mail;passwordExpiredIn(days);PasswordExpiryDate;>";
+    }
+
+    int Run()
+    {
+        F = test::WriteAlertDomain(root->Path(), setup);
+        test::DlgHarness harness(root->Path(), clock, nullptr);
+        const NotificationFile& n = setup.notification;
+        args.strDomainFolder = F;
+        args.strDays = n.m_strCustomDays;
+        args.strOULine = n.m_ouScope.m_bSelected ? "[SELECTED]" : "All";
+        args.strTemplateName = n.m_strTemplateName;
+        args.strAdminAddresses = n.m_strAdminAddresses;
+        args.strUserText = n.StoredUserText();
+        args.strNotifyUsers = n.m_strNotifyUsers;
+        args.strNotifyAdmin = n.m_strNotifyAdmin;
+        args.strRule = n.m_strRuleType;
+        args.strEveryDayDays = n.m_strEveryDayDays;
+        args.strFirstDays = n.m_strFirstDays;
+        args.strSecondDays = n.m_strSecondDays;
+        args.strLastDays = n.m_strLastDays;
+        args.strOnlyWhenDays = n.m_strOnlyWhenDays;
+        args.arrOUNames = n.m_ouScope.m_arrOUNames;
+        args.arrOUDNs = n.m_ouScope.m_arrOUDNs;
+        harness.dlg->m_arrAlertOUNames = args.arrOUNames;
+        harness.dlg->m_arrAlertOUDNs = args.arrOUDNs;
+        return run.RunAlert(*harness.dlg, args);
+    }
+
+    QString ArchiveRoot() const { return root->FilePath("AlertDatafiles/CORP.EXAMPLE"); }
+
+    std::unique_ptr<test::TempDir> root = std::make_unique<test::TempDir>();
+    FixedClock clock{kNow};
+    FakeDirectory directory;
+    FakeMailer mailer;
+    DailyAlertRun run{clock, directory, mailer};
+    test::AlertDomainSetup setup;
+    AlertArguments args;
+    QString F;
+};
+
+const QString kAnchor = "<a href =\"https://www.kestrana.example\">www.kestrana.example</a>";
+const QString kStamp = "10-Mar-2030,12:00 PM";
+
+TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
+{
+    directory.users = {
+        User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour),  // 7-day reminder
+        User("Bob", "", 2 * kDay + 5 * kHour),                   // 3-day, no address
+        User("Cy<b>", "cy@corp.example,boss@corp.example", 30 * kMin),  // 1-day, a list
+        User("Dee", "dee@corp.example", 13 * kDay),  // in the report only
+        User("Eve", "eve@corp.example", 40 * kDay),  // nowhere
+        User("Fay", "fay@corp.example", 30 * kMin),  // 1-day, send fails
+    };
+    directory.users[4].m_strPasswordExpiry = "Never Expired";
+    mailer.failFor = {"fay@corp.example"};
+
+    ASSERT_EQ(Run(), kAlertRunDone);
+    EXPECT_FALSE(directory.queriedOus.has_value());  // "All": the whole domain
+    EXPECT_EQ(directory.checkedAccount.password, "pw");
+    ASSERT_EQ(mailer.sent.size(), 4u);  // report, Ann, Fay, status
+
+    const AlertMail& report = mailer.sent[0];
+    EXPECT_EQ(report.kind, "Notification");
+    EXPECT_EQ(report.subject, "\"" + F + "\" Password Expiry Users Notification");
+    EXPECT_EQ(report.to, "admin1@corp.example;admin2@corp.example");
+    EXPECT_EQ(report.server, "smtp.corp.example");
+    EXPECT_EQ(report.portText, "587");
+    EXPECT_EQ(report.password, "s3cret");
+    EXPECT_EQ(report.sender, "alerts@corp.example");
+    EXPECT_EQ(report.archiveRoot, ArchiveRoot());
+    EXPECT_TRUE(QFileInfo(ArchiveRoot()).isDir());
+    const QString reportRows =
+        "<TABLE BORDER=1>\r\n<TR><TH>Name</TH><TH>Email Address</TH><TH>Password Expires In(days)</TH>"
+        "<TH>Password Expiry Date</TH></TR>\r\n";
+    EXPECT_TRUE(report.body.startsWith("<b>Ostrik Kestrana : " + kAnchor +
+                                       "<br>Alert : Soon to Expire Users Report<br>Domain Name : " + F +
+                                       "<br>Selected OUs: All<br>Selected Days: 14 Days<br>Generated on: " + kStamp +
+                                       "</b><br><br>"))
+        << report.body.toStdString();
+    EXPECT_FALSE(report.body.contains("No users  found"));
+    const ReportTable& grid = run.AdminAlertGrid();
+    ASSERT_EQ(grid.RowCount(), 5);  // Ann, Bob, Cy, Dee, Fay
+    EXPECT_EQ(grid.RowTexts(0), QStringList({"Ann", "ann@corp.example", "6 days and 23 hours",
+                                             FormatDirectoryTime(kNow.addSecs(6 * kDay + 23 * kHour))}));
+    EXPECT_EQ(grid.RowTexts(1)[1], "mail address not specified !");
+    EXPECT_TRUE(report.body.contains("Cy&lt;b&gt;"));
+    EXPECT_FALSE(report.body.contains("Cy<b>"));
+
+    const AlertMail& ann = mailer.sent[1];
+    EXPECT_EQ(ann.kind, "Users");
+    EXPECT_EQ(ann.to, "ann@corp.example");
+    EXPECT_EQ(ann.subject, "Password Expiry Notification");
+    EXPECT_EQ(ann.body, "Hi Ann<br><br>Your password for account '<b>Ann</b>' will expire in <b>6 days and 23 "
+                        "hours</b>.Please change the password as soon as possible to prevent further logon problem "
+                        ".<br><br>Call <b>IT</b>.<br>Thanks");
+    EXPECT_EQ(mailer.sent[2].to, "fay@corp.example");
+    EXPECT_TRUE(mailer.sent[2].body.contains("<b>0 days and 0 hours</b>"));
+
+    const AlertMail& status = mailer.sent[3];
+    EXPECT_EQ(status.kind, "Users mail Status");
+    EXPECT_EQ(status.subject, "\"" + F + "\"Notify Users mail Status");
+    EXPECT_EQ(status.to, args.strAdminAddresses);
+    EXPECT_TRUE(status.body.startsWith("<b>Ostrik Kestrana : " + kAnchor +
+                                       "<br>Notify Users Mail Status Report<br>Domain Name : " + F +
+                                       "<br>Selected OUs: All<br>Generated on: " + kStamp + "</b><br><br><TABLE"));
+    const ReportTable& st = run.MailStatusGrid();
+    EXPECT_EQ(st.ColumnTitles(), QStringList({"Name", "OU Name", "Email Address", "Status (SendEmail)",
+                                              "Password Last Set", "Password Expiry Date"}));
+    ASSERT_EQ(st.RowCount(), 4);
+    const CSelDomainUsersInfo& ann0 = directory.users[0];
+    EXPECT_EQ(st.RowTexts(0), QStringList({"Ann", ann0.m_strDN, "ann@corp.example", " Send successfully !",
+                                           ann0.m_strPasswordLastSet, ann0.m_strPasswordExpiry}));
+    EXPECT_EQ(st.RowTexts(1).mid(0, 4),
+              QStringList({"Bob", directory.users[1].m_strDN, " Email address not specified !", " Send failed !"}));
+    EXPECT_EQ(st.RowTexts(2).mid(2, 2), QStringList({"cy@corp.example,boss@corp.example", " Send failed !"}));
+    EXPECT_EQ(st.RowTexts(3).mid(2, 2), QStringList({"fay@corp.example", " Send failed !"}));
+}
+
+TEST_F(DailyAlertRunTest, SelectedOusAreQueriedAndNamedEscaped)
+{
+    setup.notification.m_ouScope = OuScope::Selected({"Sales", "R<&>D"}, {"OU=Sales,DC=corp", "OU=R&D,DC=corp"});
+    ASSERT_EQ(Run(), kAlertRunDone);
+    ASSERT_TRUE(directory.queriedOus.has_value());
+    EXPECT_EQ(*directory.queriedOus, QStringList({"OU=Sales,DC=corp", "OU=R&D,DC=corp"}));
+    ASSERT_EQ(mailer.sent.size(), 1u);  // nobody: the report alone
+    EXPECT_TRUE(mailer.sent[0].body.contains("<br>Selected OUs: Sales;R&lt;&&gt;D<br>"));
+    EXPECT_TRUE(mailer.sent[0].body.endsWith("</TR>\r\n</TABLE>\r\nNo users  found  in given criteria."))
+        << mailer.sent[0].body.toStdString();
+}
+
+TEST_F(DailyAlertRunTest, FailedQueryOrAccountSendsNothingAndAsksForARetry)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    directory.queryOk = false;
+    EXPECT_EQ(Run(), kAlertRunFailed);
+    EXPECT_TRUE(mailer.sent.empty());
+
+    directory.queryOk = true;
+    directory.credentialsOk = false;
+    EXPECT_EQ(run.RunAlert(*test::DlgHarness(root->Path(), clock, nullptr).dlg, args), kAlertRunFailed);
+    EXPECT_TRUE(mailer.sent.empty());
+    EXPECT_EQ(directory.queries, 1);
+}
+
+TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour), User("Bob", "", 6 * kDay + kHour)};
+    struct Case {
+        const char* what;
+        std::function<void(test::AlertDomainSetup&)> change;
+        QStringList kinds;
+    } cases[] = {
+        {"all on", [](auto&) {}, {"Notification", "Users", "Users mail Status"}},
+        {"notify users No", [](auto& s) { s.notification.m_strNotifyUsers = "No"; }, {"Notification"}},
+        {"notify admins 'yes'", [](auto& s) { s.notification.m_strNotifyAdmin = "yes"; }, {"Users", "Users mail Status"}},
+        {"no template file", [](auto& s) { s.templateName = "Other"; }, {"Users", "Users mail Status"}},
+        {"column line without brackets",
+         [](auto& s) { s.columnLine = "<Column Names>username;mail;"; }, {"Users", "Users mail Status"}},
+        {"no mail account", [](auto& s) { s.email.reset(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        root = std::make_unique<test::TempDir>();
+        mailer.sent.clear();
+        c.change(setup);
+        ASSERT_EQ(Run(), kAlertRunDone) << c.what;
+        QStringList kinds;
+        for (const AlertMail& m : mailer.sent) kinds << m.kind;
+        EXPECT_EQ(kinds, c.kinds) << c.what;
+    }
+    // Without an account the report grid is still filled, and no status row is made.
+    EXPECT_EQ(run.AdminAlertGrid().RowCount(), 2);
+    EXPECT_EQ(run.MailStatusGrid().RowCount(), 0);
+}
+
+TEST_F(DailyAlertRunTest, ADomainNameThatCannotNameAFolderIsRefused)
+{
+    F = test::WriteAlertDomain(root->Path(), setup);
+    // Line 1 of the connection settings names the archive folder.
+    const QString ads = root->FilePath("info/" + F + "/AdsSetting/AdsSettingFile");
+    ASSERT_TRUE(test::WriteFileBytes(ads, test::Utf16LeBytes("../../ESCAPE\nsvc\n\ndc1")));
+    test::DlgHarness harness(root->Path(), clock, nullptr);
+    args.strDomainFolder = F;
+    EXPECT_EQ(run.RunAlert(*harness.dlg, args), kAlertRunFailed);
+    EXPECT_TRUE(mailer.sent.empty());
+    EXPECT_EQ(directory.queries, 0);
+    EXPECT_FALSE(QFileInfo::exists(root->FilePath("ESCAPE")));
+}
+
+// The visit records a run only when it did its work.
+TEST_F(DailyAlertRunTest, TheVisitDoesNotRecordAFailedRun)
+{
+    F = test::WriteAlertDomain(root->Path(), setup);
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    directory.queryOk = false;
+    test::DlgHarness harness(root->Path(), clock, &run);
+    harness.dlg->OnInitDialog();
+    harness.dlg->OnTimer1();
+    EXPECT_TRUE(harness.dlg->AlertRuns().isEmpty());
+    EXPECT_TRUE(mailer.sent.empty());
+
+    directory.queryOk = true;
+    harness.dlg->OnTimer1();
+    ASSERT_EQ(harness.dlg->AlertRuns().size(), 1);
+    EXPECT_EQ(harness.dlg->AlertRuns()[0].domain, F);
+    EXPECT_EQ(mailer.sent.size(), 3u);
+
+    harness.dlg->OnTimer1();  // alerted today: nothing twice
+    EXPECT_EQ(mailer.sent.size(), 3u);
+}
+
+}  // namespace
+}  // namespace ok::tollwick
