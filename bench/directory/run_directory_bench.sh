@@ -23,21 +23,22 @@ if ! ldapsearch -LLL -ZZ -x -H "$LDAP_URI" -D "$ADMIN_UPN" -y <(printf %s "$ADMI
   /usr/bin/python3 - "$ou" "$count" <<'PY' | /usr/bin/python3 "$DCCTL" --prefix "$PREFIX" add-users >/dev/null
 import json, sys
 ou, count = sys.argv[1], int(sys.argv[2])
-json.dump([{"ou": ou, "name": "b%06d" % i, "mail": "b%06d@oktest.lan" % i,
+json.dump([{"ou": ou, "name": "b%d_%06d" % (count, i), "mail": "b%d_%06d@oktest.lan" % (count, i),
             "pwdLastSet": 133500000000000000 + i * 10000000} for i in range(count)], sys.stdout)
 PY
   /usr/bin/python3 "$DCCTL" --prefix "$PREFIX" add-ou "$ou" ready >/dev/null
 fi
 
-ours=$( { /usr/bin/time -f "%e %M" "$build/bin/directory_query_bench" "$HOST" "$ADMIN_USER" - "$ou" ; } 2>&1 )
-echo "$ours" | head -1
-read -r ours_s ours_kib <<<"$(echo "$ours" | tail -1)"
+timing=$(mktemp)
+trap 'rm -f "$timing"' EXIT
+/usr/bin/time -o "$timing" -f "%e %M" "$build/bin/directory_query_bench" "$HOST" "$ADMIN_USER" - "$ou"
+read -r ours_s ours_kib <"$timing"
 
-theirs=$( { /usr/bin/time -f "%e %M" ldapsearch -LLL -ZZ -x -H "$LDAP_URI" -D "$ADMIN_UPN" \
-              -y <(printf %s "$ADMIN_PASSWORD") -b "$ou" -s one -E pr=1000/noprompt "$filter" $attrs \
-              | grep -c '^dn:' ; } 2>&1 )
-entries=$(echo "$theirs" | head -1)
-read -r theirs_s theirs_kib <<<"$(echo "$theirs" | tail -1)"
+entries=$(/usr/bin/time -o "$timing" -f "%e %M" ldapsearch -LLL -ZZ -x -H "$LDAP_URI" -D "$ADMIN_UPN" \
+            -y <(printf %s "$ADMIN_PASSWORD") -b "$ou" -s one -E pr=1000/noprompt "$filter" $attrs \
+          | grep -c '^dn:')
+read -r theirs_s theirs_kib <"$timing"
 echo "ldapsearch: $entries entries in $theirs_s s, peak memory $theirs_kib KiB"
+echo "ours (wall, incl. start-up): $ours_s s, peak memory $ours_kib KiB"
 awk -v a="$ours_s" -v b="$theirs_s" -v m="$ours_kib" -v n="$count" \
     'BEGIN { printf "ratio ours/ldapsearch: %.2f; our peak memory per user: %.2f KiB\n", (b > 0 ? a / b : 0), m / n }'
