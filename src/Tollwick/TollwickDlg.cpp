@@ -95,30 +95,25 @@ void CTollwickDlg::OnInitDialog() {
     m_timers.StartTimer(kTimerVisit, m_periods.startMs);
 }
 
-void CTollwickDlg::LoadAlertLog(const QString& path) {
+void CTollwickDlg::LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow) {
     const std::optional<RunLogContent> log = ReadRunLog(path);
-    if (!log) return;
+    if (!log) return;  // unreadable: the list starts empty and the file is left alone
     const QString today = FormatLogDate(m_clock.Now().date());
     std::lock_guard guard(m_lock);
     if (log->day == today) {
-        for (const QString& line : log->lines) m_lstAlertRuns.prepend({line, QString()});
+        for (const QString& line : log->lines) addRow(line);
         return;
     }
     QString error;
     if (!WriteRunLog(path, today, {}, &error)) Trace(error);
 }
 
+void CTollwickDlg::LoadAlertLog(const QString& path) {
+    LoadRunLog(path, [this](const QString& line) { m_lstAlertRuns.prepend({line, QString()}); });
+}
+
 void CTollwickDlg::LoadScheduleLog(const QString& path) {
-    const std::optional<RunLogContent> log = ReadRunLog(path);
-    if (!log) return;
-    const QString today = FormatLogDate(m_clock.Now().date());
-    std::lock_guard guard(m_lock);
-    if (log->day == today) {
-        for (const QString& line : log->lines) m_lstScheduleRuns.prepend(ParseScheduleLogLine(line));
-        return;
-    }
-    QString error;
-    if (!WriteRunLog(path, today, {}, &error)) Trace(error);
+    LoadRunLog(path, [this](const QString& line) { m_lstScheduleRuns.prepend(ParseScheduleLogLine(line)); });
 }
 
 void CTollwickDlg::OnTimer(int id) {

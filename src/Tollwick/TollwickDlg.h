@@ -141,6 +141,9 @@ public:
     QStringList m_arrScheduleOUDNs;
 
 private:
+    // Today's lines of a log handed to ADD_ROW (under the lock); a log of
+    // another day is rewritten with today's line.
+    void LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow);
     void VisitDomain(const QString& F, qsizetype index);
     void RollAlertDayIfNeeded(const QDateTime& now);
     void RollScheduleDayLocked(const QDateTime& now);
