@@ -1,0 +1,65 @@
+// GMime (through GLib) first: Qt's keyword macros would break its headers.
+#include <gmime/gmime.h>
+
+#include "MimeParts.h"
+
+namespace ok::test {
+
+namespace {
+
+QByteArray Decoded(GMimePart* part) {
+    GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+    if (!wrapper) return {};
+    GMimeStream* out = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(wrapper, out);
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
+    QByteArray result(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
+    g_object_unref(out);
+    return result;
+}
+
+}  // namespace
+
+ParsedMail ParseMail(const QByteArray& raw) {
+    static const bool initialised = [] {
+        g_mime_init();
+        return true;
+    }();
+    (void)initialised;
+    ParsedMail parsed;
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.constData(), static_cast<size_t>(raw.size()));
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    if (message) {
+        if (const char* subject = g_mime_message_get_subject(message)) parsed.subject = QString::fromUtf8(subject);
+        GMimePartIter* iter = g_mime_part_iter_new(GMIME_OBJECT(message));
+        bool more = true;
+        // The iterator starts at the message's top part and walks every part below it.
+        for (; more && g_mime_part_iter_is_valid(iter); more = g_mime_part_iter_next(iter)) {
+            GMimeObject* current = g_mime_part_iter_get_current(iter);
+            if (!GMIME_IS_PART(current)) continue;
+            GMimePart* part = GMIME_PART(current);
+            if (const char* name = g_mime_part_get_filename(part))
+                parsed.attachments.append({QString::fromUtf8(name), Decoded(part)});
+            else
+                parsed.text += QString::fromUtf8(Decoded(part));
+        }
+        g_mime_part_iter_free(iter);
+        // A message of one part only.
+        GMimeObject* top = g_mime_message_get_mime_part(message);
+        if (parsed.attachments.isEmpty() && parsed.text.isEmpty() && top && GMIME_IS_PART(top))
+            parsed.text = QString::fromUtf8(Decoded(GMIME_PART(top)));
+        g_object_unref(message);
+    }
+    g_object_unref(parser);
+    g_object_unref(stream);
+    return parsed;
+}
+
+QString Utf16FileText(const QByteArray& bytes) {
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
+}
+
+}  // namespace ok::test

@@ -1,0 +1,26 @@
+#pragma once
+// The attachments of a stored mail, decoded, for checking what was delivered.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace ok::test {
+
+struct MimeAttachment {
+    QString fileName;
+    QByteArray content;  // decoded
+};
+
+struct ParsedMail {
+    QString subject;
+    QList<MimeAttachment> attachments;  // in message order
+    QString text;  // the decoded text parts joined
+};
+
+ParsedMail ParseMail(const QByteArray& raw);
+
+// A UTF-16LE report file (with its byte-order mark) as text.
+QString Utf16FileText(const QByteArray& bytes);
+
+}  // namespace ok::test

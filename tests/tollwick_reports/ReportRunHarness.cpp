@@ -1,0 +1,106 @@
+#include "ReportRunHarness.h"
+
+#include "common/domaintree/PasswordScrambler.h"
+#include "platform/Folders.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace ok::test {
+
+using namespace ok::tollwick;
+
+bool FakeDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
+                                    const DomainConnectionSettings&) {
+    ++queries;
+    lastOuDns = ouDns;
+    lastSubtree = result->m_bSubtree;
+    result->m_lstUsers = fail ? users.mid(0, 1) : users;
+    return !fail;
+}
+
+bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings&) {
+    ++queries;
+    lastOuDns.clear();
+    lastSubtree = result->m_bSubtree;
+    result->m_lstUsers = fail ? users.mid(0, 1) : users;
+    return !fail;
+}
+
+bool RecordingMailer::Send(const ReportMail& mail) {
+    Recorded recorded{mail, {}, true};
+    for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
+    mails.push_back(recorded);
+    return result;
+}
+
+void RecordingMailer::ArchiveUnsent(const ReportMail& mail) { mails.push_back({mail, {}, false}); }
+
+ReportRunHarness::ReportRunHarness(const QDateTime& now) : clock(now) {
+    m_oldDataDir = qgetenv("OSTRIK_DATA_DIR");
+    qputenv("OSTRIK_DATA_DIR", m_root.Path().toLocal8Bit());
+}
+
+ReportRunHarness::~ReportRunHarness() {
+    m_dlg.reset();
+    if (m_oldDataDir.isNull())
+        qunsetenv("OSTRIK_DATA_DIR");
+    else
+        qputenv("OSTRIK_DATA_DIR", m_oldDataDir);
+}
+
+QString ReportRunHarness::AddDomain(const DomainSetup& setup) {
+    const CreateDomainOutcome outcome =
+        CreateDomainSettingsTree(Root(), {setup.domain, setup.user, setup.password, setup.server});
+    if (outcome.result != CreateDomainResult::Created) ADD_FAILURE() << outcome.message.toStdString();
+    const QString folder = DomainSettingsFolder(Root(), setup.domain);
+    if (setup.withEmail) {
+        EmailSettingFile email = setup.email;
+        email.m_strStoredPassword = ScramblePassword(email.m_strStoredPassword);
+        QString error;
+        if (!WriteEmailSettingFile(EmailSettingFilePath(folder), email, &error)) ADD_FAILURE() << error.toStdString();
+    }
+    return folder;
+}
+
+void ReportRunHarness::AddSchedule(const QString& domainFolder, const ScheduleSettingFile& schedule) {
+    QString error;
+    if (!WriteScheduleSettingFile(ScheduleFilePath(domainFolder, schedule.m_strScheduleName), schedule, &error))
+        ADD_FAILURE() << error.toStdString();
+}
+
+CTollwickDlg& ReportRunHarness::Dlg() {
+    if (!m_dlg) {
+        TollwickServices services;
+        services.clock = &clock;
+        services.timers = &m_timers;
+        services.accounts = &accounts;
+        services.dataRoot = Root();
+        services.programFolder = Root();
+        m_dlg = std::make_unique<CTollwickDlg>(services);
+        m_dlg->OnInitDialog();
+    }
+    return *m_dlg;
+}
+
+void ReportRunHarness::Restart() { m_dlg.reset(); }
+
+ScheduleSettingFile MakeSchedule(const QString& name, const QStringList& entries, ReportKind kind,
+                                 const QString& dayText) {
+    ScheduleSettingFile schedule;
+    schedule.m_strScheduleName = name;
+    schedule.m_strDescription = QStringLiteral("-");
+    schedule.Choose(kind, dayText);
+    schedule.m_bCSV = true;
+    schedule.m_strSubject = QStringLiteral("Report ") + name;
+    schedule.m_strRecipients = QStringLiteral("admin@oktest.lan");
+    schedule.m_arrEntries = entries;
+    schedule.m_ouScope = OuScope::All();
+    return schedule;
+}
+
+QDateTime At(int year, int month, int day, int hour, int minute) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
+}  // namespace ok::test

@@ -1,0 +1,121 @@
+#pragma once
+// A data root written by the project's own settings writers, a scheduler
+// object on it, and stand-ins for the clock, the directory and the mailer of
+// the scheduled-report run.
+
+#include "Tollwick/ScheduledReports.h"
+#include "Tollwick/TollwickDlg.h"
+#include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/EmailSettingFile.h"
+#include "common/settingsfiles/ScheduleSettingFile.h"
+#include "support/TestFiles.h"
+
+#include <QDateTime>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ok::test {
+
+class SettableClock final : public ok::Clock {
+public:
+    explicit SettableClock(QDateTime now) : m_now(std::move(now)) {}
+    QDateTime Now() const override {
+        std::lock_guard guard(m_lock);
+        return m_now;
+    }
+    void Set(const QDateTime& now) {
+        std::lock_guard guard(m_lock);
+        m_now = now;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QDateTime m_now;
+};
+
+class IdleTimers final : public ok::tollwick::TimerSeam {
+public:
+    void StartTimer(int, int) override {}
+    void KillTimer(int) override {}
+};
+
+class StubAccounts final : public ok::tollwick::AccountTester {
+public:
+    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings&) override {
+        ++tests;
+        return result;
+    }
+    ok::tollwick::AccountTestResult result = ok::tollwick::AccountTestResult::Ok;
+    int tests = 0;
+};
+
+class FakeDirectory final : public ok::tollwick::ReportDirectory {
+public:
+    bool QueryUsersOfOUs(ok::tollwick::stDomainUsersResult* result, const QStringList& ouDns,
+                         const ok::DomainConnectionSettings& account) override;
+    bool QueryUsersOfDomain(ok::tollwick::stDomainUsersResult* result,
+                            const ok::DomainConnectionSettings& account) override;
+    QList<ok::tollwick::CSelDomainUsersInfo> users;
+    bool fail = false;  // a failed query still hands back what it found so far
+    int queries = 0;
+    QStringList lastOuDns;
+    bool lastSubtree = false;
+};
+
+// Records every mail; the attachments' files are checked while they exist.
+class RecordingMailer final : public ok::tollwick::ReportMailer {
+public:
+    struct Recorded {
+        ok::tollwick::ReportMail mail;
+        QList<QByteArray> files;  // the attachments' bytes at send time, in mail order
+        bool sent = false;        // false: handed to ArchiveUnsent
+    };
+    bool Send(const ok::tollwick::ReportMail& mail) override;
+    void ArchiveUnsent(const ok::tollwick::ReportMail& mail) override;
+    std::vector<Recorded> mails;
+    bool result = true;
+};
+
+struct DomainSetup {
+    QString domain = QStringLiteral("OKTEST.LAN");
+    QString user = QStringLiteral("reporter");
+    QString password = QStringLiteral("Secret-1");
+    QString server = QStringLiteral("dc.oktest.lan");
+    bool withEmail = true;
+    ok::EmailSettingFile email;  // password in clear; scrambled when written
+};
+
+class ReportRunHarness {
+public:
+    explicit ReportRunHarness(const QDateTime& now);
+    ~ReportRunHarness();
+
+    QString Root() const { return m_root.Path(); }
+    // The domain's settings tree; returns its folder.
+    QString AddDomain(const DomainSetup& setup);
+    void AddSchedule(const QString& domainFolder, const ok::ScheduleSettingFile& schedule);
+
+    // A fresh scheduler object on the data root (as after a start of the program).
+    ok::tollwick::CTollwickDlg& Dlg();
+    void Restart();
+
+    SettableClock clock;
+    StubAccounts accounts;
+
+private:
+    TempDir m_root;
+    IdleTimers m_timers;
+    QByteArray m_oldDataDir;
+    std::unique_ptr<ok::tollwick::CTollwickDlg> m_dlg;
+};
+
+// A schedule of one kind and format, for the whole domain.
+ok::ScheduleSettingFile MakeSchedule(const QString& name, const QStringList& entries,
+                                     ok::ReportKind kind = ok::ReportKind::NeverExpires,
+                                     const QString& dayText = QString());
+
+// A time of day as local time on DATE.
+QDateTime At(int year, int month, int day, int hour, int minute);
+
+}  // namespace ok::test

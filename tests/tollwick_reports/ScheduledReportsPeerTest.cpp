@@ -1,0 +1,168 @@
+// The scheduled-report run against the test domain controller and the SMTP
+// server: a daily and a weekly schedule deliver their CSV, HTML and PDF files
+// with the right rows, the scratch folder is gone and the archive holds the copies.
+
+#include "MimeParts.h"
+#include "ReportRunHarness.h"
+
+#include "Tollwick/AccountTester.h"
+#include "platform/Folders.h"
+#include "platform/TimeTexts.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace ok::test {
+namespace {
+
+using namespace ok::tollwick;
+
+qint64 FileTime(const QDateTime& time) { return time.toMSecsSinceEpoch() * 10000 + 116444736000000000LL; }
+
+QStringList Names(const ParsedMail& mail) {
+    QStringList names;
+    for (const MimeAttachment& a : mail.attachments) names << a.fileName;
+    return names;
+}
+
+QString Attachment(const ParsedMail& mail, const QString& name) {
+    for (const MimeAttachment& a : mail.attachments)
+        if (a.fileName == name) return Utf16FileText(a.content);
+    return {};
+}
+
+QStringList Formats(const QString& title) {
+    return {title + QStringLiteral(".CSV"), title + QStringLiteral(".HTML"), title + QStringLiteral(".PDF")};
+}
+
+TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
+    setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
+
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString ou = dc.AddOu(dc.baseDn, QStringLiteral("Reports") + tag);
+    ASSERT_FALSE(ou.isEmpty());
+    const QString pso = QStringLiteral("ReportsPso") + tag;
+    ASSERT_FALSE(dc.CreatePso(pso, 3, 30).isEmpty());
+    auto name = [&](const char* n) { return QString::fromLatin1(n) + tag; };
+    std::vector<TestUser> users = {
+        {ou, name("soon"), name("soon") + QStringLiteral("@oktest.lan"), 512, FileTime(now.addDays(-27)), {}, {}, {}},
+        {ou, name("expired"), QString(), 512, FileTime(now.addDays(-35)), {}, {}, {}},
+        {ou, name("never"), QString(), 0x10200, FileTime(now.addDays(-10)), {}, {}, {}},
+        {ou, name("must"), QString(), 512, 0, {}, {}, {}},
+        {ou, name("changed"), QString(), 512, FileTime(now.addDays(-2)), {}, {}, {}},
+        {ou, name("badpw"), QString(), 512, FileTime(now.addDays(-20)), FileTime(now.addSecs(-3600)), {}, {}},
+    };
+    ASSERT_TRUE(dc.AddUsers(users));
+    for (const char* n : {"soon", "expired", "changed", "badpw"})
+        ASSERT_TRUE(dc.ApplyPso(pso, QStringLiteral("CN=%1,%2").arg(name(n), ou)));
+
+    ReportRunHarness harness(now);
+    DomainSetup setup;
+    setup.user = dc.adminUser;
+    setup.password = dc.adminPassword;
+    setup.server = dc.host;
+    setup.email = {smtp.host, QString::number(smtp.starttlsPort), QStringLiteral("Yes"), smtp.user,
+                   smtp.password, QStringLiteral("No"), QStringLiteral("scheduler@oktest.lan")};
+    const QString folder = harness.AddDomain(setup);
+    const OuScope scope = OuScope::Selected({QStringLiteral("Reports") + tag}, {ou});
+
+    const QString dailyTo = QStringLiteral("daily-%1@example.org").arg(tag);
+    ScheduleSettingFile daily = MakeSchedule(QStringLiteral("Daily ") + tag, {QStringLiteral("Daily;-;00:00;1/1/2014;-")});
+    daily.Choose(ReportKind::ChangeAtNextLogon);
+    daily.Choose(ReportKind::SoonToExpire, QStringLiteral("All"));
+    daily.m_bHTML = daily.m_bPDF = true;
+    daily.m_strRecipients = dailyTo;
+    daily.m_ouScope = scope;
+    harness.AddSchedule(folder, daily);
+
+    const QString weeklyTo = QStringLiteral("weekly-%1@example.org").arg(tag);
+    const QString today = EnglishWeekdayShortName(now.date().dayOfWeek());
+    ScheduleSettingFile weekly = MakeSchedule(QStringLiteral("Weekly ") + tag,
+                                              {QStringLiteral("Weekly;%1;00:00;1/1/2014;-").arg(today)},
+                                              ReportKind::Expired, QStringLiteral("All"));
+    weekly.Choose(ReportKind::RecentLogonFailures, QStringLiteral("1"));
+    weekly.Choose(ReportKind::PasswordChanged, QStringLiteral("7"));
+    weekly.m_bHTML = weekly.m_bPDF = true;
+    weekly.m_strRecipients = weeklyTo;
+    weekly.m_ouScope = scope;
+    harness.AddSchedule(folder, weekly);
+
+    DirectoryAccountTester accounts;
+    LdapReportDirectory directory(harness.clock);
+    DispatcherReportMailer mailer;
+    CScheduledReports run({&harness.clock, &accounts, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+
+    const StoredMails dailyMails = smtp.WaitForMessages(1, 30000, dailyTo);
+    ASSERT_TRUE(dailyMails);
+    const ParsedMail d = ParseMail(dailyMails[0].raw);
+    EXPECT_EQ(d.subject, QStringLiteral("Report Daily ") + tag);
+    EXPECT_EQ(Names(d), Formats(QStringLiteral("Password Never Expire Users Report")) +
+                            Formats(QStringLiteral("Password Change At Next Logon Users Report")) +
+                            Formats(QStringLiteral("Soon To Expire Users Report")));
+    const QString neverCsv = Attachment(d, QStringLiteral("Password Never Expire Users Report.CSV"));
+    EXPECT_TRUE(neverCsv.contains(QStringLiteral("\n%1\t\"CN=%1,%2\"\tmail address not specified !\t").arg(name("never"), ou)))
+        << neverCsv.toStdString();
+    EXPECT_FALSE(neverCsv.contains(name("soon")));
+    const QString mustCsv = Attachment(d, QStringLiteral("Password Change At Next Logon Users Report.CSV"));
+    EXPECT_TRUE(mustCsv.contains(name("must") + QStringLiteral("\t\"CN=")));
+    EXPECT_TRUE(mustCsv.contains(QStringLiteral("\tMust Change at Next Logon\tN/A")));
+    EXPECT_EQ(mustCsv.count(QStringLiteral("CN=")), 1);
+    const QString soonCsv = Attachment(d, QStringLiteral("Soon To Expire Users Report.CSV"));
+    EXPECT_TRUE(soonCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("soon"))));
+    EXPECT_TRUE(soonCsv.contains(QStringLiteral("\nSelected Days :\tAll Days\n")));
+    for (const char* n : {"expired", "never", "must", "changed"}) EXPECT_FALSE(soonCsv.contains(name(n))) << n;
+    const QString soonHtml = Attachment(d, QStringLiteral("Soon To Expire Users Report.HTML"));
+    EXPECT_TRUE(soonHtml.contains(QStringLiteral("<TD>%1</TD>").arg(name("soon"))));
+    for (const MimeAttachment& a : d.attachments) {
+        if (a.fileName.endsWith(QStringLiteral(".PDF"))) {
+            EXPECT_TRUE(a.content.startsWith("%PDF-")) << a.fileName.toStdString();
+        }
+    }
+
+    const StoredMails weeklyMails = smtp.WaitForMessages(1, 30000, weeklyTo);
+    ASSERT_TRUE(weeklyMails);
+    const ParsedMail w = ParseMail(weeklyMails[0].raw);
+    EXPECT_EQ(Names(w), Formats(QStringLiteral("Password Expired Users Report")) +
+                            Formats(QStringLiteral("Recent Logon Failures Report")) +
+                            Formats(QStringLiteral("Password Changed Users Report")));
+    const QString expiredCsv = Attachment(w, QStringLiteral("Password Expired Users Report.CSV"));
+    EXPECT_TRUE(expiredCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("expired"))));
+    EXPECT_FALSE(expiredCsv.contains(name("soon")));
+    const QString failuresCsv = Attachment(w, QStringLiteral("Recent Logon Failures Report.CSV"));
+    EXPECT_TRUE(failuresCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("badpw"))));
+    EXPECT_EQ(failuresCsv.count(QStringLiteral("CN=")), 1);
+    const QString changedCsv = Attachment(w, QStringLiteral("Password Changed Users Report.CSV"));
+    EXPECT_TRUE(changedCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("changed"))));
+    EXPECT_FALSE(changedCsv.contains(name("soon")));
+
+    // The scratch folder is gone; the archive holds one copy of each mail.
+    EXPECT_FALSE(QFileInfo::exists(JoinPath(harness.Root(), QStringLiteral("test"))));
+    const QStringList copies =
+        QDir(JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN"),
+                       QStringLiteral("Success")}))
+            .entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("Daily ") + tag + QLatin1Char(' ')));
+    EXPECT_TRUE(copies[1].startsWith(QStringLiteral("Weekly ") + tag + QLatin1Char(' ')));
+
+    // Once a day: another run sends nothing.
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(smtp.Messages(dailyTo).size(), 1u);
+    EXPECT_EQ(smtp.Messages(weeklyTo).size(), 1u);
+    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 2);
+
+    dc.DeleteSubtree(ou);
+}
+
+}  // namespace
+}  // namespace ok::test

@@ -1,0 +1,413 @@
+// The scheduled-report run with a set clock, a fake directory and a mailer
+// that records: which entries are due, what each report kind lists, and what
+// a failure leaves behind.
+
+#include "ReportRunHarness.h"
+
+#include "platform/Folders.h"
+#include "platform/Utf16LineFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace ok::test {
+namespace {
+
+using namespace ok::tollwick;
+
+// ---------------------------------------------------------------------------
+// Due table
+
+struct DueCase {
+    const char* name;
+    const char* entry;
+    QDateTime now;
+    bool due;
+};
+
+class ScheduleDueTest : public ::testing::TestWithParam<DueCase> {};
+
+TEST_P(ScheduleDueTest, RunsExactlyTheDueEntries) {
+    const DueCase& c = GetParam();
+    ReportRunHarness harness(c.now);
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("Weekly report"), {QString::fromLatin1(c.entry)}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+
+    EXPECT_EQ(run.RunScheduledReports(harness.Dlg()), 1);
+    EXPECT_EQ(mailer.mails.size(), c.due ? 1u : 0u);
+    // An entry that is not for today costs no directory search.
+    EXPECT_EQ(directory.queries, c.due ? 1 : 0);
+    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), c.due ? 1 : 0);
+}
+
+// 2 April 2014 is a Wednesday; 15 June 2014 a Sunday.
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ScheduleDueTest,
+    ::testing::Values(
+        DueCase{"DailyBeforeItsTime", "Daily;-;09:00;1/1/2014;-", At(2014, 5, 5, 8, 59), false},
+        DueCase{"DailyAtItsTime", "Daily;-;09:00;1/1/2014;-", At(2014, 5, 5, 9, 0), true},
+        DueCase{"DailyLaterInTheDay", "Daily;-;09:00;1/1/2014;-", At(2014, 5, 5, 15, 0), true},
+        DueCase{"StartDatePassed", "Daily;-;09:00;15/3/2014;-", At(2014, 4, 1, 10, 0), true},
+        DueCase{"StartDateTomorrow", "Daily;-;09:00;2/4/2014;-", At(2014, 4, 1, 10, 0), false},
+        DueCase{"StartDateToday", "Daily;-;09:00;1/4/2014;-", At(2014, 4, 1, 10, 0), true},
+        DueCase{"StartYearLaterEarlierMonth", "Daily;-;09:00;1/1/2015;-", At(2014, 4, 1, 10, 0), false},
+        DueCase{"WeeklyOnItsDay", "Weekly;Mon,Wed,Fri;07:30;1/1/2014;-", At(2014, 4, 2, 7, 30), true},
+        DueCase{"WeeklyOffDay", "Weekly;Mon,Wed,Fri;07:30;1/1/2014;-", At(2014, 4, 1, 12, 0), false},
+        DueCase{"WeeklyLowerCaseDays", "Weekly;mon,WED;07:30;1/1/2014;-", At(2014, 4, 2, 8, 0), true},
+        DueCase{"WeeklySunday", "Weekly;Sun;07:30;1/1/2014;-", At(2014, 6, 15, 8, 0), true},
+        DueCase{"TypeWordInOtherCase", "daily;-;09:00;1/1/2014;-", At(2014, 5, 5, 10, 0), false},
+        DueCase{"TypeWordWithBlank", "Daily ;-;09:00;1/1/2014;-", At(2014, 5, 5, 10, 0), false},
+        DueCase{"MonthlyEveryOnItsDay", "Monthly;1,15;09:00;1/1/2014;every", At(2014, 6, 15, 10, 0), true},
+        DueCase{"MonthlyEveryOffDay", "Monthly;1,15;09:00;1/1/2014;every", At(2014, 6, 14, 10, 0), false},
+        DueCase{"MonthlyNamedMonth", "Monthly;1,15;09:00;1/1/2014;Jan,June,Jul", At(2014, 6, 15, 10, 0), true},
+        DueCase{"MonthlyOtherMonth", "Monthly;1,15;09:00;1/1/2014;Jan,Jul", At(2014, 6, 15, 10, 0), false},
+        DueCase{"MonthlyJuneInThreeLetters", "Monthly;15;09:00;1/1/2014;Jun", At(2014, 6, 15, 10, 0), false},
+        DueCase{"MonthlyJulyInFourLetters", "Monthly;15;09:00;1/1/2014;July", At(2014, 7, 15, 10, 0), false},
+        DueCase{"MonthlyDash", "Monthly;15;09:00;1/1/2014;-", At(2014, 6, 15, 10, 0), false},
+        DueCase{"MonthlyNoMonths", "Monthly;15;09:00;1/1/2014;", At(2014, 6, 15, 10, 0), false},
+        DueCase{"MalformedTimeAndDate", "Daily;-;;;-", At(2014, 6, 15, 0, 0), true}),
+    [](const ::testing::TestParamInfo<DueCase>& param) { return std::string(param.param.name); });
+
+TEST(ScheduledReportsTest, AnEntryRunsOnceADayAndAgainTheNextDay) {
+    ReportRunHarness harness(At(2014, 5, 5, 9, 0));
+    const QString folder = harness.AddDomain({});
+    // Two entries of one schedule with different times run once each.
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("Daily report"),
+                                             {QStringLiteral("Daily;-;09:00;1/1/2014;-"),
+                                              QStringLiteral("Daily;-;10:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+
+    run.RunScheduledReports(harness.Dlg());
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 1u);
+    harness.clock.Set(At(2014, 5, 5, 10, 0));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 2u);
+
+    // A restart the same day reads the log back and sends nothing again.
+    harness.Restart();
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 2u);
+    EXPECT_EQ(harness.Dlg().ScheduleRuns(),
+              (QList<ScheduleRunRow>{{QStringLiteral("OKTEST.LAN"), QStringLiteral("Daily report"),
+                                      QStringLiteral("Daily"), QStringLiteral("10:00")},
+                                     {QStringLiteral("OKTEST.LAN"), QStringLiteral("Daily report"),
+                                      QStringLiteral("Daily"), QStringLiteral("09:00")}}));
+
+    harness.clock.Set(At(2014, 5, 6, 9, 30));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 3u);
+}
+
+// ---------------------------------------------------------------------------
+// Report kinds: who enters each grid and with which cells
+
+CSelDomainUsersInfo User(const QString& name, const QDateTime& now, std::optional<int> setDaysAgo,
+                         std::optional<int> expiresInDays, const QString& mail = QString()) {
+    CSelDomainUsersInfo user;
+    user.m_strName = name;
+    user.m_strDN = QStringLiteral("CN=%1,OU=Staff,DC=oktest,DC=lan").arg(name);
+    user.m_strMail = mail;
+    if (setDaysAgo) {
+        user.m_tPasswordLastSet = now.addDays(-*setDaysAgo);
+        user.m_strPasswordLastSet = user.m_tPasswordLastSet.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+        user.m_nDaysSinceSet = *setDaysAgo;
+    }
+    if (expiresInDays) {
+        user.m_tPasswordExpiry = now.addDays(*expiresInDays);
+        user.m_strPasswordExpiry = user.m_tPasswordExpiry.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+    }
+    return user;
+}
+
+QStringList Texts(const std::optional<QList<ReportCell>>& cells) {
+    QStringList texts;
+    if (cells)
+        for (const ReportCell& cell : *cells) texts << ReportCellText(cell);
+    return texts;
+}
+
+TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
+    SettableClock clock(At(2014, 6, 2, 10, 0));
+    CSelDomainUsersInfo never = User(QStringLiteral("ann"), clock.Now(), std::nullopt, std::nullopt);
+    never.m_strPasswordExpiry = QStringLiteral("Never Expired");
+    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::NeverExpire, never, std::nullopt, clock)),
+              (QStringList{QStringLiteral("ann"), never.m_strDN, QStringLiteral("mail address not specified !"),
+                           QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A")}));
+    EXPECT_FALSE(ScheduledReportRow(ScheduledReportKind::ChangeAtNextLogon, never, std::nullopt, clock));
+
+    CSelDomainUsersInfo must = User(QStringLiteral("bob"), clock.Now(), std::nullopt, std::nullopt,
+                                    QStringLiteral("bob@oktest.lan"));
+    must.m_bMustChangePassword = true;
+    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::ChangeAtNextLogon, must, std::nullopt, clock)),
+              (QStringList{QStringLiteral("bob"), must.m_strDN, QStringLiteral("bob@oktest.lan"),
+                           QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A")}));
+    EXPECT_FALSE(ScheduledReportRow(ScheduledReportKind::NeverExpire, must, std::nullopt, clock));
+
+    const CSelDomainUsersInfo set = [&] {
+        CSelDomainUsersInfo u = User(QStringLiteral("cy"), clock.Now(), 12, std::nullopt);
+        u.m_strPasswordExpiry = QStringLiteral("Never Expired");
+        return u;
+    }();
+    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::NeverExpire, set, std::nullopt, clock)).mid(3),
+              (QStringList{set.m_strPasswordLastSet, QStringLiteral("12")}));
+}
+
+TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
+    SettableClock clock(At(2014, 6, 2, 10, 0));
+    const QDateTime now = clock.Now();
+    struct Case {
+        ScheduledReportKind kind;
+        CSelDomainUsersInfo user;
+        std::optional<int> days;
+        bool enters;
+    };
+    CSelDomainUsersInfo never = User(QStringLiteral("n"), now, 3, std::nullopt);
+    never.m_strPasswordExpiry = QStringLiteral("Never Expired");
+    never.m_tPasswordExpiry = now.addDays(-1);  // a policy met after the set time leaves a time behind
+    CSelDomainUsersInfo failed = User(QStringLiteral("f"), now, 3, 39);
+    failed.m_tBadPasswordTime = now.addDays(-2);
+    failed.m_strBadPasswordTime = QStringLiteral("05/31/2014 10:00:00");
+    const std::vector<Case> cases = {
+        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -8), 7, false},
+        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -6), 7, true},
+        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -400), std::nullopt, true},
+        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 30, 12), std::nullopt, false},
+        {ScheduledReportKind::Expired, never, std::nullopt, false},
+        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 6), 7, true},
+        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 8), 7, false},
+        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 400), std::nullopt, true},
+        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 50, -1), std::nullopt, false},
+        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, std::nullopt, std::nullopt),
+         std::nullopt, false},
+        {ScheduledReportKind::LogonFailures, failed, 1, false},
+        {ScheduledReportKind::LogonFailures, failed, 3, true},
+        {ScheduledReportKind::LogonFailures, User(QStringLiteral("f"), now, 3, 39), std::nullopt, false},
+        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 7, 35), 7, false},
+        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 6, 36), 7, true},
+        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 600, -558), std::nullopt, true},
+        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, std::nullopt, std::nullopt),
+         std::nullopt, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(ScheduledReportRow(cases[i].kind, cases[i].user, cases[i].days, clock).has_value(),
+                  cases[i].enters)
+            << "case " << i;
+}
+
+TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
+    SettableClock clock(At(2014, 6, 2, 10, 0));
+    CSelDomainUsersInfo user = User(QStringLiteral("dee"), clock.Now(), 40, -2, QStringLiteral("dee@oktest.lan"));
+    user.m_tBadPasswordTime = clock.Now().addSecs(-3600);
+    user.m_strBadPasswordTime = QStringLiteral("06/02/2014 09:00:00");
+    const QString set = user.m_strPasswordLastSet;
+    const QString expiry = user.m_strPasswordExpiry;
+    const QString dn = user.m_strDN;
+    const QString mail = QStringLiteral("dee@oktest.lan");
+    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::Expired, user, 30, clock)),
+              (QStringList{QStringLiteral("dee"), dn, mail, set, expiry}));
+    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::LogonFailures, user, 1, clock)),
+              (QStringList{QStringLiteral("dee"), dn, mail, user.m_strBadPasswordTime, set, QStringLiteral("40"),
+                           expiry}));
+    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::PasswordChanged, user, std::nullopt, clock)),
+              (QStringList{QStringLiteral("dee"), dn, mail, set, QStringLiteral("40"), expiry}));
+
+    // A failed logon of a user who must change the password: no set time.
+    CSelDomainUsersInfo fresh = User(QStringLiteral("eve"), clock.Now(), std::nullopt, std::nullopt);
+    fresh.m_bMustChangePassword = true;
+    fresh.m_tBadPasswordTime = user.m_tBadPasswordTime;
+    fresh.m_strBadPasswordTime = user.m_strBadPasswordTime;
+    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::LogonFailures, fresh, std::nullopt, clock)).mid(2),
+              (QStringList{QStringLiteral("mail address not specified !"), fresh.m_strBadPasswordTime, QString(),
+                           QStringLiteral("N/A"), QStringLiteral("N/A")}));
+}
+
+TEST(ScheduledReportRowTest, DaysCaption) {
+    EXPECT_EQ(DaysCaption(QStringLiteral("All")), QStringLiteral("All Days"));
+    EXPECT_EQ(DaysCaption(QStringLiteral("1")), QStringLiteral("1 Days"));
+    EXPECT_EQ(DaysCaption(QStringLiteral("Custom 45")), QStringLiteral("45 Days"));
+    EXPECT_EQ(DaysCaption(QStringLiteral("x")), QStringLiteral("0 Days"));
+}
+
+// ---------------------------------------------------------------------------
+// The mail of a due entry
+
+TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    DomainSetup setup;
+    setup.email.m_strSmtpServer = QStringLiteral("smtp.oktest.lan");
+    setup.email.m_strStoredPassword = QStringLiteral("MailSecret");
+    const QString folder = harness.AddDomain(setup);
+    ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("Mixed"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
+    schedule.Choose(ReportKind::SoonToExpire, QStringLiteral("Custom 10"));
+    schedule.m_bPDF = true;
+    schedule.m_strSubject = QStringLiteral("   ");
+    schedule.m_ouScope = OuScope::Selected({QStringLiteral("A"), QStringLiteral("B")},
+                                           {QStringLiteral("OU=A,DC=oktest,DC=lan"), QStringLiteral("OU=B,DC=oktest,DC=lan")});
+    harness.AddSchedule(folder, schedule);
+
+    FakeDirectory directory;
+    CSelDomainUsersInfo never = User(QStringLiteral("ann"), harness.clock.Now(), 3, std::nullopt);
+    never.m_strPasswordExpiry = QStringLiteral("Never Expired");
+    directory.users = {never, User(QStringLiteral("sam"), harness.clock.Now(), 30, 5)};
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+
+    EXPECT_EQ(directory.lastOuDns, schedule.m_ouScope.m_arrOUDNs);
+    EXPECT_FALSE(directory.lastSubtree);
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    const auto& sent = mailer.mails[0];
+    EXPECT_TRUE(sent.sent);
+    EXPECT_EQ(sent.mail.subject, QStringLiteral("Ostrik Kestrana"));
+    EXPECT_EQ(sent.mail.to, QStringLiteral("admin@oktest.lan"));
+    EXPECT_EQ(sent.mail.kind, QStringLiteral("Mixed"));
+    EXPECT_EQ(sent.mail.account.m_strStoredPassword, QStringLiteral("MailSecret"));
+    EXPECT_EQ(sent.mail.archiveRoot, JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN")}));
+    const QString test = JoinPath(harness.Root(), QStringLiteral("test"));
+    const auto& files = sent.mail.attachments;
+    EXPECT_EQ(files[size_t(ScheduledReportKind::NeverExpire)],
+              (QStringList{JoinPath(test, QStringLiteral("CSV/OKTEST.LAN/Password Never Expire Users Report.CSV")),
+                           JoinPath(test, QStringLiteral("PDF/OKTEST.LAN/Password Never Expire Users Report.PDF"))}));
+    EXPECT_EQ(files[size_t(ScheduledReportKind::SoonToExpire)].size(), 2);
+    ASSERT_EQ(sent.files.size(), 4);
+    const QString neverCsv = QString::fromUtf16(reinterpret_cast<const char16_t*>(sent.files[0].constData()),
+                                                sent.files[0].size() / 2);
+    EXPECT_TRUE(neverCsv.contains(QStringLiteral("\nSelected OUs :\tA;B\n\nNAME\tOU NAME")));
+    EXPECT_TRUE(neverCsv.contains(QStringLiteral("ann\t\"CN=ann,OU=Staff,DC=oktest,DC=lan\"\tmail address not specified !\t")));
+    EXPECT_FALSE(neverCsv.contains(QStringLiteral("sam")));
+    const QString soonCsv = QString::fromUtf16(reinterpret_cast<const char16_t*>(sent.files[2].constData()),
+                                               sent.files[2].size() / 2);
+    EXPECT_TRUE(soonCsv.contains(QStringLiteral("\nSelected Days :\t10 Days\n")));
+    EXPECT_TRUE(soonCsv.contains(QStringLiteral("\nsam\t")));
+    EXPECT_TRUE(sent.files[1].startsWith("%PDF-"));
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    harness.AddSchedule(harness.AddDomain({}), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    directory.users = {User(QStringLiteral("ann"), harness.clock.Now(), 3, 5)};
+    directory.fail = true;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_TRUE(mailer.mails.empty());
+    EXPECT_TRUE(harness.Dlg().ScheduleRuns().isEmpty());
+
+    directory.fail = false;
+    harness.accounts.result = AccountTestResult::Failed;
+    const int queries = directory.queries;
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(directory.queries, queries);
+    EXPECT_TRUE(mailer.mails.empty());
+    EXPECT_TRUE(harness.Dlg().ScheduleRuns().isEmpty());
+
+    // The next run retries and succeeds.
+    harness.accounts.result = AccountTestResult::Ok;
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 1u);
+    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
+}
+
+TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
+    schedule.m_bHTML = true;
+    harness.AddSchedule(harness.AddDomain({}), schedule);
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    ScheduledReportServices services{&harness.clock, &harness.accounts, &directory, &mailer, {}, {}};
+    services.writeReportFile = [](const SchedulerReportGrids& grids, const QString& range, const QString& title,
+                                  const QString& domain, const QString& ous, const QString& days,
+                                  const QString& format, const QDateTime& now, QString* error) -> std::optional<QString> {
+        if (format == QLatin1String("HTML")) {
+            *error = QStringLiteral("disk full");
+            return std::nullopt;
+        }
+        return WriteReportFile(grids, range, title, domain, ous, days, format, now, error);
+    };
+    CScheduledReports run(services);
+    run.RunScheduledReports(harness.Dlg());
+
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    EXPECT_FALSE(mailer.mails[0].sent);
+    EXPECT_EQ(mailer.mails[0].mail.AllAttachments().size(), 1);  // the CSV that was written
+    // A failed mail counts as run, as a refused one does.
+    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
+}
+
+TEST(ScheduledReportsTest, AFailedMailCountsAsRun) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    harness.AddSchedule(harness.AddDomain({}), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    mailer.result = false;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 1u);
+    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
+}
+
+TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    DomainSetup noMail;
+    noMail.domain = QStringLiteral("NOMAIL.LAN");
+    noMail.withEmail = false;
+    harness.AddSchedule(harness.AddDomain(noMail), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    // A schedule whose stored name would leave the archive folder.
+    ScheduleSettingFile sneaky = MakeSchedule(QStringLiteral("S"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
+    harness.AddSchedule(folder, sneaky);
+    QString text = *Utf16LineFile::ReadText(ScheduleFilePath(folder, QStringLiteral("S")));
+    text.replace(0, 1, QStringLiteral("../../S"));
+    ASSERT_TRUE(WriteFileBytes(ScheduleFilePath(folder, QStringLiteral("S")), Utf16LineFile::Encode(text)));
+
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("R"));
+    EXPECT_TRUE(mailer.mails[0].mail.archiveRoot.endsWith(QStringLiteral("/OKTEST.LAN")));
+}
+
+TEST(ScheduledReportsTest, ArchiveUnsentKeepsAFailedCopyAndRemovesTheScratchFolder) {
+    TempDir root;
+    const QString test = JoinPath(root.Path(), QStringLiteral("test"));
+    ASSERT_TRUE(WriteFileBytes(JoinPath(test, QStringLiteral("CSV/D/r.CSV")), "rows"));
+    ReportMail mail;
+    mail.attachments[0] = {JoinPath(test, QStringLiteral("CSV/D/r.CSV"))};
+    mail.subject = QStringLiteral("Weekly");
+    mail.to = QStringLiteral("a@oktest.lan;b@oktest.lan");
+    mail.account.m_strSender = QStringLiteral("sched@oktest.lan");
+    mail.kind = QStringLiteral("Weekly report");
+    mail.archiveRoot = JoinPath(root.Path(), QStringLiteral("ScheduleDatafile/D"));
+    mail.testBaseFolder = root.Path();
+    DispatcherReportMailer().ArchiveUnsent(mail);
+
+    EXPECT_FALSE(QFileInfo::exists(test));
+    const QStringList copies = QDir(JoinPath(mail.archiveRoot, QStringLiteral("Failed"))).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("Weekly report ")));
+    const QByteArray eml = ReadFileBytes(JoinPath(mail.archiveRoot, QStringLiteral("Failed/") + copies[0]));
+    EXPECT_TRUE(eml.contains("a@oktest.lan"));
+    EXPECT_TRUE(eml.contains("b@oktest.lan"));
+    EXPECT_TRUE(eml.contains("r.CSV"));
+    EXPECT_FALSE(QFileInfo::exists(JoinPath(mail.archiveRoot, QStringLiteral("Success"))));
+}
+
+}  // namespace
+}  // namespace ok::test
