@@ -9,28 +9,21 @@ namespace ok::console {
 
 namespace {
 
-bool QueryUsers(stDomainUsersResult* result, std::optional<QStringList> ouDns, const QString& server,
-                const QString& user, const QString& password, const ok::Clock* clock)
+void AppendUser(stDomainUsersResult* result, UserRecord&& r)
 {
-    if (!result)
-        return false;
-    const UserQueryRequest request = UserQueryRequest::Make(server, user, password, result->m_bSubtree,
-                                                            std::move(ouDns), DaysRounding::HourMinuteSecond, clock);
-    return RunUserQuery(request, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays}, [result](UserRecord&& r) {
-        auto info = std::make_unique<CSelDomainUsersInfo>();
-        info->m_strName = std::move(r.name);
-        info->m_strDN = std::move(r.dn);
-        info->m_strMail = std::move(r.mail);
-        info->m_nDaysSinceSet = r.daysSinceSet;
-        info->m_tPasswordLastSet = r.passwordLastSet;
-        info->m_tPasswordExpiry = r.passwordExpiry;
-        info->m_tBadPasswordTime = r.badPasswordTime;
-        info->m_strPasswordLastSet = std::move(r.passwordLastSetText);
-        info->m_strPasswordExpiry = std::move(r.passwordExpiryText);
-        info->m_strBadPasswordTime = std::move(r.badPasswordTimeText);
-        info->m_bMustChangePassword = r.mustChangePassword;
-        result->m_lstUsers.push_back(std::move(info));
-    });
+    auto info = std::make_unique<CSelDomainUsersInfo>();
+    info->m_strName = std::move(r.name);
+    info->m_strDN = std::move(r.dn);
+    info->m_strMail = std::move(r.mail);
+    info->m_nDaysSinceSet = r.daysSinceSet;
+    info->m_tPasswordLastSet = r.passwordLastSet;
+    info->m_tPasswordExpiry = r.passwordExpiry;
+    info->m_tBadPasswordTime = r.badPasswordTime;
+    info->m_strPasswordLastSet = std::move(r.passwordLastSetText);
+    info->m_strPasswordExpiry = std::move(r.passwordExpiryText);
+    info->m_strBadPasswordTime = std::move(r.badPasswordTimeText);
+    info->m_bMustChangePassword = r.mustChangePassword;
+    result->m_lstUsers.push_back(std::move(info));
 }
 
 }  // namespace
@@ -112,13 +105,15 @@ void FreeDomainOUsList(QList<CDomainOUsData>* ous)
 bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                         const QString& password, const ok::Clock* clock)
 {
-    return QueryUsers(result, std::nullopt, server, user, password, clock);
+    return QueryUsersInto(result, std::nullopt, server, user, password, DaysRounding::HourMinuteSecond, clock,
+                          AppendUser);
 }
 
 bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
                      const QString& user, const QString& password, const ok::Clock* clock)
 {
-    return QueryUsers(result, ouDns ? *ouDns : QStringList(), server, user, password, clock);
+    return QueryUsersInto(result, ouDns ? *ouDns : QStringList(), server, user, password,
+                          DaysRounding::HourMinuteSecond, clock, AppendUser);
 }
 
 void FreeDomainUsersList(stDomainUsersResult* result)

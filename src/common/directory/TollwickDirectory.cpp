@@ -6,28 +6,21 @@ namespace ok::tollwick {
 
 namespace {
 
-bool QueryUsers(stDomainUsersResult* result, std::optional<QStringList> ouDns, const QString& server,
-                const QString& user, const QString& password, const ok::Clock* clock)
+void AppendUser(stDomainUsersResult* result, UserRecord&& r)
 {
-    if (!result)
-        return false;
-    const UserQueryRequest request = UserQueryRequest::Make(server, user, password, result->m_bSubtree,
-                                                            std::move(ouDns), DaysRounding::HourMinute, clock);
-    return RunUserQuery(request, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays}, [result](UserRecord&& r) {
-        CSelDomainUsersInfo info;
-        info.m_strName = std::move(r.name);
-        info.m_strDN = std::move(r.dn);
-        info.m_nDaysSinceSet = r.daysSinceSet;
-        info.m_tPasswordLastSet = r.passwordLastSet;
-        info.m_tPasswordExpiry = r.passwordExpiry;
-        info.m_tBadPasswordTime = r.badPasswordTime;
-        info.m_strPasswordLastSet = std::move(r.passwordLastSetText);
-        info.m_strPasswordExpiry = std::move(r.passwordExpiryText);
-        info.m_strBadPasswordTime = std::move(r.badPasswordTimeText);
-        info.m_strMail = std::move(r.mail);
-        info.m_bMustChangePassword = r.mustChangePassword;
-        result->m_lstUsers.append(std::move(info));
-    });
+    CSelDomainUsersInfo info;
+    info.m_strName = std::move(r.name);
+    info.m_strDN = std::move(r.dn);
+    info.m_nDaysSinceSet = r.daysSinceSet;
+    info.m_tPasswordLastSet = r.passwordLastSet;
+    info.m_tPasswordExpiry = r.passwordExpiry;
+    info.m_tBadPasswordTime = r.badPasswordTime;
+    info.m_strPasswordLastSet = std::move(r.passwordLastSetText);
+    info.m_strPasswordExpiry = std::move(r.passwordExpiryText);
+    info.m_strBadPasswordTime = std::move(r.badPasswordTimeText);
+    info.m_strMail = std::move(r.mail);
+    info.m_bMustChangePassword = r.mustChangePassword;
+    result->m_lstUsers.append(std::move(info));
 }
 
 // Compares two 100 ns counts the way CompareFileTime does.
@@ -60,13 +53,15 @@ bool CheckDomainCredentials(const QString& /*domain*/, const QString& user, cons
 bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
                      const QString& user, const QString& password, const ok::Clock* clock)
 {
-    return QueryUsers(result, ouDns ? *ouDns : QStringList(), server, user, password, clock);
+    return QueryUsersInto(result, ouDns ? *ouDns : QStringList(), server, user, password, DaysRounding::HourMinute,
+                          clock, AppendUser);
 }
 
 bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                         const QString& password, const ok::Clock* clock)
 {
-    return QueryUsers(result, std::nullopt, server, user, password, clock);
+    return QueryUsersInto(result, std::nullopt, server, user, password, DaysRounding::HourMinute, clock,
+                          AppendUser);
 }
 
 int IsAfterDaysAgo(int days, const QDateTime& date, const ok::Clock* clock)

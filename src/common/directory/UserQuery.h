@@ -50,6 +50,20 @@ struct UserQueryCounters {
 bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& counters,
                   const std::function<void(UserRecord&&)>& onUser);
 
+// Runs the query for a program's query record (its m_bSubtree,
+// m_nRowsSeen, m_nMaxPasswordAgeDays), handing every user to `append`.
+template <class Result, class Append>
+bool QueryUsersInto(Result* result, std::optional<QStringList> ouDns, const QString& server, const QString& user,
+                    const QString& password, DaysRounding rounding, const Clock* clock, Append append)
+{
+    if (!result)
+        return false;
+    const UserQueryRequest request =
+        UserQueryRequest::Make(server, user, password, result->m_bSubtree, std::move(ouDns), rounding, clock);
+    return RunUserQuery(request, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays},
+                        [result, &append](UserRecord&& record) { append(result, std::move(record)); });
+}
+
 // The account test of both programs: bind, then read the domain's naming
 // context object. Returns the libldap result code.
 int TestDomainAccount(const QString& server, const QString& user, const QString& password);
