@@ -96,6 +96,7 @@ int RunTollwick(int argc, char** argv) {
     services.dataRoot = dataRoot;
     services.programFolder = ok::ProgramFolder();
     if (verbose) services.trace = WriteLine;
+    services.warn = WriteLine;
     LdapAlertDirectory alertDirectory(&clock);
     DispatcherAlertMailer alertMailer(dataRoot);
     DailyAlertRun alertRun(clock, alertDirectory, alertMailer);

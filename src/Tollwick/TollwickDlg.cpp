@@ -32,7 +32,8 @@ CTollwickDlg::CTollwickDlg(const TollwickServices& services, QObject* parent)
       m_alertRun(services.alertRun),
       m_reportRun(services.reportRun),
       m_periods(services.periods),
-      m_trace(services.trace) {
+      m_trace(services.trace),
+      m_warn(services.warn) {
     m_strDataRoot = services.dataRoot;
     m_strExeFolder = services.programFolder;
     m_strInfoFolder = InfoFolderPath(services.dataRoot);
@@ -46,6 +47,11 @@ CTollwickDlg::~CTollwickDlg() {
 
 void CTollwickDlg::Trace(const QString& line) const {
     if (m_trace) m_trace(line);
+}
+
+void CTollwickDlg::Warn(const QString& line) const {
+    if (m_warn) m_warn(line);
+    else Trace(line);
 }
 
 ok::ReportTable& CTollwickDlg::Grid(ReportGridId id) {
@@ -69,7 +75,7 @@ void CTollwickDlg::OnInitDialog() {
     const QString backup = JoinPath(tempData, QStringLiteral("OKZTR Backup"));
     for (const QString& folder : {tempData, backup}) {
         if (!QFileInfo(folder).isDir() && !MakeOwnerOnlyFolder(folder))
-            Trace(QStringLiteral("cannot create the folder %1").arg(folder));
+            Warn(QStringLiteral("cannot create the folder %1").arg(folder));
     }
     m_strAlertLogPath = JoinPath(backup, AlertLogFileName());
     m_strScheduleLogPath = JoinPath(backup, ScheduleLogFileName());
@@ -78,12 +84,12 @@ void CTollwickDlg::OnInitDialog() {
     const QString today = FormatLogDate(now.date());
     QString error;
     if (!QFileInfo::exists(m_strAlertLogPath)) {
-        if (!WriteRunLog(m_strAlertLogPath, today, {}, &error)) Trace(error);
+        if (!WriteRunLog(m_strAlertLogPath, today, {}, &error)) Warn(error);
     } else {
         LoadAlertLog(m_strAlertLogPath);
     }
     if (!QFileInfo::exists(m_strScheduleLogPath)) {
-        if (!WriteRunLog(m_strScheduleLogPath, today, {}, &error)) Trace(error);
+        if (!WriteRunLog(m_strScheduleLogPath, today, {}, &error)) Warn(error);
     } else {
         LoadScheduleLog(m_strScheduleLogPath);
     }
@@ -105,7 +111,7 @@ void CTollwickDlg::LoadRunLog(const QString& path, const std::function<void(cons
         return;
     }
     QString error;
-    if (!WriteRunLog(path, today, {}, &error)) Trace(error);
+    if (!WriteRunLog(path, today, {}, &error)) Warn(error);
 }
 
 void CTollwickDlg::LoadAlertLog(const QString& path) {
@@ -256,7 +262,7 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
         if (row.domain != F) known << row.domain;
     QString error;
     if (!AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error))
-        Trace(where + QStringLiteral("the alert log could not be written: ") + error);
+        Warn(where + QStringLiteral("the alert log could not be written: ") + error);
 }
 
 void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now) {
@@ -265,7 +271,7 @@ void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now) {
     m_lstAlertRuns.clear();
     m_dtAlertDay = now;
     QString error;
-    if (!WriteRunLog(m_strAlertLogPath, FormatLogDate(now.date()), {}, &error)) Trace(error);
+    if (!WriteRunLog(m_strAlertLogPath, FormatLogDate(now.date()), {}, &error)) Warn(error);
 }
 
 bool CTollwickDlg::IsAlertDue(const QString& F, qint64 alertMinutes, qint64 nowMinutes) {
@@ -305,7 +311,7 @@ void CTollwickDlg::RollScheduleDayLocked(const QDateTime& now) {
     m_lstScheduleRuns.clear();
     m_dtScheduleDay = now;
     QString error;
-    if (!WriteRunLog(m_strScheduleLogPath, FormatLogDate(now.date()), {}, &error)) Trace(error);
+    if (!WriteRunLog(m_strScheduleLogPath, FormatLogDate(now.date()), {}, &error)) Warn(error);
 }
 
 void CTollwickDlg::StartWorkerUnlessRunning() {
@@ -353,7 +359,7 @@ bool CTollwickDlg::RecordScheduleRun(const QDate& decidedDay, const ScheduleRunR
     QString error;
     if (!AddRunLogLine(m_strScheduleLogPath, FormatLogDate(decidedDay), FormatScheduleLogLine(row), false, known,
                        &error))
-        Trace(QStringLiteral("the schedule log could not be written: ") + error);
+        Warn(QStringLiteral("the schedule log could not be written: ") + error);
     return true;
 }
 

@@ -53,6 +53,9 @@ struct TollwickServices {
     QString programFolder;  // what ships with the programs
     // One line per notable event of a visit (never a password); may be empty.
     std::function<void(const QString&)> trace;
+    // What went wrong with the scheduler's own files (a run log or working
+    // folder that could not be written); never dropped silently.
+    std::function<void(const QString&)> warn;
 };
 
 class CTollwickDlg : public QObject {
@@ -150,6 +153,7 @@ private:
     void StartWorkerUnlessRunning();
     void ScheduleWorkerProc();
     void Trace(const QString& line) const;
+    void Warn(const QString& line) const;  // to warn, else to trace
     QStringList ScheduleLogLinesLocked() const;  // list 1001 in log order
 
     const ok::Clock& m_clock;
@@ -159,6 +163,7 @@ private:
     ScheduledReportRun* m_reportRun;
     TimerPeriods m_periods;
     std::function<void(const QString&)> m_trace;
+    std::function<void(const QString&)> m_warn;
 
     mutable std::mutex m_lock;  // the run lists, the logs and the day stamps
     std::condition_variable m_workerEnded;

@@ -427,3 +427,29 @@ TEST_F(TollwickDlgTest, WithoutAnAlertRunADueAlertIsNotRecorded) {
 
 }  // namespace
 }  // namespace ok::tollwick
+
+namespace ok::tollwick {
+namespace {
+
+TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun) {
+    GoodDomain("CORP", "08", "00");
+    TollwickServices services;
+    services.clock = &clock;
+    services.timers = &timers;
+    services.accounts = &accounts;
+    services.alertRun = &alerts;
+    services.dataRoot = root.Path();
+    QStringList warnings;
+    services.warn = [&warnings](const QString& line) { warnings << line; };
+    dlg = std::make_unique<CTollwickDlg>(services);
+    dlg->OnInitDialog();
+    ASSERT_TRUE(QFile::remove(AlertLog()));
+    ASSERT_TRUE(QDir().mkpath(AlertLog()));  // a folder where the log should be
+    Visit(At(5, 9, 0));
+    EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}}));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("visit \"CORP\": the alert log could not be written"));
+}
+
+}  // namespace
+}  // namespace ok::tollwick
