@@ -120,7 +120,9 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
     const QString soonCsv = Attachment(d, QStringLiteral("Soon To Expire Users Report.CSV"));
     EXPECT_TRUE(soonCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("soon"))));
     EXPECT_TRUE(soonCsv.contains(QStringLiteral("\nSelected Days :\tAll Days\n")));
-    for (const char* n : {"expired", "never", "must", "changed"}) EXPECT_FALSE(soonCsv.contains(name(n))) << n;
+    // With "All", everyone whose password is still to expire: also the changed and badpw users.
+    EXPECT_TRUE(soonCsv.contains(name("changed")));
+    for (const char* n : {"expired", "never", "must"}) EXPECT_FALSE(soonCsv.contains(name(n))) << n;
     const QString soonHtml = Attachment(d, QStringLiteral("Soon To Expire Users Report.HTML"));
     EXPECT_TRUE(soonHtml.contains(QStringLiteral("<TD>%1</TD>").arg(name("soon"))));
     for (const MimeAttachment& a : d.attachments) {
