@@ -181,12 +181,7 @@ QString ReminderBody(const QString& userName, const QString& remaining, const QS
 DailyAlertRun::DailyAlertRun(const ok::Clock& clock, AlertDirectory& directory, AlertMailer& mailer)
     : m_clock(clock),
       m_directory(directory),
-      m_mailer(mailer),
-      m_gridMailStatus([] {
-          QList<ReportColumn> columns;
-          for (const auto& c : InitialGridColumns(ReportGridId::MailStatus)) columns.append(ReportColumn{c.title, c.width});
-          return columns;
-      }())
+      m_mailer(mailer)
 {
 }
 
@@ -251,22 +246,27 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     // 8. The time stamp of the run.
     const QString stamp = FormatReportStamp(m_clock.Now());
 
-    // 9. The administrators' report.
+    // 9. The administrators' report (grid 1234577 of the scheduler object).
+    ReportTable& adminGrid = dlg.m_gridAdminAlert;
+    ReportTable& statusGrid = dlg.m_gridMailStatus;
+    if (statusGrid.ColumnCount() == 0) {
+        for (const auto& c : InitialGridColumns(ReportGridId::MailStatus)) statusGrid.AddColumn(c.title, c.width);
+    }
     QStringList keyTexts;
-    if (SetAlertColumns(m_gridAdminAlert, columnLine, &keyTexts)) {
+    if (SetAlertColumns(adminGrid, columnLine, &keyTexts)) {
         QList<AlertColumnKey> keys;
         for (const QString& text : keyTexts)
             if (const auto key = KeyOf(text)) keys << *key;
-        m_gridAdminAlert.RemoveAllRows();
+        adminGrid.RemoveAllRows();
         for (const CSelDomainUsersInfo& user : users) {
             if (!ExpiresWithinDays(user, days, m_clock)) continue;
             const QDateTime now = m_clock.Now();
             QList<ReportCell> cells;
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
-            m_gridAdminAlert.AddRow(cells);
+            adminGrid.AddRow(cells);
         }
-        QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(m_gridAdminAlert);
-        if (m_gridAdminAlert.RowCount() == 0) body += kNoUsers;
+        QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(adminGrid);
+        if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (args.strNotifyAdmin == QLatin1String("Yes") && email)
             m_mailer.Dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
                                      args.strAdminAddresses, QStringLiteral("Notification")));
@@ -274,7 +274,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
 
     // 10. The reminders and the report on them.
     if (args.strNotifyUsers == QLatin1String("Yes")) {
-        m_gridMailStatus.RemoveAllRows();
+        statusGrid.RemoveAllRows();
         for (const CSelDomainUsersInfo& user : users) {
             const qsizetype reminders = email ? ReminderDayCounts(user, args, m_clock).size() : 0;
             for (qsizetype r = 0; r < reminders; ++r) {
@@ -288,12 +288,12 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
                     sent = m_mailer.Dispatch(
                         mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, QStringLiteral("Users")));
                 }
-                m_gridMailStatus.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
+                statusGrid.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
                                          user.m_strPasswordLastSet, user.m_strPasswordExpiry});
             }
         }
-        if (email && m_gridMailStatus.RowCount() > 0)
-            m_mailer.Dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(m_gridMailStatus),
+        if (email && statusGrid.RowCount() > 0)
+            m_mailer.Dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
                                      Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
                                      QStringLiteral("Users mail Status")));
     }

@@ -102,23 +102,17 @@ class DailyAlertRun final : public AlertRun {
 public:
     DailyAlertRun(const ok::Clock& clock, AlertDirectory& directory, AlertMailer& mailer);
 
-    // kAlertRunDone when the run did its work (mails may still have failed);
+    // Fills the scheduler object's grids 1234577 (administrators' report) and
+    // 123480 (mail status). kAlertRunDone when the run did its work (mails may still have failed);
     // kAlertRunFailed when the connection settings could not be read, the
     // account was refused, the domain name cannot name an archive folder, or
     // the user query failed: nothing was sent then.
     int RunAlert(CTollwickDlg& dlg, const AlertArguments& args) override;
 
-    // Grid 1234577 (the administrators' report) and grid 123480 (the mail
-    // status), as the last run left them.
-    const ReportTable& AdminAlertGrid() const { return m_gridAdminAlert; }
-    const ReportTable& MailStatusGrid() const { return m_gridMailStatus; }
-
 private:
     const ok::Clock& m_clock;
     AlertDirectory& m_directory;
     AlertMailer& m_mailer;
-    ReportTable m_gridAdminAlert;
-    ReportTable m_gridMailStatus;
 };
 
 // The texts of the run's mails.

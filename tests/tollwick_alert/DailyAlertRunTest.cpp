@@ -203,7 +203,8 @@ protected:
     int Run()
     {
         F = test::WriteAlertDomain(root->Path(), setup);
-        test::DlgHarness harness(root->Path(), clock, nullptr);
+        harness = std::make_unique<test::DlgHarness>(root->Path(), clock, nullptr);
+        harness->dlg->OnInitDialog();
         const NotificationFile& n = setup.notification;
         args.strDomainFolder = F;
         args.strDays = n.m_strCustomDays;
@@ -221,9 +222,9 @@ protected:
         args.strOnlyWhenDays = n.m_strOnlyWhenDays;
         args.arrOUNames = n.m_ouScope.m_arrOUNames;
         args.arrOUDNs = n.m_ouScope.m_arrOUDNs;
-        harness.dlg->m_arrAlertOUNames = args.arrOUNames;
-        harness.dlg->m_arrAlertOUDNs = args.arrOUDNs;
-        return run.RunAlert(*harness.dlg, args);
+        harness->dlg->m_arrAlertOUNames = args.arrOUNames;
+        harness->dlg->m_arrAlertOUDNs = args.arrOUDNs;
+        return run.RunAlert(*harness->dlg, args);
     }
 
     QString ArchiveRoot() const { return root->FilePath("AlertDatafiles/CORP.EXAMPLE"); }
@@ -236,6 +237,7 @@ protected:
     test::AlertDomainSetup setup;
     AlertArguments args;
     QString F;
+    std::unique_ptr<test::DlgHarness> harness;
 };
 
 const QString kAnchor = "<a href =\"https://www.kestrana.example\">www.kestrana.example</a>";
@@ -278,7 +280,7 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
                                        "</b><br><br>"))
         << report.body.toStdString();
     EXPECT_FALSE(report.body.contains("No users  found"));
-    const ReportTable& grid = run.AdminAlertGrid();
+    const ReportTable& grid = harness->dlg->m_gridAdminAlert;
     ASSERT_EQ(grid.RowCount(), 5);  // Ann, Bob, Cy, Dee, Fay
     EXPECT_EQ(grid.RowTexts(0), QStringList({"Ann", "ann@corp.example", "6 days and 23 hours",
                                              FormatDirectoryTime(kNow.addSecs(6 * kDay + 23 * kHour))}));
@@ -303,7 +305,7 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
     EXPECT_TRUE(status.body.startsWith("<b>Ostrik Kestrana : " + kAnchor +
                                        "<br>Notify Users Mail Status Report<br>Domain Name : " + F +
                                        "<br>Selected OUs: All<br>Generated on: " + kStamp + "</b><br><br><TABLE"));
-    const ReportTable& st = run.MailStatusGrid();
+    const ReportTable& st = harness->dlg->m_gridMailStatus;
     EXPECT_EQ(st.ColumnTitles(), QStringList({"Name", "OU Name", "Email Address", "Status (SendEmail)",
                                               "Password Last Set", "Password Expiry Date"}));
     ASSERT_EQ(st.RowCount(), 4);
@@ -369,8 +371,8 @@ TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
         EXPECT_EQ(kinds, c.kinds) << c.what;
     }
     // Without an account the report grid is still filled, and no status row is made.
-    EXPECT_EQ(run.AdminAlertGrid().RowCount(), 2);
-    EXPECT_EQ(run.MailStatusGrid().RowCount(), 0);
+    EXPECT_EQ(harness->dlg->m_gridAdminAlert.RowCount(), 2);
+    EXPECT_EQ(harness->dlg->m_gridMailStatus.RowCount(), 0);
 }
 
 TEST_F(DailyAlertRunTest, ADomainNameThatCannotNameAFolderIsRefused)
@@ -379,9 +381,9 @@ TEST_F(DailyAlertRunTest, ADomainNameThatCannotNameAFolderIsRefused)
     // Line 1 of the connection settings names the archive folder.
     const QString ads = root->FilePath("info/" + F + "/AdsSetting/AdsSettingFile");
     ASSERT_TRUE(test::WriteFileBytes(ads, test::Utf16LeBytes("../../ESCAPE\nsvc\n\ndc1")));
-    test::DlgHarness harness(root->Path(), clock, nullptr);
+    test::DlgHarness scheduler(root->Path(), clock, nullptr);
     args.strDomainFolder = F;
-    EXPECT_EQ(run.RunAlert(*harness.dlg, args), kAlertRunFailed);
+    EXPECT_EQ(run.RunAlert(*scheduler.dlg, args), kAlertRunFailed);
     EXPECT_TRUE(mailer.sent.empty());
     EXPECT_EQ(directory.queries, 0);
     EXPECT_FALSE(QFileInfo::exists(root->FilePath("ESCAPE")));
@@ -393,19 +395,19 @@ TEST_F(DailyAlertRunTest, TheVisitDoesNotRecordAFailedRun)
     F = test::WriteAlertDomain(root->Path(), setup);
     directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
     directory.queryOk = false;
-    test::DlgHarness harness(root->Path(), clock, &run);
-    harness.dlg->OnInitDialog();
-    harness.dlg->OnTimer1();
-    EXPECT_TRUE(harness.dlg->AlertRuns().isEmpty());
+    test::DlgHarness scheduler(root->Path(), clock, &run);
+    scheduler.dlg->OnInitDialog();
+    scheduler.dlg->OnTimer1();
+    EXPECT_TRUE(scheduler.dlg->AlertRuns().isEmpty());
     EXPECT_TRUE(mailer.sent.empty());
 
     directory.queryOk = true;
-    harness.dlg->OnTimer1();
-    ASSERT_EQ(harness.dlg->AlertRuns().size(), 1);
-    EXPECT_EQ(harness.dlg->AlertRuns()[0].domain, F);
+    scheduler.dlg->OnTimer1();
+    ASSERT_EQ(scheduler.dlg->AlertRuns().size(), 1);
+    EXPECT_EQ(scheduler.dlg->AlertRuns()[0].domain, F);
     EXPECT_EQ(mailer.sent.size(), 3u);
 
-    harness.dlg->OnTimer1();  // alerted today: nothing twice
+    scheduler.dlg->OnTimer1();  // alerted today: nothing twice
     EXPECT_EQ(mailer.sent.size(), 3u);
 }
 
