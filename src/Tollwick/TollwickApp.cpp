@@ -1,6 +1,7 @@
 #include "Tollwick/TollwickApp.h"
 
 #include "Tollwick/DailyAlertRun.h"
+#include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstanceLock.h"
@@ -101,7 +102,10 @@ int RunTollwick(int argc, char** argv) {
     DispatcherAlertMailer alertMailer(dataRoot);
     DailyAlertRun alertRun(clock, alertDirectory, alertMailer);
     services.alertRun = &alertRun;
-    // The scheduled-report run is not part of this build.
+    LdapReportDirectory reportDirectory(clock);
+    DispatcherReportMailer reportMailer;
+    CScheduledReports reportRun({&clock, &accounts, &reportDirectory, &reportMailer, {}, services.trace});
+    services.reportRun = &reportRun;
     auto dlg = std::make_unique<CTollwickDlg>(services);
     dlgPtr = dlg.get();
     if (verbose) WriteLine(QStringLiteral("started on %1").arg(QDir::toNativeSeparators(dataRoot)));
