@@ -2,6 +2,7 @@
 // Stand-ins for the scheduler's clock, timers, account test and runs, and a
 // small builder of domain folders.
 
+#include "support/TestClock.h"
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
 
@@ -18,22 +19,7 @@
 
 namespace ok::test {
 
-class FakeClock final : public ok::Clock {
-public:
-    explicit FakeClock(QDateTime now) : m_now(std::move(now)) {}
-    QDateTime Now() const override {
-        std::lock_guard guard(m_lock);
-        return m_now;
-    }
-    void Set(const QDateTime& now) {
-        std::lock_guard guard(m_lock);
-        m_now = now;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    QDateTime m_now;
-};
+using FakeClock = TestClock;
 
 class FakeTimers final : public ok::tollwick::TimerSeam {
 public:

@@ -4,6 +4,7 @@
 // test for the scheduler object, and a data root with one domain's settings
 // written by the project's own settings writers.
 
+#include "support/TestClock.h"
 #include "Tollwick/AccountTester.h"
 #include "Tollwick/TimerSeam.h"
 #include "Tollwick/TollwickDlg.h"
@@ -19,15 +20,7 @@
 
 namespace ok::test {
 
-class FixedClock final : public ok::Clock {
-public:
-    explicit FixedClock(QDateTime now) : now_(std::move(now)) {}
-    QDateTime Now() const override { return now_; }
-    void Set(const QDateTime& now) { now_ = now; }
-
-private:
-    QDateTime now_;
-};
+using FixedClock = TestClock;
 
 class QuietTimers final : public ok::tollwick::TimerSeam {
 public:

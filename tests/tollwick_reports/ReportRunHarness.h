@@ -3,6 +3,7 @@
 // object on it, and stand-ins for the clock, the directory and the mailer of
 // the scheduled-report run.
 
+#include "support/TestClock.h"
 #include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -17,22 +18,7 @@
 
 namespace ok::test {
 
-class SettableClock final : public ok::Clock {
-public:
-    explicit SettableClock(QDateTime now) : m_now(std::move(now)) {}
-    QDateTime Now() const override {
-        std::lock_guard guard(m_lock);
-        return m_now;
-    }
-    void Set(const QDateTime& now) {
-        std::lock_guard guard(m_lock);
-        m_now = now;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    QDateTime m_now;
-};
+using SettableClock = TestClock;
 
 class IdleTimers final : public ok::tollwick::TimerSeam {
 public:
