@@ -1,7 +1,7 @@
 // The report layout: title block, header band, framed and wrapped rows, page
 // breaks, decorations, text encoding.
 
-#include "PdfInspect.h"
+#include "PdfProbe.h"
 #include "common/reportdocs/CVerdanePdfParser.h"
 #include "support/TestFiles.h"
 

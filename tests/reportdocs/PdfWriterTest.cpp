@@ -1,7 +1,7 @@
 // The PDF file structure: objects, offsets, cross-reference table, trailer,
 // deflated contents, and what happens to the file on success and failure.
 
-#include "PdfInspect.h"
+#include "PdfProbe.h"
 #include "common/reportdocs/CVerdanePdfParser.h"
 #include "support/TestFiles.h"
 

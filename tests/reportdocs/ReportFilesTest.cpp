@@ -1,7 +1,7 @@
 // The report table's exports and the CSV, HTML and PDF report files of the
 // console and the scheduler.
 
-#include "PdfInspect.h"
+#include "PdfProbe.h"
 #include "common/reportdocs/ReportFiles.h"
 #include "common/reportdocs/SchedulerReportFiles.h"
 #include "support/TestFiles.h"

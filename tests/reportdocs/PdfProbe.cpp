@@ -1,4 +1,4 @@
-#include "PdfInspect.h"
+#include "PdfProbe.h"
 
 #include <QProcess>
 #include <QRegularExpression>
