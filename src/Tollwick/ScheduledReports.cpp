@@ -5,15 +5,12 @@
 #include "common/domaintree/FolderTree.h"
 #include "common/domaintree/PasswordScrambler.h"
 #include "common/mail/MailDispatcher.h"
-#include "common/mail/MailJobFile.h"
-#include "common/mail/MailMessage.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 
-#include <QFileInfo>
 
 #include <tuple>
 
@@ -23,8 +20,6 @@ namespace {
 
 const QString kNeverExpired = QStringLiteral("Never Expired");
 const QString kNotApplicable = QStringLiteral("N/A");
-const QString kAttachmentBody =
-    QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -143,30 +138,8 @@ bool DispatcherReportMailer::Send(const ReportMail& mail) {
 }
 
 void DispatcherReportMailer::ArchiveUnsent(const ReportMail& mail) {
-    // The copy is what the dispatcher would have kept of this mail, with the
-    // files that were written; it records that the schedule's mail failed.
-    mail::MailMessageSpec copy;
-    copy.sender = mail::IsSafeAddress(mail.account.m_strSender) ? mail.account.m_strSender : QString();
-    for (const QString& address : mail::SplitAddressList(mail.to))
-        if (mail::IsSafeAddress(address)) copy.to << address;
-    copy.subject = mail.subject;
-    copy.attachments = mail.AllAttachments();
-    copy.skipUnreadableAttachments = true;
-    copy.body = kAttachmentBody;
-    QByteArray bytes;
-    const bool haveCopy = mail::BuildMimeMessage(copy, &bytes, nullptr);
-
-    DeleteFolderTree(JoinPath(mail.testBaseFolder, QStringLiteral("test")));
-
-    const QString failed = JoinPath(mail.archiveRoot, QStringLiteral("Failed"));
-    if (!haveCopy || !IsSafePathComponent(mail.kind) || !MakeOwnerOnlyFolder(failed)) return;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int n = 1; n <= 1000; ++n) {
-        const QString path = JoinPath(failed, ArchiveFileName(mail.kind, now, n));
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
-        mail::WriteNewPrivateFile(path, bytes, nullptr);
-        return;
-    }
+    ArchiveUnsentMail(mail.testBaseFolder, mail.AllAttachments(), mail.subject, mail.to, mail.account.m_strSender,
+                      mail.kind, mail.archiveRoot);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,26 +10,43 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 
 namespace ok::tollwick {
 
 namespace {
 
-QStringList SafeAddresses(const QStringList& addresses)
+const QString kAttachmentBody =
+    QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+
+// The archive copy of a mail, built before it is sent: it takes the files'
+// contents now, as report files are gone by the time the copy is saved.
+// Empty when it cannot be built.
+QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QString& subject,
+                            const QStringList& attachments, const QString& body, bool attachmentFlag)
 {
-    QStringList safe;
-    for (const QString& address : addresses) {
-        if (mail::IsSafeAddress(address)) safe << address;
+    mail::MailMessageSpec copy;
+    copy.sender = mail::IsSafeAddress(sender) ? sender : QString();
+    for (const QString& address : mail::SplitAddressList(to)) {
+        if (mail::IsSafeAddress(address)) copy.to << address;
     }
-    return safe;
+    copy.subject = subject;
+    copy.attachments = attachments;
+    copy.skipUnreadableAttachments = true;
+    copy.htmlBody = !attachmentFlag;
+    copy.body = attachmentFlag ? kAttachmentBody : body;
+    QByteArray bytes;
+    if (!mail::BuildMimeMessage(copy, &bytes, nullptr)) bytes.clear();
+    return bytes;
 }
 
-// Saves BYTES under a name no other copy has; the result is not reported, as
-// nothing reads the archive but the administrator.
-void SaveArchiveCopy(const QString& folder, const QString& kind, const QByteArray& bytes)
+// Saves BYTES in ARCHIVE_ROOT/Success or ARCHIVE_ROOT/Failed under a name no
+// other copy has; the result is not reported, as nothing reads the archive
+// but the administrator. Kind "Users" is never kept.
+void SaveArchiveCopy(const QString& archiveRoot, bool sent, const QString& kind, const QByteArray& bytes)
 {
-    if (!IsSafePathComponent(kind)) return;
+    const QString folder = JoinPath(archiveRoot, sent ? QStringLiteral("Success") : QStringLiteral("Failed"));
+    MakeOwnerOnlyFolder(folder);
+    if (bytes.isEmpty() || kind == QLatin1String("Users") || !IsSafePathComponent(kind)) return;
     const QDateTime now = QDateTime::currentDateTime();
     for (int copy = 1; copy <= 1000; ++copy) {
         const QString path = JoinPath(folder, ArchiveFileName(kind, now, copy));
@@ -37,6 +54,11 @@ void SaveArchiveCopy(const QString& folder, const QString& kind, const QByteArra
         mail::WriteNewPrivateFile(path, bytes, nullptr);
         return;
     }
+}
+
+void RemoveScratchFolder(const QString& testBaseFolder)
+{
+    DeleteFolderTree(JoinPath(testBaseFolder, QStringLiteral("test")));
 }
 
 }  // namespace
@@ -76,28 +98,19 @@ bool DispatchMail(const QString& testBaseFolder,
         job.m_arrAttachments += *list;
     }
 
-    // The copy takes the files' contents now: the report files are gone by the time it is saved.
-    mail::MailMessageSpec copy;
-    copy.sender = mail::IsSafeAddress(sender) ? sender : QString();
-    copy.to = SafeAddresses(mail::SplitAddressList(QString(to).replace(QLatin1Char(';'), QLatin1Char(','))));
-    copy.subject = subject;
-    copy.attachments = job.m_arrAttachments;
-    copy.skipUnreadableAttachments = true;
-    copy.htmlBody = !attachmentFlag;
-    copy.body = attachmentFlag
-                    ? QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.")
-                    : body;
-    QByteArray copyBytes;
-    const bool haveCopy = mail::BuildMimeMessage(copy, &copyBytes, nullptr);
-
+    const QByteArray copy = BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
     const bool sent = job.SendMail() == 0;
-
-    if (attachmentFlag) DeleteFolderTree(JoinPath(testBaseFolder, QStringLiteral("test")));
-
-    const QString outcome = JoinPath(archiveRoot, sent ? QStringLiteral("Success") : QStringLiteral("Failed"));
-    mkdir(outcome.toLocal8Bit().constData(), 0700);
-    if (haveCopy && kind != QLatin1String("Users")) SaveArchiveCopy(outcome, kind, copyBytes);
+    if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
+    SaveArchiveCopy(archiveRoot, sent, kind, copy);
     return sent;
+}
+
+void ArchiveUnsentMail(const QString& testBaseFolder, const QStringList& attachments, const QString& subject,
+                       const QString& to, const QString& sender, const QString& kind, const QString& archiveRoot)
+{
+    const QByteArray copy = BuildArchiveCopy(sender, to, subject, attachments, QString(), true);
+    RemoveScratchFolder(testBaseFolder);
+    SaveArchiveCopy(archiveRoot, false, kind, copy);
 }
 
 }  // namespace ok::tollwick
