@@ -4,6 +4,7 @@
 // test for the scheduler object, and a data root with one domain's settings
 // written by the project's own settings writers.
 
+#include "support/Fixtures.h"
 #include "support/TestClock.h"
 #include "Tollwick/AccountTester.h"
 #include "Tollwick/TimerSeam.h"
@@ -48,6 +49,12 @@ struct AlertDomainSetup {
 // Writes the domain's tree under DATA_ROOT; returns the domain folder name
 // (empty, with a test failure, when it could not be written).
 QString WriteAlertDomain(const QString& dataRoot, const AlertDomainSetup& setup);
+
+// The mail account on the SMTP fixture (STARTTLS with login) and the rules the
+// real-server tests use: alert at HOUR:MINUTE, the administrators' report
+// over 14 days to ADMINS, rule "1" with 7, 3 and 1 days, reminders on, OUS.
+void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, const QString& admins,
+                            const OuScope& ous, const QString& hour, const QString& minute);
 
 // The scheduler object over DATA_ROOT with the given alert run.
 struct DlgHarness {

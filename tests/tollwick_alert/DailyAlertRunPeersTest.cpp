@@ -125,23 +125,7 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
     const QString admins = tag + "admins@oktest.lan";
     test::AlertDomainSetup setup;
     setup.account = {dc.realm.toLower(), dc.adminUpn, dc.adminPassword, dc.host};
-    setup.email = EmailSettingFile{smtp.host, QString::number(smtp.starttlsPort), "Yes", smtp.user, smtp.password,
-                                   "No", "tollwick@oktest.lan"};
-    NotificationFile& n = setup.notification;
-    n.m_strAlertHour = "00";
-    n.m_strAlertMinute = "00";
-    n.m_strNotifyAdmin = "Yes";
-    n.m_strCustomFlag = "Customtrue";
-    n.m_strCustomDays = "14";
-    n.m_strAdminAddresses = admins;
-    n.m_strUserText = "Call the desk.";
-    n.m_strTemplateName = "SampleTemplate1";
-    n.m_strNotifyUsers = "Yes";
-    n.m_strRuleType = "1";
-    n.m_strFirstDays = "7";
-    n.m_strSecondDays = "3";
-    n.m_strLastDays = "1";
-    n.m_ouScope = OuScope::Selected({tag}, {ou});
+    test::UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), "00", "00");
     const QString F = test::WriteAlertDomain(root.Path(), setup);
     ASSERT_FALSE(F.isEmpty());
 

@@ -165,23 +165,7 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
     const QString hour = now.toString("HH"), minute = now.toString("mm");
     AlertDomainSetup setup;
     setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
-    setup.email = EmailSettingFile{smtp.host, QString::number(smtp.starttlsPort), "Yes", smtp.user, smtp.password,
-                                   "No", "tollwick@oktest.lan"};
-    NotificationFile& n = setup.notification;
-    n.m_strAlertHour = hour;
-    n.m_strAlertMinute = minute;
-    n.m_strNotifyAdmin = "Yes";
-    n.m_strCustomFlag = "Customtrue";
-    n.m_strCustomDays = "14";
-    n.m_strAdminAddresses = admins;
-    n.m_strUserText = "Call the desk.";
-    n.m_strTemplateName = "SampleTemplate1";
-    n.m_strNotifyUsers = "Yes";
-    n.m_strRuleType = "1";
-    n.m_strFirstDays = "7";
-    n.m_strSecondDays = "3";
-    n.m_strLastDays = "1";
-    n.m_ouScope = OuScope::Selected({tag}, {ou});
+    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), hour, minute);
     const QString F = WriteAlertDomain(root.Path(), setup);
     ASSERT_FALSE(F.isEmpty());
     const QString domainFolder = DomainSettingsFolder(root.Path(), setup.account.domain);
@@ -193,14 +177,14 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
     daily.Choose(ReportKind::ChangeAtNextLogon);
     daily.m_bHTML = daily.m_bPDF = true;
     daily.m_strRecipients = dailyTo;
-    daily.m_ouScope = n.m_ouScope;
+    daily.m_ouScope = setup.notification.m_ouScope;
     const QString weekday = EnglishWeekdayShortName(now.date().dayOfWeek());
     ScheduleSettingFile weekly = MakeSchedule("Weekly " + tag, {"Weekly;" + weekday + ";" + at + ";1/1/2014;-"},
                                               ReportKind::Expired, "All");
     weekly.Choose(ReportKind::RecentLogonFailures, "1");
     weekly.m_bHTML = weekly.m_bPDF = true;
     weekly.m_strRecipients = weeklyTo;
-    weekly.m_ouScope = n.m_ouScope;
+    weekly.m_ouScope = setup.notification.m_ouScope;
     for (const ScheduleSettingFile& s : {daily, weekly}) {
         QString error;
         ASSERT_TRUE(WriteScheduleSettingFile(ScheduleFilePath(domainFolder, s.m_strScheduleName), s, &error))
