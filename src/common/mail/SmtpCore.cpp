@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <QCryptographicHash>
+
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,8 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 30;
 // A transfer that moves less than one byte a second for this long is given up.
 constexpr long kStallSeconds = 120;
+// How long the QUIT that closes a kept connection may wait for its answer.
+constexpr long kQuitSeconds = 10;
 
 void EnsureCurl()
 {
@@ -61,7 +65,55 @@ bool IsUrlSafeHost(const QString& server)
     return true;
 }
 
+// Whether a failed transaction on a kept connection means only that the
+// connection is gone: no reply at all, or 421 (the server closes it).
+bool ConnectionEnded(CURLcode result, long response)
+{
+    if (response == 421) return true;
+    return response == 0 &&
+           (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING ||
+            result == CURLE_WEIRD_SERVER_REPLY);
+}
+
 }  // namespace
+
+struct SmtpConnectionReuse::Connection {
+    QByteArray key;  // what the kept connection is for: server, port, TLS, login, CA file
+    std::unique_ptr<CURL, EasyCleanup> handle;
+};
+
+namespace {
+
+thread_local SmtpConnectionReuse::Connection* t_keptConnection = nullptr;
+
+// What a connection may be kept for. The password enters only as a hash.
+QByteArray ConnectionKey(const SmtpAccount& account, TlsMode tls, const QByteArray& caFile)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray& part : {account.server.toUtf8(), QByteArray::number(account.port),
+                                   QByteArray::number(static_cast<int>(tls)), QByteArray(account.login ? "1" : "0"),
+                                   account.login ? account.userName.toUtf8() : QByteArray(),
+                                   account.login ? account.password.toUtf8() : QByteArray(), caFile}) {
+        hash.addData(QByteArray::number(part.size()) + ':');
+        hash.addData(part);
+    }
+    return hash.result();
+}
+
+}  // namespace
+
+SmtpConnectionReuse::SmtpConnectionReuse()
+{
+    if (t_keptConnection == nullptr) {
+        m_connection = std::make_unique<Connection>();
+        t_keptConnection = m_connection.get();
+    }
+}
+
+SmtpConnectionReuse::~SmtpConnectionReuse()
+{
+    if (m_connection) t_keptConnection = nullptr;
+}
 
 TlsMode TlsModeForSsl(int port)
 {
@@ -86,9 +138,35 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
         return fail(QStringLiteral("The SMTP login is not sent over a connection without TLS."));
 
     EnsureCurl();
-    std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
-    if (!curl) return fail(QStringLiteral("The SMTP connection could not be prepared."));
-    CURL* h = curl.get();
+    const QByteArray caFile = SmtpCaFile().toLocal8Bit();
+    // A kept connection serves only the same server, port, TLS mode and login.
+    SmtpConnectionReuse::Connection* kept = t_keptConnection;
+    std::unique_ptr<CURL, EasyCleanup> ownHandle;
+    if (kept) {
+        const QByteArray key = ConnectionKey(account, tls, caFile);
+        if (kept->handle && kept->key != key) kept->handle.reset();  // QUIT to the other server
+        if (!kept->handle) {
+            kept->handle.reset(curl_easy_init());
+            kept->key = key;
+        }
+    } else {
+        ownHandle.reset(curl_easy_init());
+    }
+    CURL* h = kept ? kept->handle.get() : ownHandle.get();
+    if (!h) return fail(QStringLiteral("The SMTP connection could not be prepared."));
+    // Options are set anew for every mail; the kept handle forgets them after it.
+    struct ForgetOptions {
+        CURL* handle;
+        bool kept;
+        ~ForgetOptions()
+        {
+            if (!kept) return;
+            curl_easy_reset(handle);
+            // What the closing QUIT may take, when the connection's user ends.
+            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, kQuitSeconds);
+        }
+    } forget{h, kept != nullptr};
 
     QString url = (tls == TlsMode::Implicit ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) +
                   HostForUrl(account.server);
@@ -104,7 +182,6 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
     }
     const QByteArray user = account.userName.toUtf8();
     const QByteArray password = account.password.toUtf8();
-    const QByteArray caFile = SmtpCaFile().toLocal8Bit();
     Upload upload{&message};
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -130,11 +207,22 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
     curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
 
-    const CURLcode result = curl_easy_perform(h);
+    CURLcode result = curl_easy_perform(h);
+    long response = 0;
+    if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
+    long newConnections = 1;
+    if (kept && result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &newConnections);
+    if (kept && result != CURLE_OK && newConnections == 0 && ConnectionEnded(result, response)) {
+        // The kept connection was gone: this mail once more, on a new one.
+        upload.offset = 0;
+        errorBuffer[0] = '\0';
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        result = curl_easy_perform(h);
+        response = 0;
+        if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
+    }
     if (result == CURLE_OK) return true;
 
-    long response = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
     QString text = QStringLiteral("Sending through %1 failed: %2")
                        .arg(url, QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result)));
     if (result == CURLE_USE_SSL_FAILED)
