@@ -26,6 +26,9 @@ int main(int argc, char** argv)
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
+    const auto cpuSeconds = [](const rusage& u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
     ok::tollwick::stDomainUsersResult result;
     QElapsedTimer timer;
     timer.start();
@@ -49,8 +52,9 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("ours: %s, %lld users (%d with expiry) in %.3f s, peak memory %ld KiB, before the query %ld KiB, "
-                "records %lld KiB\n",
+                "records %lld KiB, query-cpu %.4f s\n",
                 ok ? "ok" : "FAILED", static_cast<long long>(result.m_lstUsers.size()), withExpiry, elapsed / 1000.0,
-                usage.ru_maxrss, before.ru_maxrss, static_cast<long long>(recordBytes / 1024));
+                usage.ru_maxrss, before.ru_maxrss, static_cast<long long>(recordBytes / 1024),
+                cpuSeconds(usage) - cpuSeconds(before));
     return ok ? 0 : 1;
 }

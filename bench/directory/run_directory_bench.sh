@@ -49,9 +49,10 @@ r = resource.getrusage(resource.RUSAGE_CHILDREN)
 print("%.4f %s" % (r.ru_utime + r.ru_stime, open(sys.argv[1]).read().split()[-1]))
 PY
 }
-: >"$work/ours"; : >"$work/theirs"
+: >"$work/ours"; : >"$work/theirs"; : >"$work/query"
 for _ in $(seq "$runs"); do
   measure "$work/ours.out" "$build/bin/directory_query_bench" "$HOST" "$ADMIN_USER" - "$ou" >>"$work/ours"
+  awk '{ for (i = 1; i < NF; ++i) if ($i == "query-cpu") print $(i + 1) }' "$work/ours.out" >>"$work/query"
   measure "$work/ldif" ldapsearch -LLL -ZZ -x -H "$LDAP_URI" -D "$ADMIN_UPN" -y <(printf %s "$ADMIN_PASSWORD") \
       -b "$ou" -s one -E pr=1000/noprompt "$filter" $attrs >>"$work/theirs"
 done
@@ -62,16 +63,18 @@ cat "$work/ours.out"
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ours_cpu=$(cut -d' ' -f1 "$work/ours" | median)
 ours_kib=$(cut -d' ' -f2 "$work/ours" | median)
+query_cpu=$(median <"$work/query")
 theirs_cpu=$(cut -d' ' -f1 "$work/theirs" | median)
 theirs_kib=$(cut -d' ' -f2 "$work/theirs" | median)
 empty_kib=$(cut -d' ' -f2 "$work/empty")
 records_kib=$(awk '{ for (i = 1; i < NF; ++i) if ($i == "records") print $(i + 1) }' "$work/ours.out")
 echo "ldapsearch: $entries entries; CPU $theirs_cpu s, peak memory $theirs_kib KiB (median of $runs)"
-echo "ours:       CPU $ours_cpu s, peak memory $ours_kib KiB (median of $runs); with no users $empty_kib KiB; the records kept ${records_kib:-?} KiB"
+echo "ours:       CPU $ours_cpu s (the query alone, without the process start: $query_cpu s), peak memory $ours_kib KiB (median of $runs); with no users $empty_kib KiB; the records kept ${records_kib:-?} KiB"
 before_kib=$(awk '{ for (i = 1; i < NF; ++i) if ($i == "query") { v = $(i + 1); gsub(/,/, "", v); print v } }' "$work/ours.out")
 awk -v a="$ours_cpu" -v b="$theirs_cpu" -v m="$ours_kib" -v t="$theirs_kib" -v r="${records_kib:-0}" \
-    -v e="$empty_kib" -v s="${before_kib:-0}" -v n="$count" 'BEGIN {
-    printf "ratio ours/ldapsearch: CPU %.2fx, peak memory %.2fx\n", (b > 0 ? a / b : 0), (t > 0 ? m / t : 0)
+    -v e="$empty_kib" -v s="${before_kib:-0}" -v n="$count" -v q="$query_cpu" 'BEGIN {
+    printf "ratio ours/ldapsearch: CPU %.2fx (the query alone %.2fx), peak memory %.2fx\n",
+           (b > 0 ? a / b : 0), (b > 0 ? q / b : 0), (t > 0 ? m / t : 0)
     printf "our memory beyond the kept records: %.3f KiB a user, plus %d KiB for the connection (TLS, libldap)\n",
            (m - e - r) / n, e - s
     printf "  (the same spread over the users, as first measured: %.2f KiB a user)\n", (m - s - r) / n
