@@ -338,17 +338,32 @@ TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)
 {
     const test::SambaFixture& dc = Dc();
     const test::FixedClock clock(g_domain->now);
+    // Other tests add and remove users of their own in this domain meanwhile:
+    // the two programs' queries and the DC's own values are compared once
+    // all three saw the same users.
     console::stDomainUsersResult console;
-    console.m_bSubtree = true;
-    ASSERT_TRUE(console::QueryUsersOfDomain(&console, dc.host, dc.adminUser, dc.adminPassword, &clock));
     tollwick::stDomainUsersResult scheduler;
-    scheduler.m_bSubtree = true;
-    ASSERT_TRUE(tollwick::QueryUsersOfDomain(&scheduler, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    QHash<QString, qint64> computed;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        console = console::stDomainUsersResult{};
+        console.m_bSubtree = true;
+        ASSERT_TRUE(console::QueryUsersOfDomain(&console, dc.host, dc.adminUser, dc.adminPassword, &clock));
+        scheduler = tollwick::stDomainUsersResult{};
+        scheduler.m_bSubtree = true;
+        ASSERT_TRUE(tollwick::QueryUsersOfDomain(&scheduler, dc.host, dc.adminUser, dc.adminPassword, &clock));
+        computed = ComputedExpiries();
+        bool same = scheduler.m_lstUsers.size() == static_cast<qsizetype>(console.m_lstUsers.size());
+        for (qsizetype i = 0; same && i < scheduler.m_lstUsers.size(); ++i) {
+            same = scheduler.m_lstUsers[i].m_strDN == console.m_lstUsers[static_cast<size_t>(i)]->m_strDN
+                   && computed.contains(scheduler.m_lstUsers[i].m_strDN.toLower());
+        }
+        if (same)
+            break;
+    }
     ASSERT_EQ(scheduler.m_lstUsers.size(), static_cast<qsizetype>(console.m_lstUsers.size()));
     EXPECT_EQ(scheduler.m_nRowsSeen, console.m_nRowsSeen);
     EXPECT_GT(console.m_nRowsSeen, static_cast<int>(console.m_lstUsers.size()));  // the trust account
 
-    const QHash<QString, qint64> computed = ComputedExpiries();
     int withExpiry = 0;
     for (qsizetype i = 0; i < scheduler.m_lstUsers.size(); ++i) {
         const console::CSelDomainUsersInfo& c = *console.m_lstUsers[static_cast<size_t>(i)];
