@@ -336,6 +336,8 @@ TEST_F(DirectorySamba, OUQueriesFailInsteadOfReturningNothing)
 
 TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)
 {
+    // The whole domain is queried, but only this suite's own OU is compared:
+    // other suites add and remove users on the same DC while this one runs.
     const test::SambaFixture& dc = Dc();
     const test::FixedClock clock(g_domain->now);
     console::stDomainUsersResult console;
@@ -344,15 +346,25 @@ TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)
     tollwick::stDomainUsersResult scheduler;
     scheduler.m_bSubtree = true;
     ASSERT_TRUE(tollwick::QueryUsersOfDomain(&scheduler, dc.host, dc.adminUser, dc.adminPassword, &clock));
-    ASSERT_EQ(scheduler.m_lstUsers.size(), static_cast<qsizetype>(console.m_lstUsers.size()));
-    EXPECT_EQ(scheduler.m_nRowsSeen, console.m_nRowsSeen);
     EXPECT_GT(console.m_nRowsSeen, static_cast<int>(console.m_lstUsers.size()));  // the trust account
+    EXPECT_GT(scheduler.m_nRowsSeen, static_cast<int>(scheduler.m_lstUsers.size()));
+
+    const QString ownSuffix = "," + g_domain->root.toLower();
+    std::vector<const console::CSelDomainUsersInfo*> own;
+    for (const auto& c : console.m_lstUsers)
+        if (c->m_strDN.toLower().endsWith(ownSuffix))
+            own.push_back(c.get());
+    std::vector<const tollwick::CSelDomainUsersInfo*> ownScheduler;
+    for (const tollwick::CSelDomainUsersInfo& s : scheduler.m_lstUsers)
+        if (s.m_strDN.toLower().endsWith(ownSuffix))
+            ownScheduler.push_back(&s);
+    ASSERT_EQ(ownScheduler.size(), own.size());
 
     const QHash<QString, qint64> computed = ComputedExpiries();
     int withExpiry = 0;
-    for (qsizetype i = 0; i < scheduler.m_lstUsers.size(); ++i) {
-        const console::CSelDomainUsersInfo& c = *console.m_lstUsers[static_cast<size_t>(i)];
-        const tollwick::CSelDomainUsersInfo& s = scheduler.m_lstUsers[i];
+    for (size_t i = 0; i < own.size(); ++i) {
+        const console::CSelDomainUsersInfo& c = *own[i];
+        const tollwick::CSelDomainUsersInfo& s = *ownScheduler[i];
         SCOPED_TRACE(c.m_strDN.toStdString());
         EXPECT_EQ(s.m_strDN, c.m_strDN);
         EXPECT_EQ(s.m_strPasswordExpiry, c.m_strPasswordExpiry);
