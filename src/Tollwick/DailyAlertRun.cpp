@@ -250,7 +250,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     ReportTable& adminGrid = dlg.m_gridAdminAlert;
     ReportTable& statusGrid = dlg.m_gridMailStatus;
     if (statusGrid.ColumnCount() == 0) {
-        for (const auto& c : InitialGridColumns(ReportGridId::MailStatus)) statusGrid.AddColumn(c.title, c.width);
+        for (const auto& c : MailStatusGridColumns()) statusGrid.AddColumn(c.title, c.width);
     }
     QStringList keyTexts;
     if (SetAlertColumns(adminGrid, columnLine, &keyTexts)) {

@@ -37,32 +37,18 @@ bool HasComputedExpiry(const CSelDomainUsersInfo& user) {
            user.m_strPasswordExpiry != kNeverExpired;
 }
 
-// The schedule kinds in run order with the file's kind of the same report.
-struct RunKind {
-    ScheduledReportKind kind;
-    ok::ReportKind fileKind;
-};
-constexpr std::array<RunKind, kScheduledReportKindCount> kRunOrder = {{
-    {ScheduledReportKind::NeverExpire, ok::ReportKind::NeverExpires},
-    {ScheduledReportKind::ChangeAtNextLogon, ok::ReportKind::ChangeAtNextLogon},
-    {ScheduledReportKind::Expired, ok::ReportKind::Expired},
-    {ScheduledReportKind::SoonToExpire, ok::ReportKind::SoonToExpire},
-    {ScheduledReportKind::LogonFailures, ok::ReportKind::RecentLogonFailures},
-    {ScheduledReportKind::PasswordChanged, ok::ReportKind::PasswordChanged},
-}};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Filters and cells
 
-std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, const CSelDomainUsersInfo& user,
+std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelDomainUsersInfo& user,
                                                     std::optional<int> days, const ok::Clock& clock) {
     const QDateTime now = clock.Now();
     switch (kind) {
-        case ScheduledReportKind::NeverExpire:
-        case ScheduledReportKind::ChangeAtNextLogon: {
-            const bool enters = kind == ScheduledReportKind::NeverExpire ? user.m_strPasswordExpiry == kNeverExpired
+        case ReportKind::NeverExpires:
+        case ReportKind::ChangeAtNextLogon: {
+            const bool enters = kind == ReportKind::NeverExpires ? user.m_strPasswordExpiry == kNeverExpired
                                                                           : user.m_bMustChangePassword;
             if (!enters) return std::nullopt;
             const QString lastSet = user.m_strPasswordLastSet.isEmpty()
@@ -71,10 +57,10 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, co
             return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), lastSet,
                                      DaysOrNotApplicable(user)};
         }
-        case ScheduledReportKind::Expired:
-        case ScheduledReportKind::SoonToExpire: {
+        case ReportKind::Expired:
+        case ReportKind::SoonToExpire: {
             if (!HasComputedExpiry(user)) return std::nullopt;
-            if (kind == ScheduledReportKind::Expired) {
+            if (kind == ReportKind::Expired) {
                 if (days && IsAfterDaysAgo(*days, user.m_tPasswordExpiry, &clock) != 1) return std::nullopt;
                 if (!(user.m_tPasswordExpiry < now)) return std::nullopt;
             } else {
@@ -84,14 +70,14 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, co
             return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), user.m_strPasswordLastSet,
                                      user.m_strPasswordExpiry};
         }
-        case ScheduledReportKind::LogonFailures: {
+        case ReportKind::RecentLogonFailures: {
             if (user.m_strBadPasswordTime.isEmpty()) return std::nullopt;
             if (days && IsAfterDaysAgo(*days, user.m_tBadPasswordTime, &clock) != 1) return std::nullopt;
             const QString expiry = user.m_strPasswordExpiry.isEmpty() ? kNotApplicable : user.m_strPasswordExpiry;
             return QList<ReportCell>{user.m_strName, user.m_strDN,         MailCell(user), user.m_strBadPasswordTime,
                                      user.m_strPasswordLastSet, DaysOrNotApplicable(user), expiry};
         }
-        case ScheduledReportKind::PasswordChanged: {
+        case ReportKind::PasswordChanged: {
             if (user.m_strPasswordLastSet.isEmpty()) return std::nullopt;
             if (days && !(user.m_nDaysSinceSet < *days)) return std::nullopt;
             return QList<ReportCell>{user.m_strName,
@@ -120,6 +106,14 @@ bool LdapReportDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QSt
 
 bool LdapReportDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account) {
     return ok::tollwick::QueryUsersOfDomain(result, account.server, account.user, account.password, &m_clock);
+}
+
+QStringList& ReportMail::Attachments(ReportKind reportKind) {
+    return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
+}
+
+const QStringList& ReportMail::Attachments(ReportKind reportKind) const {
+    return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
 }
 
 QStringList ReportMail::AllAttachments() const {
@@ -255,18 +249,18 @@ private:
         mail.testBaseFolder = m_dlg.m_strTestBaseFolder;
 
         bool allWritten = true;
-        for (const RunKind& runKind : kRunOrder) {
-            const ok::ScheduledReport& chosen = schedule.Report(runKind.fileKind);
+        for (const ReportKind kind : ReportKindsInSchedulerOrder()) {
+            const ok::ScheduledReport& chosen = schedule.Report(kind);
             if (chosen.m_strTitle.isEmpty()) continue;
-            const bool hasDayRange = ok::ReportKindInfoOf(runKind.fileKind).hasDayRange;
+            const bool hasDayRange = ReportKindInfoOf(kind).hasDayLine;
             const std::optional<int> days = hasDayRange ? DayRangeCount(chosen.m_strDays) : std::nullopt;
             const QString caption = hasDayRange ? DaysCaption(chosen.m_strDays) : QString();
             const QString dayRange = hasDayRange ? chosen.m_strDays : QString();
 
-            ReportTable& grid = m_run.m_grids.Grid(runKind.kind);
+            ReportTable& grid = m_dlg.Grid(kind);
             grid.RemoveAllRows();
             for (const CSelDomainUsersInfo& user : users.m_lstUsers) {
-                if (auto cells = ScheduledReportRow(runKind.kind, user, days, *services.clock))
+                if (auto cells = ScheduledReportRow(kind, user, days, *services.clock))
                     grid.AddRow(std::move(*cells));
             }
             const std::array<std::pair<bool, QString>, 3> formats = {{
@@ -277,11 +271,11 @@ private:
             for (const auto& [chosenFormat, format] : formats) {
                 if (!chosenFormat) continue;
                 QString error;
-                const std::optional<QString> path = write(m_run.m_grids, dayRange, chosen.m_strTitle,
+                const std::optional<QString> path = write(m_dlg.m_reportGrids, dayRange, chosen.m_strTitle,
                                                           m_account.domain, ouText, caption, format,
                                                           services.clock->Now(), &error);
                 if (path) {
-                    mail.attachments[static_cast<size_t>(runKind.kind)] << *path;
+                    mail.Attachments(kind) << *path;
                 } else {
                     allWritten = false;
                     Trace(QStringLiteral("schedule %1: %2 %3 not written: %4")

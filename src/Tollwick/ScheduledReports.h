@@ -48,10 +48,10 @@ private:
 
 // One schedule's mail with its report files.
 struct ReportMail {
-    // The report files, per kind in the order of ScheduledReportKind (Never
-    // Expire, Change At Next Logon, Expired, Soon To Expire, Recent Logon
-    // Failures, Password Changed): the order of the mail's attachments.
-    std::array<QStringList, kScheduledReportKindCount> attachments;
+    // The report files, per kind in the scheduler's order of the kinds (never
+    // expires, change at next logon, expired, soon to expire, recent logon
+    // failures, password changed): the order of the mail's attachments.
+    std::array<QStringList, kReportKindCount> attachments;
     QString subject;
     QString to;
     EmailSettingFile account;  // the password line already unscrambled
@@ -59,6 +59,8 @@ struct ReportMail {
     QString archiveRoot;       // <data root>/ScheduleDatafile/<domain folder>
     QString testBaseFolder;    // where the scratch folder "test" of the report files is
 
+    QStringList& Attachments(ReportKind reportKind);
+    const QStringList& Attachments(ReportKind reportKind) const;
     QStringList AllAttachments() const;
 };
 
@@ -100,7 +102,7 @@ struct ScheduledReportServices {
 // The row USER gives in the grid of KIND, or none when the user does not
 // enter that report. DAYS is the day count of the kind's day range (none for
 // "All", and always none for the two kinds without a day range).
-std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, const CSelDomainUsersInfo& user,
+std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelDomainUsersInfo& user,
                                                     std::optional<int> days, const ok::Clock& clock);
 
 // The days caption of a day-range line: "All Days" for exactly "All", else
@@ -111,18 +113,15 @@ class CScheduledReports final : public ScheduledReportRun {
 public:
     explicit CScheduledReports(ScheduledReportServices services);
 
-    // One pass over every domain; returns 1.
+    // One pass over every domain; returns 1. Fills and writes the report
+    // grids of DLG.
     int RunScheduledReports(CTollwickDlg& dlg) override;
-
-    // The report grids as the last due entry left them (for inspection).
-    const SchedulerReportGrids& Grids() const { return m_grids; }
 
 private:
     class DomainPass;
     void Trace(const QString& line) const;
 
     ScheduledReportServices m_services;
-    SchedulerReportGrids m_grids;  // used by the worker thread only
 };
 
 }  // namespace ok::tollwick

@@ -54,22 +54,8 @@ void CTollwickDlg::Warn(const QString& line) const {
     else Trace(line);
 }
 
-ok::ReportTable& CTollwickDlg::Grid(ReportGridId id) {
-    switch (id) {
-        case ReportGridId::NeverExpire: return m_gridNeverExpire;
-        case ReportGridId::NextLogon: return m_gridNextLogon;
-        case ReportGridId::Expired: return m_gridExpired;
-        case ReportGridId::SoonToExpire: return m_gridSoonToExpire;
-        case ReportGridId::LogonFailures: return m_gridLogonFailures;
-        case ReportGridId::PasswordChanged: return m_gridPasswordChanged;
-        case ReportGridId::MailStatus: return m_gridMailStatus;
-        case ReportGridId::AdminAlert: break;
-    }
-    return m_gridAdminAlert;
-}
-
 void CTollwickDlg::OnInitDialog() {
-    for (ReportGridId id : ReportGridCreationOrder()) Grid(id).SetColumns(InitialGridColumns(id));
+    m_gridMailStatus.SetColumns(MailStatusGridColumns());
 
     const QString tempData = JoinPath(m_strDataRoot, QStringLiteral("Temp Data"));
     const QString backup = JoinPath(tempData, QStringLiteral("OKZTR Backup"));

@@ -13,6 +13,7 @@
 #include "Tollwick/RunLog.h"
 #include "Tollwick/ScheduledReportRun.h"
 #include "Tollwick/TimerSeam.h"
+#include "common/reportdocs/SchedulerReportFiles.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>
@@ -127,18 +128,14 @@ public:
     // The OUs of the domain being visited (timer thread; read by the alert run).
     QStringList m_arrAlertOUNames;
     QStringList m_arrAlertOUDNs;
-    // The eight off-screen report grids, created with their columns by
-    // OnInitDialog. The alert run alone uses the admin-alert and mail-status
-    // grids (timer thread); the scheduled-report run the other six (worker).
-    ok::ReportTable m_gridAdminAlert;       // 1234577
-    ok::ReportTable m_gridNeverExpire;      // 12345
-    ok::ReportTable m_gridNextLogon;        // 12344
-    ok::ReportTable m_gridExpired;          // 123456
-    ok::ReportTable m_gridSoonToExpire;     // 1234567
-    ok::ReportTable m_gridLogonFailures;    // 1234568
-    ok::ReportTable m_gridPasswordChanged;  // 1234569
-    ok::ReportTable m_gridMailStatus;       // 123480
-    ok::ReportTable& Grid(ReportGridId id);
+    // The eight off-screen report grids. The alert run alone uses the
+    // admin-alert and mail-status grids (timer thread); the scheduled-report
+    // run fills and writes the six report kinds' grids (worker), each created
+    // with its columns (ids and columns in the report-kind table).
+    ok::ReportTable m_gridAdminAlert;   // 1234577, columns from the column template
+    ok::ReportTable m_gridMailStatus;   // 123480
+    ok::SchedulerReportGrids m_reportGrids;
+    ok::ReportTable& Grid(ok::ReportKind kind) { return m_reportGrids.Grid(kind); }
     // The OUs of the schedule being run (worker thread only).
     QStringList m_arrScheduleOUNames;
     QStringList m_arrScheduleOUDNs;

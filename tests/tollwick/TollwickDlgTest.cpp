@@ -71,10 +71,10 @@ TEST_F(TollwickDlgTest, StartUpCreatesTheFoldersAndBothLogsAndArmsTimer1) {
     EXPECT_EQ(timers.armed, (QMap<int, int>{{kTimerVisit, 10000}}));
     EXPECT_TRUE(dlg->AlertRuns().isEmpty());
     EXPECT_EQ(dlg->AlertDay(), At(5, 9, 0));
-    EXPECT_EQ(dlg->m_gridLogonFailures.ColumnTitles(),
+    EXPECT_EQ(dlg->Grid(ReportKind::RecentLogonFailures).ColumnTitles(),
               (QStringList{"Name", "OU Name", "Email Address", "Bad Password Time", "Password Last Set",
                            "Days Since Password Set", "Password Expiry Date"}));
-    EXPECT_EQ(dlg->m_gridLogonFailures.Column(6).width, 200);
+    EXPECT_EQ(dlg->Grid(ReportKind::RecentLogonFailures).Column(6).width, 200);
     EXPECT_EQ(dlg->m_gridMailStatus.Column(3).title, QStringLiteral("Status (SendEmail)"));
     EXPECT_EQ(dlg->m_gridAdminAlert.ColumnCount(), 0);
 }

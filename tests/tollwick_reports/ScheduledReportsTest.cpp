@@ -137,25 +137,25 @@ TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
     SettableClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo never = User(QStringLiteral("ann"), clock.Now(), std::nullopt, std::nullopt);
     never.m_strPasswordExpiry = QStringLiteral("Never Expired");
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::NeverExpire, never, std::nullopt, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::NeverExpires, never, std::nullopt, clock)),
               (QStringList{QStringLiteral("ann"), never.m_strDN, QStringLiteral("mail address not specified !"),
                            QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A")}));
-    EXPECT_FALSE(ScheduledReportRow(ScheduledReportKind::ChangeAtNextLogon, never, std::nullopt, clock));
+    EXPECT_FALSE(ScheduledReportRow(ReportKind::ChangeAtNextLogon, never, std::nullopt, clock));
 
     CSelDomainUsersInfo must = User(QStringLiteral("bob"), clock.Now(), std::nullopt, std::nullopt,
                                     QStringLiteral("bob@oktest.lan"));
     must.m_bMustChangePassword = true;
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::ChangeAtNextLogon, must, std::nullopt, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::ChangeAtNextLogon, must, std::nullopt, clock)),
               (QStringList{QStringLiteral("bob"), must.m_strDN, QStringLiteral("bob@oktest.lan"),
                            QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A")}));
-    EXPECT_FALSE(ScheduledReportRow(ScheduledReportKind::NeverExpire, must, std::nullopt, clock));
+    EXPECT_FALSE(ScheduledReportRow(ReportKind::NeverExpires, must, std::nullopt, clock));
 
     const CSelDomainUsersInfo set = [&] {
         CSelDomainUsersInfo u = User(QStringLiteral("cy"), clock.Now(), 12, std::nullopt);
         u.m_strPasswordExpiry = QStringLiteral("Never Expired");
         return u;
     }();
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::NeverExpire, set, std::nullopt, clock)).mid(3),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::NeverExpires, set, std::nullopt, clock)).mid(3),
               (QStringList{set.m_strPasswordLastSet, QStringLiteral("12")}));
 }
 
@@ -163,7 +163,7 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
     SettableClock clock(At(2014, 6, 2, 10, 0));
     const QDateTime now = clock.Now();
     struct Case {
-        ScheduledReportKind kind;
+        ReportKind kind;
         CSelDomainUsersInfo user;
         std::optional<int> days;
         bool enters;
@@ -175,24 +175,24 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
     failed.m_tBadPasswordTime = now.addDays(-2);
     failed.m_strBadPasswordTime = QStringLiteral("05/31/2014 10:00:00");
     const std::vector<Case> cases = {
-        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -8), 7, false},
-        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -6), 7, true},
-        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -400), std::nullopt, true},
-        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 30, 12), std::nullopt, false},
-        {ScheduledReportKind::Expired, never, std::nullopt, false},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 6), 7, true},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 8), 7, false},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 400), std::nullopt, true},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 50, -1), std::nullopt, false},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, std::nullopt, std::nullopt),
+        {ReportKind::Expired, User(QStringLiteral("e"), now, 50, -8), 7, false},
+        {ReportKind::Expired, User(QStringLiteral("e"), now, 50, -6), 7, true},
+        {ReportKind::Expired, User(QStringLiteral("e"), now, 50, -400), std::nullopt, true},
+        {ReportKind::Expired, User(QStringLiteral("e"), now, 30, 12), std::nullopt, false},
+        {ReportKind::Expired, never, std::nullopt, false},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 6), 7, true},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 8), 7, false},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 400), std::nullopt, true},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 50, -1), std::nullopt, false},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, std::nullopt, std::nullopt),
          std::nullopt, false},
-        {ScheduledReportKind::LogonFailures, failed, 1, false},
-        {ScheduledReportKind::LogonFailures, failed, 3, true},
-        {ScheduledReportKind::LogonFailures, User(QStringLiteral("f"), now, 3, 39), std::nullopt, false},
-        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 7, 35), 7, false},
-        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 6, 36), 7, true},
-        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 600, -558), std::nullopt, true},
-        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, std::nullopt, std::nullopt),
+        {ReportKind::RecentLogonFailures, failed, 1, false},
+        {ReportKind::RecentLogonFailures, failed, 3, true},
+        {ReportKind::RecentLogonFailures, User(QStringLiteral("f"), now, 3, 39), std::nullopt, false},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 7, 35), 7, false},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 6, 36), 7, true},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 600, -558), std::nullopt, true},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, std::nullopt, std::nullopt),
          std::nullopt, false},
     };
     for (size_t i = 0; i < cases.size(); ++i)
@@ -210,12 +210,12 @@ TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
     const QString expiry = user.m_strPasswordExpiry;
     const QString dn = user.m_strDN;
     const QString mail = QStringLiteral("dee@oktest.lan");
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::Expired, user, 30, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::Expired, user, 30, clock)),
               (QStringList{QStringLiteral("dee"), dn, mail, set, expiry}));
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::LogonFailures, user, 1, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::RecentLogonFailures, user, 1, clock)),
               (QStringList{QStringLiteral("dee"), dn, mail, user.m_strBadPasswordTime, set, QStringLiteral("40"),
                            expiry}));
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::PasswordChanged, user, std::nullopt, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::PasswordChanged, user, std::nullopt, clock)),
               (QStringList{QStringLiteral("dee"), dn, mail, set, QStringLiteral("40"), expiry}));
 
     // A failed logon of a user who must change the password: no set time.
@@ -223,7 +223,7 @@ TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
     fresh.m_bMustChangePassword = true;
     fresh.m_tBadPasswordTime = user.m_tBadPasswordTime;
     fresh.m_strBadPasswordTime = user.m_strBadPasswordTime;
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::LogonFailures, fresh, std::nullopt, clock)).mid(2),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::RecentLogonFailures, fresh, std::nullopt, clock)).mid(2),
               (QStringList{QStringLiteral("mail address not specified !"), fresh.m_strBadPasswordTime, QString(),
                            QStringLiteral("N/A"), QStringLiteral("N/A")}));
 }
@@ -271,11 +271,10 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     EXPECT_EQ(sent.mail.account.m_strStoredPassword, QStringLiteral("MailSecret"));
     EXPECT_EQ(sent.mail.archiveRoot, JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN")}));
     const QString test = JoinPath(harness.Root(), QStringLiteral("test"));
-    const auto& files = sent.mail.attachments;
-    EXPECT_EQ(files[size_t(ScheduledReportKind::NeverExpire)],
+    EXPECT_EQ(sent.mail.Attachments(ReportKind::NeverExpires),
               (QStringList{JoinPath(test, QStringLiteral("CSV/OKTEST.LAN/Password Never Expire Users Report.CSV")),
                            JoinPath(test, QStringLiteral("PDF/OKTEST.LAN/Password Never Expire Users Report.PDF"))}));
-    EXPECT_EQ(files[size_t(ScheduledReportKind::SoonToExpire)].size(), 2);
+    EXPECT_EQ(sent.mail.Attachments(ReportKind::SoonToExpire).size(), 2);
     ASSERT_EQ(sent.files.size(), 4);
     const QString neverCsv = QString::fromUtf16(reinterpret_cast<const char16_t*>(sent.files[0].constData()),
                                                 sent.files[0].size() / 2);

@@ -1,48 +1,26 @@
 #pragma once
 
 #include "common/reportdocs/ReportFiles.h"
+#include "common/reportdocs/ReportKinds.h"
 #include "common/reportdocs/ReportTable.h"
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <optional>
 
 namespace ok {
 
-// The six report kinds that a schedule can ask for.
-enum class ScheduledReportKind {
-    NeverExpire,        // grid 12345
-    ChangeAtNextLogon,  // grid 12344
-    Expired,            // grid 123456
-    SoonToExpire,       // grid 1234567
-    LogonFailures,      // grid 1234568
-    PasswordChanged,    // grid 1234569
-};
-inline constexpr int kScheduledReportKindCount = 6;
-
-struct ScheduledReportKindInfo {
-    QString title;               // the file name stem, CSV and HTML report name
-    bool hasDayLine = false;
-    QString csvColumnLine;       // with its blank before the line feed
-    QString pdfTitle;            // differs from title for one kind
-    QList<ReportColumn> gridColumns;  // the off-screen grid's columns
-    QStringList PdfColumns() const;
-};
-const ScheduledReportKindInfo& ScheduledReportKindInfoOf(ScheduledReportKind kind);
-// The kind whose title equals TITLE exactly; none for any other text.
-std::optional<ScheduledReportKind> ScheduledReportKindOfTitle(const QString& title);
-
-// The scheduler's six off-screen report grids, each created with its columns.
+// The scheduler's six off-screen report grids, one per report kind, each
+// created with its columns.
 class SchedulerReportGrids {
 public:
     SchedulerReportGrids();
-    ReportTable& Grid(ScheduledReportKind kind) { return m_grids[static_cast<size_t>(kind)]; }
-    const ReportTable& Grid(ScheduledReportKind kind) const { return m_grids[static_cast<size_t>(kind)]; }
+    ReportTable& Grid(ReportKind kind) { return m_grids[static_cast<size_t>(kind)]; }
+    const ReportTable& Grid(ReportKind kind) const { return m_grids[static_cast<size_t>(kind)]; }
 
 private:
-    std::array<ReportTable, kScheduledReportKindCount> m_grids;
+    std::array<ReportTable, kReportKindCount> m_grids;  // by kind code
 };
 
 // Writes the grid of the kind titled REPORT_TITLE as DataRoot()/test/F/D/R.F
@@ -63,7 +41,7 @@ std::optional<QString> WriteReportFile(const SchedulerReportGrids& grids, const 
                                        const QString& format, QString* error = nullptr);
 
 // The file texts of one scheduled report (without the byte-order mark).
-QString ComposeScheduledCsv(ScheduledReportKind kind, const ReportHeaderValues& header, const ReportTable& grid);
-QString ComposeScheduledHtml(ScheduledReportKind kind, const ReportHeaderValues& header, const ReportTable& grid);
+QString ComposeScheduledCsv(ReportKind kind, const ReportHeaderValues& header, const ReportTable& grid);
+QString ComposeScheduledHtml(ReportKind kind, const ReportHeaderValues& header, const ReportTable& grid);
 
 }  // namespace ok
