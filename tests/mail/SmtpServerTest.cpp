@@ -3,6 +3,7 @@
 
 #include "common/mail/ConsoleMailManager.h"
 #include "common/mail/ExternalMailProgram.h"
+#include "common/mail/MailDispatcher.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
 #include "common/mail/SchedulerMailManager.h"
@@ -10,6 +11,9 @@
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 #include "support/Fixtures.h"
+#include "../tollwick_reports/MimeParts.h"
+
+#include <QDir>
 
 #include <QUuid>
 
@@ -73,6 +77,38 @@ TEST_F(SmtpServerTest, SchedulerSendsOverStartTlsWithLoginAndAttachmentsInOrder)
     ASSERT_GE(csv, 0);
     ASSERT_GT(pdf, csv);
     EXPECT_TRUE(mail.raw.contains(QByteArray("%PDF-first").toBase64()));
+}
+
+// A reminder with non-ASCII text reads the same in the delivered mail and in
+// its archive copy as it was written: text that Latin-1 could hold as well as
+// a Polish name that it cannot.
+TEST_F(SmtpServerTest, NonAsciiBodyArrivesAndIsArchivedAsWritten)
+{
+    const QString bodies[] = {
+        QStringLiteral("<p>Hallo Jürgen Wróbel, Grüße aus der Straße.</p>"),
+        QStringLiteral("<p>Dzień dobry Łukasz Wróbel, Grüße aus der Straße.</p>\r\n<p>Jürgen</p>"),
+    };
+    for (const QString& body : bodies) {
+        const QString to = Unique("reminder");
+        const QString archiveRoot = JoinPath(DataRoot(), to);
+        ASSERT_TRUE(QDir().mkpath(archiveRoot));
+        const QStringList none;
+        ASSERT_TRUE(tollwick::DispatchMail(DataRoot(), none, none, none, none, none, none, body,
+                                           QStringLiteral("Kennwort läuft ab"), to, Smtp().host,
+                                           QString::number(Smtp().starttlsPort), Smtp().user, Smtp().password,
+                                           QStringLiteral("tollwick@example.org"), QStringLiteral("No"),
+                                           QStringLiteral("Yes"), QStringLiteral("Notification"), archiveRoot, false));
+        const ParsedMail delivered = ParseMail(Arrived(to).raw);
+        EXPECT_EQ(delivered.text, body);
+        EXPECT_EQ(delivered.subject, QStringLiteral("Kennwort läuft ab"));
+
+        const QDir success(JoinPath(archiveRoot, QStringLiteral("Success")));
+        const QStringList copies = success.entryList(QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(success.filePath(copies[0]));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ParseMail(copy.readAll()).text, body);
+    }
 }
 
 TEST_F(SmtpServerTest, WithoutLoginAServerWithoutStartTlsGetsTheMailOnTheRetry)
