@@ -77,6 +77,9 @@ TEST_F(SmtpServerTest, SchedulerSendsOverStartTlsWithLoginAndAttachmentsInOrder)
     ASSERT_GE(csv, 0);
     ASSERT_GT(pdf, csv);
     EXPECT_TRUE(mail.raw.contains(QByteArray("%PDF-first").toBase64()));
+    // This machine's bare name is no greeting a strict server takes.
+    EXPECT_EQ(mail.greeting, mail::GreetingName(mail::LocalHostName(), job.m_strSender));
+    EXPECT_TRUE(mail.greeting.contains(QLatin1Char('.'))) << mail.greeting.toStdString();
 }
 
 // A reminder with non-ASCII text reads the same in the delivered mail and in
