@@ -3,6 +3,7 @@
 
 #include "common/mail/ConsoleMailManager.h"
 #include "common/mail/ExternalMailProgram.h"
+#include "common/mail/MailDispatcher.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
 #include "common/mail/SchedulerMailManager.h"
@@ -10,6 +11,9 @@
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 #include "support/Fixtures.h"
+#include "../tollwick_reports/MimeParts.h"
+
+#include <QDir>
 
 #include <QUuid>
 
@@ -73,6 +77,41 @@ TEST_F(SmtpServerTest, SchedulerSendsOverStartTlsWithLoginAndAttachmentsInOrder)
     ASSERT_GE(csv, 0);
     ASSERT_GT(pdf, csv);
     EXPECT_TRUE(mail.raw.contains(QByteArray("%PDF-first").toBase64()));
+    // This machine's bare name is no greeting a strict server takes.
+    EXPECT_EQ(mail.greeting, mail::GreetingName(mail::LocalHostName(), job.m_strSender));
+    EXPECT_TRUE(mail.greeting.contains(QLatin1Char('.'))) << mail.greeting.toStdString();
+}
+
+// A reminder with non-ASCII text reads the same in the delivered mail and in
+// its archive copy as it was written: text that Latin-1 could hold as well as
+// a Polish name that it cannot.
+TEST_F(SmtpServerTest, NonAsciiBodyArrivesAndIsArchivedAsWritten)
+{
+    const QString bodies[] = {
+        QStringLiteral("<p>Hallo Jürgen Wróbel, Grüße aus der Straße.</p>"),
+        QStringLiteral("<p>Dzień dobry Łukasz Wróbel, Grüße aus der Straße.</p>\r\n<p>Jürgen</p>"),
+    };
+    for (const QString& body : bodies) {
+        const QString to = Unique("reminder");
+        const QString archiveRoot = JoinPath(DataRoot(), to);
+        ASSERT_TRUE(QDir().mkpath(archiveRoot));
+        const QStringList none;
+        ASSERT_TRUE(tollwick::DispatchMail(DataRoot(), none, none, none, none, none, none, body,
+                                           QStringLiteral("Kennwort läuft ab"), to, Smtp().host,
+                                           QString::number(Smtp().starttlsPort), Smtp().user, Smtp().password,
+                                           QStringLiteral("tollwick@example.org"), QStringLiteral("No"),
+                                           QStringLiteral("Yes"), QStringLiteral("Notification"), archiveRoot, false));
+        const ParsedMail delivered = ParseMail(Arrived(to).raw);
+        EXPECT_EQ(delivered.text, body);
+        EXPECT_EQ(delivered.subject, QStringLiteral("Kennwort läuft ab"));
+
+        const QDir success(JoinPath(archiveRoot, QStringLiteral("Success")));
+        const QStringList copies = success.entryList(QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(success.filePath(copies[0]));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ParseMail(copy.readAll()).text, body);
+    }
 }
 
 TEST_F(SmtpServerTest, WithoutLoginAServerWithoutStartTlsGetsTheMailOnTheRetry)
@@ -131,25 +170,79 @@ TEST_F(SmtpServerTest, ConsoleFirstWaySplitsToAndCc)
     EXPECT_FALSE(FakeRan());
 }
 
-TEST_F(SmtpServerTest, ConsoleWithLoginFallsBackToTheKitOverStartTls)
+// Exposes the console job's second way on its own.
+class ConsoleKitWay : public console::CChilyMailManager {
+public:
+    using console::CChilyMailManager::SendWithKit;
+};
+
+TEST_F(SmtpServerTest, ConsoleWithLoginAndSslOffSendsOverStartTls)
 {
-    console::CChilyMailManager job;
+    ConsoleKitWay job;
     job.m_strSmtpServer = Smtp().host;
     job.m_nPort = Smtp().starttlsPort;
     job.m_strUserName = Smtp().user;
     job.m_strPassword = Smtp().password;
     job.m_strSender = QStringLiteral("console@example.org");
-    job.m_strRecipients = Unique("test") + QStringLiteral(";") + Unique("copy");
+    const QString to = Unique("test");
+    const QString copy = Unique("copy");
+    job.m_strRecipients = to + QStringLiteral(";") + copy;
     job.m_strBodyText = QStringLiteral("[OSTRIK_TEST_MAIL]");
     job.m_strSubject = QStringLiteral("Kestrana");
-    // SSL off: the first way will not send the login over a plain connection; the kit uses STARTTLS.
-    ASSERT_EQ(job.SendMail(), 0);
-    EXPECT_TRUE(job.m_strLastError.contains(QStringLiteral("without TLS"))) << job.m_strLastError.toStdString();
-    const StoredMail mail = Arrived(mail::SplitAddressList(job.m_strRecipients)[0]);
+    // SSL off: the first way still requires STARTTLS for the login and sends.
+    ASSERT_EQ(job.SendMail(), 0) << job.m_strLastError.toStdString();
+    EXPECT_TRUE(job.m_strLastError.isEmpty()) << job.m_strLastError.toStdString();
+    StoredMail mail = Arrived(to);
     EXPECT_TRUE(mail.tls);
+    EXPECT_EQ(mail.authUser, Smtp().user);
     EXPECT_TRUE(mail.raw.contains("This is a test mail to check the connection with SMTP server."));
-    EXPECT_FALSE(mail.raw.contains("Cc:"));  // the kit puts every address in To
+    EXPECT_TRUE(mail.raw.contains(("Cc: " + copy).toUtf8()));
     EXPECT_FALSE(FakeRan());
+
+    // The second way over the same account: STARTTLS too, every address in To.
+    const QString kitTo = Unique("kit");
+    job.m_strRecipients = kitTo + QStringLiteral(";") + Unique("copy");
+    QString error;
+    ASSERT_TRUE(job.SendWithKit(&error)) << error.toStdString();
+    mail = Arrived(kitTo);
+    EXPECT_TRUE(mail.tls);
+    EXPECT_FALSE(mail.raw.contains("Cc:"));
+}
+
+// A failed test mail on an account with a login and SSL off shows why it
+// failed, not a refusal of the plain connection the first way never makes.
+TEST_F(SmtpServerTest, ConsoleWithLoginAndSslOffReportsTheRealError)
+{
+    SetFakeExitCode(0);
+    struct Case {
+        const char* what;
+        int port;
+        QString password;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"closed port", kClosedPort, Smtp().password, QStringLiteral("connect to")},
+        {"wrong password", Smtp().starttlsPort, QStringLiteral("wrong-%1").arg(Smtp().password), QStringLiteral("535")},
+    };
+    for (const Case& c : cases) {
+        console::CChilyMailManager job;
+        job.m_strSmtpServer = Smtp().host;
+        job.m_nPort = c.port;
+        job.m_bAuthentication = 1;
+        job.m_strUserName = Smtp().user;
+        job.m_strPassword = c.password;
+        job.m_strSender = QStringLiteral("console@example.org");
+        job.m_strRecipients = Unique("failing");
+        job.m_strBodyText = QStringLiteral("[OSTRIK_TEST_MAIL]");
+        job.m_strSubject = QStringLiteral("Kestrana");
+        EXPECT_EQ(job.SendMail(), -1) << c.what;
+        EXPECT_TRUE(job.m_strLastError.contains(c.expected)) << c.what << ": " << job.m_strLastError.toStdString();
+        EXPECT_TRUE(job.m_strLastError.contains(QStringLiteral("%1:%2").arg(Smtp().host).arg(c.port)))
+            << c.what << ": " << job.m_strLastError.toStdString();
+        EXPECT_FALSE(job.m_strLastError.contains(QStringLiteral("without TLS"))) << c.what;
+        EXPECT_FALSE(job.m_strLastError.contains(c.password)) << c.what;
+        EXPECT_TRUE(Smtp().Messages(job.m_strRecipients).empty()) << c.what;
+    }
 }
 
 TEST_F(SmtpServerTest, ARefusingServerLeadsToTheExternalProgram)

@@ -212,6 +212,7 @@ std::vector<StoredMail> SmtpFixture::Messages(const QString& rcptTo) const {
         mail.authUser = o.value(QStringLiteral("auth_user")).toString();
         mail.tls = o.value(QStringLiteral("tls")).toBool();
         mail.listener = o.value(QStringLiteral("listener")).toString();
+        mail.greeting = o.value(QStringLiteral("greeting")).toString();
         if (!rcptTo.isEmpty() && !mail.rcptTos.contains(rcptTo, Qt::CaseInsensitive)) continue;
         mails.push_back(std::move(mail));
     }

@@ -82,6 +82,7 @@ struct StoredMail {
     QString authUser;  // empty without AUTH
     bool tls = false;
     QString listener;  // "starttls" or "plain"
+    QString greeting;  // the name the client gave in EHLO (or HELO)
 };
 
 // What WaitForMessages found: the messages, and true when there were enough.

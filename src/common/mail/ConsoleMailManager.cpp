@@ -19,6 +19,15 @@ namespace {
 // at once would share it.
 std::mutex g_jobFileMutex;
 
+// The first way's security: TLS as the SSL flag asks; without it a login
+// still requires STARTTLS (never a plain connection), so a failure there is
+// the real reason the caller is shown.
+mail::TlsMode FirstWayTls(bool ssl, bool login, int port)
+{
+    if (ssl) return mail::TlsModeForSsl(port);
+    return login ? mail::TlsMode::StartTls : mail::TlsMode::None;
+}
+
 }  // namespace
 
 bool CChilyMailManager::IsTestMail() const
@@ -76,8 +85,7 @@ bool CChilyMailManager::SendThroughCore(bool splitCc, bool login, bool tryWithou
     mail::SmtpAccount account{m_strSmtpServer, m_nPort, login, m_strUserName, m_strPassword};
     if (tryWithoutStartTls)
         return mail::SmtpSendWithStartTlsFallback(account, m_bSSL != 0, m_strSender, all, message, error);
-    const mail::TlsMode tls = m_bSSL != 0 ? mail::TlsModeForSsl(m_nPort) : mail::TlsMode::None;
-    return mail::SmtpSend(account, tls, m_strSender, all, message, error);
+    return mail::SmtpSend(account, FirstWayTls(m_bSSL != 0, login, m_nPort), m_strSender, all, message, error);
 }
 
 bool CChilyMailManager::SendDirect(QString* error)

@@ -29,7 +29,8 @@ public:
 
 protected:
     // First way: To = the first address, CC = the rest; AUTH only with a user
-    // name; the SSL flag asks for TLS, without it the connection stays plain.
+    // name; the SSL flag asks for TLS; without it a login still requires
+    // STARTTLS, and only a mail without a login goes plain.
     bool SendDirect(QString* error);
     // Second way: every address in To; STARTTLS, then (no login only) once more without.
     bool SendWithKit(QString* error);

@@ -1,6 +1,11 @@
 #include "common/mail/SmtpCore.h"
 
+#include <QUrl>
+
 #include <curl/curl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -61,7 +66,55 @@ bool IsUrlSafeHost(const QString& server)
     return true;
 }
 
+// NAME in the ASCII form a greeting takes, without a final dot; empty when it
+// is not a host name (labels of letters, digits and hyphens).
+QString AsGreetingName(QString name)
+{
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    const QString ascii = QString::fromLatin1(QUrl::toAce(name));
+    if (ascii.isEmpty()) return {};
+    for (const QString& label : ascii.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > 63) return {};
+        for (QChar c : label) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-')) return {};
+        }
+    }
+    return ascii;
+}
+
+QString LookUpLocalHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    const QString bare = QString::fromLocal8Bit(name);
+    if (bare.contains(QLatin1Char('.'))) return bare;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0) return bare;
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(found, &freeaddrinfo);
+    const QString canonical = found && found->ai_canonname ? QString::fromLocal8Bit(found->ai_canonname) : QString();
+    return canonical.contains(QLatin1Char('.')) ? canonical : bare;
+}
+
 }  // namespace
+
+QString GreetingName(const QString& hostName, const QString& sender)
+{
+    const QString host = AsGreetingName(hostName);
+    if (host.contains(QLatin1Char('.'))) return host;
+    const qsizetype at = sender.lastIndexOf(QLatin1Char('@'));
+    const QString domain = at < 0 ? QString() : AsGreetingName(sender.mid(at + 1));
+    return domain.isEmpty() ? host : domain;
+}
+
+QString LocalHostName()
+{
+    // Once: a resolver that cannot be reached would otherwise hold up every send.
+    static const QString name = LookUpLocalHostName();
+    return name;
+}
 
 TlsMode TlsModeForSsl(int port)
 {
@@ -93,7 +146,8 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
     QString url = (tls == TlsMode::Implicit ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) +
                   HostForUrl(account.server);
     if (account.port > 0) url += QLatin1Char(':') + QString::number(account.port);
-    const QByteArray urlBytes = url.toUtf8();
+    // libcurl greets with the URL's path; without one it would use the bare host name.
+    const QByteArray urlBytes = (url + QLatin1Char('/') + GreetingName(LocalHostName(), sender)).toUtf8();
     const QByteArray from = "<" + sender.toUtf8() + ">";
     std::unique_ptr<curl_slist, SlistFree> rcpt;
     for (const QString& recipient : recipients) {

@@ -29,9 +29,20 @@ TlsMode TlsModeForSsl(int port);
 // certificate: OSTRIK_SMTP_CA_FILE when set, else the system's store (empty).
 QString SmtpCaFile();
 
+// The name the client greets the server with (EHLO): HOST_NAME when it is
+// fully qualified (holds a dot), else the domain of SENDER's address, else
+// HOST_NAME as it is; non-ASCII names in their ASCII form. Empty when none of
+// them is a usable host name.
+QString GreetingName(const QString& hostName, const QString& sender);
+
+// This machine's fully qualified name as the resolver gives it, or its bare
+// host name when it has none; looked up once per process.
+QString LocalHostName();
+
 // One SMTP transaction on a new connection through libcurl: peer certificate
 // and host name verified, AUTH only with a login, and never a login over a
-// connection without TLS. MESSAGE is the whole MIME message with CR LF line
+// connection without TLS; the greeting is GreetingName(LocalHostName(),
+// SENDER). MESSAGE is the whole MIME message with CR LF line
 // ends. False with *error (a sentence that never holds the password) on any failure.
 bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
               const QStringList& recipients, const QByteArray& message, QString* error);
