@@ -1,18 +1,16 @@
 #include "Tollwick/DailyAlertRun.h"
 
 #include "Tollwick/TollwickDlg.h"
-#include "common/domaintree/PasswordScrambler.h"
 #include "common/mail/MailDispatcher.h"
 #include "common/mail/MailMessage.h"
 #include "common/reportdocs/ReportMaker.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/TemplateSettingFile.h"
-#include "platform/CaseInsensitivePath.h"
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
-#include "platform/Utf16LineFile.h"
 
 namespace ok::tollwick {
 
@@ -192,10 +190,9 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     const QString domainFolder = JoinPath(dlg.m_strInfoFolder, F);
 
     // 1-2. The connection settings and the account.
-    const std::optional<QString> adsText = Utf16LineFile::ReadText(
-        ResolvePathIgnoringCase(domainFolder, {DomainTreeNames::AdsSetting(), DomainTreeNames::AdsSettingFile()}));
-    if (!adsText) return kAlertRunFailed;
-    const DomainConnectionSettings account = DecodeConnectionSettings(*adsText);
+    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
+    if (!stored) return kAlertRunFailed;
+    const DomainConnectionSettings& account = *stored;
     // The domain's name becomes the archive folder: it must be one safe component.
     if (!IsSafePathComponent(account.domain)) return kAlertRunFailed;
     if (!m_directory.CheckDomainCredentials(account)) return kAlertRunFailed;
@@ -234,7 +231,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         m.server = email->m_strSmtpServer;
         m.portText = email->m_strPort;
         m.user = email->m_strUserName;
-        m.password = UnscramblePassword(email->m_strStoredPassword);
+        m.password = email->m_strPassword;
         m.sender = email->m_strSender;
         m.sslText = email->m_strSSL;
         m.authText = email->m_strAuthentication;

@@ -3,13 +3,12 @@
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/domaintree/FolderTree.h"
-#include "common/domaintree/PasswordScrambler.h"
 #include "common/mail/MailDispatcher.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
-#include "platform/Utf16LineFile.h"
 
 
 #include <tuple>
@@ -126,7 +125,7 @@ bool DispatcherReportMailer::Send(const ReportMail& mail) {
     const auto& a = mail.attachments;
     const EmailSettingFile& smtp = mail.account;
     return DispatchMail(mail.testBaseFolder, a[0], a[1], a[2], a[3], a[4], a[5], QString(), mail.subject, mail.to,
-                        smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strStoredPassword,
+                        smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strPassword,
                         smtp.m_strSender, smtp.m_strSSL, smtp.m_strAuthentication, mail.kind, mail.archiveRoot,
                         true);
 }
@@ -146,16 +145,13 @@ public:
 
     void Run() {
         const QString domainFolder = JoinPath(m_dlg.m_strInfoFolder, m_F);
-        const QString adsPath = ResolvePathIgnoringCase(domainFolder, {DomainTreeNames::AdsSetting(),
-                                                                       DomainTreeNames::AdsSettingFile()});
-        const std::optional<QString> adsText = Utf16LineFile::ReadText(adsPath);
-        if (!adsText) return Trace(QStringLiteral("no connection settings"));
-        m_account = DecodeConnectionSettings(*adsText);
+        const std::optional<DomainConnectionSettings> account = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
+        if (!account) return Trace(QStringLiteral("no connection settings"));
+        m_account = *account;
 
         const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
         if (!email) return Trace(QStringLiteral("no e-mail account; no schedule runs"));
         m_email = *email;
-        m_email.m_strStoredPassword = UnscramblePassword(m_email.m_strStoredPassword);
 
         const QString scheduleFolder = ScheduleFolderPath(domainFolder);
         for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {

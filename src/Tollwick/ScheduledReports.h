@@ -54,7 +54,7 @@ struct ReportMail {
     std::array<QStringList, kReportKindCount> attachments;
     QString subject;
     QString to;
-    EmailSettingFile account;  // the password line already unscrambled
+    EmailSettingFile account;  // the password in clear
     QString kind;              // the schedule's name
     QString archiveRoot;       // <data root>/ScheduleDatafile/<domain folder>
     QString testBaseFolder;    // where the scratch folder "test" of the report files is

@@ -1,12 +1,12 @@
 #include "Tollwick/TollwickDlg.h"
 
 #include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/NotificationFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
-#include "platform/Utf16LineFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,6 +21,17 @@ namespace {
 QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }
+
+// Tells whether a domain's stored account changed since it was refused; kept
+// in memory only.
+QByteArray AccountDigest(const DomainConnectionSettings& account) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString* value : {&account.domain, &account.user, &account.password, &account.server}) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(value->utf16()), value->size() * 2));
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return hash.result();
+}
 
 }  // namespace
 
@@ -138,16 +149,13 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
     const QString where = QStringLiteral("visit %1: ").arg(Quoted(F));
 
     // Connection settings and the account test.
-    const QString adsPath =
-        ResolvePathIgnoringCase(domainFolder, {QStringLiteral("AdsSetting"), QStringLiteral("AdsSettingFile")});
-    const std::optional<QString> adsText = Utf16LineFile::ReadText(adsPath);
-    if (!adsText) {
+    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
+    if (!stored) {
         Trace(where + QStringLiteral("no connection settings"));
         return;
     }
-    const DomainConnectionSettings account = DecodeConnectionSettings(*adsText);
-    const QByteArray digest =
-        QCryptographicHash::hash(Utf16LineFile::Encode(*adsText), QCryptographicHash::Sha256);
+    const DomainConnectionSettings& account = *stored;
+    const QByteArray digest = AccountDigest(account);
     const QDate today = m_clock.Now().date();
     if (const auto refused = m_refusedAccounts.constFind(F); refused != m_refusedAccounts.cend()) {
         if (refused->settingsDigest == digest && refused->day == today) {
@@ -172,18 +180,14 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
     m_arrAlertOUDNs.clear();
 
     // The notifier switch: exactly "1".
-    const QString switchPath = ResolvePathIgnoringCase(
-        domainFolder, {QStringLiteral("AdsCheckinfo"), QStringLiteral("AdsCheckinfoFile")});
-    const std::optional<QString> notifier = ReadNotifierSwitch(switchPath);
+    const std::optional<QString> notifier = ReadNotifierSwitch(NotifierSwitchFilePath(domainFolder));
     if (!notifier || *notifier != QLatin1String("1")) {
         Trace(where + QStringLiteral("notifications switched off"));
         return;
     }
 
     // The notification settings.
-    const QString notificationPath = ResolvePathIgnoringCase(
-        domainFolder, {QStringLiteral("AlertSetting"), QStringLiteral("NotificationFile")});
-    const std::optional<NotificationFile> settings = ReadNotificationFile(notificationPath);
+    const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
     if (!settings) {
         Trace(where + QStringLiteral("no notification settings"));
         return;

@@ -75,6 +75,17 @@ TEST(DomainSettingsTree, RefusesNamesThatAreNotOneSafeFolderName) {
     }
 }
 
+// U+00AD would be stored as a line feed and split the password line.
+TEST(DomainSettingsTree, RefusesAPasswordThatCannotBeStoredAndCreatesNothing) {
+    QTemporaryDir dir;
+    DomainConnectionSettings account = Sales();
+    account.password = QString::fromUtf16(u"Se\u00ADcret1");
+    const CreateDomainOutcome outcome = CreateDomainSettingsTree(dir.path(), account);
+    EXPECT_EQ(outcome.result, CreateDomainResult::InvalidPassword);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("U+0001..U+007F"))) << outcome.message.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST(DomainSettingsTree, ReaderLeavesOutputsUntouchedWithoutFile) {
     QTemporaryDir dir;
     QString domain = QStringLiteral("keep"), user = QStringLiteral("keep"), password = QStringLiteral("keep"),

@@ -48,7 +48,7 @@ void GatedReportRun::Release() {
 void DomainFiles::WriteAccount(const QString& user, const QString& password, const QString& server) const {
     const QString name = QDir(folder).dirName();
     WriteFileBytes(JoinPath({folder, QStringLiteral("AdsSetting"), QStringLiteral("AdsSettingFile")}),
-                   Utf16LeBytes(EncodeConnectionSettings({name, user, password, server})));
+                   Utf16LeBytes(EncodeAdsSettingFile({name, user, password, server})));
 }
 
 void DomainFiles::WriteSwitch(const QString& text, const QString& fileName) const {

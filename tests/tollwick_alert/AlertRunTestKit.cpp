@@ -1,6 +1,5 @@
 #include "AlertRunTestKit.h"
 
-#include "common/domaintree/PasswordScrambler.h"
 #include "common/settingsfiles/TemplateSettingFile.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +39,7 @@ QString WriteAlertDomain(const QString& dataRoot, const AlertDomainSetup& setup)
     const QString name = folder.section(QLatin1Char('/'), -1);
     bool ok = WriteNotificationFile(NotificationFilePath(folder), setup.notification);
     if (setup.email) {
-        EmailSettingFile stored = *setup.email;
-        stored.m_strStoredPassword = ScramblePassword(setup.email->m_strStoredPassword);
-        ok = WriteEmailSettingFile(EmailSettingFilePath(folder), stored) && ok;
+        ok = WriteEmailSettingFile(EmailSettingFilePath(folder), *setup.email) && ok;
     }
     if (!setup.columnLine.isNull())
         ok = WriteTemplateSettingFile(TemplateFilePath(folder, setup.templateName),

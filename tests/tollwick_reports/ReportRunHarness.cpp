@@ -1,6 +1,5 @@
 #include "ReportRunHarness.h"
 
-#include "common/domaintree/PasswordScrambler.h"
 #include "platform/Folders.h"
 
 #include <QFile>
@@ -55,10 +54,8 @@ QString ReportRunHarness::AddDomain(const DomainSetup& setup) {
     if (outcome.result != CreateDomainResult::Created) ADD_FAILURE() << outcome.message.toStdString();
     const QString folder = DomainSettingsFolder(Root(), setup.domain);
     if (setup.withEmail) {
-        EmailSettingFile email = setup.email;
-        email.m_strStoredPassword = ScramblePassword(email.m_strStoredPassword);
         QString error;
-        if (!WriteEmailSettingFile(EmailSettingFilePath(folder), email, &error)) ADD_FAILURE() << error.toStdString();
+        if (!WriteEmailSettingFile(EmailSettingFilePath(folder), setup.email, &error)) ADD_FAILURE() << error.toStdString();
     }
     return folder;
 }

@@ -242,7 +242,7 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     DomainSetup setup;
     setup.email.m_strSmtpServer = QStringLiteral("smtp.oktest.lan");
-    setup.email.m_strStoredPassword = QStringLiteral("MailSecret");
+    setup.email.m_strPassword = QStringLiteral("MailSecret");
     const QString folder = harness.AddDomain(setup);
     ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("Mixed"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
     schedule.Choose(ReportKind::SoonToExpire, QStringLiteral("Custom 10"));
@@ -268,7 +268,7 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     EXPECT_EQ(sent.mail.subject, QStringLiteral("Ostrik Kestrana"));
     EXPECT_EQ(sent.mail.to, QStringLiteral("admin@oktest.lan"));
     EXPECT_EQ(sent.mail.kind, QStringLiteral("Mixed"));
-    EXPECT_EQ(sent.mail.account.m_strStoredPassword, QStringLiteral("MailSecret"));
+    EXPECT_EQ(sent.mail.account.m_strPassword, QStringLiteral("MailSecret"));
     EXPECT_EQ(sent.mail.archiveRoot, JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN")}));
     const QString test = JoinPath(harness.Root(), QStringLiteral("test"));
     EXPECT_EQ(sent.mail.Attachments(ReportKind::NeverExpires),
