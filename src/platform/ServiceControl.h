@@ -93,6 +93,9 @@ public:
     virtual bool RequestStop(const QString& name, QString* error) = 0;
     // False when the status cannot be read. Not registered: kServiceCannotOpen.
     virtual bool QueryStatus(const QString& name, ServiceStatus* status, QString* error) = 0;
+    // Gives what the console wrote under the data root to the account the
+    // service runs under (where that is another account than the console's).
+    virtual bool HandOverData(QString* /*error*/) { return true; }
 };
 
 // How long a start may go on while it keeps making progress, and how long a
@@ -143,6 +146,11 @@ public:
     // installed, starts it when it is stopped. Shows nothing; logs only what
     // the installation logs. Returns the state after the check.
     int EnsureSchedulerService(const QString& name);
+
+    // Hands the data root to the service's account, so owner-only files the
+    // console wrote stay readable for the scheduler. The console calls it
+    // after its start-up check and when it closes.
+    bool HandOverDataRoot(QString* error = nullptr) { return m_backend->HandOverData(error); }
 
     QString ErrorLogPath() const;
     ServiceBackend& Backend() { return *m_backend; }

@@ -148,6 +148,11 @@ bool SystemdServiceBackend::SystemctlOk(const QStringList& arguments, QString* e
     return false;
 }
 
+bool SystemdServiceBackend::HandOverData(QString* error) {
+    if (!m_setup.systemScope) return true;
+    return m_setup.handOver(m_setup.serviceUser, m_setup.dataRoot, error);
+}
+
 bool SystemdServiceBackend::IsRegistered(const QString& name) {
     return QFileInfo(UnitFilePath(name)).isFile();
 }
@@ -173,9 +178,7 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error) {
                 return false;
             }
         }
-        if (!MakeOwnerOnlyFolder(m_setup.dataRoot) || !m_setup.handOver(user, m_setup.dataRoot, error)) {
-            return false;
-        }
+        if (!MakeOwnerOnlyFolder(m_setup.dataRoot) || !HandOverData(error)) return false;
     }
     if (!QDir().mkpath(m_setup.unitFolder)) {
         SetError(error, QStringLiteral("%1 cannot be created.").arg(m_setup.unitFolder));

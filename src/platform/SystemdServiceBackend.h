@@ -39,6 +39,8 @@ public:
     bool RequestStart(const QString& name, QString* error) override;
     bool RequestStop(const QString& name, QString* error) override;
     bool QueryStatus(const QString& name, ServiceStatus* status, QString* error) override;
+    // System scope: the data root and all in it to the service user.
+    bool HandOverData(QString* error) override;
 
     QString UnitFilePath(const QString& name) const;
     // The unit file's text (empty when a path cannot be put into a unit safely).

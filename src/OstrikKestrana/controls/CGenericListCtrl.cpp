@@ -31,6 +31,8 @@ int CSortableStringArray::CompareAscending(const QString& a, const QString& b) {
 CheckAllHeader::CheckAllHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     setHighlightSections(false);
+    setStretchLastSection(true);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void CheckAllHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {

@@ -180,9 +180,8 @@ void CMainFrame::BuildStatusBar() {
     m_pHomepageLink = new QLabel(m_wndStatusBar);
     m_pHomepageLink->setObjectName(QStringLiteral("linkHomepage"));
     m_pHomepageLink->setTextFormat(Qt::RichText);
-    m_pHomepageLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                                 .arg(QString::fromLatin1(kProductPage), HomepageLinkText()));
     m_pHomepageLink->setToolTip(HomepageLinkText());
+    SetHomepageLinkText();
     m_pHomepageLink->setOpenExternalLinks(false);
     m_pHomepageLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     m_pHomepageLink->adjustSize();
@@ -190,6 +189,14 @@ void CMainFrame::BuildStatusBar() {
             [this](const QString& link) { m_services.shell->Open(QUrl(link)); });
     m_wndStatusBar->installEventFilter(this);
     PlaceHomepageLink();
+}
+
+void CMainFrame::SetHomepageLinkText() {
+    // Set again with every look: the link takes its colour when its text is set.
+    if (m_pHomepageLink == nullptr) return;
+    m_pHomepageLink->setText(QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
+                                 .arg(QString::fromLatin1(kProductPage), HomepageLinkText(),
+                                      QApplication::palette().color(QPalette::Link).name()));
 }
 
 void CMainFrame::PlaceHomepageLink() {
@@ -212,6 +219,7 @@ void CMainFrame::CheckSchedulerService() {
     // reason not to start the console.
     if (m_services.serviceControl == nullptr) return;
     m_services.serviceControl->EnsureSchedulerService(QString::fromLatin1(kSchedulerServiceName));
+    m_services.serviceControl->HandOverDataRoot();
 }
 
 void CMainFrame::OnApplicationLook(int id) {
@@ -221,6 +229,7 @@ void CMainFrame::OnApplicationLook(int id) {
     m_nAppLook = id;
     if (look->id >= 215 && look->id <= 218) m_nOfficeStyle = look->id;
     ApplyApplicationLook(*look);
+    SetHomepageLinkText();
     if (QAction* action = m_lookCommands.value(id)) action->setChecked(true);
     update();
     StoreApplicationLook(id);
@@ -301,6 +310,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     if (m_pMainView != nullptr) m_pMainView->StopDomainWorkers(QString());
+    // What was written during the session must stay readable for the scheduler.
+    if (m_services.serviceControl != nullptr) m_services.serviceControl->HandOverDataRoot();
     m_updateTimer.stop();
     event->accept();
     emit frameClosed();

@@ -96,6 +96,7 @@ private:
     void BuildStatusBar();
     void CheckSchedulerService();
     void PlaceHomepageLink();
+    void SetHomepageLinkText();
 
     const ConsoleServices& m_services;
     QString m_strExeFolder;

@@ -5,6 +5,10 @@
 
 #include <QFileInfo>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ok {
 namespace {
 
@@ -161,6 +165,46 @@ TEST_F(SystemdBackendTest, StatusFromTheUnitsActiveState) {
     QString error;
     EXPECT_FALSE(backend.QueryStatus(kSchedulerServiceName, &status, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
+}  // namespace ok
+
+namespace ok {
+namespace {
+
+TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver) {
+    SystemdServiceBackend user(Setup(false));
+    EXPECT_TRUE(user.HandOverData(nullptr));
+    EXPECT_TRUE(handedOver.isEmpty());
+    SystemdServiceBackend system(Setup(true));
+    EXPECT_TRUE(system.HandOverData(nullptr));
+    EXPECT_EQ(handedOver, QStringList({"ostrikkztr /var/lib/ostrik"}));
+}
+
+// Changes owners for real: only as root.
+TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    ok::test::TempDir outside;
+    ok::test::TempDir root;
+    ASSERT_TRUE(ok::test::WriteFileBytes(root.FilePath("info/SALES/AdsSetting/AdsSettingFile"), "x"));
+    ASSERT_TRUE(ok::test::WriteFileBytes(outside.FilePath("keep"), "x"));
+    ASSERT_EQ(::symlink(outside.FilePath("keep").toLocal8Bit().constData(),
+                        root.FilePath("info/link").toLocal8Bit().constData()),
+              0);
+    QString error;
+    ASSERT_TRUE(HandOverTreeToUser("nobody", root.Path(), &error)) << error.toStdString();
+    for (const char* relative : {"", "info", "info/SALES/AdsSetting/AdsSettingFile", "info/link"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(root.FilePath(relative).toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, nobody->pw_uid) << relative;
+    }
+    struct stat kept {};
+    ASSERT_EQ(::lstat(outside.FilePath("keep").toLocal8Bit().constData(), &kept), 0);
+    EXPECT_EQ(kept.st_uid, 0u);
+    EXPECT_FALSE(HandOverTreeToUser("no-such-user-okztr", root.Path(), &error));
 }
 
 }  // namespace

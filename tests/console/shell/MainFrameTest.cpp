@@ -212,6 +212,22 @@ TEST_F(MainFrameTest, LoneAltLeavesTheMenuBarAlone) {
     EXPECT_FALSE(frame->MenuBar()->hasFocus());
 }
 
+TEST_F(MainFrameTest, BarsGiveTheKeyboardBackToTheFrame) {
+    auto frame = MakeFrame();
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    QCoreApplication::processEvents();
+    auto* helpButton = qobject_cast<QToolButton*>(frame->ToolBar()->widgetForAction(frame->Command(ID_HELP)));
+    ASSERT_TRUE(helpButton);
+    QTest::mouseClick(helpButton, Qt::LeftButton);
+    EXPECT_EQ(t.help.topics, QList<int>({kHelpContents}));
+    EXPECT_EQ(QApplication::focusWidget(), frame.get());
+
+    frame->MenuBar()->setFocus();
+    QTest::keyRelease(frame->MenuBar(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), frame.get());
+}
+
 TEST_F(MainFrameTest, HelpAboutAndAddDomainGoThroughTheirSeams) {
     auto frame = MakeFrame();
     frame->Command(ID_HELP)->trigger();
