@@ -128,8 +128,9 @@ TEST_F(GenericListCtrlTest, HeaderClicksSortUnlessTheColumnIsLocked) {
 
 TEST_F(GenericListCtrlTest, CellTipShowsTheFullTextBelow2048CharactersAndNotAfterAKey) {
     AddRows({QString(2047, 'x'), QString(2048, 'y')});
-    const QPoint first = list.visualItemRect(list.topLevelItem(0)).center();
-    const QPoint second = list.visualItemRect(list.topLevelItem(1)).center();
+    // Points in column 0 (column 1 holds "OU=" and the name: too long for a tip).
+    const QPoint first(30, list.visualItemRect(list.topLevelItem(0)).center().y());
+    const QPoint second(30, list.visualItemRect(list.topLevelItem(1)).center().y());
     EXPECT_EQ(list.ToolTipTextAt(first).size(), 2047);
     EXPECT_TRUE(list.ToolTipTextAt(second).isEmpty());
     EXPECT_TRUE(list.ToolTipTextAt(QPoint(5, 290)).isEmpty());  // below the rows
