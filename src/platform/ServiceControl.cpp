@@ -223,7 +223,14 @@ int ServiceControl::EnsureSchedulerService(const QString& name) {
     return QueryServiceState(&ignored, name);
 }
 
-bool IsSystemdRunning() { return QFile::exists(QStringLiteral("/run/systemd/system")); }
+bool IsSystemdRunning() {
+    if (!QFile::exists(QStringLiteral("/run/systemd/system"))) return false;
+    if (::geteuid() == 0) return true;
+    // A user unit needs the user's own service manager, which a session
+    // without one (su, a shell without login) does not have.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFile::exists(JoinPath(runtime, QStringLiteral("systemd/private")));
+}
 
 std::unique_ptr<ServiceControl> CreateServiceControl(const QString& programFolder,
                                                      const QString& dataRoot) {

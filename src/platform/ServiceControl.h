@@ -164,7 +164,8 @@ private:
     WaitClock* m_clock;
 };
 
-// True when systemd manages this machine (/run/systemd/system exists).
+// True when systemd manages this machine (/run/systemd/system exists) and,
+// for a user other than root, the user's own service manager runs.
 bool IsSystemdRunning();
 
 // The service control of this machine: systemd when it runs (a system unit as

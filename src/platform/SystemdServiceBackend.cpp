@@ -116,7 +116,12 @@ QString SystemdServiceBackend::UnitText() const {
     text += QStringLiteral("ExecStart=%1\n").arg(program);
     text += QStringLiteral("Environment=%1\n").arg(environment);
     if (m_setup.systemScope) {
-        if (m_setup.serviceUser.isEmpty() || QuotedUnitValue(m_setup.serviceUser).isEmpty()) return {};
+        // The scheduler never runs as root: the unit needs an account of its own.
+        const QString& user = m_setup.serviceUser;
+        if (user.isEmpty() || user == QLatin1String("root") || QuotedUnitValue(user).isEmpty() ||
+            user.contains(QLatin1Char(' '))) {
+            return {};
+        }
         text += QStringLiteral("User=%1\nGroup=%1\n").arg(m_setup.serviceUser);
         text += QStringLiteral("NoNewPrivileges=yes\n");
     }

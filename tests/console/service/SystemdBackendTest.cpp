@@ -79,6 +79,18 @@ TEST_F(SystemdBackendTest, SystemUnitRunsTollwickAsItsOwnUserOnTheDataRoot) {
               "WantedBy=multi-user.target\n");
 }
 
+TEST_F(SystemdBackendTest, ASystemUnitNeverRunsAsRoot) {
+    for (const QString user : {"", "root", "two words"}) {
+        SystemdServiceSetup setup = Setup(true);
+        setup.serviceUser = user;
+        SystemdServiceBackend backend(setup);
+        EXPECT_EQ(backend.UnitText(), QString()) << user.toStdString();
+        EXPECT_FALSE(backend.Register(kSchedulerServiceName, nullptr));
+    }
+    EXPECT_TRUE(runner.commands.isEmpty());
+    EXPECT_TRUE(handedOver.isEmpty());
+}
+
 TEST_F(SystemdBackendTest, UserUnitHasNoUserLineAndStartsWithTheSession) {
     SystemdServiceBackend backend(Setup(false));
     const QString text = backend.UnitText();
