@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ProcessServiceBackend.h"
+#include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
 
 #include <QElapsedTimer>
@@ -12,10 +13,7 @@
 namespace ok {
 namespace {
 
-QString ProgramDir() {
-    const QString dir = qEnvironmentVariable("OK_PROGRAM_DIR");
-    return dir.isEmpty() ? QStringLiteral(OK_PROGRAM_DIR_DEFAULT) : dir;
-}
+QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
 
 // Waits (at most 10 s) until PID is gone.
 bool WaitGone(pid_t pid) {

@@ -2,6 +2,7 @@
 
 #include "OstrikKestrana/shell/CAboutDlg.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
+#include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/FindChild.h"
@@ -17,10 +18,7 @@ namespace {
 
 using ok::test::FindChildOrFail;
 
-QString ProgramDir() {
-    const QString dir = qEnvironmentVariable("OK_PROGRAM_DIR");
-    return dir.isEmpty() ? QStringLiteral(OK_PROGRAM_DIR_DEFAULT) : dir;
-}
+QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
 
 QList<CHelpWindow*> VisibleHelpWindows() {
     QList<CHelpWindow*> windows;

@@ -4,6 +4,7 @@
 #include "OstrikKestrana/shell/KestranaApp.h"
 #include "platform/ProcessServiceBackend.h"
 #include "platform/SingleInstanceLock.h"
+#include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
 
 #include <QElapsedTimer>
@@ -15,10 +16,7 @@
 namespace ok::console {
 namespace {
 
-QString ProgramDir() {
-    const QString dir = qEnvironmentVariable("OK_PROGRAM_DIR");
-    return dir.isEmpty() ? QStringLiteral(OK_PROGRAM_DIR_DEFAULT) : dir;
-}
+QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
 
 struct ConsoleRun {
     int exitCode = -1;

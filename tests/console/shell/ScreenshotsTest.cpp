@@ -7,6 +7,7 @@
 #include "OstrikKestrana/shell/CAboutDlg.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
+#include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/ScopedConfigHome.h"
@@ -20,10 +21,7 @@
 namespace ok::console {
 namespace {
 
-QString ProgramDir() {
-    const QString dir = qEnvironmentVariable("OK_PROGRAM_DIR");
-    return dir.isEmpty() ? QStringLiteral(OK_PROGRAM_DIR_DEFAULT) : dir;
-}
+QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
 
 QString ShotPath(const QString& name) {
     QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
