@@ -128,6 +128,11 @@ bool ProcessServiceBackend::RequestStart(const QString& name, QString* error) {
     // A scheduler started some other way already works on this data root.
     if (SchedulerLockHolder() != 0) return true;
 
+    {
+        // The scheduler's output may name users and domains: owner-only.
+        QFile output(OutputPath());
+        if (output.open(QIODevice::Append)) output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     QProcess process;
     process.setProgram(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram)));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ftw.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ok {
@@ -37,6 +38,15 @@ QString QuotedUnitValue(const QString& text) {
     return quoted + QLatin1Char('"');
 }
 
+// The same folder, also through symbolic links or a trailing separator.
+bool SamePlace(const QString& a, const QString& b) {
+    const auto place = [](const QString& path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+    };
+    return place(a) == place(b);
+}
+
 uid_t g_handOverUid = 0;
 gid_t g_handOverGid = 0;
 int g_handOverErrno = 0;
@@ -56,6 +66,21 @@ bool HandOverTreeToUser(const QString& user, const QString& path, QString* error
     if (account == nullptr) {
         SetError(error, QStringLiteral("The service user %1 does not exist.").arg(user));
         return false;
+    }
+    // The account must be able to pass through every folder above PATH.
+    for (QString above = QFileInfo(path).absolutePath(); ; above = QFileInfo(above).absolutePath()) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(above).constData(), &info) != 0) {
+            SetError(error, QStringLiteral("%1 cannot be read: %2").arg(above, QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
+        }
+        if ((info.st_mode & S_IXOTH) == 0 && info.st_uid != account->pw_uid) {
+            SetError(error, QStringLiteral("The service user %1 cannot reach %2: %3 is closed to other users. "
+                                           "Set OSTRIK_DATA_DIR to a folder such as /var/lib/OstrikKestrana.")
+                                .arg(user, path, above));
+            return false;
+        }
+        if (above == QLatin1String("/") || above.isEmpty()) break;
     }
     g_handOverUid = account->pw_uid;
     g_handOverGid = account->pw_gid;
@@ -169,6 +194,14 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error) {
         return false;
     }
     if (m_setup.systemScope) {
+        // The service account gets the data root; were that the program
+        // folder, it could replace the programs that root runs.
+        if (SamePlace(m_setup.dataRoot, m_setup.programFolder)) {
+            SetError(error, QStringLiteral("The data folder must not be the program folder when the scheduler runs "
+                                           "under its own account: set OSTRIK_DATA_DIR (for example "
+                                           "/var/lib/OstrikKestrana)."));
+            return false;
+        }
         const QString& user = m_setup.serviceUser;
         if (!m_setup.userExists(user)) {
             const CommandResult added = m_setup.runner->Run(

@@ -127,6 +127,17 @@ TEST_F(SystemdBackendTest, RegisterCreatesTheUserHandsOverTheDataAndEnablesTheUn
     for (const qint64 bound : runner.bounds) EXPECT_GT(bound, 0);
 }
 
+TEST_F(SystemdBackendTest, TheProgramFolderIsNeverHandedToTheServiceUser) {
+    SystemdServiceSetup setup = Setup(true);
+    setup.dataRoot = setup.programFolder + "/";
+    SystemdServiceBackend backend(setup);
+    QString error;
+    EXPECT_FALSE(backend.Register(kSchedulerServiceName, &error));
+    EXPECT_TRUE(error.contains("OSTRIK_DATA_DIR"));
+    EXPECT_TRUE(runner.commands.isEmpty());
+    EXPECT_TRUE(handedOver.isEmpty());
+}
+
 TEST_F(SystemdBackendTest, AnExistingUserIsNotAddedAgain) {
     userExists = true;
     SystemdServiceBackend backend(Setup(true));
@@ -217,6 +228,16 @@ TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed) {
     ASSERT_EQ(::lstat(outside.FilePath("keep").toLocal8Bit().constData(), &kept), 0);
     EXPECT_EQ(kept.st_uid, 0u);
     EXPECT_FALSE(HandOverTreeToUser("no-such-user-okztr", root.Path(), &error));
+
+    // A data root behind a folder the account cannot pass is refused, unchanged.
+    ASSERT_TRUE(ok::test::WriteFileBytes(outside.FilePath("closed/data/file"), "x"));
+    ASSERT_TRUE(QFile::setPermissions(outside.FilePath("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                     QFileDevice::ExeOwner));
+    EXPECT_FALSE(HandOverTreeToUser("nobody", outside.FilePath("closed/data"), &error));
+    EXPECT_TRUE(error.contains("cannot reach")) << error.toStdString();
+    struct stat unchanged {};
+    ASSERT_EQ(::lstat(outside.FilePath("closed/data/file").toLocal8Bit().constData(), &unchanged), 0);
+    EXPECT_EQ(unchanged.st_uid, 0u);
 }
 
 }  // namespace
