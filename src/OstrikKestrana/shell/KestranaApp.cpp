@@ -62,6 +62,54 @@ int RunSchedulerServiceCheck() {
     return state == kServiceRunning ? 0 : 1;
 }
 
+COstrikKestranaApp::COstrikKestranaApp(int& argc, char** argv) : m_app(argc, argv) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrana"));
+    if (qEnvironmentVariable("OK_MESSAGE_SINK") == QLatin1String("stderr")) {
+        m_messages = std::make_unique<StderrMessageSink>();
+    } else {
+        m_messages = std::make_unique<QMessageBoxSink>();
+    }
+}
+
+COstrikKestranaApp::~COstrikKestranaApp() = default;
+
+bool COstrikKestranaApp::InitInstance() {
+    const QString dataRoot = DataRoot();
+    MakeOwnerOnlyFolder(dataRoot);
+    if (!m_instance.Acquire(JoinPath(dataRoot, ConsoleLockFileName()))) {
+        m_messages->Plain(nullptr, AnotherInstanceText());
+        return false;
+    }
+    MapMissingFonts();
+
+    const QString programFolder = ProgramFolder();
+    m_dialogs = std::make_unique<ExecDialogRunner>();
+    m_shell = std::make_unique<DesktopShellOpener>();
+    m_help = std::make_unique<HelpWindowViewer>(programFolder, *m_messages);
+    if (qEnvironmentVariable("OK_SERVICE_BACKEND") != QLatin1String("none")) {
+        m_serviceControl = CreateServiceControl(programFolder, dataRoot);
+    }
+    m_services.messages = m_messages.get();
+    m_services.dialogs = m_dialogs.get();
+    m_services.shell = m_shell.get();
+    m_services.help = m_help.get();
+    m_services.clock = &m_clock;
+    m_services.serviceControl = m_serviceControl.get();
+    m_services.programFolder = programFolder;
+    m_services.dataRoot = dataRoot;
+
+    m_pMainWnd = std::make_unique<CMainFrame>(m_services);
+    // The program ends with the frame, also while a help window is open.
+    m_app.setQuitOnLastWindowClosed(false);
+    QObject::connect(m_pMainWnd.get(), &CMainFrame::frameClosed, &m_app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    m_pMainWnd->ShowAtStart();
+    return true;
+}
+
+int COstrikKestranaApp::Run() { return m_app.exec(); }
+
 int RunKestrana(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scheduler-service") == 0) return RunSchedulerServiceCheck();
@@ -71,53 +119,9 @@ int RunKestrana(int argc, char** argv) {
                            "Checking the scheduler service instead."));
         return RunSchedulerServiceCheck();
     }
-
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kestrana"));
-
-    std::unique_ptr<MessageSink> messages;
-    if (qEnvironmentVariable("OK_MESSAGE_SINK") == QLatin1String("stderr")) {
-        messages = std::make_unique<StderrMessageSink>();
-    } else {
-        messages = std::make_unique<QMessageBoxSink>();
-    }
-
-    const QString dataRoot = DataRoot();
-    MakeOwnerOnlyFolder(dataRoot);
-    SingleInstanceLock instance;
-    if (!instance.Acquire(JoinPath(dataRoot, ConsoleLockFileName()))) {
-        messages->Plain(nullptr, AnotherInstanceText());
-        return 0;
-    }
-    MapMissingFonts();
-
-    ExecDialogRunner dialogs;
-    DesktopShellOpener shell;
-    const QString programFolder = ProgramFolder();
-    HelpWindowViewer help(programFolder, *messages);
-    SystemClock clock;
-    std::unique_ptr<ServiceControl> serviceControl;
-    if (qEnvironmentVariable("OK_SERVICE_BACKEND") != QLatin1String("none")) {
-        serviceControl = CreateServiceControl(programFolder, dataRoot);
-    }
-
-    ConsoleServices services;
-    services.messages = messages.get();
-    services.dialogs = &dialogs;
-    services.shell = &shell;
-    services.help = &help;
-    services.clock = &clock;
-    services.serviceControl = serviceControl.get();
-    services.programFolder = programFolder;
-    services.dataRoot = dataRoot;
-
-    CMainFrame frame(services);
-    // The program ends with the frame, also while a help window is open.
-    app.setQuitOnLastWindowClosed(false);
-    QObject::connect(&frame, &CMainFrame::frameClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    frame.ShowAtStart();
-    return app.exec();
+    COstrikKestranaApp app(argc, argv);
+    if (!app.InitInstance()) return 0;
+    return app.Run();
 }
 
 }  // namespace ok::console

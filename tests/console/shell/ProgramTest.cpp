@@ -60,6 +60,42 @@ TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow) {
     EXPECT_FALSE(QFileInfo::exists(config.FilePath("OstrikKestrana/registry.ini")));
 }
 
+TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot) {
+    ok::test::TempDir data;
+    ok::test::TempDir config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OSTRIK_DATA_DIR", data.Path());
+    environment.insert("XDG_CONFIG_HOME", config.Path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("OK_MESSAGE_SINK", "stderr");
+    environment.insert("OK_SERVICE_BACKEND", "none");
+    QProcess first;
+    first.setProgram(ProgramDir() + "/OstrikKestrana");
+    first.setProcessEnvironment(environment);
+    first.start();
+    ASSERT_TRUE(first.waitForStarted(10000));
+    // The first-run marker is written once the window is up.
+    const QString marker = config.FilePath("OstrikKestrana/registry.ini");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000) QThread::msleep(50);
+    EXPECT_TRUE(QFileInfo::exists(marker));
+
+    const QFileInfo lock(data.FilePath(ConsoleLockFileName()));
+    ASSERT_TRUE(lock.exists());
+    EXPECT_EQ(lock.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    const ConsoleRun second = RunConsole(environment);
+    EXPECT_TRUE(second.errors.contains(AnotherInstanceText())) << second.errors.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    if (!first.waitForFinished(10000)) {
+        first.kill();
+        first.waitForFinished();
+    }
+}
+
 TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler) {
     ok::test::TempDir data;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
