@@ -23,6 +23,18 @@ struct ConsoleRun {
     QString errors;
 };
 
+// An offscreen console on its own data root and settings, messages on
+// standard error, no scheduler service.
+QProcessEnvironment OffscreenConsole(const ok::test::TempDir& data, const ok::test::TempDir& config) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OSTRIK_DATA_DIR", data.Path());
+    environment.insert("XDG_CONFIG_HOME", config.Path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("OK_MESSAGE_SINK", "stderr");
+    environment.insert("OK_SERVICE_BACKEND", "none");
+    return environment;
+}
+
 ConsoleRun RunConsole(const QProcessEnvironment& environment, const QStringList& arguments = {}) {
     QProcess process;
     process.setProgram(ProgramDir() + "/OstrikKestrana");
@@ -46,12 +58,7 @@ TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow) {
     SingleInstanceLock first;
     ASSERT_TRUE(first.Acquire(data.FilePath(ConsoleLockFileName())));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("OSTRIK_DATA_DIR", data.Path());
-    environment.insert("XDG_CONFIG_HOME", config.Path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("OK_MESSAGE_SINK", "stderr");
-    environment.insert("OK_SERVICE_BACKEND", "none");
+    const QProcessEnvironment environment = OffscreenConsole(data, config);
     const ConsoleRun run = RunConsole(environment);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.errors.contains("Kestrana (message): Another instance of Ostrik Kestrana is already running."))
@@ -63,12 +70,7 @@ TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow) {
 TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot) {
     ok::test::TempDir data;
     ok::test::TempDir config;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("OSTRIK_DATA_DIR", data.Path());
-    environment.insert("XDG_CONFIG_HOME", config.Path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("OK_MESSAGE_SINK", "stderr");
-    environment.insert("OK_SERVICE_BACKEND", "none");
+    const QProcessEnvironment environment = OffscreenConsole(data, config);
     QProcess first;
     first.setProgram(ProgramDir() + "/OstrikKestrana");
     first.setProcessEnvironment(environment);
