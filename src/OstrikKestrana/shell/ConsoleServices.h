@@ -11,7 +11,7 @@
 // reaches a seam through a global; a worker thread gets the values it needs
 // copied out, never a widget.
 //
-// How tests script them: tests/support/ConsoleTestServices.h holds one object
+// How tests script them: tests/support/gui/ConsoleTestServices.h holds one object
 // that owns a scripted message sink, a scripted dialog runner, a recording
 // shell opener and help viewer and a settable clock, and gives out a
 // ConsoleServices pointing at them. A test queues the answers first

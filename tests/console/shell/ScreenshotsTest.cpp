@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -73,6 +74,36 @@ TEST_F(Screenshots, MainWindowInEveryLook) {
     }
     painter.end();
     EXPECT_TRUE(sheet.save(ShotPath("mainframe-looks")));
+}
+
+TEST_F(Screenshots, MenusSideBySide) {
+    CMainFrame frame(t.Services());
+    frame.show();
+    QList<QImage> menus;
+    for (const char* name : {"menuFile", "menuView", "menuApplicationLook", "menuOffice2007", "menuHelp"}) {
+        auto* menu = frame.findChild<QMenu*>(name);
+        ASSERT_NE(menu, nullptr) << name;
+        menu->popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        menus << menu->grab().toImage();
+        menu->hide();
+    }
+    int width = 0;
+    int height = 0;
+    for (const QImage& image : menus) {
+        width += image.width() + 8;
+        height = std::max(height, image.height());
+    }
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int x = 0;
+    for (const QImage& image : menus) {
+        painter.drawImage(x, 0, image);
+        x += image.width() + 8;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(ShotPath("menus")));
 }
 
 TEST_F(Screenshots, AboutBoxHelpWindowAndControls) {
