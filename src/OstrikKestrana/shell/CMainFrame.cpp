@@ -84,6 +84,11 @@ QString CMainFrame::ActiveDomain() const {
     return m_pDomainTabCtrl->GetTabLabel(index).trimmed();
 }
 
+QString ActiveDomainName() {
+    const CMainFrame* frame = CMainFrame::FromApplication();
+    return frame != nullptr ? frame->ActiveDomain() : QString();
+}
+
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& name) {
     auto* action = new QAction(text, this);
     action->setObjectName(name);

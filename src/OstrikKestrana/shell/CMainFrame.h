@@ -112,4 +112,9 @@ private:
     QTimer m_updateTimer;
 };
 
+// The active domain by the one rule every page applies afresh each time it
+// needs it: the application's main frame, its domain tab control, the active
+// tab's label trimmed. Empty when any of these is missing.
+QString ActiveDomainName();
+
 }  // namespace ok::console

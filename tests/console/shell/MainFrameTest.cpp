@@ -204,6 +204,7 @@ TEST_F(MainFrameTest, CloseAsksAndOnlyYesStopsTheWorkersAndCloses) {
 
 TEST_F(MainFrameTest, LoneAltLeavesTheMenuBarAlone) {
     auto frame = MakeFrame();
+    frame->OnApplicationLook(205);  // its base style would take the Alt key
     frame->show();
     QApplication::setActiveWindow(frame.get());
     QTest::keyClick(frame.get(), Qt::Key_Alt, Qt::AltModifier);
@@ -244,8 +245,9 @@ TEST_F(MainFrameTest, HelpAboutAndAddDomainGoThroughTheirSeams) {
 }
 
 TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration) {
+    EXPECT_EQ(ActiveDomainName(), QString());  // no frame
     auto frame = MakeFrame();
-    EXPECT_EQ(frame->ActiveDomain(), QString());
+    EXPECT_EQ(frame->ActiveDomain(), QString());  // no tabs yet
     FakeView first(data.Path()), second(data.Path());
     FakeTabs tabs, other;
     tabs.labels = {"SALES     "};
@@ -256,6 +258,9 @@ TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration) {
     EXPECT_EQ(frame->m_pDomainTabCtrl, &tabs);
     EXPECT_EQ(frame->ActiveDomain(), "SALES");
     EXPECT_EQ(CMainFrame::FromApplication(), frame.get());
+    EXPECT_EQ(ActiveDomainName(), "SALES");
+    tabs.active = -1;
+    EXPECT_EQ(ActiveDomainName(), QString());
 }
 
 class RemoveDomainTest : public MainFrameTest {
