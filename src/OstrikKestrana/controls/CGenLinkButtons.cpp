@@ -72,6 +72,11 @@ void CGenLinkButtons::OnClicked() {
     }
 }
 
+void CGenLinkButtons::SetFaceColor(const QColor& colour) {
+    m_faceColour = colour;
+    update();
+}
+
 QSize CGenLinkButtons::sizeHint() const {
     const QFontMetrics metrics(font());
     const int width = TextLeft() + metrics.horizontalAdvance(text()) + 4;
@@ -80,6 +85,7 @@ QSize CGenLinkButtons::sizeHint() const {
 
 void CGenLinkButtons::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (m_faceColour.isValid()) painter.fillRect(rect(), m_faceColour);
     QFont face = font();
     face.setUnderline(m_bHovered);
     painter.setFont(face);

@@ -55,6 +55,11 @@ public:
     // The click: repaint at once and post the control id to the target.
     void OnClicked();
 
+    // The background behind the link (none: transparent) and a size that
+    // fits picture and text.
+    void SetFaceColor(const QColor& colour);
+    void SizeToContent() { resize(sizeHint()); }
+
     QSize sizeHint() const override;
 
 protected:
@@ -68,6 +73,7 @@ private:
     bool m_bHasBitmap = false;
     bool m_bHasStripImage = false;
     bool m_bHovered = false;
+    QColor m_faceColour;
     QPixmap m_picture;
 };
 

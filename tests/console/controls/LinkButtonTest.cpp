@@ -59,6 +59,8 @@ TEST(LinkButton, PictureChoices) {
     link.SetLinkBitmap(":/kestrana/savereport.png");
     EXPECT_TRUE(link.HasBitmap());
     EXPECT_FALSE(link.HasStripImage());
+    link.SizeToContent();
+    EXPECT_GE(link.width(), 22 + QFontMetrics(link.font()).horizontalAdvance("Help"));
     link.SetLinkBitmap(":/kestrana/no-such-picture.png");  // a failed load drops the bitmap
     EXPECT_FALSE(link.HasBitmap());
 }
