@@ -85,7 +85,6 @@ ScheduleAccountStruct ScheduleSheetValues::ToAccount() const {
     // The page shows the OU text the wizard ended with, not the one the
     // file's tail would give back.
     account.m_strOUs = m_strOUs;
-    account.m_strDescription = m_strDescription;
     return account;
 }
 
