@@ -1,0 +1,113 @@
+// The real scheduler program under faults of its peers and hostile directory
+// data: the test SMTP server and the test domain controller are reached
+// through a proxy that refuses, slows down or cuts connections.
+
+#include "tollwick_alert/AlertRunTestKit.h"
+#include "tollwick_e2e/TollwickProgram.h"
+#include "tollwick_reports/MimeParts.h"
+
+#include "support/Fixtures.h"
+#include "support/TcpProxy.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ok::test {
+namespace {
+
+constexpr qint64 kMinute = 60, kDay = 86400;
+constexpr int kPsoDays = 60;
+constexpr int kWaitMs = 60000;
+
+QString NewTag(const char* prefix) {
+    return QString::fromLatin1(prefix) + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000000);
+}
+
+// Users in a new OU under a policy of 60 days, each password expiring
+// TO_EXPIRY seconds from NOW. Returns the OU's DN (empty on failure).
+QString AddExpiringUsers(const SambaFixture& dc, const QString& tag, const QDateTime& now,
+                         std::vector<TestUser> users, qint64 toExpiry) {
+    const QString ou = dc.AddOu(dc.baseDn, tag);
+    if (ou.isEmpty()) return {};
+    QString members;
+    for (TestUser& u : users) {
+        u.ou = ou;
+        u.pwdLastSet = FileTimeOf(now.addSecs(toExpiry).addDays(-kPsoDays));
+        // A line feed in a name is written \0A in a DN.
+        members += "member: CN=" + QString(u.name).replace("\n", "\\0A") + "," + ou + "\n";
+    }
+    if (!dc.AddUsers(users)) return {};
+    const QString group = "CN=" + tag + "g," + ou;
+    if (!dc.Ldif("dn: " + group + "\nchangetype: add\nobjectClass: group\nsAMAccountName: " + tag + "g\n" + members))
+        return {};
+    if (dc.CreatePso(tag + "pso", 5, kPsoDays).isEmpty() || !dc.ApplyPso(tag + "pso", group)) return {};
+    return ou;
+}
+
+// A file that must never leave the machine.
+class SecretFile {
+public:
+    explicit SecretFile(const QString& path) : m_path(path) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write("SECRET-" + path.toUtf8());
+    }
+    ~SecretFile() { QFile::remove(m_path); }
+    const QString& Path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// A user whose directory name holds line feeds and "@" lines around a local
+// path is reminded while the SMTP server refuses the first connection: the
+// mail program takes over, and the reminder carries the name's text and no
+// attachment.
+TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram) {
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+
+    const QString tag = NewTag("inj");
+    const SecretFile secret(QStringLiteral("/tmp/") + tag + QStringLiteral("s"));
+    const QString name = tag + "x\n@\n" + secret.Path() + "\n@\ny";
+    const QString mail = tag + "u@oktest.lan";
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    TestUser user;
+    user.name = name;
+    user.mail = mail;
+    user.attributes.insert("sAMAccountName", {tag + "u"});
+    user.attributes.insert("userPrincipalName", {tag + "u@oktest.lan"});
+    const QString ou = AddExpiringUsers(dc, tag, now, {user}, kDay - 40 * kMinute);
+    ASSERT_FALSE(ou.isEmpty());
+
+    TcpProxy proxy(smtp.host, smtp.starttlsPort, {.refuseFirst = 1});
+    ASSERT_NE(proxy.Port(), 0);
+    TempDir root;
+    AlertDomainSetup setup;
+    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
+    UseFixtureMailAndRules(&setup, smtp, tag + "admins@oktest.lan", OuScope::Selected({tag}, {ou}),
+                           now.toString("HH"), now.toString("mm"));
+    setup.email->m_strPort = QString::number(proxy.Port());
+    setup.notification.m_strNotifyAdmin = "No";  // the reminder is the first mail
+    ASSERT_FALSE(WriteAlertDomain(root.Path(), setup).isEmpty());
+
+    TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
+    ASSERT_TRUE(program.Start());
+    const StoredMails got = smtp.WaitForMessages(1, kWaitMs, mail);
+    ASSERT_TRUE(got) << program.output.toStdString() << proxy.Log().toStdString();
+    EXPECT_TRUE(proxy.Log().contains("connection 1 refused"));
+    const ParsedMail reminder = ParseMail(got[0].raw);
+    EXPECT_TRUE(reminder.attachments.isEmpty());
+    EXPECT_FALSE(got[0].raw.contains("SECRET-"));
+    EXPECT_TRUE(reminder.text.contains("Hi " + tag + "x")) << reminder.text.toStdString();
+    EXPECT_TRUE(reminder.text.contains(secret.Path() + "\r\n@\r\ny") || reminder.text.contains(secret.Path() + "\n@\ny"))
+        << reminder.text.toStdString();
+    program.Stop();
+    dc.DeleteSubtree(ou);
+}
+
+}  // namespace
+}  // namespace ok::test
