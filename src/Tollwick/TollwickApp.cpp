@@ -3,6 +3,7 @@
 #include "Tollwick/DailyAlertRun.h"
 #include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
+#include "platform/BrokenPipe.h"
 #include "platform/Folders.h"
 #include "platform/SingleInstanceLock.h"
 
@@ -55,6 +56,7 @@ TimerPeriods PeriodsFromEnvironment() {
 QString SchedulerLockFileName() { return QStringLiteral("Tollwick.lock"); }
 
 int RunTollwick(int argc, char** argv) {
+    ok::IgnoreBrokenPipe();
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);

@@ -9,6 +9,8 @@
 #include "support/Fixtures.h"
 #include "support/TcpProxy.h"
 #include "support/TestFiles.h"
+#include "platform/Folders.h"
+#include "platform/TimeTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +108,58 @@ TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram) {
     EXPECT_TRUE(reminder.text.contains(secret.Path() + "\r\n@\r\ny") || reminder.text.contains(secret.Path() + "\n@\ny"))
         << reminder.text.toStdString();
     program.Stop();
+    dc.DeleteSubtree(ou);
+}
+
+// The directory connection is cut in the middle of the alert run's user
+// query: the scheduler lives on, records nothing for the domain, and the next
+// visit runs the alert.
+TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath) {
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+
+    const QString tag = NewTag("cut");
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    // Enough users that the search reply is far longer than a connection's
+    // set-up, the bind and the account test together.
+    std::vector<TestUser> users;
+    for (int i = 0; i < 150; ++i) {
+        TestUser u;
+        u.name = tag + QString::number(i);
+        u.mail = u.name + "@oktest.lan";
+        users.push_back(u);
+    }
+    const QString ou = AddExpiringUsers(dc, tag, now, users, 30 * kDay);
+    ASSERT_FALSE(ou.isEmpty());
+
+    TcpProxy proxy(dc.host, 389, {.cutAfterBytes = 30000, .cutTimes = 1});
+    ASSERT_NE(proxy.Port(), 0);
+    TempDir root;
+    const QString admins = tag + "admins@oktest.lan";
+    AlertDomainSetup setup;
+    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, proxy.Address()};
+    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
+                           now.toString("mm"));
+    setup.notification.m_strNotifyUsers = "No";
+    const QString F = WriteAlertDomain(root.Path(), setup);
+    ASSERT_FALSE(F.isEmpty());
+
+    TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
+    ASSERT_TRUE(program.Start());
+    const QString visit = "visit \"" + F + "\": ";
+    ASSERT_TRUE(program.WaitForTrace(visit + "alert run failed; not recorded", 1, kWaitMs))
+        << program.output.toStdString() << proxy.Log().toStdString();
+    EXPECT_TRUE(proxy.Log().contains(" cut"));
+    ASSERT_TRUE(program.WaitForTrace(visit + "connected; alerted today", 1, kWaitMs))
+        << program.output.toStdString() << proxy.Log().toStdString();
+    EXPECT_EQ(program.output.count(visit + "connected; running the alert"), 2);
+    const StoredMails report = smtp.WaitForMessages(1, kWaitMs, admins);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(JoinPath({root.Path(), "Temp Data", "OKZTR Backup", "OKZEAlertlogfile"})),
+              Utf16LeBytes(FormatLogDate(now.date()) + "\n" + F + "\n"));
+    EXPECT_TRUE(program.Stop()) << program.output.toStdString();
     dc.DeleteSubtree(ou);
 }
 
