@@ -156,6 +156,7 @@ public:
                                                                        DomainTreeNames::AdsSettingFile()});
         const std::optional<QString> adsText = Utf16LineFile::ReadText(adsPath);
         if (!adsText) return Trace(QStringLiteral("no connection settings"));
+        m_adsText = *adsText;
         m_account = DecodeConnectionSettings(*adsText);
 
         const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
@@ -228,12 +229,17 @@ private:
         ProduceAndMail(schedule, users, row, decidedDay);
     }
 
-    // The account test, made once per domain and run, and only when an entry is due.
+    // The account test, made once per domain and run, and only when an entry
+    // is due; an account the server refused is not tried again here before
+    // the visits would try it (the memory is shared).
     bool AccountUsable() {
         if (!m_accountTested) {
             m_accountTested = true;
-            m_accountOk = m_run.m_services.accounts->Test(m_account) == AccountTestResult::Ok;
-            if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
+            const std::optional<AccountTestResult> tested = m_dlg.TestDomainAccount(
+                m_F, m_adsText, m_account, m_run.m_services.clock->Now(), false, *m_run.m_services.accounts);
+            m_accountOk = tested == AccountTestResult::Ok;
+            if (!tested) Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
+            else if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
         }
         if (!m_accountOk) m_abandoned = true;
         return m_accountOk;
@@ -315,6 +321,7 @@ private:
     CScheduledReports& m_run;
     CTollwickDlg& m_dlg;
     const QString m_F;
+    QString m_adsText;
     DomainConnectionSettings m_account;
     EmailSettingFile m_email;
     bool m_accountTested = false;

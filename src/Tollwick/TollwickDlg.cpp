@@ -8,7 +8,6 @@
 #include "platform/TimeTexts.h"
 #include "platform/Utf16LineFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -160,21 +159,18 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
         return;
     }
     const DomainConnectionSettings account = DecodeConnectionSettings(*adsText);
-    const QByteArray digest =
-        QCryptographicHash::hash(Utf16LineFile::Encode(*adsText), QCryptographicHash::Sha256);
-    const QDate today = m_clock.Now().date();
-    if (const auto refused = m_refusedAccounts.constFind(F); refused != m_refusedAccounts.cend()) {
-        if (refused->settingsDigest == digest && refused->day == today) {
-            Trace(where + QStringLiteral("stored account was refused today; not tried again until its settings change"));
-            return;
-        }
-        m_refusedAccounts.remove(F);
+    const QDateTime testTime = m_clock.Now();
+    const std::optional<AccountTestResult> tested =
+        TestDomainAccount(F, *adsText, account, testTime, IsAlertMinute(domainFolder, testTime), m_accounts);
+    if (!tested) {
+        Trace(where + QStringLiteral("stored account was refused; not tried again before its settings change, "
+                                     "the alert minute or an hour has passed"));
+        return;
     }
-    switch (m_accounts.Test(account)) {
+    switch (*tested) {
         case AccountTestResult::Ok:
             break;
         case AccountTestResult::InvalidCredentials:
-            m_refusedAccounts.insert(F, {digest, today});
             Trace(where + QStringLiteral("account test failed: invalid credentials"));
             return;
         case AccountTestResult::Failed:
@@ -263,6 +259,25 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
     QString error;
     if (!AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error))
         Warn(where + QStringLiteral("the alert log could not be written: ") + error);
+}
+
+std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& F, const QString& adsSettingText,
+                                                                const DomainConnectionSettings& account,
+                                                                const QDateTime& now, bool alertMinute,
+                                                                AccountTester& tester) {
+    const QByteArray digest = AccountSettingsDigest(adsSettingText);
+    if (!m_refusedAccounts.MayTry(F, digest, now, alertMinute)) return std::nullopt;
+    const AccountTestResult result = tester.Test(account);
+    m_refusedAccounts.Record(F, digest, result, now);
+    return result;
+}
+
+bool CTollwickDlg::IsAlertMinute(const QString& domainFolder, const QDateTime& now) const {
+    const std::optional<NotificationFile> settings = ReadNotificationFile(ResolvePathIgnoringCase(
+        domainFolder, {QStringLiteral("AlertSetting"), QStringLiteral("NotificationFile")}));
+    if (!settings) return false;
+    return MinutesOfDay(now.time()) ==
+           qint64(ReadDecimalInt(settings->m_strAlertHour)) * 60 + ReadDecimalInt(settings->m_strAlertMinute);
 }
 
 void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now) {

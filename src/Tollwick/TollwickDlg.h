@@ -9,6 +9,7 @@
 
 #include "Tollwick/AccountTester.h"
 #include "Tollwick/AlertRun.h"
+#include "Tollwick/RefusedAccounts.h"
 #include "Tollwick/ReportGrids.h"
 #include "Tollwick/RunLog.h"
 #include "Tollwick/ScheduledReportRun.h"
@@ -29,6 +30,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace ok::tollwick {
@@ -101,6 +103,12 @@ public:
     // recorded for the new one (the entry runs again when due). False when
     // not recorded.
     bool RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row);
+    // The account test of domain F (visits and worker alike) through the one
+    // memory of refused accounts: nullopt when the account was refused
+    // earlier and is not to be tried now (see RefusedAccounts).
+    std::optional<AccountTestResult> TestDomainAccount(const QString& F, const QString& adsSettingText,
+                                                       const DomainConnectionSettings& account, const QDateTime& now,
+                                                       bool alertMinute, AccountTester& tester);
     // True once shutdown has begun; a long run should end between reports.
     bool StopRequested() const { return m_bStopRequested.load(); }
 
@@ -149,6 +157,8 @@ private:
     void LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow);
     void VisitDomain(const QString& F, qsizetype index);
     void RollAlertDayIfNeeded(const QDateTime& now);
+    // True when NOW is the alert minute in DOMAIN_FOLDER's notification settings.
+    bool IsAlertMinute(const QString& domainFolder, const QDateTime& now) const;
     void RollScheduleDayLocked(const QDateTime& now);
     void StartWorkerUnlessRunning();
     void ScheduleWorkerProc();
@@ -172,14 +182,8 @@ private:
     QDateTime m_dtAlertDay;
     QDateTime m_dtScheduleDay;
 
-    // Accounts refused by the server: not tried again until their settings
-    // file changes or the day changes, so a wrong stored password cannot lock
-    // the account out by a bind every minute.
-    struct RefusedAccount {
-        QByteArray settingsDigest;
-        QDate day;
-    };
-    QHash<QString, RefusedAccount> m_refusedAccounts;
+    // Accounts refused by the server, shared by the visits and the worker.
+    RefusedAccounts m_refusedAccounts;
 
     std::thread m_pScheduleThread;
     std::atomic<bool> m_bScheduleRunning{false};

@@ -181,6 +181,19 @@ TEST_F(TollwickDlgTest, ARefusedAccountIsNotTriedAgainUntilItsSettingsOrTheDayCh
     EXPECT_EQ(alerts.runs.size(), 1u);
 }
 
+TEST_F(TollwickDlgTest, ARefusedAccountIsTriedAgainAtTheAlertMinuteSoTheAlertIsNotLost) {
+    DomainFiles d = GoodDomain("CORP", "09", "30");
+    d.WriteAccount("refused");
+    Start();
+    Visit(At(5, 9, 0));
+    Visit(At(5, 9, 29));
+    EXPECT_EQ(accounts.tested.size(), 1);
+    Visit(At(5, 9, 30));
+    EXPECT_EQ(accounts.tested.size(), 2);
+    Visit(At(5, 9, 31));
+    EXPECT_EQ(accounts.tested.size(), 2);
+}
+
 TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs) {
     struct Case {
         QStringList lines;

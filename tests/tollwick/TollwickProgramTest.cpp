@@ -102,7 +102,7 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     ASSERT_TRUE(first.Start()) << ProgramPath().toStdString() << ": " << first.process.errorString().toStdString();
     const QString visited = "visit \"OKTEST.LAN\": connected; alert time not reached";
     const QString refused = "visit \"WRONG\": account test failed: invalid credentials";
-    const QString notRetried = "visit \"WRONG\": stored account was refused today";
+    const QString notRetried = "visit \"WRONG\": stored account was refused; not tried again";
     ASSERT_TRUE(first.WaitFor({visited, refused, notRetried}, 60000)) << first.output.toStdString();
     EXPECT_EQ(first.output.count(refused), 1);
     EXPECT_EQ(first.output.count(dc.adminPassword), 0);

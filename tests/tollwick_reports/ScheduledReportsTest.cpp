@@ -320,6 +320,41 @@ TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing) {
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
 }
 
+// A refused account counts a failed logon at every bind: the visits and the
+// worker together try it once, then again only after an hour, at once when its
+// stored settings change.
+TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWorkerTogether) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    harness.accounts.result = AccountTestResult::InvalidCredentials;
+    const auto pass = [&](int hour, int minute) {  // one cycle: the visits, then the worker
+        harness.clock.Set(At(2014, 6, 2, hour, minute));
+        harness.Dlg().OnTimer(kTimerVisit);
+        run.RunScheduledReports(harness.Dlg());
+    };
+    for (int minute = 0; minute < 10; ++minute) pass(10, minute);
+    EXPECT_EQ(harness.accounts.tests, 1);
+    pass(10, 59);
+    EXPECT_EQ(harness.accounts.tests, 1);
+    pass(11, 0);
+    EXPECT_EQ(harness.accounts.tests, 2);
+
+    // The administrator stores the mended password: tried at the next pass.
+    harness.accounts.result = AccountTestResult::Ok;
+    DomainSetup mended;
+    mended.password = QStringLiteral("Mended-2");
+    ASSERT_TRUE(Utf16LineFile::WriteText(
+        DomainSettingsFile(harness.Root(), mended.domain, QStringLiteral("AdsSetting"), QStringLiteral("AdsSettingFile")),
+        EncodeConnectionSettings({mended.domain, mended.user, mended.password, mended.server})));
+    pass(11, 1);
+    EXPECT_EQ(mailer.mails.size(), 1u);
+    EXPECT_TRUE(directory.queries > 0);
+}
+
 TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
