@@ -67,7 +67,8 @@ int RunTollwick(int argc, char** argv) {
     // One scheduler per data root. The lock is taken before anything is
     // created, so a second instance ends here having touched nothing.
     ok::SingleInstanceLock instance;
-    if (!QDir(dataRoot).exists()) QDir().mkpath(dataRoot);
+    // The data root holds stored passwords and mail: owner-only.
+    if (!QDir(dataRoot).exists()) MakeOwnerOnlyFolder(dataRoot);
     if (!instance.Acquire(JoinPath(dataRoot, SchedulerLockFileName()))) return 0;
 
     QCoreApplication app(argc, argv);

@@ -73,7 +73,7 @@ void CTollwickDlg::OnInitDialog() {
     const QString tempData = JoinPath(m_strDataRoot, QStringLiteral("Temp Data"));
     const QString backup = JoinPath(tempData, QStringLiteral("OKZTR Backup"));
     for (const QString& folder : {tempData, backup}) {
-        if (!QFileInfo(folder).isDir() && !MakeOwnerOnlyFolder(folder))
+        if (!MakeOwnerOnlyFolder(folder))
             Warn(QStringLiteral("cannot create the folder %1").arg(folder));
     }
     m_strAlertLogPath = JoinPath(backup, AlertLogFileName());

@@ -24,7 +24,9 @@ QString JoinPath(const QStringList& parts);
 // "..", and free of '/', '\\', NUL and control characters.
 bool IsSafePathComponent(const QString& name);
 
-// Creates FOLDER and its parents with owner-only permissions (0700).
+// Creates FOLDER and its parents with owner-only permissions (0700). Below
+// the data root, a component that is a symbolic link (or not a folder) is
+// refused: false, and nothing is made through it.
 bool MakeOwnerOnlyFolder(const QString& folder);
 
 }  // namespace ok

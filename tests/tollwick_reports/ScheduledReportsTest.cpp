@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace ok::test {
 namespace {
 
@@ -353,6 +355,38 @@ TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWork
     pass(11, 1);
     EXPECT_EQ(mailer.mails.size(), 1u);
     EXPECT_TRUE(directory.queries > 0);
+}
+
+// A symbolic link planted under the data root, where a report file or one of
+// its folders goes, is never followed; the files that are written are owner-only.
+TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const TempDir outside;
+    const QString target = outside.FilePath(QStringLiteral("target.pdf"));
+    ASSERT_TRUE(WriteFileBytes(target, "keep"));
+    const QString pdfFolder = JoinPath({harness.Root(), "test", "PDF", "DOM"});
+    ASSERT_TRUE(QDir().mkpath(pdfFolder));
+    ASSERT_TRUE(QFile::link(target, JoinPath(pdfFolder, "Soon To Expire Users Report.PDF")));
+    ASSERT_TRUE(QFile::link(outside.Path(), JoinPath({harness.Root(), "test", "CSV"})));
+
+    const SchedulerReportGrids grids;
+    const QString title = QStringLiteral("Soon To Expire Users Report");
+    const QDateTime now = harness.clock.Now();
+    QString error;
+    EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "PDF", now, &error));
+    EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+    EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "CSV", now, &error));
+    EXPECT_EQ(ReadFileBytes(target), "keep");
+    EXPECT_EQ(QDir(outside.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"target.pdf"});
+
+    for (const char* format : {"PDF", "HTML"}) {
+        QFile::remove(JoinPath(pdfFolder, "Soon To Expire Users Report.PDF"));
+        const std::optional<QString> path = WriteReportFile(grids, "", title, "DOM", "All", "All Days", format, now);
+        ASSERT_TRUE(path) << format;
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(*path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << format;
+    }
 }
 
 TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
