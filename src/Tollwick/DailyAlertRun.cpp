@@ -243,6 +243,18 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         return m;
     };
 
+    // Whether any mail of the run was accepted by the server: a run whose every
+    // mail failed (the server could not be reached, or refused them all) has
+    // reached nobody and is retried at the next visit.
+    int attempted = 0;
+    int accepted = 0;
+    const auto dispatch = [&](const AlertMail& mail) {
+        ++attempted;
+        const bool sent = m_mailer.Dispatch(mail);
+        if (sent) ++accepted;
+        return sent;
+    };
+
     // 8. The time stamp of the run.
     const QString stamp = FormatReportStamp(m_clock.Now());
 
@@ -268,7 +280,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (args.strNotifyAdmin == QLatin1String("Yes") && email)
-            m_mailer.Dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+            dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
                                      args.strAdminAddresses, QStringLiteral("Notification")));
     }
 
@@ -285,7 +297,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
                 if (user.m_strMail.isEmpty()) {
                     addressCell = kNoAddress;
                 } else if (IsSingleMailAddress(user.m_strMail)) {
-                    sent = m_mailer.Dispatch(
+                    sent = dispatch(
                         mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, QStringLiteral("Users")));
                 }
                 statusGrid.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
@@ -293,10 +305,11 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             }
         }
         if (email && statusGrid.RowCount() > 0)
-            m_mailer.Dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
+            dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
                                      Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
                                      QStringLiteral("Users mail Status")));
     }
+    if (attempted > 0 && accepted == 0) return kAlertRunFailed;
     return kAlertRunDone;
 }
 
