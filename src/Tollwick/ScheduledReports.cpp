@@ -202,7 +202,7 @@ private:
         if (std::tuple(now.time().hour(), now.time().minute()) < std::tuple(entry.Hour(), entry.Minute())) return;
         const ScheduleRunRow row{m_F, schedule.m_strScheduleName, entry.m_strType, entry.m_strTime};
         QDate decidedDay;
-        if (!m_dlg.IsScheduleDue(row, &decidedDay)) return;
+        if (!m_dlg.IsScheduleDue(row, now, &decidedDay)) return;
         // The date tests come before the query: an entry that is not for
         // today costs no search of the directory.
         if (!entry.MatchesDate(now.date())) return;

@@ -348,9 +348,9 @@ void CTollwickDlg::ScheduleWorkerProc() {
     m_workerEnded.notify_all();
 }
 
-bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, QDate* decidedDay) {
+bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay) {
     std::lock_guard guard(m_lock);
-    RollScheduleDayLocked(m_clock.Now());
+    RollScheduleDayLocked(now);
     if (decidedDay) *decidedDay = m_dtScheduleDay.date();
     return !m_lstScheduleRuns.contains(row);
 }

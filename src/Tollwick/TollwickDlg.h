@@ -94,9 +94,11 @@ public:
 
     // For the scheduled-report run on the worker thread ------------------
     // True when ROW has not run on the current schedule day. The schedule day
-    // is rolled over first when the date has changed; *DECIDED_DAY gets the
-    // day the decision belongs to, to be handed to RecordScheduleRun.
-    bool IsScheduleDue(const ScheduleRunRow& row, QDate* decidedDay = nullptr);
+    // is rolled over first when the date of NOW has changed; *DECIDED_DAY gets
+    // the day the decision belongs to, to be handed to RecordScheduleRun. NOW
+    // is the caller's one reading of the clock for the whole decision (its
+    // time and date tests too), so midnight cannot fall between them.
+    bool IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay = nullptr);
     // Records a run under the day it was decided: a row at the top of the
     // schedule list and a line in the schedule log. When the schedule day has
     // rolled over since the decision, that day is over and nothing is

@@ -358,7 +358,7 @@ TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided) {
     const ScheduleRunRow early{"CORP", "Morning", "Daily", "00:00"};
     QDate lateDay;
     reports.body = [&](CTollwickDlg& d) {
-        ASSERT_TRUE(d.IsScheduleDue(late, &lateDay));
+        ASSERT_TRUE(d.IsScheduleDue(late, At(5, 23, 59), &lateDay));
     };
     clock.Set(At(5, 23, 59));
     Start();
@@ -377,12 +377,12 @@ TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided) {
     // itself rolls over, so the run is not wiped by a later roll-over.
     clock.Set(At(7, 0, 0));
     QDate earlyDay;
-    ASSERT_TRUE(dlg->IsScheduleDue(early, &earlyDay));
+    ASSERT_TRUE(dlg->IsScheduleDue(early, clock.Now(), &earlyDay));
     EXPECT_EQ(earlyDay, QDate(2014, 6, 7));
     EXPECT_TRUE(dlg->RecordScheduleRun(earlyDay, early));
     dlg->OnTimer(kTimerSchedule);
-    EXPECT_FALSE(dlg->IsScheduleDue(early));
-    EXPECT_TRUE(dlg->IsScheduleDue(late));
+    EXPECT_FALSE(dlg->IsScheduleDue(early, clock.Now()));
+    EXPECT_TRUE(dlg->IsScheduleDue(late, clock.Now()));
     EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June072014\nCORP`Morning`Daily`00:00\n"));
 }
 
@@ -390,7 +390,7 @@ TEST_F(TollwickDlgTest, RecordsFromBothThreadsAreNeitherLostNorMixed) {
     GoodDomain("CORP", "00", "00");
     Start();
     QDate day;
-    ASSERT_TRUE(dlg->IsScheduleDue({"D", "S", "Daily", "x"}, &day));
+    ASSERT_TRUE(dlg->IsScheduleDue({"D", "S", "Daily", "x"}, clock.Now(), &day));
     std::thread worker([&] {
         for (int i = 0; i < 200; ++i) dlg->RecordScheduleRun(day, {"D", QString::number(i), "Daily", "10:00"});
     });

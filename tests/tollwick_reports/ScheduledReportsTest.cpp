@@ -389,6 +389,41 @@ TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot) {
     }
 }
 
+// A clock whose first reading is FIRST and every later one THEN.
+class SteppingClock final : public ok::Clock {
+public:
+    SteppingClock(QDateTime first, QDateTime then) : m_first(std::move(first)), m_then(std::move(then)) {}
+    QDateTime Now() const override { return m_reads++ == 0 ? m_first : m_then; }
+
+private:
+    QDateTime m_first, m_then;
+    mutable int m_reads = 0;
+};
+
+// Midnight between two readings of the clock must neither run an entry twice
+// on one day nor spend the next day's run.
+TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry) {
+    ReportRunHarness harness(At(2014, 6, 2, 23, 59));
+    harness.AddSchedule(harness.AddDomain({}), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;23:59;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 1u);
+
+    const QDateTime lastSecond = At(2014, 6, 2, 23, 59).addSecs(59);
+    const QDateTime nextDay = At(2014, 6, 3, 0, 0);
+    harness.clock.Set(nextDay);
+    SteppingClock stepping(lastSecond, nextDay);
+    CScheduledReports acrossMidnight({&stepping, &harness.accounts, &directory, &mailer, {}, {}});
+    acrossMidnight.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 1u);
+
+    harness.clock.Set(At(2014, 6, 3, 23, 59));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 2u);
+}
+
 TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
