@@ -19,6 +19,8 @@ namespace ok::tollwick {
 namespace {
 
 const QString kNeverExpired = QStringLiteral("Never Expired");
+// How long an entry whose query the server refused waits before it is tried again.
+constexpr qint64 kFailedEntryRetrySeconds = 3600;
 const QString kNotApplicable = QStringLiteral("N/A");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -207,6 +209,11 @@ private:
         // today costs no search of the directory.
         if (!entry.MatchesDate(now.date())) return;
 
+        const QString entryKey = FormatScheduleLogLine(row);
+        if (const auto failed = m_run.m_failedEntries.constFind(entryKey); failed != m_run.m_failedEntries.cend()) {
+            const qint64 since = failed->secsTo(now);
+            if (since >= 0 && since < kFailedEntryRetrySeconds) return;
+        }
         if (!AccountUsable()) return;
         stDomainUsersResult users;
         bool queried = false;
@@ -219,12 +226,21 @@ private:
         }
         if (!queried) {
             // An incomplete user list would make wrong reports: nothing is
-            // sent or recorded, and the next run tries again.
-            Trace(QStringLiteral("the user query of schedule %1 failed; retried on the next run")
-                      .arg(Quoted(schedule.m_strScheduleName)));
-            m_abandoned = true;
+            // sent or recorded. A lost connection stops the domain's other
+            // schedules until the next run; a search the server refused stops
+            // only this entry, tried again after an hour.
+            if (users.m_bConnectionFailed) {
+                Trace(QStringLiteral("the user query of schedule %1 failed: no connection; retried on the next run")
+                          .arg(Quoted(schedule.m_strScheduleName)));
+                m_abandoned = true;
+            } else {
+                Trace(QStringLiteral("the user query of schedule %1 failed; the entry is retried in an hour")
+                          .arg(Quoted(schedule.m_strScheduleName)));
+                m_run.m_failedEntries.insert(entryKey, now);
+            }
             return;
         }
+        m_run.m_failedEntries.remove(entryKey);
         if (m_dlg.StopRequested()) return;
         ProduceAndMail(schedule, users, row, decidedDay);
     }

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -123,6 +124,9 @@ private:
 
     ScheduledReportServices m_services;
     SchedulerReportGrids m_grids;  // used by the worker thread only
+    // Entries (as schedule log lines) whose user query the server refused,
+    // with the time of the failure (worker thread only).
+    QHash<QString, QDateTime> m_failedEntries;
 };
 
 }  // namespace ok::tollwick

@@ -326,12 +326,20 @@ TEST_F(DirectorySamba, OUQueriesFailInsteadOfReturningNothing)
     EXPECT_TRUE(console::QueryUsersOfOUs(&result, &none, dc.host, dc.adminUser, dc.adminPassword));
     EXPECT_TRUE(result.m_lstUsers.empty());
 
-    // A DN that is no DN at all is an error, not a missing OU.
-    const QStringList broken{g_domain->root, "not a dn"};
+    // The scheduler passes over OUs that are gone: only gone OUs give no users
+    // (its administrators then get the report that says so).
     tollwick::stDomainUsersResult scheduler;
+    EXPECT_TRUE(tollwick::QueryUsersOfOUs(&scheduler, &gone, dc.host, dc.adminUser, dc.adminPassword));
+    EXPECT_TRUE(scheduler.m_lstUsers.isEmpty());
+
+    // A DN that is no DN at all is an error, not a missing OU, and so is a
+    // refused bind; only the bind is a failed connection.
+    const QStringList broken{g_domain->root, "not a dn"};
     EXPECT_FALSE(tollwick::QueryUsersOfOUs(&scheduler, &broken, dc.host, dc.adminUser, dc.adminPassword));
     EXPECT_FALSE(scheduler.m_lstUsers.isEmpty());  // what came before the failure stays
+    EXPECT_FALSE(scheduler.m_bConnectionFailed);
     EXPECT_FALSE(tollwick::QueryUsersOfOUs(&scheduler, &none, dc.host, dc.adminUser, "wrong"));
+    EXPECT_TRUE(scheduler.m_bConnectionFailed);
 }
 
 TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)

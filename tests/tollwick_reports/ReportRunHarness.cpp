@@ -15,8 +15,10 @@ bool FakeDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringLi
     ++queries;
     lastOuDns = ouDns;
     lastSubtree = result->m_bSubtree;
-    result->m_lstUsers = fail ? users.mid(0, 1) : users;
-    return !fail;
+    const bool failed = fail || failOus;
+    result->m_lstUsers = failed ? users.mid(0, 1) : users;
+    result->m_bConnectionFailed = failed && connectionFailed;
+    return !failed;
 }
 
 bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings&) {
@@ -24,6 +26,7 @@ bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const Domain
     lastOuDns.clear();
     lastSubtree = result->m_bSubtree;
     result->m_lstUsers = fail ? users.mid(0, 1) : users;
+    result->m_bConnectionFailed = fail && connectionFailed;
     return !fail;
 }
 

@@ -389,6 +389,36 @@ TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot) {
     }
 }
 
+// A search the server refuses stops only its entry, tried again after an
+// hour; the domain's later schedules still run. A lost connection stops them all.
+TEST(ScheduledReportsTest, ARefusedSearchStopsOnlyItsEntryForAnHour) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString folder = harness.AddDomain({});
+    ScheduleSettingFile selected = MakeSchedule(QStringLiteral("A"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
+    selected.m_ouScope = OuScope::Selected({QStringLiteral("Gone")}, {QStringLiteral("OU=Gone,DC=oktest,DC=lan")});
+    harness.AddSchedule(folder, selected);
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("B"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    directory.failOus = true;
+    directory.connectionFailed = false;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("B"));
+    EXPECT_EQ(directory.queries, 2);
+    harness.clock.Set(At(2014, 6, 2, 10, 59));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(directory.queries, 2);
+    harness.clock.Set(At(2014, 6, 2, 11, 0));
+    directory.failOus = false;
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(directory.queries, 3);
+    ASSERT_EQ(mailer.mails.size(), 2u);
+    EXPECT_EQ(mailer.mails[1].mail.kind, QStringLiteral("A"));
+}
+
 // A clock whose first reading is FIRST and every later one THEN.
 class SteppingClock final : public ok::Clock {
 public:

@@ -54,14 +54,14 @@ bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, cons
                      const QString& user, const QString& password, const ok::Clock* clock)
 {
     return QueryUsersInto(result, ouDns ? *ouDns : QStringList(), server, user, password, DaysRounding::HourMinute,
-                          clock, AppendUser);
+                          clock, AppendUser, {true, result ? &result->m_bConnectionFailed : nullptr});
 }
 
 bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                         const QString& password, const ok::Clock* clock)
 {
     return QueryUsersInto(result, std::nullopt, server, user, password, DaysRounding::HourMinute, clock,
-                          AppendUser);
+                          AppendUser, {false, result ? &result->m_bConnectionFailed : nullptr});
 }
 
 int IsAfterDaysAgo(int days, const QDateTime& date, const ok::Clock* clock)
