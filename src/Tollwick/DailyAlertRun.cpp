@@ -216,7 +216,13 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     const bool queried = m_directory.QueryUsers(account, selected ? std::optional<QStringList>(args.arrOUDNs)
                                                                   : std::nullopt,
                                                 &result);
-    if (!queried) return kAlertRunFailed;
+    if (!queried) {
+        dlg.WarnOnce(F, WarningKind::FailedQuery,
+                     QStringLiteral("domain %1, alert: the user query failed or was cut short; nothing was sent, "
+                                    "the alert runs again at the next visit")
+                         .arg(Quoted(F)));
+        return kAlertRunFailed;
+    }
     const QList<CSelDomainUsersInfo>& users = result.m_lstUsers;
 
     // 6. The column template.
@@ -309,7 +315,16 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
                                      Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
                                      QStringLiteral("Users mail Status")));
     }
-    if (attempted > 0 && accepted == 0) return kAlertRunFailed;
+    if (accepted < attempted) {
+        const bool none = accepted == 0;
+        dlg.WarnOnce(F, WarningKind::MailNotSent,
+                     QStringLiteral("domain %1, alert: %2 of %3 mails were not accepted by the mail server%4")
+                         .arg(Quoted(F))
+                         .arg(attempted - accepted)
+                         .arg(attempted)
+                         .arg(none ? QStringLiteral("; the alert runs again at the next visit") : QString()));
+        if (none) return kAlertRunFailed;
+    }
     return kAlertRunDone;
 }
 

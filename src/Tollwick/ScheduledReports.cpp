@@ -139,11 +139,6 @@ bool DispatcherReportMailer::Send(const ReportMail& mail) {
                         true);
 }
 
-void DispatcherReportMailer::ArchiveUnsent(const ReportMail& mail) {
-    ArchiveUnsentMail(mail.testBaseFolder, mail.AllAttachments(), mail.subject, mail.to, mail.account.m_strSender,
-                      mail.kind, mail.archiveRoot);
-}
-
 // ---------------------------------------------------------------------------
 // The run
 
@@ -179,6 +174,9 @@ public:
 private:
     void Trace(const QString& line) const {
         m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line));
+    }
+    void Warn(WarningKind kind, const QString& scheduleName, const QString& line) const {
+        m_dlg.WarnOnce(m_F, kind, QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
     }
 
     void RunSchedule(const ScheduleSettingFile& schedule) {
@@ -229,15 +227,13 @@ private:
             // sent or recorded. A lost connection stops the domain's other
             // schedules until the next run; a search the server refused stops
             // only this entry, tried again after an hour.
-            if (users.m_bConnectionFailed) {
-                Trace(QStringLiteral("the user query of schedule %1 failed: no connection; retried on the next run")
-                          .arg(Quoted(schedule.m_strScheduleName)));
-                m_abandoned = true;
-            } else {
-                Trace(QStringLiteral("the user query of schedule %1 failed; the entry is retried in an hour")
-                          .arg(Quoted(schedule.m_strScheduleName)));
-                m_run.m_failedEntries.insert(entryKey, now);
-            }
+            const QString reason = users.m_bConnectionFailed
+                                       ? QStringLiteral("no connection to the directory; retried on the next run")
+                                       : QStringLiteral("the server refused the search; the entry is retried in an hour");
+            Trace(QStringLiteral("the user query of schedule %1 failed: %2").arg(Quoted(schedule.m_strScheduleName), reason));
+            Warn(WarningKind::FailedQuery, schedule.m_strScheduleName, QStringLiteral("the user query failed: ") + reason);
+            if (users.m_bConnectionFailed) m_abandoned = true;
+            else m_run.m_failedEntries.insert(entryKey, now);
             return;
         }
         m_run.m_failedEntries.remove(entryKey);
@@ -256,6 +252,11 @@ private:
             m_accountOk = tested == AccountTestResult::Ok;
             if (!tested) Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
             else if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
+            if (tested == AccountTestResult::InvalidCredentials)
+                m_dlg.WarnOnce(m_F, WarningKind::RefusedAccount,
+                               QStringLiteral("domain %1: the server refused the stored directory account (invalid "
+                                              "credentials); no schedule runs until it is accepted")
+                                   .arg(Quoted(m_F)));
         }
         if (!m_accountOk) m_abandoned = true;
         return m_accountOk;
@@ -276,7 +277,6 @@ private:
         mail.archiveRoot = JoinPath({m_dlg.m_strDataRoot, QStringLiteral("ScheduleDatafile"), m_F});
         mail.testBaseFolder = m_dlg.m_strTestBaseFolder;
 
-        bool allWritten = true;
         for (const RunKind& runKind : kRunOrder) {
             const ok::ScheduledReport& chosen = schedule.Report(runKind.fileKind);
             if (chosen.m_strTitle.isEmpty()) continue;
@@ -305,9 +305,12 @@ private:
                 if (path) {
                     mail.attachments[static_cast<size_t>(runKind.kind)] << *path;
                 } else {
-                    allWritten = false;
+                    // Left out: the mail goes with the files that were written.
                     Trace(QStringLiteral("schedule %1: %2 %3 not written: %4")
                               .arg(Quoted(row.scheduleName), chosen.m_strTitle, format, error));
+                    Warn(WarningKind::ReportNotWritten, row.scheduleName,
+                         QStringLiteral("the report %1 (%2) was not written and is left out of the mail: %3")
+                             .arg(Quoted(chosen.m_strTitle), format, error));
                 }
             }
         }
@@ -319,13 +322,11 @@ private:
             return;
         }
         MakeOwnerOnlyFolder(mail.archiveRoot);
-        bool sent = false;
-        if (allWritten) {
-            sent = services.mailer->Send(mail);
-        } else {
-            // A mail without one of its reports is never sent as if complete.
-            services.mailer->ArchiveUnsent(mail);
-        }
+        const bool sent = services.mailer->Send(mail);
+        if (!sent)
+            Warn(WarningKind::MailNotSent, row.scheduleName,
+                 QStringLiteral("the report mail was not accepted by the mail server; the entry counts as run "
+                                "today, its copy is under Failed"));
         Trace(QStringLiteral("schedule %1 (%2 %3): mail %4")
                   .arg(Quoted(row.scheduleName), row.scheduleType, row.scheduleTime,
                        sent ? QStringLiteral("sent") : QStringLiteral("failed")));

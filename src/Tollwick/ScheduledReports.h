@@ -69,17 +69,12 @@ public:
     // Sends the mail, removes the scratch folder, archives a copy under
     // Success/ or Failed/. True when sent.
     virtual bool Send(const ReportMail& mail) = 0;
-    // A mail that must not go out (one of its report files could not be
-    // written): nothing is sent, the scratch folder is removed and a copy of
-    // what could be built is archived under Failed/.
-    virtual void ArchiveUnsent(const ReportMail& mail) = 0;
 };
 
 // The real one: the scheduler's mail dispatcher.
 class DispatcherReportMailer final : public ReportMailer {
 public:
     bool Send(const ReportMail& mail) override;
-    void ArchiveUnsent(const ReportMail& mail) override;
 };
 
 // Writes one report file; the signature of WriteReportFile.

@@ -5,6 +5,7 @@
 #include "Tollwick/TollwickDlg.h"
 #include "platform/BrokenPipe.h"
 #include "platform/Folders.h"
+#include "platform/PrintableText.h"
 #include "platform/SingleInstanceLock.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,10 @@ void OnStopSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
 }
 
+// Every trace and warning line ends here; names from the directory and the
+// settings in it are escaped so they stay on their line.
 void WriteLine(const QString& line) {
-    std::fprintf(stderr, "Tollwick: %s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "Tollwick: %s\n", EscapeControlCharacters(line).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

@@ -53,6 +53,24 @@ void CTollwickDlg::Warn(const QString& line) const {
     else Trace(line);
 }
 
+void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line) {
+    const QString text = QStringLiteral("warning: ") + line;
+    bool first = false;
+    {
+        std::lock_guard guard(m_lock);
+        const QDate today = m_clock.Now().date();
+        if (m_warnedDay != today) {
+            m_warnedDay = today;
+            m_warned.clear();
+        }
+        const QString key = F + QLatin1Char('\n') + QString::number(static_cast<int>(kind));
+        first = !m_warned.contains(key);
+        if (first) m_warned.insert(key);
+    }
+    if (first) Warn(text);
+    else Trace(text);
+}
+
 ok::ReportTable& CTollwickDlg::Grid(ReportGridId id) {
     switch (id) {
         case ReportGridId::NeverExpire: return m_gridNeverExpire;
@@ -172,6 +190,11 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
             break;
         case AccountTestResult::InvalidCredentials:
             Trace(where + QStringLiteral("account test failed: invalid credentials"));
+            WarnOnce(F, WarningKind::RefusedAccount,
+                     QStringLiteral("domain %1: the server refused the stored directory account (invalid "
+                                    "credentials); tried again when its settings change, at the alert minute, "
+                                    "or after an hour")
+                         .arg(Quoted(F)));
             return;
         case AccountTestResult::Failed:
             Trace(where + QStringLiteral("account test failed: domain not reachable"));

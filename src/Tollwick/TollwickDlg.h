@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,6 +41,14 @@ struct AlertRunRow {
     QString domain;   // the domain's folder name under info/
     QString runTime;  // "%H%M" of the decision; empty in rows restored from the log
     bool operator==(const AlertRunRow&) const = default;
+};
+
+// What went wrong in a way the administrator must hear of even without -v.
+enum class WarningKind {
+    RefusedAccount,    // the server refused the stored directory account
+    FailedQuery,       // a user query failed or was cut short
+    ReportNotWritten,  // a scheduled report file could not be written
+    MailNotSent,       // a mail was not accepted by the server
 };
 
 // What the scheduler works with; everything outside the process is here so
@@ -111,6 +120,11 @@ public:
     std::optional<AccountTestResult> TestDomainAccount(const QString& F, const QString& adsSettingText,
                                                        const DomainConnectionSettings& account, const QDateTime& now,
                                                        bool alertMinute, AccountTester& tester);
+    // Writes "warning: " and LINE to the warning sink (standard error, the
+    // service's journal), at most once per domain F, kind and day (the later
+    // ones of the day go to the trace). LINE names the domain, the schedule
+    // and the reason, never a password. Both threads may call it.
+    void WarnOnce(const QString& F, WarningKind kind, const QString& line);
     // True once shutdown has begun; a long run should end between reports.
     bool StopRequested() const { return m_bStopRequested.load(); }
 
@@ -186,6 +200,9 @@ private:
 
     // Accounts refused by the server, shared by the visits and the worker.
     RefusedAccounts m_refusedAccounts;
+    // The warnings written today: "<domain>\n<kind>" (under m_lock).
+    QDate m_warnedDay;
+    QSet<QString> m_warned;
 
     std::thread m_pScheduleThread;
     std::atomic<bool> m_bScheduleRunning{false};

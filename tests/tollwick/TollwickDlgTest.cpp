@@ -27,6 +27,7 @@ protected:
     FakeAccounts accounts;
     RecordingAlertRun alerts;
     GatedReportRun reports;
+    QStringList warnings;
     std::unique_ptr<CTollwickDlg> dlg;
 
     QString Backup(const QString& name) const { return JoinPath({root.Path(), "Temp Data", "OKZTR Backup", name}); }
@@ -42,6 +43,7 @@ protected:
         services.reportRun = withReports ? &reports : nullptr;
         services.dataRoot = root.Path();
         services.programFolder = root.Path();
+        services.warn = [this](const QString& line) { warnings << line; };
         dlg = std::make_unique<CTollwickDlg>(services);
         dlg->OnInitDialog();
     }
@@ -192,6 +194,13 @@ TEST_F(TollwickDlgTest, ARefusedAccountIsTriedAgainAtTheAlertMinuteSoTheAlertIsN
     EXPECT_EQ(accounts.tested.size(), 2);
     Visit(At(5, 9, 31));
     EXPECT_EQ(accounts.tested.size(), 2);
+
+    // The administrator hears of it once a day, without a password.
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("warning: domain \"CORP\": the server refused the stored directory account"))
+        << warnings[0].toStdString();
+    Visit(At(6, 9, 30));
+    EXPECT_EQ(warnings.size(), 2);
 }
 
 TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs) {
@@ -452,8 +461,7 @@ TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun) 
     services.accounts = &accounts;
     services.alertRun = &alerts;
     services.dataRoot = root.Path();
-    QStringList warnings;
-    services.warn = [&warnings](const QString& line) { warnings << line; };
+    services.warn = [this](const QString& line) { warnings << line; };
     dlg = std::make_unique<CTollwickDlg>(services);
     dlg->OnInitDialog();
     ASSERT_TRUE(QFile::remove(AlertLog()));

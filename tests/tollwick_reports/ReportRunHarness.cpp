@@ -31,13 +31,12 @@ bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const Domain
 }
 
 bool RecordingMailer::Send(const ReportMail& mail) {
-    Recorded recorded{mail, {}, true};
+    Recorded recorded{mail, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
     return result;
 }
 
-void RecordingMailer::ArchiveUnsent(const ReportMail& mail) { mails.push_back({mail, {}, false}); }
 
 ReportRunHarness::ReportRunHarness(const QDateTime& now) : clock(now) {
     m_oldDataDir = qgetenv("OSTRIK_DATA_DIR");
@@ -80,6 +79,7 @@ CTollwickDlg& ReportRunHarness::Dlg() {
         services.accounts = &accounts;
         services.dataRoot = Root();
         services.programFolder = Root();
+        services.warn = [this](const QString& line) { warnings << line; };
         m_dlg = std::make_unique<CTollwickDlg>(services);
         m_dlg->OnInitDialog();
     }

@@ -57,10 +57,8 @@ public:
     struct Recorded {
         ok::tollwick::ReportMail mail;
         QList<QByteArray> files;  // the attachments' bytes at send time, in mail order
-        bool sent = false;        // false: handed to ArchiveUnsent
     };
     bool Send(const ok::tollwick::ReportMail& mail) override;
-    void ArchiveUnsent(const ok::tollwick::ReportMail& mail) override;
     std::vector<Recorded> mails;
     bool result = true;
 };
@@ -90,6 +88,7 @@ public:
 
     SettableClock clock;
     StubAccounts accounts;
+    QStringList warnings;  // what the scheduler object wrote to its warning sink
 
 private:
     TempDir m_root;

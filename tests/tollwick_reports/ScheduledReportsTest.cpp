@@ -266,7 +266,6 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     EXPECT_FALSE(directory.lastSubtree);
     ASSERT_EQ(mailer.mails.size(), 1u);
     const auto& sent = mailer.mails[0];
-    EXPECT_TRUE(sent.sent);
     EXPECT_EQ(sent.mail.subject, QStringLiteral("Ostrik Kestrana"));
     EXPECT_EQ(sent.mail.to, QStringLiteral("admin@oktest.lan"));
     EXPECT_EQ(sent.mail.kind, QStringLiteral("Mixed"));
@@ -454,11 +453,12 @@ TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry) {
     EXPECT_EQ(mailer.mails.size(), 2u);
 }
 
-TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
+TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported) {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
     schedule.m_bHTML = true;
-    harness.AddSchedule(harness.AddDomain({}), schedule);
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, schedule);
     FakeDirectory directory;
     RecordingMailer mailer;
     ScheduledReportServices services{&harness.clock, &harness.accounts, &directory, &mailer, {}, {}};
@@ -474,11 +474,26 @@ TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
     CScheduledReports run(services);
     run.RunScheduledReports(harness.Dlg());
 
+    // The file that could not be written is left out; the mail goes with the
+    // others, the entry counts as run, and the administrator is told once.
     ASSERT_EQ(mailer.mails.size(), 1u);
-    EXPECT_FALSE(mailer.mails[0].sent);
     EXPECT_EQ(mailer.mails[0].mail.AllAttachments().size(), 1);  // the CSV that was written
-    // A failed mail counts as run, as a refused one does.
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
+    ASSERT_EQ(harness.warnings.size(), 1);
+    EXPECT_EQ(harness.warnings[0].toStdString(),
+              "warning: domain \"OKTEST.LAN\", schedule \"R\": the report \"Password Never Expire Users Report\" "
+              "(HTML) was not written and is left out of the mail: disk full");
+
+    // The same failure again that day, and a mail the server refuses: one
+    // more warning, of the other kind.
+    mailer.result = false;
+    ScheduleSettingFile second = schedule;
+    second.m_strScheduleName = QStringLiteral("S");
+    harness.AddSchedule(folder, second);
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 2u);
+    ASSERT_EQ(harness.warnings.size(), 2);
+    EXPECT_TRUE(harness.warnings[1].contains("schedule \"S\": the report mail was not accepted")) << harness.warnings[1].toStdString();
 }
 
 TEST(ScheduledReportsTest, AFailedMailCountsAsRun) {
@@ -516,31 +531,6 @@ TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
     ASSERT_EQ(mailer.mails.size(), 1u);
     EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("R"));
     EXPECT_TRUE(mailer.mails[0].mail.archiveRoot.endsWith(QStringLiteral("/OKTEST.LAN")));
-}
-
-TEST(ScheduledReportsTest, ArchiveUnsentKeepsAFailedCopyAndRemovesTheScratchFolder) {
-    TempDir root;
-    const QString test = JoinPath(root.Path(), QStringLiteral("test"));
-    ASSERT_TRUE(WriteFileBytes(JoinPath(test, QStringLiteral("CSV/D/r.CSV")), "rows"));
-    ReportMail mail;
-    mail.attachments[0] = {JoinPath(test, QStringLiteral("CSV/D/r.CSV"))};
-    mail.subject = QStringLiteral("Weekly");
-    mail.to = QStringLiteral("a@oktest.lan;b@oktest.lan");
-    mail.account.m_strSender = QStringLiteral("sched@oktest.lan");
-    mail.kind = QStringLiteral("Weekly report");
-    mail.archiveRoot = JoinPath(root.Path(), QStringLiteral("ScheduleDatafile/D"));
-    mail.testBaseFolder = root.Path();
-    DispatcherReportMailer().ArchiveUnsent(mail);
-
-    EXPECT_FALSE(QFileInfo::exists(test));
-    const QStringList copies = QDir(JoinPath(mail.archiveRoot, QStringLiteral("Failed"))).entryList(QDir::Files);
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("Weekly report ")));
-    const QByteArray eml = ReadFileBytes(JoinPath(mail.archiveRoot, QStringLiteral("Failed/") + copies[0]));
-    EXPECT_TRUE(eml.contains("a@oktest.lan"));
-    EXPECT_TRUE(eml.contains("b@oktest.lan"));
-    EXPECT_TRUE(eml.contains("r.CSV"));
-    EXPECT_FALSE(QFileInfo::exists(JoinPath(mail.archiveRoot, QStringLiteral("Success"))));
 }
 
 }  // namespace

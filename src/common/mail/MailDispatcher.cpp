@@ -106,12 +106,4 @@ bool DispatchMail(const QString& testBaseFolder,
     return sent;
 }
 
-void ArchiveUnsentMail(const QString& testBaseFolder, const QStringList& attachments, const QString& subject,
-                       const QString& to, const QString& sender, const QString& kind, const QString& archiveRoot)
-{
-    const QByteArray copy = BuildArchiveCopy(sender, to, subject, attachments, QString(), true);
-    RemoveScratchFolder(testBaseFolder);
-    SaveArchiveCopy(archiveRoot, false, kind, copy);
-}
-
 }  // namespace ok::tollwick
