@@ -163,5 +163,51 @@ TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath) {
     dc.DeleteSubtree(ou);
 }
 
+// The SMTP server cannot be reached at alert time: not one mail of the run
+// goes out, so the run is not recorded, the administrator is warned, and the
+// next visit sends everything once.
+TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain) {
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+
+    const QString tag = NewTag("smtp");
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    TestUser user;
+    user.name = tag + "u";
+    user.mail = tag + "u@oktest.lan";
+    const QString ou = AddExpiringUsers(dc, tag, now, {user}, kDay - 40 * kMinute);
+    ASSERT_FALSE(ou.isEmpty());
+
+    // The report, the reminder and the status report, each tried directly
+    // and then by the mail program: six connections refused.
+    TcpProxy proxy(smtp.host, smtp.starttlsPort, {.refuseFirst = 6});
+    ASSERT_NE(proxy.Port(), 0);
+    TempDir root;
+    const QString admins = tag + "admins@oktest.lan";
+    AlertDomainSetup setup;
+    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
+    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
+                           now.toString("mm"));
+    setup.email->m_strPort = QString::number(proxy.Port());
+    const QString F = WriteAlertDomain(root.Path(), setup);
+    ASSERT_FALSE(F.isEmpty());
+
+    TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
+    ASSERT_TRUE(program.Start());
+    const QString visit = "visit \"" + F + "\": ";
+    ASSERT_TRUE(program.WaitForTrace(visit + "connected; alerted today", 1, kWaitMs))
+        << program.output.toStdString() << proxy.Log().toStdString();
+    EXPECT_EQ(program.output.count(visit + "alert run failed; not recorded"), 1) << program.output.toStdString();
+    EXPECT_EQ(program.output.count("warning: domain \"" + F + "\", alert: 3 of 3 mails were not accepted"), 1)
+        << program.output.toStdString();
+    EXPECT_TRUE(proxy.Log().contains("connection 6 refused"));
+    ASSERT_TRUE(smtp.WaitForMessages(2, kWaitMs, admins));
+    EXPECT_EQ(smtp.Messages(user.mail).size(), 1u);
+    EXPECT_EQ(smtp.Messages(admins).size(), 2u);
+    EXPECT_TRUE(program.Stop()) << program.output.toStdString();
+    dc.DeleteSubtree(ou);
+}
+
 }  // namespace
 }  // namespace ok::test
