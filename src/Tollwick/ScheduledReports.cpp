@@ -176,7 +176,8 @@ private:
         m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line));
     }
     void Warn(WarningKind kind, const QString& scheduleName, const QString& line) const {
-        m_dlg.WarnOnce(m_F, kind, QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
+        m_dlg.WarnOnce(m_F, kind,
+                       QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
     }
 
     void RunSchedule(const ScheduleSettingFile& schedule) {
@@ -227,11 +228,14 @@ private:
             // sent or recorded. A lost connection stops the domain's other
             // schedules until the next run; a search the server refused stops
             // only this entry, tried again after an hour.
-            const QString reason = users.m_bConnectionFailed
-                                       ? QStringLiteral("no connection to the directory; retried on the next run")
-                                       : QStringLiteral("the server refused the search; the entry is retried in an hour");
-            Trace(QStringLiteral("the user query of schedule %1 failed: %2").arg(Quoted(schedule.m_strScheduleName), reason));
-            Warn(WarningKind::FailedQuery, schedule.m_strScheduleName, QStringLiteral("the user query failed: ") + reason);
+            const QString reason =
+                users.m_bConnectionFailed
+                    ? QStringLiteral("no connection to the directory; retried on the next run")
+                    : QStringLiteral("the server refused the search; the entry is retried in an hour");
+            Trace(QStringLiteral("the user query of schedule %1 failed: %2")
+                      .arg(Quoted(schedule.m_strScheduleName), reason));
+            Warn(WarningKind::FailedQuery, schedule.m_strScheduleName,
+                 QStringLiteral("the user query failed: ") + reason);
             if (users.m_bConnectionFailed) m_abandoned = true;
             else m_run.m_failedEntries.insert(entryKey, now);
             return;

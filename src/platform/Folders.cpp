@@ -38,7 +38,8 @@ struct Descriptor {
 // time, each opened without following a symbolic link; missing ones are
 // created 0700. False when a component is a link or not a folder.
 bool MakeFoldersBelow(const QString& root, const QString& relative) {
-    auto dir = std::make_unique<Descriptor>(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto dir = std::make_unique<Descriptor>(
+        ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir->fd < 0) return false;
     for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         const QByteArray name = QFile::encodeName(part);
