@@ -103,6 +103,20 @@ bool IsSafePathComponent(const QString& name) {
     return true;
 }
 
+bool FollowsNoLinkBelowDataRoot(const QString& path) {
+    const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!full.startsWith(root + QLatin1Char('/'))) return true;
+    QString walked = root;
+    for (const QString& part : full.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked += QLatin1Char('/') + part;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(walked).constData(), &info) != 0) return true;  // not made yet
+        if (S_ISLNK(info.st_mode)) return false;
+    }
+    return true;
+}
+
 bool MakeOwnerOnlyFolder(const QString& folder) {
     if (folder.isEmpty()) return false;
     // Below the data root no component is followed through a symbolic link:

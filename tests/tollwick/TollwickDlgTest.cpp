@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -470,6 +471,23 @@ TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun) 
     EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}}));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("visit \"CORP\": the alert log could not be written"));
+}
+
+TEST_F(TollwickDlgTest, TheLogsAreNotWrittenThroughALinkedFolder) {
+    // The data root of the program is the scheduler object's.
+    qputenv("OSTRIK_DATA_DIR", root.Path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("OSTRIK_DATA_DIR"); });
+    GoodDomain("CORP", "08", "00");
+    Start();
+    const TempDir outside;
+    const QString backup = JoinPath({root.Path(), "Temp Data", "OKZTR Backup"});
+    ASSERT_TRUE(QDir(backup).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.Path(), backup));
+    Visit(At(5, 9, 0));
+    EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}}));  // the list keeps the run
+    EXPECT_TRUE(QDir(outside.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.last().contains("symbolic link")) << warnings.last().toStdString();
 }
 
 }  // namespace

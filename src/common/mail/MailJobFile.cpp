@@ -192,6 +192,10 @@ bool PrepareJobFolder(QString* folder, QString* error)
 bool WriteNewPrivateFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QByteArray native = path.toLocal8Bit();
+    if (!FollowsNoLinkBelowDataRoot(path)) {
+        if (error) *error = QStringLiteral("The file \"%1\" lies in a symbolic link and is not written.").arg(path);
+        return false;
+    }
     const int fd = open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error) *error = QStringLiteral("The file \"%1\" cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));

@@ -1,5 +1,7 @@
 #include "common/reportdocs/CVerdanePdfParser.h"
 
+#include "platform/Folders.h"
+
 #include "common/reportdocs/ReportMaker.h"
 #include "common/reportdocs/StandardFontMetrics.h"
 #include "common/reportdocs/TrueTypeFont.h"
@@ -130,8 +132,8 @@ bool CVerdanePdfParser::CreatePdfFile(const QString& path)
 {
     m_nLastObject = 4;
     // The file replaces the name, never what a symbolic link there points to.
-    if (QFileInfo(path).isSymLink()) {
-        m_strLastError = QStringLiteral("The PDF file \"%1\" cannot be created: it is a symbolic link")
+    if (QFileInfo(path).isSymLink() || !FollowsNoLinkBelowDataRoot(path)) {
+        m_strLastError = QStringLiteral("The PDF file \"%1\" cannot be created: it is, or lies in, a symbolic link")
                              .arg(QFileInfo(path).fileName());
         return false;
     }
