@@ -346,12 +346,15 @@ TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)
 {
     const test::SambaFixture& dc = Dc();
     const test::FixedClock clock(g_domain->now);
+    // This test's own subtree: other tests add users and policies to the
+    // shared domain while it runs, and the two queries are not one moment.
+    const QStringList root{g_domain->root};
     console::stDomainUsersResult console;
     console.m_bSubtree = true;
-    ASSERT_TRUE(console::QueryUsersOfDomain(&console, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    ASSERT_TRUE(console::QueryUsersOfOUs(&console, &root, dc.host, dc.adminUser, dc.adminPassword, &clock));
     tollwick::stDomainUsersResult scheduler;
     scheduler.m_bSubtree = true;
-    ASSERT_TRUE(tollwick::QueryUsersOfDomain(&scheduler, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    ASSERT_TRUE(tollwick::QueryUsersOfOUs(&scheduler, &root, dc.host, dc.adminUser, dc.adminPassword, &clock));
     ASSERT_EQ(scheduler.m_lstUsers.size(), static_cast<qsizetype>(console.m_lstUsers.size()));
     EXPECT_EQ(scheduler.m_nRowsSeen, console.m_nRowsSeen);
     EXPECT_GT(console.m_nRowsSeen, static_cast<int>(console.m_lstUsers.size()));  // the trust account

@@ -21,31 +21,27 @@ namespace ok::test {
 namespace {
 
 constexpr qint64 kMinute = 60, kDay = 86400;
-constexpr int kPsoDays = 60;
+constexpr int kDomainDays = 42;
 constexpr int kWaitMs = 60000;
 
 QString NewTag(const char* prefix) {
     return QString::fromLatin1(prefix) + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000000);
 }
 
-// Users in a new OU under a policy of 60 days, each password expiring
-// TO_EXPIRY seconds from NOW. Returns the OU's DN (empty on failure).
+// Users in a new OU, each password expiring TO_EXPIRY seconds from NOW under
+// the domain's own maximum age (42 days, as the directory tests keep it; no
+// password policy is applied, so tests that read the whole domain meanwhile
+// never see a user between its creation and its policy). Returns the OU's DN
+// (empty on failure).
 QString AddExpiringUsers(const SambaFixture& dc, const QString& tag, const QDateTime& now,
                          std::vector<TestUser> users, qint64 toExpiry) {
     const QString ou = dc.AddOu(dc.baseDn, tag);
     if (ou.isEmpty()) return {};
-    QString members;
     for (TestUser& u : users) {
         u.ou = ou;
-        u.pwdLastSet = FileTimeOf(now.addSecs(toExpiry).addDays(-kPsoDays));
-        // A line feed in a name is written \0A in a DN.
-        members += "member: CN=" + QString(u.name).replace("\n", "\\0A") + "," + ou + "\n";
+        u.pwdLastSet = FileTimeOf(now.addSecs(toExpiry).addDays(-kDomainDays));
     }
     if (!dc.AddUsers(users)) return {};
-    const QString group = "CN=" + tag + "g," + ou;
-    if (!dc.Ldif("dn: " + group + "\nchangetype: add\nobjectClass: group\nsAMAccountName: " + tag + "g\n" + members))
-        return {};
-    if (dc.CreatePso(tag + "pso", 5, kPsoDays).isEmpty() || !dc.ApplyPso(tag + "pso", group)) return {};
     return ou;
 }
 
