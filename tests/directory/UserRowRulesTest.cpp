@@ -210,6 +210,17 @@ TEST(DateWindows, CompareWithNowPlusOrMinusDays)
     EXPECT_EQ(IsAfterDaysAgo(30, now.addDays(-30), &clock), 0);
     EXPECT_EQ(IsAfterDaysAgo(30, QDateTime(), &clock), 0);
     EXPECT_EQ(IsBeforeDaysAhead(7, QDateTime(), &clock), 0);
+
+    // Huge day counts (a schedule's "Custom 99999999", a typed count) cover
+    // every date instead of overflowing the window.
+    const QDateTime far = now.addYears(100);
+    const QDateTime past = now.addYears(-100);
+    for (const int days : {99999999, std::numeric_limits<int>::max()}) {
+        EXPECT_EQ(IsBeforeDaysAhead(days, far, &clock), 1) << days;
+        EXPECT_EQ(IsAfterDaysAgo(days, past, &clock), 1) << days;
+    }
+    EXPECT_EQ(IsBeforeDaysAhead(std::numeric_limits<int>::min(), past, &clock), -1);
+    EXPECT_EQ(IsAfterDaysAgo(std::numeric_limits<int>::min(), far, &clock), -1);
 }
 
 TEST(DateWindows, CountLocalCalendarTimeAcrossDaylightSaving)

@@ -102,7 +102,7 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     ASSERT_TRUE(first.Start()) << ProgramPath().toStdString() << ": " << first.process.errorString().toStdString();
     const QString visited = "visit \"OKTEST.LAN\": connected; alert time not reached";
     const QString refused = "visit \"WRONG\": account test failed: invalid credentials";
-    const QString notRetried = "visit \"WRONG\": stored account was refused today";
+    const QString notRetried = "visit \"WRONG\": stored account was refused; not tried again";
     ASSERT_TRUE(first.WaitFor({visited, refused, notRetried}, 60000)) << first.output.toStdString();
     EXPECT_EQ(first.output.count(refused), 1);
     EXPECT_EQ(first.output.count(dc.adminPassword), 0);
@@ -121,6 +121,18 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
     EXPECT_EQ(Snapshot(root.Path()), before);
 
+    // A data root the scheduler has to create is owner-only.
+    const QString fresh = JoinPath(root.Path(), "fresh");
+    Scheduler third(fresh, dc.caFile);
+    ASSERT_TRUE(third.Start());
+    ASSERT_TRUE(third.WaitFor({"started on"}, 30000)) << third.output.toStdString();
+    EXPECT_EQ(QFileInfo(fresh).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    third.process.kill();
+
+    // A scheduler that has already ended has process id 0, and kill(0, ...)
+    // would signal the whole process group.
+    ASSERT_EQ(first.process.state(), QProcess::Running) << first.output.toStdString();
+    ASSERT_GT(first.process.processId(), 0);
     ::kill(static_cast<pid_t>(first.process.processId()), SIGTERM);
     ASSERT_TRUE(first.process.waitForFinished(15000));
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);

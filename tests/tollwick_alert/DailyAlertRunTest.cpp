@@ -344,6 +344,27 @@ TEST_F(DailyAlertRunTest, FailedQueryOrAccountSendsNothingAndAsksForARetry)
     EXPECT_EQ(directory.queries, 1);
 }
 
+TEST_F(DailyAlertRunTest, ARunWhoseEveryMailFailedAsksForARetry)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    mailer.failFor = {"ann@corp.example", setup.notification.m_strAdminAddresses};
+    EXPECT_EQ(Run(), kAlertRunFailed);
+    EXPECT_EQ(mailer.sent.size(), 3u);  // report, reminder, status: all tried
+
+    // One mail accepted: the run counts as done, the status report names the failures.
+    mailer.failFor = {"ann@corp.example"};
+    root = std::make_unique<test::TempDir>();
+    EXPECT_EQ(Run(), kAlertRunDone);
+
+    // Nothing to send at all is no failure.
+    setup.notification.m_strNotifyAdmin = "No";
+    directory.users.clear();
+    mailer.sent.clear();
+    root = std::make_unique<test::TempDir>();
+    EXPECT_EQ(Run(), kAlertRunDone);
+    EXPECT_TRUE(mailer.sent.empty());
+}
+
 TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
 {
     directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour), User("Bob", "", 6 * kDay + kHour)};

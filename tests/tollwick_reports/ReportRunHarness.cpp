@@ -14,8 +14,10 @@ bool FakeDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringLi
     ++queries;
     lastOuDns = ouDns;
     lastSubtree = result->m_bSubtree;
-    result->m_lstUsers = fail ? users.mid(0, 1) : users;
-    return !fail;
+    const bool failed = fail || failOus;
+    result->m_lstUsers = failed ? users.mid(0, 1) : users;
+    result->m_bConnectionFailed = failed && connectionFailed;
+    return !failed;
 }
 
 bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings&) {
@@ -23,17 +25,17 @@ bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const Domain
     lastOuDns.clear();
     lastSubtree = result->m_bSubtree;
     result->m_lstUsers = fail ? users.mid(0, 1) : users;
+    result->m_bConnectionFailed = fail && connectionFailed;
     return !fail;
 }
 
 bool RecordingMailer::Send(const ReportMail& mail) {
-    Recorded recorded{mail, {}, true};
+    Recorded recorded{mail, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
     return result;
 }
 
-void RecordingMailer::ArchiveUnsent(const ReportMail& mail) { mails.push_back({mail, {}, false}); }
 
 ReportRunHarness::ReportRunHarness(const QDateTime& now) : clock(now) {
     m_oldDataDir = qgetenv("OSTRIK_DATA_DIR");
@@ -74,6 +76,7 @@ CTollwickDlg& ReportRunHarness::Dlg() {
         services.accounts = &accounts;
         services.dataRoot = Root();
         services.programFolder = Root();
+        services.warn = [this](const QString& line) { warnings << line; };
         m_dlg = std::make_unique<CTollwickDlg>(services);
         m_dlg->OnInitDialog();
     }

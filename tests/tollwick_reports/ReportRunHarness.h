@@ -44,6 +44,8 @@ public:
                             const ok::DomainConnectionSettings& account) override;
     QList<ok::tollwick::CSelDomainUsersInfo> users;
     bool fail = false;  // a failed query still hands back what it found so far
+    bool failOus = false;  // only the queries of chosen OUs fail
+    bool connectionFailed = true;  // a failure is a lost connection (else a refused search)
     int queries = 0;
     QStringList lastOuDns;
     bool lastSubtree = false;
@@ -55,10 +57,8 @@ public:
     struct Recorded {
         ok::tollwick::ReportMail mail;
         QList<QByteArray> files;  // the attachments' bytes at send time, in mail order
-        bool sent = false;        // false: handed to ArchiveUnsent
     };
     bool Send(const ok::tollwick::ReportMail& mail) override;
-    void ArchiveUnsent(const ok::tollwick::ReportMail& mail) override;
     std::vector<Recorded> mails;
     bool result = true;
 };
@@ -88,6 +88,7 @@ public:
 
     SettableClock clock;
     StubAccounts accounts;
+    QStringList warnings;  // what the scheduler object wrote to its warning sink
 
 private:
     TempDir m_root;
