@@ -88,14 +88,15 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
     ShowNotAvailable();
 }
 
-void CDomainEMailSettings::LoadDomainSettings(const QString& domain) {
+bool CDomainEMailSettings::LoadDomainSettings(const QString& domain) {
     const QString folder = ExistingDomainFolder(domain);
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty()) return false;
     if (QFileInfo(EmailSettingFilePath(folder)).isFile()) {
         ShowAccountFile(domain);
     } else {
         ShowNotAvailable();
     }
+    return true;
 }
 
 void CDomainEMailSettings::ShowNotAvailable() {

@@ -19,8 +19,8 @@ class CDomainEMailSettings final : public SettingsPage {
 public:
     explicit CDomainEMailSettings(const ConsoleServices& services, QWidget* parent = nullptr);
 
-    void Load(const QString& domain) override { LoadDomainSettings(domain); }
-    void LoadDomainSettings(const QString& domain);
+    bool Load(const QString& domain) override { return LoadDomainSettings(domain); }
+    bool LoadDomainSettings(const QString& domain);
     void ShowAccountFile(const QString& domain);
     void OnConfigure();
 

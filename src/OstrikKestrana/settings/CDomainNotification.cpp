@@ -357,13 +357,13 @@ bool CDomainNotification::IsApplyEnabled() const { return m_buttonApply->isEnabl
 
 // Loading --------------------------------------------------------------------
 
-void CDomainNotification::LoadDomainSettings(const QString& domain) {
+bool CDomainNotification::LoadDomainSettings(const QString& domain) {
     const QString folder = ExistingDomainFolder(domain);
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty()) return false;
     // A reload on every show would drop what was typed and not applied.
     if (m_bEdited && IsApplyEnabled() && m_services.messages != nullptr &&
         !m_services.messages->AskYesNo(this, kDiscardChangesQuestion))
-        return;
+        return true;
 
     m_bLoading = true;
     AlertPageValues values = Values();
@@ -391,6 +391,7 @@ void CDomainNotification::LoadDomainSettings(const QString& domain) {
     m_bLoading = false;
     m_bEdited = false;
     SetApplyEnabled(applyEnabled);
+    return true;
 }
 
 void CDomainNotification::FillTemplateList(const QString& domain) {
@@ -453,7 +454,6 @@ void CDomainNotification::OnApply() {
         ShowError(kEmailNotConfiguredMessage);
         CEmailSetting_Add_Modify editor(m_services, this);
         PrepareDialog(editor);
-        editor.PresetFrom(EmailAccountValues::FromStored({}));
         if (editor.DoModal() != QDialog::Accepted) return;
     }
     QString error;

@@ -27,8 +27,8 @@ public:
 
     // Loads DOMAIN's settings. When the page holds changes that were not
     // applied, asks first and keeps them on No.
-    void Load(const QString& domain) override { LoadDomainSettings(domain); }
-    void LoadDomainSettings(const QString& domain);
+    bool Load(const QString& domain) override { return LoadDomainSettings(domain); }
+    bool LoadDomainSettings(const QString& domain);
 
     void OnApply();
     void OnSelectOUs();

@@ -20,8 +20,9 @@ public:
     SettingsPage(const ConsoleServices& services, QWidget* parent);
 
     // Loads the page for DOMAIN (the page container calls it each time the
-    // page is shown).
-    virtual void Load(const QString& domain) = 0;
+    // page is shown); false when the domain's folder was not found and the
+    // page was left as it was.
+    virtual bool Load(const QString& domain) = 0;
 
     void SetActiveDomainSource(ActiveDomainSource source) { m_activeDomain = std::move(source); }
     QString ActiveDomain() const;

@@ -376,6 +376,8 @@ TEST_F(AlertPage, WithoutAnAccountApplyOpensTheEditorFirst) {
     t.sink.Clear();
     t.runner.Answer([](QDialog& d) {
         FindChildOrFail<QLineEdit>(&d, "editServer")->setText("mx.example.org");
+        EXPECT_EQ(FindChildOrFail<QLineEdit>(&d, "editPort")->text(), "");  // the editor's own defaults
+        FindChildOrFail<QLineEdit>(&d, "editPort")->setText("25");
         FindChildOrFail<QLineEdit>(&d, "editUser")->setText("u");
         FindChildOrFail<QLineEdit>(&d, "editPassword")->setText("p");
         FindChildOrFail<QLineEdit>(&d, "editSender")->setText("s@example.org");
