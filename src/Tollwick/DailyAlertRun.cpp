@@ -2,7 +2,7 @@
 
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/PasswordScrambler.h"
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailMessage.h"
 #include "common/reportdocs/ReportMaker.h"
 #include "common/settingsfiles/EmailAddressRule.h"

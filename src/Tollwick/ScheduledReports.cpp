@@ -2,9 +2,9 @@
 
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 #include "common/domaintree/PasswordScrambler.h"
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 #include "platform/CaseInsensitivePath.h"

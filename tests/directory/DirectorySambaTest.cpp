@@ -3,9 +3,9 @@
 // compared with what the DC computes itself.
 
 #include "DnsTestServer.h"
-#include "common/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 #include "common/directory/LdapConnection.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/directory/UserQuery.h"
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"

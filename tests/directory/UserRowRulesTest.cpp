@@ -1,7 +1,7 @@
 // The row rules and the day arithmetic, over attribute values with a fixed
 // clock and time zone.
 
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/directory/UserRowRules.h"
 
 #include "FixedClock.h"

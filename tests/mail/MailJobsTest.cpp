@@ -2,9 +2,9 @@
 // rules, with the recording fake as the mail program and a closed SMTP port.
 #include "MailTestSupport.h"
 
-#include "common/mail/ConsoleMailManager.h"
+#include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "common/mail/ExternalMailProgram.h"
-#include "common/mail/SchedulerMailManager.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
 #include "platform/Folders.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 #include "common/domaintree/PasswordScrambler.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
@@ -101,13 +101,9 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
     return {CreateDomainResult::Created, QString()};
 }
 
-QString ActiveDomainFromTabLabel(const QString& tabLabel) { return tabLabel.trimmed(); }
-
-QString TabLabelForDomain(const QString& domain) { return domain.toUpper() + QStringLiteral("     "); }
-
 bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain,
                               QString* user, QString* password, QString* server) {
-    const QString name = ActiveDomainFromTabLabel(activeDomain);
+    const QString name = activeDomain.trimmed();
     const auto text = Utf16LineFile::ReadText(
         DomainSettingsFile(dataRoot, name, DomainTreeNames::AdsSetting(), DomainTreeNames::AdsSettingFile()));
     if (!text) return false;
