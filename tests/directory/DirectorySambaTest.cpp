@@ -14,7 +14,7 @@
 #include <QHash>
 #include <QLockFile>
 
-#include "FixedClock.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +255,7 @@ TEST_F(DirectorySamba, EnumerateDomainOUsListsContainersButNotTheSystemTree)
 TEST_F(DirectorySamba, UsersOfOUsFollowTheRowRules)
 {
     const test::SambaFixture& dc = Dc();
-    const test::FixedClock clock(g_domain->now);
+    const test::TestClock clock(g_domain->now);
     console::stDomainUsersResult result;
     result.m_bSubtree = false;
     const QStringList ous{g_domain->root, g_domain->gone, g_domain->slash, g_domain->comma};
@@ -337,7 +337,7 @@ TEST_F(DirectorySamba, OUQueriesFailInsteadOfReturningNothing)
 TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)
 {
     const test::SambaFixture& dc = Dc();
-    const test::FixedClock clock(g_domain->now);
+    const test::TestClock clock(g_domain->now);
     console::stDomainUsersResult console;
     console.m_bSubtree = true;
     ASSERT_TRUE(console::QueryUsersOfDomain(&console, dc.host, dc.adminUser, dc.adminPassword, &clock));

@@ -4,7 +4,7 @@
 #include "Tollwick/directory/TollwickDirectory.h"
 #include "common/directory/UserRowRules.h"
 
-#include "FixedClock.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +199,7 @@ TEST_F(UserRecordTest, BadPasswordTimeAndValuesPassedOver)
 TEST(DateWindows, CompareWithNowPlusOrMinusDays)
 {
     const QDateTime now(QDate(2024, 6, 10), QTime(12, 0, 0));
-    const test::FixedClock clock(now);
+    const test::TestClock clock(now);
     using tollwick::IsAfterDaysAgo;
     using tollwick::IsBeforeDaysAhead;
     EXPECT_EQ(IsBeforeDaysAhead(7, now.addDays(6), &clock), 1);
@@ -214,7 +214,7 @@ TEST(DateWindows, CompareWithNowPlusOrMinusDays)
 
 TEST(DateWindows, CountLocalCalendarTimeAcrossDaylightSaving)
 {
-    const test::FixedClock clock(Berlin(2024, 3, 30, 12, 0));
+    const test::TestClock clock(Berlin(2024, 3, 30, 12, 0));
     // One calendar day ahead is 23 real hours away over the spring change.
     EXPECT_EQ(tollwick::IsBeforeDaysAhead(1, Berlin(2024, 3, 31, 12, 0), &clock), 0);
     EXPECT_EQ(tollwick::IsBeforeDaysAhead(1, Berlin(2024, 3, 31, 11, 59, 59), &clock), 1);

@@ -59,6 +59,10 @@ public:
     // Creates a password settings object; maxPwdAgeDays 0 = never expires. Returns its DN.
     QString CreatePso(const QString& name, int precedence, int maxPwdAgeDays) const;
     bool ApplyPso(const QString& psoName, const QString& userOrGroupDn) const;
+    // Adds USERS (all in one OU), a group GROUP_NAME of them in that OU, and a
+    // new password settings object PSO_NAME applied to the group.
+    bool AddUsersUnderPso(const std::vector<TestUser>& users, const QString& groupName, const QString& psoName,
+                          int precedence, int maxPwdAgeDays) const;
     // The domain's maxPwdAge; 0 = never expires.
     bool SetDomainMaxPwdAgeDays(int days) const;
     bool DeleteSubtree(const QString& dn) const;

@@ -8,13 +8,6 @@
 
 namespace ok::test {
 
-ok::tollwick::AccountTestResult FakeAccounts::Test(const ok::DomainConnectionSettings& account) {
-    tested << account.domain;
-    if (account.user == QLatin1String("good")) return ok::tollwick::AccountTestResult::Ok;
-    if (account.user == QLatin1String("refused")) return ok::tollwick::AccountTestResult::InvalidCredentials;
-    return ok::tollwick::AccountTestResult::Failed;
-}
-
 int RecordingAlertRun::RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args) {
     runs.push_back({args, dlg.m_arrAlertOUNames, dlg.m_arrAlertOUDNs});
     return 1;

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the scheduler's clock, timers, account test and runs, and a
-// small builder of domain folders.
+// Stand-ins for the scheduler's runs, and a small builder of domain folders.
 
+#include "support/SchedulerDoubles.h"
 #include "support/TestClock.h"
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -18,23 +18,6 @@
 #include <vector>
 
 namespace ok::test {
-
-using FakeClock = TestClock;
-
-class FakeTimers final : public ok::tollwick::TimerSeam {
-public:
-    void StartTimer(int id, int ms) override { armed[id] = ms; }
-    void KillTimer(int id) override { armed.remove(id); }
-    QMap<int, int> armed;  // id -> period of the armed timers
-};
-
-// Answers by user name: "good" accounts pass, "refused" ones are invalid
-// credentials, anything else fails as unreachable.
-class FakeAccounts final : public ok::tollwick::AccountTester {
-public:
-    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings& account) override;
-    QStringList tested;  // the domain names in test order
-};
 
 struct RecordedAlert {
     ok::tollwick::AlertArguments args;

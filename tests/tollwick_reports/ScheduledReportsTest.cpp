@@ -134,7 +134,7 @@ QStringList Texts(const std::optional<QList<ReportCell>>& cells) {
 }
 
 TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo never = User(QStringLiteral("ann"), clock.Now(), std::nullopt, std::nullopt);
     never.m_strPasswordExpiry = QStringLiteral("Never Expired");
     EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::NeverExpire, never, std::nullopt, clock)),
@@ -160,7 +160,7 @@ TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
 }
 
 TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     const QDateTime now = clock.Now();
     struct Case {
         ScheduledReportKind kind;
@@ -202,7 +202,7 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
 }
 
 TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo user = User(QStringLiteral("dee"), clock.Now(), 40, -2, QStringLiteral("dee@oktest.lan"));
     user.m_tBadPasswordTime = clock.Now().addSecs(-3600);
     user.m_strBadPasswordTime = QStringLiteral("06/02/2014 09:00:00");
