@@ -1,8 +1,9 @@
 #pragma once
-// Stand-ins for the scheduler's runs, and a small builder of domain folders.
+// Stand-ins for the scheduler's runs.
 
 #include "support/SchedulerDoubles.h"
 #include "support/TestClock.h"
+#include "support/TestDomainFolder.h"
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
 
@@ -46,16 +47,6 @@ private:
     std::condition_variable m_changed;
     bool m_released = false;
 };
-
-// Writes a domain folder under DATA_ROOT/info.
-struct DomainFiles {
-    QString folder;  // info/<name>
-    void WriteAccount(const QString& user, const QString& password = QStringLiteral("pw"),
-                      const QString& server = QStringLiteral("dc.example")) const;
-    void WriteSwitch(const QString& text, const QString& fileName = QStringLiteral("AdsCheckinfofile")) const;
-    void WriteNotification(const QStringList& lines, bool finalLineFeed = false) const;
-};
-DomainFiles MakeDomain(const QString& dataRoot, const QString& name);
 
 // A NotificationFile with alert time HH:MM, rule "2" 5 and the OU line "All".
 QStringList SimpleNotification(const QString& hour, const QString& minute);

@@ -1,6 +1,6 @@
 #include "ReportRunHarness.h"
 
-#include "common/domaintree/PasswordScrambler.h"
+#include "support/TestDomainFolder.h"
 #include "platform/Folders.h"
 
 #include <QFile>
@@ -50,23 +50,15 @@ ReportRunHarness::~ReportRunHarness() {
 }
 
 QString ReportRunHarness::AddDomain(const DomainSetup& setup) {
-    const CreateDomainOutcome outcome =
-        CreateDomainSettingsTree(Root(), {setup.domain, setup.user, setup.password, setup.server});
-    if (outcome.result != CreateDomainResult::Created) ADD_FAILURE() << outcome.message.toStdString();
-    const QString folder = DomainSettingsFolder(Root(), setup.domain);
-    if (setup.withEmail) {
-        EmailSettingFile email = setup.email;
-        email.m_strStoredPassword = ScramblePassword(email.m_strStoredPassword);
-        QString error;
-        if (!WriteEmailSettingFile(EmailSettingFilePath(folder), email, &error)) ADD_FAILURE() << error.toStdString();
-    }
-    return folder;
+    const std::optional<DomainFiles> domain =
+        CreateDomain(Root(), {setup.domain, setup.user, setup.password, setup.server});
+    if (!domain) return {};
+    if (setup.withEmail) domain->WriteEmail(setup.email);
+    return domain->folder;
 }
 
 void ReportRunHarness::AddSchedule(const QString& domainFolder, const ScheduleSettingFile& schedule) {
-    QString error;
-    if (!WriteScheduleSettingFile(ScheduleFilePath(domainFolder, schedule.m_strScheduleName), schedule, &error))
-        ADD_FAILURE() << error.toStdString();
+    DomainFiles{domainFolder}.WriteSchedule(schedule);
 }
 
 CTollwickDlg& ReportRunHarness::Dlg() {
