@@ -26,11 +26,6 @@ namespace {
 const QString kContactError = " Domain either does not exist or could not be contacted !";
 constexpr qint64 kUnixEpochTicks = 116444736000000000LL;
 
-qint64 FileTimeOf(const QDateTime& t)
-{
-    return t.toSecsSinceEpoch() * 10000000LL + kUnixEpochTicks;
-}
-
 // What the test domain holds below its own OU, made once for the suite.
 struct TestDomain {
     QString root;       // OU=okdir<pid>,<base>
@@ -90,8 +85,8 @@ protected:
 
     static bool BuildTestDomain(const test::SambaFixture& dc, const TestDomain& domain)
     {
-        const qint64 setAt = FileTimeOf(domain.setAt);
-        const qint64 badAt = FileTimeOf(domain.now.addSecs(-3600));
+        const qint64 setAt = test::FileTimeOf(domain.setAt);
+        const qint64 badAt = test::FileTimeOf(domain.now.addSecs(-3600));
         if (!dc.SetDomainMaxPwdAgeDays(42) || dc.AddOu(dc.baseDn, "okdirectory") != domain.root
             || dc.AddOu(domain.root, "sub").isEmpty() || dc.AddOu(domain.root, "a/b").isEmpty()
             || dc.AddOu(domain.root, "c,d").isEmpty() || dc.AddOu(domain.root, "gone").isEmpty()

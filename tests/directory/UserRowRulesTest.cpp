@@ -4,6 +4,7 @@
 #include "Tollwick/directory/TollwickDirectory.h"
 #include "common/directory/UserRowRules.h"
 
+#include "support/Fixtures.h"
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,6 @@ const QTimeZone kBerlin("Europe/Berlin");
 QDateTime Berlin(int y, int mo, int d, int h, int mi, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), kBerlin);
-}
-
-qint64 FileTime(const QDateTime& t)
-{
-    return (t.toSecsSinceEpoch() + 11644473600LL) * 10000000LL;
 }
 
 constexpr qint64 kDays42 = -42LL * kFileTimeTicksPerDay;
@@ -72,7 +68,7 @@ TEST(DaysSinceSet, CountsCalendarDays)
 
 TEST(FileTimeToZoned, ConvertsToTheZoneWithSecondPrecision)
 {
-    const QDateTime summer = FileTimeToZoned(FileTime(Berlin(2024, 7, 3, 9, 5, 1)) + 9999999, kBerlin);
+    const QDateTime summer = FileTimeToZoned(test::FileTimeOf(Berlin(2024, 7, 3, 9, 5, 1)) + 9999999, kBerlin);
     EXPECT_EQ(summer, Berlin(2024, 7, 3, 9, 5, 1));
     EXPECT_EQ(summer.time(), QTime(9, 5, 1));
     EXPECT_FALSE(FileTimeToZoned(-5, kBerlin).isValid());
@@ -95,7 +91,7 @@ protected:
         user.dn = "CN=Ann,OU=a,DC=x";
         user.mail = "ann@x.test";
         user.userAccountControl = 512;
-        user.pwdLastSet = {FileTime(Berlin(2024, 3, 1, 10, 0, 7))};
+        user.pwdLastSet = {test::FileTimeOf(Berlin(2024, 3, 1, 10, 0, 7))};
     }
     RowContext context;
     UserAttributes user;
@@ -177,7 +173,7 @@ TEST_F(UserRecordTest, PolicyAgeOrDomainAge)
 
 TEST_F(UserRecordTest, BadPasswordTimeAndValuesPassedOver)
 {
-    user.badPasswordTime = {FileTime(Berlin(2024, 3, 19, 23, 59, 58))};
+    user.badPasswordTime = {test::FileTimeOf(Berlin(2024, 3, 19, 23, 59, 58))};
     std::optional<UserRecord> r = BuildUserRecord(user, context);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->badPasswordTimeText, "03/19/2024 23:59:58");

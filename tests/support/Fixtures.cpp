@@ -96,6 +96,10 @@ const SambaFixture& SambaFixture::Get() {
     return fixture;
 }
 
+qint64 FileTimeOf(const QDateTime& time) {
+    return time.toSecsSinceEpoch() * 10000000LL + 116444736000000000LL;
+}
+
 std::optional<QByteArray> SambaFixture::RunDcctl(const QStringList& arguments, const QByteArray& input) const {
     if (!IsUp() || dcctl_.isEmpty()) {
         ADD_FAILURE() << "the test domain controller is not available";
@@ -144,13 +148,16 @@ bool SambaFixture::ApplyPso(const QString& psoName, const QString& userOrGroupDn
 
 bool SambaFixture::AddUsersUnderPso(const std::vector<TestUser>& users, const QString& groupName,
                                     const QString& psoName, int precedence, int maxPwdAgeDays) const {
-    if (users.empty() || !AddUsers(users)) return false;
+    if (users.empty()) return false;
+    // The policy is on the group before the users exist, so a query running
+    // meanwhile sees them without it only between the two last calls.
+    const QString group = QStringLiteral("CN=%1,%2").arg(groupName, users.front().ou);
+    if (!Ldif(QStringLiteral("dn: %1\nchangetype: add\nobjectClass: group\nsAMAccountName: %2\n").arg(group, groupName)) ||
+        CreatePso(psoName, precedence, maxPwdAgeDays).isEmpty() || !ApplyPso(psoName, group) || !AddUsers(users))
+        return false;
     QString members;
     for (const TestUser& u : users) members += QStringLiteral("member: CN=%1,%2\n").arg(u.name, u.ou);
-    const QString group = QStringLiteral("CN=%1,%2").arg(groupName, users.front().ou);
-    return Ldif(QStringLiteral("dn: %1\nchangetype: add\nobjectClass: group\nsAMAccountName: %2\n").arg(group, groupName) +
-                members) &&
-           !CreatePso(psoName, precedence, maxPwdAgeDays).isEmpty() && ApplyPso(psoName, group);
+    return Ldif(QStringLiteral("dn: %1\nchangetype: modify\nadd: member\n").arg(group) + members);
 }
 
 bool SambaFixture::SetDomainMaxPwdAgeDays(int days) const {

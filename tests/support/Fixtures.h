@@ -4,6 +4,7 @@
 // fixtures in ok_add_gtest(... FIXTURES samba smtp).
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ namespace ok::test {
 
 // The folder where the fixtures leave their facts (env var OK_FIXTURE_ROOT).
 QString FixtureRoot();
+
+// TIME as a Windows file time (100 ns units since 1601), whole seconds.
+qint64 FileTimeOf(const QDateTime& time);
 
 // One user for SambaFixture::AddUsers.
 struct TestUser {

@@ -51,9 +51,4 @@ DlgHarness::DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::toll
     dlg = std::make_unique<ok::tollwick::CTollwickDlg>(services);
 }
 
-qint64 FileTimeOf(const QDateTime& time)
-{
-    return time.toSecsSinceEpoch() * 10000000LL + 116444736000000000LL;
-}
-
 }  // namespace ok::test

@@ -50,7 +50,4 @@ struct DlgHarness {
     std::unique_ptr<ok::tollwick::CTollwickDlg> dlg;
 };
 
-// Local time of a Windows file time and back.
-qint64 FileTimeOf(const QDateTime& time);
-
 }  // namespace ok::test

@@ -21,8 +21,6 @@ namespace {
 
 using namespace ok::tollwick;
 
-qint64 FileTime(const QDateTime& time) { return time.toMSecsSinceEpoch() * 10000 + 116444736000000000LL; }
-
 QStringList Names(const ParsedMail& mail) {
     QStringList names;
     for (const MimeAttachment& a : mail.attachments) names << a.fileName;
@@ -54,12 +52,12 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
     ASSERT_FALSE(dc.CreatePso(pso, 3, 30).isEmpty());
     auto name = [&](const char* n) { return QString::fromLatin1(n) + tag; };
     std::vector<TestUser> users = {
-        {ou, name("soon"), name("soon") + QStringLiteral("@oktest.lan"), 512, FileTime(now.addDays(-27)), {}, {}, {}},
-        {ou, name("expired"), QString(), 512, FileTime(now.addDays(-35)), {}, {}, {}},
-        {ou, name("never"), QString(), 0x10200, FileTime(now.addDays(-10)), {}, {}, {}},
+        {ou, name("soon"), name("soon") + QStringLiteral("@oktest.lan"), 512, FileTimeOf(now.addDays(-27)), {}, {}, {}},
+        {ou, name("expired"), QString(), 512, FileTimeOf(now.addDays(-35)), {}, {}, {}},
+        {ou, name("never"), QString(), 0x10200, FileTimeOf(now.addDays(-10)), {}, {}, {}},
         {ou, name("must"), QString(), 512, 0, {}, {}, {}},
-        {ou, name("changed"), QString(), 512, FileTime(now.addDays(-2)), {}, {}, {}},
-        {ou, name("badpw"), QString(), 512, FileTime(now.addDays(-20)), FileTime(now.addSecs(-3600)), {}, {}},
+        {ou, name("changed"), QString(), 512, FileTimeOf(now.addDays(-2)), {}, {}, {}},
+        {ou, name("badpw"), QString(), 512, FileTimeOf(now.addDays(-20)), FileTimeOf(now.addSecs(-3600)), {}, {}},
     };
     ASSERT_TRUE(dc.AddUsers(users));
     for (const char* n : {"soon", "expired", "changed", "badpw"})
