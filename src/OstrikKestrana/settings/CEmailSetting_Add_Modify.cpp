@@ -2,7 +2,7 @@
 
 #include "OstrikKestrana/settings/CProcess.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
-#include "common/mail/ConsoleMailManager.h"
+#include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "platform/DecimalText.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // The OU picker's decisions: which rows open ticked, what OK hands back, and
 // the directory work behind the list.
 
-#include "common/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 
 #include <QList>

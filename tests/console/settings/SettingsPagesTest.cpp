@@ -308,10 +308,10 @@ TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm) {
         EXPECT_EQ(lines.mid(3, 2), c.expectedTail) << c.what;
         EXPECT_EQ(lines.value(5), "a@example.org; b@example.org") << c.what;
         EXPECT_EQ(lines.value(6), "Line one<br>Line <two>") << c.what;
-        if (QString(c.what).contains("two selected"))
-            EXPECT_TRUE(text.endsWith("[SELECTED]\n<\nA\nOU=A,DC=x\n>\n<\nC\nOU=C,DC=x\n>\n")) << c.what;
-        else
-            EXPECT_TRUE(text.endsWith("\nAll")) << c.what;
+        const QString tail = QString(c.what).contains("two selected")
+                                 ? QStringLiteral("[SELECTED]\n<\nA\nOU=A,DC=x\n>\n<\nC\nOU=C,DC=x\n>\n")
+                                 : QStringLiteral("\nAll");
+        EXPECT_TRUE(text.endsWith(tail)) << c.what;
 
         // A fresh page loads it and writes the same bytes back.
         page = std::make_unique<CDomainNotification>(t.Services());

@@ -45,7 +45,9 @@ TEST(TemplateChecks, TheFirstFailingCheckWins) {
     for (const Case& c : cases) {
         const TemplateSaveCheck check = CheckTemplateSave(c.name, c.ticked, c.modify, existing);
         EXPECT_EQ(check.message, c.message) << c.name.toStdString();
-        if (!c.message.isEmpty()) EXPECT_EQ(check.kind, c.kind) << c.name.toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(check.kind, c.kind) << c.name.toStdString();
+        }
     }
     EXPECT_EQ(ok::kTemplateNameCharactersMessage,
               "Template name can not contain any of the following Characters :\n  \\/:*?<>|\"");
