@@ -496,9 +496,9 @@ void CDomainNotification::OnSelectOUs() {
         } else if (!picker.m_arrUnselectedNames.isEmpty()) {
             m_strOUs = QStringLiteral("All");
         }
+        m_bEdited = true;
     }
     m_editOUs->setText(m_strOUs);
-    m_bEdited = true;
     SetApplyEnabled(true);
 }
 
