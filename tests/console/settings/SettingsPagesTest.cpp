@@ -406,8 +406,11 @@ TEST_F(AlertPage, UnappliedChangesAreKeptUnlessTheAdministratorDropsThem) {
     page->Load(kTestDomain);
     Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
     ApplyOk();
+    page->SetOuLoader([](const DomainConnectionSettings&) { return OuLoadResult{true, {}, {}}; });
+    t.runner.Answer(QDialog::Rejected);
+    page->OnSelectOUs();  // a cancelled choice is no edit
     page->Load(kTestDomain);  // nothing changed: no question
-    EXPECT_TRUE(t.sink.Texts() == QStringList{kAlertConfiguredMessage});
+    EXPECT_EQ(t.sink.Texts(), QStringList{kAlertConfiguredMessage});
     Child<QLineEdit>("editEveryDay")->setText("9");
     emit Child<QLineEdit>("editEveryDay")->textEdited("9");
     t.sink.Clear();
