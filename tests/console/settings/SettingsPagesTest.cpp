@@ -467,6 +467,18 @@ TEST_F(AlertPage, TemplateRemovalRefusalsAndRemoval) {
     t.sink.Answer(QMessageBox::Yes);
     page->OnRemoveTemplate();
     EXPECT_EQ(combo->count(), 2);
+
+    // A name that is not one safe file name deletes nothing.
+    const QString odd = QDir(TemplateFolderPath(domainFolder)).filePath("odd\\name");
+    ASSERT_TRUE(ok::test::WriteFileBytes(odd, ok::test::Utf16LeBytes("odd")));
+    page->FillTemplateList(kTestDomain);
+    combo->setCurrentText("odd\\name");
+    ASSERT_EQ(combo->currentText(), "odd\\name");
+    t.sink.Clear();
+    t.sink.Answer(QMessageBox::Yes);
+    page->OnRemoveTemplate();
+    EXPECT_EQ(t.sink.Texts(), QStringList{ok::kTemplateNameUnsafeMessage});
+    EXPECT_TRUE(QFileInfo::exists(odd));
     EXPECT_FALSE(QFileInfo::exists(QDir(TemplateFolderPath(domainFolder)).filePath("Weekly")));
     EXPECT_TRUE(page->IsApplyEnabled());
 }
