@@ -1,7 +1,7 @@
 #include "Tollwick/DailyAlertRun.h"
 
 #include "Tollwick/TollwickDlg.h"
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailMessage.h"
 #include "common/reportdocs/ReportMaker.h"
 #include "common/settingsfiles/AdsSettingFile.h"

@@ -7,7 +7,7 @@
 // clock; the real ones call the shared directory and mail code.
 
 #include "Tollwick/AlertRun.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/reportdocs/ReportTable.h"
 #include "platform/Clock.h"

@@ -2,8 +2,8 @@
 
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
-#include "common/domaintree/FolderTree.h"
-#include "common/mail/MailDispatcher.h"
+#include "platform/FolderTree.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"

@@ -7,9 +7,9 @@
 
 #include "Tollwick/AccountTester.h"
 #include "Tollwick/ScheduledReportRun.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/reportdocs/ReportTable.h"
-#include "common/reportdocs/SchedulerReportFiles.h"
+#include "Tollwick/reports/SchedulerReportFiles.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "platform/Clock.h"
 

@@ -14,7 +14,7 @@
 #include "Tollwick/RunLog.h"
 #include "Tollwick/ScheduledReportRun.h"
 #include "Tollwick/TimerSeam.h"
-#include "common/reportdocs/SchedulerReportFiles.h"
+#include "Tollwick/reports/SchedulerReportFiles.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>

@@ -3,9 +3,9 @@
 // compared with what the DC computes itself.
 
 #include "DnsTestServer.h"
-#include "common/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 #include "common/directory/LdapConnection.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/directory/UserQuery.h"
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"
@@ -14,7 +14,7 @@
 #include <QHash>
 #include <QLockFile>
 
-#include "FixedClock.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,6 @@ namespace {
 
 const QString kContactError = " Domain either does not exist or could not be contacted !";
 constexpr qint64 kUnixEpochTicks = 116444736000000000LL;
-
-qint64 FileTimeOf(const QDateTime& t)
-{
-    return t.toSecsSinceEpoch() * 10000000LL + kUnixEpochTicks;
-}
 
 // What the test domain holds below its own OU, made once for the suite.
 struct TestDomain {
@@ -90,8 +85,8 @@ protected:
 
     static bool BuildTestDomain(const test::SambaFixture& dc, const TestDomain& domain)
     {
-        const qint64 setAt = FileTimeOf(domain.setAt);
-        const qint64 badAt = FileTimeOf(domain.now.addSecs(-3600));
+        const qint64 setAt = test::FileTimeOf(domain.setAt);
+        const qint64 badAt = test::FileTimeOf(domain.now.addSecs(-3600));
         if (!dc.SetDomainMaxPwdAgeDays(42) || dc.AddOu(dc.baseDn, "okdirectory") != domain.root
             || dc.AddOu(domain.root, "sub").isEmpty() || dc.AddOu(domain.root, "a/b").isEmpty()
             || dc.AddOu(domain.root, "c,d").isEmpty() || dc.AddOu(domain.root, "gone").isEmpty()
@@ -255,7 +250,7 @@ TEST_F(DirectorySamba, EnumerateDomainOUsListsContainersButNotTheSystemTree)
 TEST_F(DirectorySamba, UsersOfOUsFollowTheRowRules)
 {
     const test::SambaFixture& dc = Dc();
-    const test::FixedClock clock(g_domain->now);
+    const test::TestClock clock(g_domain->now);
     console::stDomainUsersResult result;
     result.m_bSubtree = false;
     const QStringList ous{g_domain->root, g_domain->gone, g_domain->slash, g_domain->comma};
@@ -345,7 +340,7 @@ TEST_F(DirectorySamba, OUQueriesFailInsteadOfReturningNothing)
 TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)
 {
     const test::SambaFixture& dc = Dc();
-    const test::FixedClock clock(g_domain->now);
+    const test::TestClock clock(g_domain->now);
     // This test's own subtree: other tests add users and policies to the
     // shared domain while it runs, and the two queries are not one moment.
     const QStringList root{g_domain->root};

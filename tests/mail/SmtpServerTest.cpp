@@ -1,12 +1,12 @@
 // Against the real SMTP server of the test fixture: what arrives, and which way sends.
 #include "MailTestSupport.h"
 
-#include "common/mail/ConsoleMailManager.h"
+#include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "common/mail/ExternalMailProgram.h"
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
-#include "common/mail/SchedulerMailManager.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
 #include "common/mail/SmtpCore.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"

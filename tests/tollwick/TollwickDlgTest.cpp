@@ -23,9 +23,12 @@ QDateTime At(int d, int h, int mi) { return QDateTime(QDate(2014, 6, d), QTime(h
 class TollwickDlgTest : public ::testing::Test {
 protected:
     TempDir root;
-    FakeClock clock{At(5, 9, 0)};
+    TestClock clock{At(5, 9, 0)};
     FakeTimers timers;
-    FakeAccounts accounts;
+    // "good" accounts pass, "refused" ones are invalid credentials, anything
+    // else fails as unreachable.
+    FakeAccountTester accounts{AccountTestResult::Failed,
+                               {{"good", AccountTestResult::Ok}, {"refused", AccountTestResult::InvalidCredentials}}};
     RecordingAlertRun alerts;
     GatedReportRun reports;
     QStringList warnings;

@@ -8,9 +8,9 @@
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"
 #include "support/TestFiles.h"
+#include "support/TestProcess.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -42,43 +42,24 @@ QStringList Snapshot(const QString& root) {
     return entries;
 }
 
-class Scheduler {
+class Scheduler : public TestProcess {
 public:
-    Scheduler(const QString& dataRoot, const QString& caFile) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("OSTRIK_DATA_DIR", dataRoot);
-        env.insert("OK_TOLLWICK_PERIODS_MS", "300,500,500");
-        env.insert("LDAPTLS_CACERT", caFile);
-        env.insert("LANG", "de_DE.UTF-8");  // the log dates stay English
-        process.setProcessEnvironment(env);
-        process.setProgram(ProgramPath());
-        process.setArguments({"--verbose"});
-    }
-    ~Scheduler() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    bool Start() {
-        process.start();
-        return process.waitForStarted(10000);
-    }
+    Scheduler(const QString& dataRoot, const QString& caFile)
+        : TestProcess(ProgramPath(), {"--verbose"},
+                      {{"OSTRIK_DATA_DIR", dataRoot},
+                       {"OK_TOLLWICK_PERIODS_MS", "300,500,500"},
+                       {"LDAPTLS_CACERT", caFile},
+                       {"LANG", "de_DE.UTF-8"}}) {}  // the log dates stay English
     // Waits until stderr holds every line of WANTED.
     bool WaitFor(const QStringList& wanted, int timeoutMs) {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            output += QString::fromLocal8Bit(process.readAllStandardError());
-            bool all = true;
-            for (const QString& w : wanted) all = all && output.contains(w);
-            if (all) return true;
-            if (timer.elapsed() > timeoutMs || process.state() == QProcess::NotRunning) return false;
-            process.waitForReadyRead(200);
-        }
+        return WaitForOutput(
+            [&](const QString& trace) {
+                for (const QString& w : wanted)
+                    if (!trace.contains(w)) return false;
+                return true;
+            },
+            timeoutMs);
     }
-    QProcess process;
-    QString output;
 };
 
 TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm) {

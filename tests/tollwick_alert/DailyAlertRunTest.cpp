@@ -18,7 +18,7 @@
 namespace ok::tollwick {
 namespace {
 
-using ok::test::FixedClock;
+using ok::test::TestClock;
 
 const QDateTime kNow(QDate(2030, 3, 10), QTime(12, 0, 0));
 
@@ -49,7 +49,7 @@ AlertArguments Rule(const QString& rule, const QString& a, const QString& b = {}
 
 TEST(AlertRules, ReminderDayCountsFollowTheRule)
 {
-    const FixedClock clock(kNow);
+    const TestClock clock(kNow);
     struct Case {
         const char* what;
         AlertArguments args;
@@ -81,7 +81,7 @@ TEST(AlertRules, ReminderDayCountsFollowTheRule)
 
 TEST(AlertRules, NeverExpiredAndUnknownExpiryAreNeverDue)
 {
-    const FixedClock clock(kNow);
+    const TestClock clock(kNow);
     CSelDomainUsersInfo never = User("n", "n@corp.example", kDay);
     never.m_strPasswordExpiry = "Never Expired";  // a time computed before the flag was read stays
     CSelDomainUsersInfo unknown = User("m", "m@corp.example", kDay);
@@ -230,7 +230,7 @@ protected:
     QString ArchiveRoot() const { return root->FilePath("AlertDatafiles/CORP.EXAMPLE"); }
 
     std::unique_ptr<test::TempDir> root = std::make_unique<test::TempDir>();
-    FixedClock clock{kNow};
+    TestClock clock{kNow};
     FakeDirectory directory;
     FakeMailer mailer;
     DailyAlertRun run{clock, directory, mailer};

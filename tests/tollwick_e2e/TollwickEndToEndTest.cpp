@@ -15,9 +15,9 @@
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"
 #include "support/TestFiles.h"
+#include "support/TestProcess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -86,7 +86,6 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
         {"bad", true, 20 * kDay, 512, true},     {"nm3", false, 3 * kDay - 40 * kMinute},
     };
     std::vector<TestUser> users;
-    QString members;
     for (const Planned& p : planned) {
         TestUser u;
         u.ou = ou;
@@ -96,14 +95,8 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
         u.pwdLastSet = p.toExpiry ? FileTimeOf(now.addSecs(*p.toExpiry).addDays(-kPsoDays)) : 0;
         if (p.recentBadPassword) u.badPasswordTime = FileTimeOf(now.addSecs(-600));
         users.push_back(u);
-        members += "member: CN=" + u.name + "," + ou + "\n";
     }
-    ASSERT_TRUE(dc.AddUsers(users));
-    const QString group = "CN=" + tag + "g," + ou;
-    ASSERT_TRUE(dc.Ldif("dn: " + group + "\nchangetype: add\nobjectClass: group\nsAMAccountName: " + tag + "g\n" +
-                        members));
-    ASSERT_FALSE(dc.CreatePso(tag + "pso", 5, kPsoDays).isEmpty());
-    ASSERT_TRUE(dc.ApplyPso(tag + "pso", group));
+    ASSERT_TRUE(dc.AddUsersUnderPso(users, tag + "g", tag + "pso", 5, kPsoDays));
 
     // The data root: the domain's tree, its e-mail account on the STARTTLS
     // port with login, the alert due now with rule "1" 7/3/1, two schedules due now.

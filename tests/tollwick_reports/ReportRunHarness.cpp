@@ -1,5 +1,6 @@
 #include "ReportRunHarness.h"
 
+#include "support/TestDomainFolder.h"
 #include "platform/Folders.h"
 
 #include <QFile>
@@ -51,21 +52,15 @@ ReportRunHarness::~ReportRunHarness() {
 }
 
 QString ReportRunHarness::AddDomain(const DomainSetup& setup) {
-    const CreateDomainOutcome outcome =
-        CreateDomainSettingsTree(Root(), {setup.domain, setup.user, setup.password, setup.server});
-    if (outcome.result != CreateDomainResult::Created) ADD_FAILURE() << outcome.message.toStdString();
-    const QString folder = DomainSettingsFolder(Root(), setup.domain);
-    if (setup.withEmail) {
-        QString error;
-        if (!WriteEmailSettingFile(EmailSettingFilePath(folder), setup.email, &error)) ADD_FAILURE() << error.toStdString();
-    }
-    return folder;
+    const std::optional<DomainFiles> domain =
+        CreateDomain(Root(), {setup.domain, setup.user, setup.password, setup.server});
+    if (!domain) return {};
+    if (setup.withEmail) domain->WriteEmail(setup.email);
+    return domain->folder;
 }
 
 void ReportRunHarness::AddSchedule(const QString& domainFolder, const ScheduleSettingFile& schedule) {
-    QString error;
-    if (!WriteScheduleSettingFile(ScheduleFilePath(domainFolder, schedule.m_strScheduleName), schedule, &error))
-        ADD_FAILURE() << error.toStdString();
+    DomainFiles{domainFolder}.WriteSchedule(schedule);
 }
 
 CTollwickDlg& ReportRunHarness::Dlg() {

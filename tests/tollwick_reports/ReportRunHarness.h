@@ -3,6 +3,7 @@
 // object on it, and stand-ins for the clock, the directory and the mailer of
 // the scheduled-report run.
 
+#include "support/SchedulerDoubles.h"
 #include "support/TestClock.h"
 #include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
@@ -17,24 +18,6 @@
 #include <vector>
 
 namespace ok::test {
-
-using SettableClock = TestClock;
-
-class IdleTimers final : public ok::tollwick::TimerSeam {
-public:
-    void StartTimer(int, int) override {}
-    void KillTimer(int) override {}
-};
-
-class StubAccounts final : public ok::tollwick::AccountTester {
-public:
-    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings&) override {
-        ++tests;
-        return result;
-    }
-    ok::tollwick::AccountTestResult result = ok::tollwick::AccountTestResult::Ok;
-    int tests = 0;
-};
 
 class FakeDirectory final : public ok::tollwick::ReportDirectory {
 public:
@@ -86,13 +69,13 @@ public:
     ok::tollwick::CTollwickDlg& Dlg();
     void Restart();
 
-    SettableClock clock;
-    StubAccounts accounts;
+    TestClock clock;
+    FakeAccountTester accounts;
     QStringList warnings;  // what the scheduler object wrote to its warning sink
 
 private:
     TempDir m_root;
-    IdleTimers m_timers;
+    FakeTimers m_timers;
     QByteArray m_oldDataDir;
     std::unique_ptr<ok::tollwick::CTollwickDlg> m_dlg;
 };

@@ -137,7 +137,7 @@ QStringList Texts(const std::optional<QList<ReportCell>>& cells) {
 }
 
 TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo never = User(QStringLiteral("ann"), clock.Now(), std::nullopt, std::nullopt);
     never.m_strPasswordExpiry = QStringLiteral("Never Expired");
     EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::NeverExpires, never, std::nullopt, clock)),
@@ -163,7 +163,7 @@ TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
 }
 
 TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     const QDateTime now = clock.Now();
     struct Case {
         ReportKind kind;
@@ -205,7 +205,7 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
 }
 
 TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo user = User(QStringLiteral("dee"), clock.Now(), 40, -2, QStringLiteral("dee@oktest.lan"));
     user.m_tBadPasswordTime = clock.Now().addSecs(-3600);
     user.m_strBadPasswordTime = QStringLiteral("06/02/2014 09:00:00");
@@ -338,11 +338,11 @@ TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWork
         run.RunScheduledReports(harness.Dlg());
     };
     for (int minute = 0; minute < 10; ++minute) pass(10, minute);
-    EXPECT_EQ(harness.accounts.tests, 1);
+    EXPECT_EQ(harness.accounts.tested.size(), 1);
     pass(10, 59);
-    EXPECT_EQ(harness.accounts.tests, 1);
+    EXPECT_EQ(harness.accounts.tested.size(), 1);
     pass(11, 0);
-    EXPECT_EQ(harness.accounts.tests, 2);
+    EXPECT_EQ(harness.accounts.tested.size(), 2);
 
     // The administrator stores the mended password: tried at the next pass.
     harness.accounts.result = AccountTestResult::Ok;

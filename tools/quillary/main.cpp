@@ -1,4 +1,4 @@
-#include "common/mail/Quillary.h"
+#include "quillary/Quillary.h"
 #include "platform/BrokenPipe.h"
 
 #include <QString>

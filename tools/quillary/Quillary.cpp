@@ -1,4 +1,4 @@
-#include "common/mail/Quillary.h"
+#include "quillary/Quillary.h"
 
 #include "common/mail/MailInputs.h"
 #include "common/mail/MailJobFile.h"

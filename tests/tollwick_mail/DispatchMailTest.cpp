@@ -1,7 +1,7 @@
 // The dispatcher with the recording fake as the mail program and a closed SMTP port.
-#include "MailTestSupport.h"
+#include "mail/MailTestSupport.h"
 
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 

@@ -1,4 +1,4 @@
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 
 #include "common/directory/UserQuery.h"
 

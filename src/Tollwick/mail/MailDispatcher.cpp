@@ -1,9 +1,9 @@
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
-#include "common/mail/SchedulerMailManager.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 
