@@ -165,6 +165,18 @@ TEST_F(DashboardPageTest, BusyFlagsHoldTheDomainWhileCounting) {
     EXPECT_TRUE(remove->isEnabled());
 }
 
+TEST_F(DashboardPageTest, CountsOnlyOnceTheMainFrameIsThere) {
+    frame.reset();
+    SetUsers({{Days(3), "x"}});
+    page->SetDomain(QStringLiteral("OKTEST.LAN"));
+    QTest::qWait(300);
+    EXPECT_EQ(Queries(), 0);
+    frame = std::make_unique<CMainFrame>(t.Services());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Queries() == 1; }, 5000));
+    ASSERT_TRUE(WaitShown());
+    EXPECT_EQ(Bars(101), (QList<double>{1, 1, 1}));
+}
+
 TEST_F(DashboardPageTest, RefreshWhileAnotherChartCountsStartsNothing) {
     FullCount({{Days(3), "x"}});
     directory.Block();
