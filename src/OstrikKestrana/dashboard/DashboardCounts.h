@@ -4,7 +4,7 @@
 // into the windows of 7, 15 and 30 days. Plain functions of the user records
 // and the time; the query is handed in, so they run on a worker or in a test.
 
-#include "common/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 #include "platform/Clock.h"
 
 #include <array>

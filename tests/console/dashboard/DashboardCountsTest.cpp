@@ -4,6 +4,7 @@
 #include "DashboardTestSupport.h"
 #include "OstrikKestrana/dashboard/DashboardCounts.h"
 #include "support/TestClock.h"
+#include "support/TestDomainFolder.h"
 #include "support/TestFiles.h"
 
 namespace ok::console {
@@ -112,7 +113,7 @@ protected:
 
 TEST_F(DashboardCountJobTest, FindsTheDomainFolderIgnoringCaseAndPassesOverOneWithoutSettings) {
     ASSERT_TRUE(QDir().mkpath(data.Path() + "/info/OKTEST.LAN"));  // no settings file inside
-    ASSERT_TRUE(ok::test::WriteDomainSettings(data.Path(), "oktest.lan", {"OKTEST.LAN", "admin", "pw", "dc1"}));
+    ok::test::MakeDomain(data.Path(), "oktest.lan").WriteAccount("admin", "pw", "dc1");
     directory.users = {{Days(3), "x"}};
 
     const DashboardCountResult result = Run("OkTest.Lan");
@@ -143,7 +144,8 @@ TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying
     for (const Case& c : cases) {
         ok::test::TempDir root;
         if (*c.folder != '\0') {
-            ASSERT_TRUE(ok::test::WriteDomainSettings(root.Path(), c.folder, c.settings));
+            ok::test::MakeDomain(root.Path(), c.folder).WriteAccount(c.settings.user, c.settings.password,
+                                                                     c.settings.server);
         }
         directory.With([&](auto& d) {
             d.refusal = c.refusal;

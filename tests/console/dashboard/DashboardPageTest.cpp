@@ -6,6 +6,7 @@
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
 #include "OstrikKestrana/dashboard/DashboardBusySeam.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
+#include "support/TestDomainFolder.h"
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/FindChild.h"
@@ -53,7 +54,7 @@ protected:
         t.Services().dataRoot = data.Path();
         t.Services().messages = &sink;
         now = t.clock.Now();
-        ASSERT_TRUE(ok::test::WriteDomainSettings(data.Path(), "OKTEST.LAN", {"OKTEST.LAN", "admin", "pw", "dc1"}));
+        ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
         frame = std::make_unique<CMainFrame>(t.Services());
         frame->LinkMainView(nullptr, &tabs);
         page = std::make_unique<CDomainDashboard>(t.Services(), nullptr, &directory);

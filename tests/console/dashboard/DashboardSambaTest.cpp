@@ -9,6 +9,7 @@
 #include "common/directory/UserQuery.h"
 #include "support/Fixtures.h"
 #include "support/TestClock.h"
+#include "support/TestDomainFolder.h"
 #include "support/TestFiles.h"
 
 #include <QHash>
@@ -101,7 +102,7 @@ TEST(DashboardSamba, FullCountEqualsTheCountsFromTheDcsOwnValues) {
     ASSERT_TRUE(EnsureDashboardUsers(dc));
 
     test::TempDir data;
-    ASSERT_TRUE(test::WriteDomainSettings(data.Path(), dc.realm, {dc.realm, dc.adminUser, dc.adminPassword, dc.host}));
+    test::MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUser, dc.adminPassword, dc.host);
     const test::TestClock clock(QDateTime::currentDateTime());
     DashboardCountRequest request;
     request.dataRoot = data.Path();
@@ -140,7 +141,7 @@ TEST(DashboardSamba, WrongPasswordFailsTheCountWithTheDirectorysText) {
     ASSERT_TRUE(dc.IsUp());
     setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
     test::TempDir data;
-    ASSERT_TRUE(test::WriteDomainSettings(data.Path(), dc.realm, {dc.realm, dc.adminUser, "not-the-password", dc.host}));
+    test::MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUser, "not-the-password", dc.host);
     DashboardCountRequest request;
     request.dataRoot = data.Path();
     request.domain = dc.realm;

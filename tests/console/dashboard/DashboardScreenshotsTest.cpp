@@ -4,6 +4,7 @@
 #include "DashboardTestSupport.h"
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
+#include "support/TestDomainFolder.h"
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/ScopedConfigHome.h"
@@ -25,7 +26,7 @@ protected:
             QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
         }
         t.Services().dataRoot = data.Path();
-        ASSERT_TRUE(ok::test::WriteDomainSettings(data.Path(), "OKTEST.LAN", {"OKTEST.LAN", "admin", "pw", "dc1"}));
+        ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
     }
 
     void Shoot(const QList<DashboardUser>& users, const QString& name) {

@@ -3,10 +3,6 @@
 // can be held on a latch, so a test sees the dashboard while it counts.
 
 #include "OstrikKestrana/dashboard/DashboardCountJob.h"
-#include "common/settingsfiles/AdsSettingFile.h"
-#include "platform/Folders.h"
-
-#include <QDir>
 
 #include <condition_variable>
 #include <mutex>
@@ -92,12 +88,5 @@ private:
     std::mutex m_lock;
     std::condition_variable m_released;
 };
-
-// Writes DATA_ROOT/info/FOLDER/AdsSetting/AdsSettingFile.
-inline bool WriteDomainSettings(const QString& dataRoot, const QString& folder,
-                                const ok::DomainConnectionSettings& settings) {
-    const QString adsFolder = ok::JoinPath({dataRoot, QStringLiteral("info"), folder, QStringLiteral("AdsSetting")});
-    return QDir().mkpath(adsFolder) && ok::WriteAdsSettingFile(ok::JoinPath(adsFolder, QStringLiteral("AdsSettingFile")), settings);
-}
 
 }  // namespace ok::test
