@@ -6,12 +6,12 @@ set -euo pipefail
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
-  libldap-dev libcurl4-openssl-dev libgmime-3.0-dev zlib1g-dev
+  libldap-dev libcurl4-openssl-dev libgmime-3.0-dev zlib1g-dev libharfbuzz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 PEER_PACKAGES=(
   samba samba-ad-dc ldb-tools python3-ldb python3-samba ldap-utils python3-aiosmtpd
-  poppler-utils qpdf openssl fonts-dejavu-core
+  poppler-utils qpdf openssl fonts-dejavu-core fonts-droid-fallback
   msmtp python3-reportlab
   samba-ad-provision
 )

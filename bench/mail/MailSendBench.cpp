@@ -5,7 +5,7 @@
 // Without "each" the mails share one connection, as in the alert run; with it
 // every mail opens its own. The login comes from OK_BENCH_SMTP_USER and
 // OK_BENCH_SMTP_PASSWORD, the server's CA from OSTRIK_SMTP_CA_FILE.
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/SmtpCore.h"
 
 #include <QString>

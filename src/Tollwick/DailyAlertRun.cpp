@@ -1,19 +1,17 @@
 #include "Tollwick/DailyAlertRun.h"
 
 #include "Tollwick/TollwickDlg.h"
-#include "common/domaintree/PasswordScrambler.h"
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailMessage.h"
 #include "common/mail/SmtpCore.h"
 #include "common/reportdocs/ReportMaker.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/TemplateSettingFile.h"
-#include "platform/CaseInsensitivePath.h"
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
-#include "platform/Utf16LineFile.h"
 
 namespace ok::tollwick {
 
@@ -193,10 +191,9 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     const QString domainFolder = JoinPath(dlg.m_strInfoFolder, F);
 
     // 1-2. The connection settings and the account.
-    const std::optional<QString> adsText = Utf16LineFile::ReadText(
-        ResolvePathIgnoringCase(domainFolder, {DomainTreeNames::AdsSetting(), DomainTreeNames::AdsSettingFile()}));
-    if (!adsText) return kAlertRunFailed;
-    const DomainConnectionSettings account = DecodeConnectionSettings(*adsText);
+    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
+    if (!stored) return kAlertRunFailed;
+    const DomainConnectionSettings& account = *stored;
     // The domain's name becomes the archive folder: it must be one safe component.
     if (!IsSafePathComponent(account.domain)) return kAlertRunFailed;
     if (!m_directory.CheckDomainCredentials(account)) return kAlertRunFailed;
@@ -217,7 +214,13 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     const bool queried = m_directory.QueryUsers(account, selected ? std::optional<QStringList>(args.arrOUDNs)
                                                                   : std::nullopt,
                                                 &result);
-    if (!queried) return kAlertRunFailed;
+    if (!queried) {
+        dlg.WarnOnce(F, WarningKind::FailedQuery,
+                     QStringLiteral("domain %1, alert: the user query failed or was cut short; nothing was sent, "
+                                    "the alert runs again at the next visit")
+                         .arg(Quoted(F)));
+        return kAlertRunFailed;
+    }
     const QList<CSelDomainUsersInfo>& users = result.m_lstUsers;
 
     // 6. The column template.
@@ -235,13 +238,25 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         m.server = email->m_strSmtpServer;
         m.portText = email->m_strPort;
         m.user = email->m_strUserName;
-        m.password = UnscramblePassword(email->m_strStoredPassword);
+        m.password = email->m_strPassword;
         m.sender = email->m_strSender;
         m.sslText = email->m_strSSL;
         m.authText = email->m_strAuthentication;
         m.kind = std::move(kind);
         m.archiveRoot = archiveRoot;
         return m;
+    };
+
+    // Whether any mail of the run was accepted by the server: a run whose every
+    // mail failed (the server could not be reached, or refused them all) has
+    // reached nobody and is retried at the next visit.
+    int attempted = 0;
+    int accepted = 0;
+    const auto dispatch = [&](const AlertMail& mail) {
+        ++attempted;
+        const bool sent = m_mailer.Dispatch(mail);
+        if (sent) ++accepted;
+        return sent;
     };
 
     // 8. The time stamp of the run.
@@ -254,7 +269,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     ReportTable& adminGrid = dlg.m_gridAdminAlert;
     ReportTable& statusGrid = dlg.m_gridMailStatus;
     if (statusGrid.ColumnCount() == 0) {
-        for (const auto& c : InitialGridColumns(ReportGridId::MailStatus)) statusGrid.AddColumn(c.title, c.width);
+        for (const auto& c : MailStatusGridColumns()) statusGrid.AddColumn(c.title, c.width);
     }
     QStringList keyTexts;
     if (SetAlertColumns(adminGrid, columnLine, &keyTexts)) {
@@ -272,7 +287,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (args.strNotifyAdmin == QLatin1String("Yes") && email)
-            m_mailer.Dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+            dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
                                      args.strAdminAddresses, QStringLiteral("Notification")));
     }
 
@@ -289,7 +304,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
                 if (user.m_strMail.isEmpty()) {
                     addressCell = kNoAddress;
                 } else if (IsSingleMailAddress(user.m_strMail)) {
-                    sent = m_mailer.Dispatch(
+                    sent = dispatch(
                         mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, QStringLiteral("Users")));
                 }
                 statusGrid.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
@@ -297,9 +312,19 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             }
         }
         if (email && statusGrid.RowCount() > 0)
-            m_mailer.Dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
+            dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
                                      Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
                                      QStringLiteral("Users mail Status")));
+    }
+    if (accepted < attempted) {
+        const bool none = accepted == 0;
+        dlg.WarnOnce(F, WarningKind::MailNotSent,
+                     QStringLiteral("domain %1, alert: %2 of %3 mails were not accepted by the mail server%4")
+                         .arg(Quoted(F))
+                         .arg(attempted - accepted)
+                         .arg(attempted)
+                         .arg(none ? QStringLiteral("; the alert runs again at the next visit") : QString()));
+        if (none) return kAlertRunFailed;
     }
     return kAlertRunDone;
 }

@@ -1,33 +1,18 @@
 #pragma once
 
-// The scheduler's eight off-screen report grids: their ids, members and the
-// columns each starts with (widths in pixels).
+// The columns of the scheduler's grids that are not report kinds' (widths in
+// pixels); the six report kinds' grids take theirs from the report-kind table.
 
 #include "common/reportdocs/ReportTable.h"
 
 #include <QList>
-#include <QString>
 
 namespace ok::tollwick {
 
-enum class ReportGridId : int {
-    NeverExpire = 12345,
-    NextLogon = 12344,
-    Expired = 123456,
-    SoonToExpire = 1234567,
-    LogonFailures = 1234568,
-    PasswordChanged = 1234569,
-    MailStatus = 123480,
-    AdminAlert = 1234577,  // columns come from the domain's column template
-};
-
-// A grid column: its title and width in pixels.
-using GridColumn = ok::ReportColumn;
-
-// The grids in creation order.
-QList<ReportGridId> ReportGridCreationOrder();
-// The columns a grid is created with.
-QList<ok::ReportColumn> InitialGridColumns(ReportGridId id);
+// The columns the mail-status grid (123480) is created with. The admin-alert
+// grid (1234577) starts without columns: they come from the domain's column
+// template.
+QList<ok::ReportColumn> MailStatusGridColumns();
 
 // The columns of the two run lists (each 100 wide, left-aligned).
 QList<ok::ReportColumn> ScheduleRunListColumns();  // list 1001

@@ -2,14 +2,13 @@
 
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
-#include "common/domaintree/FolderTree.h"
-#include "common/domaintree/PasswordScrambler.h"
-#include "common/mail/MailDispatcher.h"
+#include "platform/FolderTree.h"
+#include "Tollwick/mail/MailDispatcher.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
-#include "platform/Utf16LineFile.h"
 
 
 #include <tuple>
@@ -19,6 +18,8 @@ namespace ok::tollwick {
 namespace {
 
 const QString kNeverExpired = QStringLiteral("Never Expired");
+// How long an entry whose query the server refused waits before it is tried again.
+constexpr qint64 kFailedEntryRetrySeconds = 3600;
 const QString kNotApplicable = QStringLiteral("N/A");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -37,32 +38,18 @@ bool HasComputedExpiry(const CSelDomainUsersInfo& user) {
            user.m_strPasswordExpiry != kNeverExpired;
 }
 
-// The schedule kinds in run order with the file's kind of the same report.
-struct RunKind {
-    ScheduledReportKind kind;
-    ok::ReportKind fileKind;
-};
-constexpr std::array<RunKind, kScheduledReportKindCount> kRunOrder = {{
-    {ScheduledReportKind::NeverExpire, ok::ReportKind::NeverExpires},
-    {ScheduledReportKind::ChangeAtNextLogon, ok::ReportKind::ChangeAtNextLogon},
-    {ScheduledReportKind::Expired, ok::ReportKind::Expired},
-    {ScheduledReportKind::SoonToExpire, ok::ReportKind::SoonToExpire},
-    {ScheduledReportKind::LogonFailures, ok::ReportKind::RecentLogonFailures},
-    {ScheduledReportKind::PasswordChanged, ok::ReportKind::PasswordChanged},
-}};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Filters and cells
 
-std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, const CSelDomainUsersInfo& user,
+std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelDomainUsersInfo& user,
                                                     std::optional<int> days, const ok::Clock& clock) {
     const QDateTime now = clock.Now();
     switch (kind) {
-        case ScheduledReportKind::NeverExpire:
-        case ScheduledReportKind::ChangeAtNextLogon: {
-            const bool enters = kind == ScheduledReportKind::NeverExpire ? user.m_strPasswordExpiry == kNeverExpired
+        case ReportKind::NeverExpires:
+        case ReportKind::ChangeAtNextLogon: {
+            const bool enters = kind == ReportKind::NeverExpires ? user.m_strPasswordExpiry == kNeverExpired
                                                                           : user.m_bMustChangePassword;
             if (!enters) return std::nullopt;
             const QString lastSet = user.m_strPasswordLastSet.isEmpty()
@@ -71,10 +58,10 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, co
             return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), lastSet,
                                      DaysOrNotApplicable(user)};
         }
-        case ScheduledReportKind::Expired:
-        case ScheduledReportKind::SoonToExpire: {
+        case ReportKind::Expired:
+        case ReportKind::SoonToExpire: {
             if (!HasComputedExpiry(user)) return std::nullopt;
-            if (kind == ScheduledReportKind::Expired) {
+            if (kind == ReportKind::Expired) {
                 if (days && IsAfterDaysAgo(*days, user.m_tPasswordExpiry, &clock) != 1) return std::nullopt;
                 if (!(user.m_tPasswordExpiry < now)) return std::nullopt;
             } else {
@@ -84,14 +71,14 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, co
             return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), user.m_strPasswordLastSet,
                                      user.m_strPasswordExpiry};
         }
-        case ScheduledReportKind::LogonFailures: {
+        case ReportKind::RecentLogonFailures: {
             if (user.m_strBadPasswordTime.isEmpty()) return std::nullopt;
             if (days && IsAfterDaysAgo(*days, user.m_tBadPasswordTime, &clock) != 1) return std::nullopt;
             const QString expiry = user.m_strPasswordExpiry.isEmpty() ? kNotApplicable : user.m_strPasswordExpiry;
             return QList<ReportCell>{user.m_strName, user.m_strDN,         MailCell(user), user.m_strBadPasswordTime,
                                      user.m_strPasswordLastSet, DaysOrNotApplicable(user), expiry};
         }
-        case ScheduledReportKind::PasswordChanged: {
+        case ReportKind::PasswordChanged: {
             if (user.m_strPasswordLastSet.isEmpty()) return std::nullopt;
             if (days && !(user.m_nDaysSinceSet < *days)) return std::nullopt;
             return QList<ReportCell>{user.m_strName,
@@ -122,6 +109,14 @@ bool LdapReportDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const 
     return ok::tollwick::QueryUsersOfDomain(result, account.server, account.user, account.password, &m_clock);
 }
 
+QStringList& ReportMail::Attachments(ReportKind reportKind) {
+    return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
+}
+
+const QStringList& ReportMail::Attachments(ReportKind reportKind) const {
+    return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
+}
+
 QStringList ReportMail::AllAttachments() const {
     QStringList all;
     for (const QStringList& files : attachments) all += files;
@@ -132,14 +127,9 @@ bool DispatcherReportMailer::Send(const ReportMail& mail) {
     const auto& a = mail.attachments;
     const EmailSettingFile& smtp = mail.account;
     return DispatchMail(mail.testBaseFolder, a[0], a[1], a[2], a[3], a[4], a[5], QString(), mail.subject, mail.to,
-                        smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strStoredPassword,
+                        smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strPassword,
                         smtp.m_strSender, smtp.m_strSSL, smtp.m_strAuthentication, mail.kind, mail.archiveRoot,
                         true);
-}
-
-void DispatcherReportMailer::ArchiveUnsent(const ReportMail& mail) {
-    ArchiveUnsentMail(mail.testBaseFolder, mail.AllAttachments(), mail.subject, mail.to, mail.account.m_strSender,
-                      mail.kind, mail.archiveRoot);
 }
 
 // ---------------------------------------------------------------------------
@@ -152,16 +142,13 @@ public:
 
     void Run() {
         const QString domainFolder = JoinPath(m_dlg.m_strInfoFolder, m_F);
-        const QString adsPath = ResolvePathIgnoringCase(domainFolder, {DomainTreeNames::AdsSetting(),
-                                                                       DomainTreeNames::AdsSettingFile()});
-        const std::optional<QString> adsText = Utf16LineFile::ReadText(adsPath);
-        if (!adsText) return Trace(QStringLiteral("no connection settings"));
-        m_account = DecodeConnectionSettings(*adsText);
+        const std::optional<DomainConnectionSettings> account = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
+        if (!account) return Trace(QStringLiteral("no connection settings"));
+        m_account = *account;
 
         const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
         if (!email) return Trace(QStringLiteral("no e-mail account; no schedule runs"));
         m_email = *email;
-        m_email.m_strStoredPassword = UnscramblePassword(m_email.m_strStoredPassword);
 
         const QString scheduleFolder = ScheduleFolderPath(domainFolder);
         for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {
@@ -176,6 +163,10 @@ public:
 private:
     void Trace(const QString& line) const {
         m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line));
+    }
+    void Warn(WarningKind kind, const QString& scheduleName, const QString& line) const {
+        m_dlg.WarnOnce(m_F, kind,
+                       QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
     }
 
     void RunSchedule(const ScheduleSettingFile& schedule) {
@@ -201,11 +192,16 @@ private:
         if (std::tuple(now.time().hour(), now.time().minute()) < std::tuple(entry.Hour(), entry.Minute())) return;
         const ScheduleRunRow row{m_F, schedule.m_strScheduleName, entry.m_strType, entry.m_strTime};
         QDate decidedDay;
-        if (!m_dlg.IsScheduleDue(row, &decidedDay)) return;
+        if (!m_dlg.IsScheduleDue(row, now, &decidedDay)) return;
         // The date tests come before the query: an entry that is not for
         // today costs no search of the directory.
         if (!entry.MatchesDate(now.date())) return;
 
+        const QString entryKey = FormatScheduleLogLine(row);
+        if (const auto failed = m_run.m_failedEntries.constFind(entryKey); failed != m_run.m_failedEntries.cend()) {
+            const qint64 since = failed->secsTo(now);
+            if (since >= 0 && since < kFailedEntryRetrySeconds) return;
+        }
         if (!AccountUsable()) return;
         stDomainUsersResult users;
         bool queried = false;
@@ -218,22 +214,42 @@ private:
         }
         if (!queried) {
             // An incomplete user list would make wrong reports: nothing is
-            // sent or recorded, and the next run tries again.
-            Trace(QStringLiteral("the user query of schedule %1 failed; retried on the next run")
-                      .arg(Quoted(schedule.m_strScheduleName)));
-            m_abandoned = true;
+            // sent or recorded. A lost connection stops the domain's other
+            // schedules until the next run; a search the server refused stops
+            // only this entry, tried again after an hour.
+            const QString reason =
+                users.m_bConnectionFailed
+                    ? QStringLiteral("no connection to the directory; retried on the next run")
+                    : QStringLiteral("the server refused the search; the entry is retried in an hour");
+            Trace(QStringLiteral("the user query of schedule %1 failed: %2")
+                      .arg(Quoted(schedule.m_strScheduleName), reason));
+            Warn(WarningKind::FailedQuery, schedule.m_strScheduleName,
+                 QStringLiteral("the user query failed: ") + reason);
+            if (users.m_bConnectionFailed) m_abandoned = true;
+            else m_run.m_failedEntries.insert(entryKey, now);
             return;
         }
+        m_run.m_failedEntries.remove(entryKey);
         if (m_dlg.StopRequested()) return;
         ProduceAndMail(schedule, users, row, decidedDay);
     }
 
-    // The account test, made once per domain and run, and only when an entry is due.
+    // The account test, made once per domain and run, and only when an entry
+    // is due; an account the server refused is not tried again here before
+    // the visits would try it (the memory is shared).
     bool AccountUsable() {
         if (!m_accountTested) {
             m_accountTested = true;
-            m_accountOk = m_run.m_services.accounts->Test(m_account) == AccountTestResult::Ok;
-            if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
+            const std::optional<AccountTestResult> tested = m_dlg.TestDomainAccount(
+                m_F, m_account, m_run.m_services.clock->Now(), false, *m_run.m_services.accounts);
+            m_accountOk = tested == AccountTestResult::Ok;
+            if (!tested) Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
+            else if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
+            if (tested == AccountTestResult::InvalidCredentials)
+                m_dlg.WarnOnce(m_F, WarningKind::RefusedAccount,
+                               QStringLiteral("domain %1: the server refused the stored directory account (invalid "
+                                              "credentials); no schedule runs until it is accepted")
+                                   .arg(Quoted(m_F)));
         }
         if (!m_accountOk) m_abandoned = true;
         return m_accountOk;
@@ -254,19 +270,18 @@ private:
         mail.archiveRoot = JoinPath({m_dlg.m_strDataRoot, QStringLiteral("ScheduleDatafile"), m_F});
         mail.testBaseFolder = m_dlg.m_strTestBaseFolder;
 
-        bool allWritten = true;
-        for (const RunKind& runKind : kRunOrder) {
-            const ok::ScheduledReport& chosen = schedule.Report(runKind.fileKind);
+        for (const ReportKind kind : ReportKindsInSchedulerOrder()) {
+            const ok::ScheduledReport& chosen = schedule.Report(kind);
             if (chosen.m_strTitle.isEmpty()) continue;
-            const bool hasDayRange = ok::ReportKindInfoOf(runKind.fileKind).hasDayRange;
+            const bool hasDayRange = ReportKindInfoOf(kind).hasDayLine;
             const std::optional<int> days = hasDayRange ? DayRangeCount(chosen.m_strDays) : std::nullopt;
             const QString caption = hasDayRange ? DaysCaption(chosen.m_strDays) : QString();
             const QString dayRange = hasDayRange ? chosen.m_strDays : QString();
 
-            ReportTable& grid = m_run.m_grids.Grid(runKind.kind);
+            ReportTable& grid = m_dlg.Grid(kind);
             grid.RemoveAllRows();
             for (const CSelDomainUsersInfo& user : users.m_lstUsers) {
-                if (auto cells = ScheduledReportRow(runKind.kind, user, days, *services.clock))
+                if (auto cells = ScheduledReportRow(kind, user, days, *services.clock))
                     grid.AddRow(std::move(*cells));
             }
             const std::array<std::pair<bool, QString>, 3> formats = {{
@@ -277,15 +292,18 @@ private:
             for (const auto& [chosenFormat, format] : formats) {
                 if (!chosenFormat) continue;
                 QString error;
-                const std::optional<QString> path = write(m_run.m_grids, dayRange, chosen.m_strTitle,
+                const std::optional<QString> path = write(m_dlg.m_reportGrids, dayRange, chosen.m_strTitle,
                                                           m_account.domain, ouText, caption, format,
                                                           services.clock->Now(), &error);
                 if (path) {
-                    mail.attachments[static_cast<size_t>(runKind.kind)] << *path;
+                    mail.Attachments(kind) << *path;
                 } else {
-                    allWritten = false;
+                    // Left out: the mail goes with the files that were written.
                     Trace(QStringLiteral("schedule %1: %2 %3 not written: %4")
                               .arg(Quoted(row.scheduleName), chosen.m_strTitle, format, error));
+                    Warn(WarningKind::ReportNotWritten, row.scheduleName,
+                         QStringLiteral("the report %1 (%2) was not written and is left out of the mail: %3")
+                             .arg(Quoted(chosen.m_strTitle), format, error));
                 }
             }
         }
@@ -297,13 +315,11 @@ private:
             return;
         }
         MakeOwnerOnlyFolder(mail.archiveRoot);
-        bool sent = false;
-        if (allWritten) {
-            sent = services.mailer->Send(mail);
-        } else {
-            // A mail without one of its reports is never sent as if complete.
-            services.mailer->ArchiveUnsent(mail);
-        }
+        const bool sent = services.mailer->Send(mail);
+        if (!sent)
+            Warn(WarningKind::MailNotSent, row.scheduleName,
+                 QStringLiteral("the report mail was not accepted by the mail server; the entry counts as run "
+                                "today, its copy is under Failed"));
         Trace(QStringLiteral("schedule %1 (%2 %3): mail %4")
                   .arg(Quoted(row.scheduleName), row.scheduleType, row.scheduleTime,
                        sent ? QStringLiteral("sent") : QStringLiteral("failed")));

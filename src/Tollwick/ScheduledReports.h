@@ -7,13 +7,14 @@
 
 #include "Tollwick/AccountTester.h"
 #include "Tollwick/ScheduledReportRun.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/reportdocs/ReportTable.h"
-#include "common/reportdocs/SchedulerReportFiles.h"
+#include "Tollwick/reports/SchedulerReportFiles.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -48,17 +49,19 @@ private:
 
 // One schedule's mail with its report files.
 struct ReportMail {
-    // The report files, per kind in the order of ScheduledReportKind (Never
-    // Expire, Change At Next Logon, Expired, Soon To Expire, Recent Logon
-    // Failures, Password Changed): the order of the mail's attachments.
-    std::array<QStringList, kScheduledReportKindCount> attachments;
+    // The report files, per kind in the scheduler's order of the kinds (never
+    // expires, change at next logon, expired, soon to expire, recent logon
+    // failures, password changed): the order of the mail's attachments.
+    std::array<QStringList, kReportKindCount> attachments;
     QString subject;
     QString to;
-    EmailSettingFile account;  // the password line already unscrambled
+    EmailSettingFile account;  // the password in clear
     QString kind;              // the schedule's name
     QString archiveRoot;       // <data root>/ScheduleDatafile/<domain folder>
     QString testBaseFolder;    // where the scratch folder "test" of the report files is
 
+    QStringList& Attachments(ReportKind reportKind);
+    const QStringList& Attachments(ReportKind reportKind) const;
     QStringList AllAttachments() const;
 };
 
@@ -68,17 +71,12 @@ public:
     // Sends the mail, removes the scratch folder, archives a copy under
     // Success/ or Failed/. True when sent.
     virtual bool Send(const ReportMail& mail) = 0;
-    // A mail that must not go out (one of its report files could not be
-    // written): nothing is sent, the scratch folder is removed and a copy of
-    // what could be built is archived under Failed/.
-    virtual void ArchiveUnsent(const ReportMail& mail) = 0;
 };
 
 // The real one: the scheduler's mail dispatcher.
 class DispatcherReportMailer final : public ReportMailer {
 public:
     bool Send(const ReportMail& mail) override;
-    void ArchiveUnsent(const ReportMail& mail) override;
 };
 
 // Writes one report file; the signature of WriteReportFile.
@@ -100,7 +98,7 @@ struct ScheduledReportServices {
 // The row USER gives in the grid of KIND, or none when the user does not
 // enter that report. DAYS is the day count of the kind's day range (none for
 // "All", and always none for the two kinds without a day range).
-std::optional<QList<ReportCell>> ScheduledReportRow(ScheduledReportKind kind, const CSelDomainUsersInfo& user,
+std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelDomainUsersInfo& user,
                                                     std::optional<int> days, const ok::Clock& clock);
 
 // The days caption of a day-range line: "All Days" for exactly "All", else
@@ -111,18 +109,18 @@ class CScheduledReports final : public ScheduledReportRun {
 public:
     explicit CScheduledReports(ScheduledReportServices services);
 
-    // One pass over every domain; returns 1.
+    // One pass over every domain; returns 1. Fills and writes the report
+    // grids of DLG.
     int RunScheduledReports(CTollwickDlg& dlg) override;
-
-    // The report grids as the last due entry left them (for inspection).
-    const SchedulerReportGrids& Grids() const { return m_grids; }
 
 private:
     class DomainPass;
     void Trace(const QString& line) const;
 
     ScheduledReportServices m_services;
-    SchedulerReportGrids m_grids;  // used by the worker thread only
+    // Entries (as schedule log lines) whose user query the server refused,
+    // with the time of the failure (worker thread only).
+    QHash<QString, QDateTime> m_failedEntries;
 };
 
 }  // namespace ok::tollwick

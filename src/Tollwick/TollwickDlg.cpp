@@ -1,14 +1,13 @@
 #include "Tollwick/TollwickDlg.h"
 
 #include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/NotificationFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
-#include "platform/Utf16LineFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -54,27 +53,31 @@ void CTollwickDlg::Warn(const QString& line) const {
     else Trace(line);
 }
 
-ok::ReportTable& CTollwickDlg::Grid(ReportGridId id) {
-    switch (id) {
-        case ReportGridId::NeverExpire: return m_gridNeverExpire;
-        case ReportGridId::NextLogon: return m_gridNextLogon;
-        case ReportGridId::Expired: return m_gridExpired;
-        case ReportGridId::SoonToExpire: return m_gridSoonToExpire;
-        case ReportGridId::LogonFailures: return m_gridLogonFailures;
-        case ReportGridId::PasswordChanged: return m_gridPasswordChanged;
-        case ReportGridId::MailStatus: return m_gridMailStatus;
-        case ReportGridId::AdminAlert: break;
+void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line) {
+    const QString text = QStringLiteral("warning: ") + line;
+    bool first = false;
+    {
+        std::lock_guard guard(m_lock);
+        const QDate today = m_clock.Now().date();
+        if (m_warnedDay != today) {
+            m_warnedDay = today;
+            m_warned.clear();
+        }
+        const QString key = F + QLatin1Char('\n') + QString::number(static_cast<int>(kind));
+        first = !m_warned.contains(key);
+        if (first) m_warned.insert(key);
     }
-    return m_gridAdminAlert;
+    if (first) Warn(text);
+    else Trace(text);
 }
 
 void CTollwickDlg::OnInitDialog() {
-    for (ReportGridId id : ReportGridCreationOrder()) Grid(id).SetColumns(InitialGridColumns(id));
+    m_gridMailStatus.SetColumns(MailStatusGridColumns());
 
     const QString tempData = JoinPath(m_strDataRoot, QStringLiteral("Temp Data"));
     const QString backup = JoinPath(tempData, QStringLiteral("OKZTR Backup"));
     for (const QString& folder : {tempData, backup}) {
-        if (!QFileInfo(folder).isDir() && !MakeOwnerOnlyFolder(folder))
+        if (!MakeOwnerOnlyFolder(folder))
             Warn(QStringLiteral("cannot create the folder %1").arg(folder));
     }
     m_strAlertLogPath = JoinPath(backup, AlertLogFileName());
@@ -152,30 +155,30 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
     const QString where = QStringLiteral("visit %1: ").arg(Quoted(F));
 
     // Connection settings and the account test.
-    const QString adsPath =
-        ResolvePathIgnoringCase(domainFolder, {QStringLiteral("AdsSetting"), QStringLiteral("AdsSettingFile")});
-    const std::optional<QString> adsText = Utf16LineFile::ReadText(adsPath);
-    if (!adsText) {
+    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
+    if (!stored) {
         Trace(where + QStringLiteral("no connection settings"));
         return;
     }
-    const DomainConnectionSettings account = DecodeConnectionSettings(*adsText);
-    const QByteArray digest =
-        QCryptographicHash::hash(Utf16LineFile::Encode(*adsText), QCryptographicHash::Sha256);
-    const QDate today = m_clock.Now().date();
-    if (const auto refused = m_refusedAccounts.constFind(F); refused != m_refusedAccounts.cend()) {
-        if (refused->settingsDigest == digest && refused->day == today) {
-            Trace(where + QStringLiteral("stored account was refused today; not tried again until its settings change"));
-            return;
-        }
-        m_refusedAccounts.remove(F);
+    const DomainConnectionSettings& account = *stored;
+    const QDateTime testTime = m_clock.Now();
+    const std::optional<AccountTestResult> tested =
+        TestDomainAccount(F, account, testTime, IsAlertMinute(domainFolder, testTime), m_accounts);
+    if (!tested) {
+        Trace(where + QStringLiteral("stored account was refused; not tried again before its settings change, "
+                                     "the alert minute or an hour has passed"));
+        return;
     }
-    switch (m_accounts.Test(account)) {
+    switch (*tested) {
         case AccountTestResult::Ok:
             break;
         case AccountTestResult::InvalidCredentials:
-            m_refusedAccounts.insert(F, {digest, today});
             Trace(where + QStringLiteral("account test failed: invalid credentials"));
+            WarnOnce(F, WarningKind::RefusedAccount,
+                     QStringLiteral("domain %1: the server refused the stored directory account (invalid "
+                                    "credentials); tried again when its settings change, at the alert minute, "
+                                    "or after an hour")
+                         .arg(Quoted(F)));
             return;
         case AccountTestResult::Failed:
             Trace(where + QStringLiteral("account test failed: domain not reachable"));
@@ -186,18 +189,14 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
     m_arrAlertOUDNs.clear();
 
     // The notifier switch: exactly "1".
-    const QString switchPath = ResolvePathIgnoringCase(
-        domainFolder, {QStringLiteral("AdsCheckinfo"), QStringLiteral("AdsCheckinfoFile")});
-    const std::optional<QString> notifier = ReadNotifierSwitch(switchPath);
+    const std::optional<QString> notifier = ReadNotifierSwitch(NotifierSwitchFilePath(domainFolder));
     if (!notifier || *notifier != QLatin1String("1")) {
         Trace(where + QStringLiteral("notifications switched off"));
         return;
     }
 
     // The notification settings.
-    const QString notificationPath = ResolvePathIgnoringCase(
-        domainFolder, {QStringLiteral("AlertSetting"), QStringLiteral("NotificationFile")});
-    const std::optional<NotificationFile> settings = ReadNotificationFile(notificationPath);
+    const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
     if (!settings) {
         Trace(where + QStringLiteral("no notification settings"));
         return;
@@ -263,6 +262,24 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
     QString error;
     if (!AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error))
         Warn(where + QStringLiteral("the alert log could not be written: ") + error);
+}
+
+std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& F,
+                                                                const DomainConnectionSettings& account,
+                                                                const QDateTime& now, bool alertMinute,
+                                                                AccountTester& tester) {
+    const QByteArray digest = AccountDigest(account);
+    if (!m_refusedAccounts.MayTry(F, digest, now, alertMinute)) return std::nullopt;
+    const AccountTestResult result = tester.Test(account);
+    m_refusedAccounts.Record(F, digest, result, now);
+    return result;
+}
+
+bool CTollwickDlg::IsAlertMinute(const QString& domainFolder, const QDateTime& now) const {
+    const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
+    if (!settings) return false;
+    return MinutesOfDay(now.time()) ==
+           qint64(ReadDecimalInt(settings->m_strAlertHour)) * 60 + ReadDecimalInt(settings->m_strAlertMinute);
 }
 
 void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now) {
@@ -333,9 +350,9 @@ void CTollwickDlg::ScheduleWorkerProc() {
     m_workerEnded.notify_all();
 }
 
-bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, QDate* decidedDay) {
+bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay) {
     std::lock_guard guard(m_lock);
-    RollScheduleDayLocked(m_clock.Now());
+    RollScheduleDayLocked(now);
     if (decidedDay) *decidedDay = m_dtScheduleDay.date();
     return !m_lstScheduleRuns.contains(row);
 }

@@ -1,5 +1,7 @@
 #include "platform/Utf16LineFile.h"
 
+#include "platform/Folders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -64,7 +66,8 @@ bool Utf16FileWriter::Fail(const QString& why, QString* error) {
 }
 
 bool Utf16FileWriter::Open(QString* error) {
-    if (QFileInfo(m_path).isSymLink()) return Fail(QStringLiteral("it is a symbolic link"), error);
+    if (QFileInfo(m_path).isSymLink() || !FollowsNoLinkBelowDataRoot(m_path))
+        return Fail(QStringLiteral("it is, or lies in, a symbolic link"), error);
     if (!m_file.open(QIODevice::WriteOnly)) return Fail(m_file.errorString(), error);
     m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
@@ -89,6 +92,13 @@ void Utf16FileWriter::Write(QStringView text) {
 
 bool Utf16FileWriter::Commit(QString* error) {
     if (!m_writeError.isEmpty()) return Fail(m_writeError, error);
+    // A short write (a full disk, a file size limit) must never be committed
+    // as the whole file: the commit alone does not notice it, the flush does.
+    if (!m_file.flush()) {
+        const QString why = m_file.errorString();
+        m_file.cancelWriting();
+        return Fail(why, error);
+    }
     if (!m_file.commit()) return Fail(m_file.errorString(), error);
     return true;
 }

@@ -36,7 +36,8 @@ public:
     Utf16FileWriter(const Utf16FileWriter&) = delete;
     Utf16FileWriter& operator=(const Utf16FileWriter&) = delete;
 
-    // False, with *error set as WriteText sets it, when the file cannot be made.
+    // False, with *error set as WriteText sets it, when the file cannot be made
+    // or the path is, or lies below the data root in, a symbolic link.
     bool Open(QString* error = nullptr);
     // After a failed write the rest is dropped and Commit reports the failure.
     void Write(QStringView text);

@@ -44,8 +44,7 @@ TEST(DomainSettingsTree, CreatesTheTreeWithExactFiles) {
     EXPECT_EQ(QFileInfo(d).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
     QString domain, user, password, server;
-    ASSERT_TRUE(ReadActiveDomainSettings(dir.path(), TabLabelForDomain(QStringLiteral("sales")), &domain, &user, &password, &server));
-    EXPECT_EQ(TabLabelForDomain(QStringLiteral("sales")), QStringLiteral("SALES     "));
+    ASSERT_TRUE(ReadActiveDomainSettings(dir.path(), QStringLiteral("SALES     "), &domain, &user, &password, &server));
     EXPECT_EQ(domain, QStringLiteral("SALES"));
     EXPECT_EQ(user, QStringLiteral("SALES\\admin"));
     EXPECT_EQ(password, QStringLiteral("Secret1"));
@@ -73,6 +72,17 @@ TEST(DomainSettingsTree, RefusesNamesThatAreNotOneSafeFolderName) {
         EXPECT_FALSE(outcome.message.isEmpty());
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
+}
+
+// U+00AD would be stored as a line feed and split the password line.
+TEST(DomainSettingsTree, RefusesAPasswordThatCannotBeStoredAndCreatesNothing) {
+    QTemporaryDir dir;
+    DomainConnectionSettings account = Sales();
+    account.password = QString::fromUtf16(u"Se\u00ADcret1");
+    const CreateDomainOutcome outcome = CreateDomainSettingsTree(dir.path(), account);
+    EXPECT_EQ(outcome.result, CreateDomainResult::InvalidPassword);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("U+0001..U+007F"))) << outcome.message.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST(DomainSettingsTree, ReaderLeavesOutputsUntouchedWithoutFile) {

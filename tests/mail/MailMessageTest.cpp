@@ -1,5 +1,7 @@
 #include "common/mail/MailMessage.h"
 
+#include "../tollwick_reports/MimeParts.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -37,6 +39,32 @@ TEST(MailMessage, HeadersAreEncodedAndBodyIsUtf8)
     EXPECT_TRUE(bytes.contains("charset=utf-8"));
     // Every line ends with CR LF.
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+}
+
+// The bytes of every text part are in the charset its header names, also for
+// text that a narrower charset (Latin-1, Latin-2) could hold.
+TEST(MailMessage, TextPartsAreEncodedInTheCharsetTheyName)
+{
+    const QString texts[] = {
+        QStringLiteral("Hallo Jürgen, Grüße aus der Straße"),
+        QStringLiteral("Łukasz Wróbel, Zażółć gęślą jaźń"),
+        QStringLiteral("<p>Jürgen Groß</p>\r\n<p>Łukasz Wróbel</p>"),
+        QStringLiteral("plain ASCII"),
+    };
+    for (bool html : {false, true}) {
+        for (const QString& text : texts) {
+            MailMessageSpec spec;
+            spec.to = {QStringLiteral("a@example.org")};
+            spec.body = text;
+            spec.htmlBody = html;
+            QByteArray bytes;
+            ASSERT_TRUE(BuildMimeMessage(spec, &bytes, nullptr));
+            EXPECT_TRUE(bytes.contains(html ? "text/html; charset=utf-8" : "text/plain; charset=utf-8"));
+            QString decoded = test::ParseMail(bytes).text;
+            if (decoded.endsWith(QLatin1String("\r\n"))) decoded.chop(2);  // the message's last line end
+            EXPECT_EQ(decoded, text) << bytes.toStdString();
+        }
+    }
 }
 
 TEST(MailMessage, AttachmentsInOrderWithRfc2231Names)

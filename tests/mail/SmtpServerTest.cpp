@@ -1,16 +1,23 @@
 // Against the real SMTP server of the test fixture: what arrives, and which way sends.
 #include "MailTestSupport.h"
 
-#include "common/mail/ConsoleMailManager.h"
+#include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "common/mail/ExternalMailProgram.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
-#include "common/mail/SchedulerMailManager.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
 #include "common/mail/SmtpCore.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 #include "support/Fixtures.h"
+#include "../tollwick_reports/MimeParts.h"
 
+#include <QDir>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace ok::test {
@@ -73,13 +80,49 @@ TEST_F(SmtpServerTest, SchedulerSendsOverStartTlsWithLoginAndAttachmentsInOrder)
     ASSERT_GE(csv, 0);
     ASSERT_GT(pdf, csv);
     EXPECT_TRUE(mail.raw.contains(QByteArray("%PDF-first").toBase64()));
+    // This machine's bare name is no greeting a strict server takes.
+    EXPECT_EQ(mail.greeting, mail::GreetingName(mail::LocalHostName(), job.m_strSender));
+    EXPECT_TRUE(mail.greeting.contains(QLatin1Char('.'))) << mail.greeting.toStdString();
+}
+
+// A reminder with non-ASCII text reads the same in the delivered mail and in
+// its archive copy as it was written: text that Latin-1 could hold as well as
+// a Polish name that it cannot.
+TEST_F(SmtpServerTest, NonAsciiBodyArrivesAndIsArchivedAsWritten)
+{
+    const QString bodies[] = {
+        QStringLiteral("<p>Hallo Jürgen Wróbel, Grüße aus der Straße.</p>"),
+        QStringLiteral("<p>Dzień dobry Łukasz Wróbel, Grüße aus der Straße.</p>\r\n<p>Jürgen</p>"),
+    };
+    for (const QString& body : bodies) {
+        const QString to = Unique("reminder");
+        const QString archiveRoot = JoinPath(DataRoot(), to);
+        ASSERT_TRUE(QDir().mkpath(archiveRoot));
+        const QStringList none;
+        ASSERT_TRUE(tollwick::DispatchMail(DataRoot(), none, none, none, none, none, none, body,
+                                           QStringLiteral("Kennwort läuft ab"), to, Smtp().host,
+                                           QString::number(Smtp().starttlsPort), Smtp().user, Smtp().password,
+                                           QStringLiteral("tollwick@example.org"), QStringLiteral("No"),
+                                           QStringLiteral("Yes"), QStringLiteral("Notification"), archiveRoot, false));
+        const ParsedMail delivered = ParseMail(Arrived(to).raw);
+        EXPECT_EQ(delivered.text, body);
+        EXPECT_EQ(delivered.subject, QStringLiteral("Kennwort läuft ab"));
+
+        const QDir success(JoinPath(archiveRoot, QStringLiteral("Success")));
+        const QStringList copies = success.entryList(QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(success.filePath(copies[0]));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ParseMail(copy.readAll()).text, body);
+    }
 }
 
 // Sends one reminder-like mail to TO through the kept connection, if any.
-bool SendOne(const mail::SmtpAccount& account, const QString& to, QString* error)
+bool SendOne(const mail::SmtpAccount& account, const QString& to, QString* error,
+             const QString& sender = QStringLiteral("tollwick@example.org"))
 {
     mail::MailMessageSpec spec;
-    spec.sender = QStringLiteral("tollwick@example.org");
+    spec.sender = sender;
     spec.to = {to};
     spec.subject = QStringLiteral("Password Expiry Notification");
     spec.body = QStringLiteral("<p>for %1</p>").arg(to);
@@ -118,6 +161,32 @@ TEST_F(SmtpServerTest, AKeptConnectionCarriesTheMailsAndIsRenewedWhenTheServerEn
     EXPECT_EQ(connections[2], connections[3]);
     EXPECT_NE(connections[1], connections[2]);
     EXPECT_NE(connections[3], connections[4]);
+}
+
+// The server heard the greeting once, when the connection opened: a mail
+// whose sender asks for another greeting gets a connection of its own, and
+// every mail arrives under its own sender's greeting.
+TEST_F(SmtpServerTest, AKeptConnectionServesOnlyItsOwnGreeting)
+{
+    const mail::SmtpAccount account{Smtp().host, Smtp().starttlsPort, true, Smtp().user, Smtp().password};
+    const QStringList senders{QStringLiteral("a@one.example.org"), QStringLiteral("b@one.example.org"),
+                              QStringLiteral("c@two.example.org")};
+    QStringList recipients;
+    {
+        const mail::SmtpConnectionReuse keep;
+        for (const QString& sender : senders) {
+            recipients << Unique("greeted");
+            QString error;
+            ASSERT_TRUE(SendOne(account, recipients.last(), &error, sender)) << error.toStdString();
+        }
+    }
+    QList<StoredMail> mails;
+    for (const QString& to : recipients) mails << Arrived(to);
+    ASSERT_EQ(mails.size(), 3);
+    for (qsizetype i = 0; i < mails.size(); ++i)
+        EXPECT_EQ(mails[i].greeting, mail::GreetingName(mail::LocalHostName(), senders[i])) << mails[i].greeting.toStdString();
+    EXPECT_EQ(mails[0].connection, mails[1].connection);
+    EXPECT_EQ(mails[1].connection != mails[2].connection, mails[1].greeting != mails[2].greeting);
 }
 
 // A refused recipient fails that mail only (it is not sent again); the next
@@ -192,25 +261,79 @@ TEST_F(SmtpServerTest, ConsoleFirstWaySplitsToAndCc)
     EXPECT_FALSE(FakeRan());
 }
 
-TEST_F(SmtpServerTest, ConsoleWithLoginFallsBackToTheKitOverStartTls)
+// Exposes the console job's second way on its own.
+class ConsoleKitWay : public console::CChilyMailManager {
+public:
+    using console::CChilyMailManager::SendWithKit;
+};
+
+TEST_F(SmtpServerTest, ConsoleWithLoginAndSslOffSendsOverStartTls)
 {
-    console::CChilyMailManager job;
+    ConsoleKitWay job;
     job.m_strSmtpServer = Smtp().host;
     job.m_nPort = Smtp().starttlsPort;
     job.m_strUserName = Smtp().user;
     job.m_strPassword = Smtp().password;
     job.m_strSender = QStringLiteral("console@example.org");
-    job.m_strRecipients = Unique("test") + QStringLiteral(";") + Unique("copy");
+    const QString to = Unique("test");
+    const QString copy = Unique("copy");
+    job.m_strRecipients = to + QStringLiteral(";") + copy;
     job.m_strBodyText = QStringLiteral("[OSTRIK_TEST_MAIL]");
     job.m_strSubject = QStringLiteral("Kestrana");
-    // SSL off: the first way will not send the login over a plain connection; the kit uses STARTTLS.
-    ASSERT_EQ(job.SendMail(), 0);
-    EXPECT_TRUE(job.m_strLastError.contains(QStringLiteral("without TLS"))) << job.m_strLastError.toStdString();
-    const StoredMail mail = Arrived(mail::SplitAddressList(job.m_strRecipients)[0]);
+    // SSL off: the first way still requires STARTTLS for the login and sends.
+    ASSERT_EQ(job.SendMail(), 0) << job.m_strLastError.toStdString();
+    EXPECT_TRUE(job.m_strLastError.isEmpty()) << job.m_strLastError.toStdString();
+    StoredMail mail = Arrived(to);
     EXPECT_TRUE(mail.tls);
+    EXPECT_EQ(mail.authUser, Smtp().user);
     EXPECT_TRUE(mail.raw.contains("This is a test mail to check the connection with SMTP server."));
-    EXPECT_FALSE(mail.raw.contains("Cc:"));  // the kit puts every address in To
+    EXPECT_TRUE(mail.raw.contains(("Cc: " + copy).toUtf8()));
     EXPECT_FALSE(FakeRan());
+
+    // The second way over the same account: STARTTLS too, every address in To.
+    const QString kitTo = Unique("kit");
+    job.m_strRecipients = kitTo + QStringLiteral(";") + Unique("copy");
+    QString error;
+    ASSERT_TRUE(job.SendWithKit(&error)) << error.toStdString();
+    mail = Arrived(kitTo);
+    EXPECT_TRUE(mail.tls);
+    EXPECT_FALSE(mail.raw.contains("Cc:"));
+}
+
+// A failed test mail on an account with a login and SSL off shows why it
+// failed, not a refusal of the plain connection the first way never makes.
+TEST_F(SmtpServerTest, ConsoleWithLoginAndSslOffReportsTheRealError)
+{
+    SetFakeExitCode(0);
+    struct Case {
+        const char* what;
+        int port;
+        QString password;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"closed port", kClosedPort, Smtp().password, QStringLiteral("connect to")},
+        {"wrong password", Smtp().starttlsPort, QStringLiteral("wrong-%1").arg(Smtp().password), QStringLiteral("535")},
+    };
+    for (const Case& c : cases) {
+        console::CChilyMailManager job;
+        job.m_strSmtpServer = Smtp().host;
+        job.m_nPort = c.port;
+        job.m_bAuthentication = 1;
+        job.m_strUserName = Smtp().user;
+        job.m_strPassword = c.password;
+        job.m_strSender = QStringLiteral("console@example.org");
+        job.m_strRecipients = Unique("failing");
+        job.m_strBodyText = QStringLiteral("[OSTRIK_TEST_MAIL]");
+        job.m_strSubject = QStringLiteral("Kestrana");
+        EXPECT_EQ(job.SendMail(), -1) << c.what;
+        EXPECT_TRUE(job.m_strLastError.contains(c.expected)) << c.what << ": " << job.m_strLastError.toStdString();
+        EXPECT_TRUE(job.m_strLastError.contains(QStringLiteral("%1:%2").arg(Smtp().host).arg(c.port)))
+            << c.what << ": " << job.m_strLastError.toStdString();
+        EXPECT_FALSE(job.m_strLastError.contains(QStringLiteral("without TLS"))) << c.what;
+        EXPECT_FALSE(job.m_strLastError.contains(c.password)) << c.what;
+        EXPECT_TRUE(Smtp().Messages(job.m_strRecipients).empty()) << c.what;
+    }
 }
 
 TEST_F(SmtpServerTest, ARefusingServerLeadsToTheExternalProgram)
@@ -273,6 +396,40 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
                                                   Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
                                                   {QStringLiteral("MAIN"), QStringLiteral("\"x\"")}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("exit code 2"))) << error.toStdString();
+}
+
+// The mail program attaches only regular files: a symbolic link (to
+// anything) or a device named in the attachment block stops the send.
+TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFiles)
+{
+    SetProgramFolderOverride(qEnvironmentVariable("OK_PROGRAM_DIR"));
+    const QString secret = WriteFile(QStringLiteral("secret.txt"), "SECRET");
+    const QString link = QFileInfo(secret).absolutePath() + QStringLiteral("/test/link.csv");
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(secret, link));
+    mail::MailJob job;
+    job.server = Smtp().host;
+    job.port = Smtp().plainPort;
+    job.sender = QStringLiteral("quillary@example.org");
+    job.subject = QStringLiteral("r");
+    job.body = QStringLiteral("<p>r</p>");
+    for (const QString& attachment : {link, QStringLiteral("/dev/zero")}) {
+        job.recipients = Unique("notfile");
+        job.attachments = {attachment};
+        QString error;
+        EXPECT_FALSE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
+                                                      Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
+                                                      {QStringLiteral("SCH"), QString()}, &error))
+            << attachment.toStdString();
+        EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << attachment.toStdString();
+    }
+    job.recipients = Unique("plainfile");
+    job.attachments = {secret};
+    QString error;
+    EXPECT_TRUE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
+                                                 Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
+                                                 {QStringLiteral("SCH"), QString()}, &error)) << error.toStdString();
+    EXPECT_TRUE(Arrived(job.recipients).raw.contains("filename=secret.txt"));
 }
 
 }  // namespace

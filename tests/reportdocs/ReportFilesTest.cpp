@@ -2,9 +2,9 @@
 // console and the scheduler.
 
 #include "PdfProbe.h"
+#include "Tollwick/reports/SchedulerReportFiles.h"
 #include "common/reportdocs/ReportFiles.h"
 #include "common/reportdocs/ReportTextOut.h"
-#include "common/reportdocs/SchedulerReportFiles.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
@@ -47,9 +47,9 @@ TEST(ReportFiles, FormatReportTimeIsEnglishTwelveHour)
 TEST(ReportFiles, ConsoleCsvGoldenBytes)
 {
     test::TempDir dir;
-    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::NeverExpire).columns);
+    ReportTable grid(ReportKindInfoOf(ReportKind::NeverExpires).consoleColumns);
     AddAwkwardRows(grid);
-    ConsoleReportRequest request{ConsoleReportPage::NeverExpire, ReportFileUse::Saved, ReportFileFormat::Csv,
+    ConsoleReportRequest request{ReportKind::NeverExpires, ReportFileUse::Saved, ReportFileFormat::Csv,
                                  dir.FilePath(QStringLiteral("r.csv")), kStamp, QStringLiteral("EXAMPLE.TEST"),
                                  QStringLiteral("All"), QStringLiteral("7 Days")};
     QString error;
@@ -67,9 +67,9 @@ TEST(ReportFiles, ConsoleCsvGoldenBytes)
     EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
 
     request.use = ReportFileUse::Mailed;  // the next-logon page's mailed CSV names itself differently
-    request.page = ConsoleReportPage::ChangeAtNextLogon;
+    request.kind = ReportKind::ChangeAtNextLogon;
     EXPECT_TRUE(ComposeConsoleCsv(request, grid).startsWith(QStringLiteral("Software Name :\tOstrik Kestrana for : www.")));
-    request.page = ConsoleReportPage::Expired;
+    request.kind = ReportKind::Expired;
     EXPECT_TRUE(ComposeConsoleCsv(request, grid).startsWith(QStringLiteral("Software Name :\tOstrik Kestrana : www.")));
     EXPECT_TRUE(ComposeConsoleCsv(request, grid).contains(QStringLiteral("\nSelected Days :\t7 Days\n\n")));
 }
@@ -77,9 +77,9 @@ TEST(ReportFiles, ConsoleCsvGoldenBytes)
 TEST(ReportFiles, ConsoleHtmlGoldenBytes)
 {
     test::TempDir dir;
-    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::SoonToExpire).columns);
+    ReportTable grid(ReportKindInfoOf(ReportKind::SoonToExpire).consoleColumns);
     AddAwkwardRows(grid);
-    ConsoleReportRequest request{ConsoleReportPage::SoonToExpire, ReportFileUse::Saved, ReportFileFormat::Html,
+    ConsoleReportRequest request{ReportKind::SoonToExpire, ReportFileUse::Saved, ReportFileFormat::Html,
                                  dir.FilePath(QStringLiteral("r.html")), kStamp, QStringLiteral("EXAMPLE<b>"),
                                  QStringLiteral("Staff;Sales"), QStringLiteral("45")};
     ASSERT_TRUE(WriteConsoleReportFile(request, grid));
@@ -109,7 +109,7 @@ TEST(ReportFiles, ConsoleHtmlGoldenBytes)
 
     request.use = ReportFileUse::Mailed;  // this page's mailed HTML has no blank before the link
     EXPECT_TRUE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("<b>Ostrik Kestrana :<a href =\"")));
-    request.page = ConsoleReportPage::NeverExpire;
+    request.kind = ReportKind::NeverExpires;
     EXPECT_TRUE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("<b>Ostrik Kestrana : <a href =\"")));
     EXPECT_FALSE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("Selected Days")));
 }
@@ -117,10 +117,10 @@ TEST(ReportFiles, ConsoleHtmlGoldenBytes)
 TEST(ReportFiles, ConsolePdfAndUnwritablePaths)
 {
     test::TempDir dir;
-    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::LogonFailures).columns);
+    ReportTable grid(ReportKindInfoOf(ReportKind::RecentLogonFailures).consoleColumns);
     grid.AddRow({QStringLiteral("bob"), QStringLiteral("CN=Bob"), QStringLiteral("bob@example.test"),
                  QStringLiteral("12/01/2026 08:00:00"), QString(), qint64(3), QStringLiteral("Never Expired")});
-    ConsoleReportRequest request{ConsoleReportPage::LogonFailures, ReportFileUse::Saved, ReportFileFormat::Pdf,
+    ConsoleReportRequest request{ReportKind::RecentLogonFailures, ReportFileUse::Saved, ReportFileFormat::Pdf,
                                  dir.FilePath(QStringLiteral("r.pdf")), kStamp, QStringLiteral("EXAMPLE.TEST"),
                                  QStringLiteral("All"), QStringLiteral("All Days")};
     ASSERT_TRUE(WriteConsoleReportFile(request, grid));
@@ -145,10 +145,10 @@ TEST(ReportFiles, NonAsciiNamesThroughAllThreeFormats)
     test::TempDir dir;
     const QString polish = QStringLiteral("Łukasz Żółć");
     const QString cyrillic = QStringLiteral("Дмитрий Иванов");
-    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::NeverExpire).columns);
+    ReportTable grid(ReportKindInfoOf(ReportKind::NeverExpires).consoleColumns);
     grid.AddRow({polish, QStringLiteral("OU=Kraków"), QStringLiteral("l@example.test"), QString(), qint64(1)});
     grid.AddRow({cyrillic, QStringLiteral("OU=Москва"), QStringLiteral("d@example.test"), QString(), qint64(2)});
-    ConsoleReportRequest request{ConsoleReportPage::NeverExpire, ReportFileUse::Saved, ReportFileFormat::Csv,
+    ConsoleReportRequest request{ReportKind::NeverExpires, ReportFileUse::Saved, ReportFileFormat::Csv,
                                  dir.FilePath(QStringLiteral("r.csv")), kStamp, QStringLiteral("PRZYKŁAD.TEST"),
                                  QStringLiteral("All"), QString()};
     ASSERT_TRUE(WriteConsoleReportFile(request, grid));
@@ -177,7 +177,7 @@ TEST(ReportFiles, NonAsciiNamesThroughAllThreeFormats)
 TEST(ReportFiles, LongReportsAreWrittenWhole)
 {
     test::TempDir dir;
-    ReportTable grid(ConsoleReportPageInfoOf(ConsoleReportPage::NeverExpire).columns);
+    ReportTable grid(ReportKindInfoOf(ReportKind::NeverExpires).consoleColumns);
     const int rows = 20000;
     for (int i = 0; i < rows; ++i)
         grid.AddRow({QStringLiteral("user%1").arg(i), QStringLiteral("a;\"b\""), QStringLiteral("two\r\nlines <x>"),
@@ -259,7 +259,7 @@ TEST_F(SchedulerReportFiles, EmptyGridGoldenBytes)
 
 TEST_F(SchedulerReportFiles, RowsColumnLinesTitlesAndReplacement)
 {
-    ReportTable& changed = m_grids.Grid(ScheduledReportKind::PasswordChanged);
+    ReportTable& changed = m_grids.Grid(ReportKind::PasswordChanged);
     changed.AddRow({QStringLiteral("carol"), QStringLiteral("CN=Carol,DC=example"), QStringLiteral("c@example.test"),
                     QStringLiteral("12/01/2026 08:00:00"), qint64(16), QStringLiteral("two\r\nlines")});
     const std::optional<QString> csv = Write(QStringLiteral("Password Changed Users Report"), QStringLiteral("CSV"));
@@ -317,10 +317,10 @@ TEST_F(SchedulerReportFiles, RefusalsAreErrorsNotPaths)
 TEST(ReportTableModel, GridsHaveTheirColumnsAndCellsReadAsText)
 {
     const SchedulerReportGrids grids;
-    EXPECT_EQ(grids.Grid(ScheduledReportKind::LogonFailures).ColumnCount(), 7);
-    EXPECT_EQ(grids.Grid(ScheduledReportKind::LogonFailures).Column(6).width, 200);
-    EXPECT_EQ(grids.Grid(ScheduledReportKind::NeverExpire).ColumnTitles(),
-              grids.Grid(ScheduledReportKind::ChangeAtNextLogon).ColumnTitles());
+    EXPECT_EQ(grids.Grid(ReportKind::RecentLogonFailures).ColumnCount(), 7);
+    EXPECT_EQ(grids.Grid(ReportKind::RecentLogonFailures).Column(6).width, 200);
+    EXPECT_EQ(grids.Grid(ReportKind::NeverExpires).ColumnTitles(),
+              grids.Grid(ReportKind::ChangeAtNextLogon).ColumnTitles());
 
     ReportTable table({{QStringLiteral("A"), 10}, {QStringLiteral("B"), 10}});
     table.AddRow({qint64(-7)});  // fewer cells than columns

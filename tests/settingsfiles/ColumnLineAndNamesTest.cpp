@@ -90,17 +90,7 @@ TEST(SettingsNames, TemplateAndScheduleNameRules) {
     EXPECT_TRUE(IsValidSubject(QString::fromUtf16(u"R\u00E9sum\u00E9 report")));
 }
 
-TEST(ReportKinds, FileOrderCodesAndDayTexts) {
-    const auto& kinds = ReportKindsInFileOrder();
-    const int codes[] = {0, 1, 2, 5, 3, 4};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(static_cast<int>(kinds[i].kind), codes[i]);
-        EXPECT_EQ(FileOrderIndex(kinds[i].kind), i);
-    }
-    EXPECT_FALSE(ReportKindFromCode(6).has_value());
-    EXPECT_EQ(ReportKindInfoOf(ReportKind::PasswordChanged).title,
-              QStringLiteral("Password Changed Users Report"));
-
+TEST(DayTexts, ChoicesAndRanges) {
     QString custom;
     EXPECT_EQ(DayChoiceIndex(QStringLiteral("Custom 007"), &custom), 5);
     EXPECT_EQ(custom, QStringLiteral("007"));

@@ -74,12 +74,18 @@ TEST(RecipientList, SplittingOnCommaSemicolonAndLineBreaks) {
         {"a@x.com,\nb@x.com", "a@x.com;b@x.com", true},
         {"", "", false},
         {"bad", "bad", false},
+        // The whole text is trimmed first, as the dialogs do before checking.
+        {"a@x.com; ", "a@x.com;", true},
+        {"  a@x.com , b@x.com ;\t", "a@x.com ; b@x.com ;", true},
+        {" ; ", ";", false},
+        {"a@x.com; ;", "a@x.com; ;", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NormaliseRecipientList(c.text), c.stored) << c.text.toStdString();
         EXPECT_EQ(IsValidRecipientList(c.text), c.valid) << c.text.toStdString();
     }
     EXPECT_EQ(SplitRecipientList("a@x.com, b@x.com"), QStringList({"a@x.com", "b@x.com"}));
+    EXPECT_EQ(SplitRecipientList(" a@x.com; "), QStringList({"a@x.com"}));
     EXPECT_EQ(JoinRecipientLines("a@x.com,b@x.com"), QStringLiteral("a@x.com,b@x.com"));
 }
 

@@ -1,6 +1,7 @@
 // Golden bytes of every settings file, and write -> read -> write identity.
 
 #include "GoldenBytes.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/NotificationFile.h"
 #include "common/settingsfiles/ScheduleEntry.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ok {
 namespace {
@@ -43,7 +46,7 @@ TEST_F(SettingsFileBytes, EmailSettingFileHasSevenLinesAndNoFinalLineFeed) {
     account.m_strPort = QStringLiteral("587");
     account.m_strAuthentication = QStringLiteral("No");
     account.m_strUserName = QString();
-    account.m_strStoredPassword = QString();
+    account.m_strPassword = QString();
     account.m_strSSL = QStringLiteral("Yes");
     account.m_strSender = QStringLiteral("alerts@example.org");
     ExpectGoldenRoundTrip(PathOf("selectEmailsettingfile"), account,
@@ -57,13 +60,56 @@ TEST_F(SettingsFileBytes, EmailSettingFileHasSevenLinesAndNoFinalLineFeed) {
 TEST_F(SettingsFileBytes, EmailSettingFileKeepsStoredPasswordUnitsAndIsOwnerOnly) {
     EmailSettingFile account;
     account.m_strAuthentication = QStringLiteral("Yes");
-    account.m_strStoredPassword = QString::fromUtf16(u"\u00C1\u00E2\u00FF");
+    account.m_strPassword = QStringLiteral("XEf");  // stored reversed, each unit XOR 0xA7 sign-extended
     const QString path = PathOf("acct");
     ASSERT_TRUE(WriteEmailSettingFile(path, account));
     const QByteArray bytes = FileBytes(path);
-    EXPECT_EQ(bytes.mid(14, 6), QByteArray::fromHex("c100e200ff00"));
+    EXPECT_EQ(bytes.mid(14, 6), QByteArray::fromHex("c1ffe2ffffff"));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
-    EXPECT_EQ(ReadEmailSettingFile(path)->m_strStoredPassword, account.m_strStoredPassword);
+    EXPECT_EQ(ReadEmailSettingFile(path)->m_strPassword, account.m_strPassword);
+}
+
+TEST_F(SettingsFileBytes, AdsSettingFileHasFourLinesAndNoFinalLineFeed) {
+    const DomainConnectionSettings account{QStringLiteral("SALES"), QStringLiteral("SALES\\admin"),
+                                           QStringLiteral("XEf"), QStringLiteral("dc1.sales.lan")};
+    ExpectGoldenRoundTrip(PathOf("AdsSettingFile"), account,
+                          Utf16LeBytes(u"SALES\nSALES\\admin\n\uFFC1\uFFE2\uFFFF\ndc1.sales.lan"),
+                          WriteAdsSettingFile, ReadAdsSettingFile);
+
+    DomainConnectionSettings lower = account;
+    lower.domain = QStringLiteral("sales");
+    lower.password.clear();
+    EXPECT_EQ(EncodeAdsSettingFile(lower), QStringLiteral("SALES\nSALES\\admin\n\ndc1.sales.lan"));
+}
+
+// Only U+0001..U+007F come back from the stored form; some others even become
+// LF (low byte 0xAD), CR (0xAA) or NUL (0xA7) and would split the file.
+TEST_F(SettingsFileBytes, PasswordsThatDoNotSurviveScramblingAreRefusedAndNothingChanges) {
+    const auto writeAds = [](const QString& path, const QString& password, QString* error) {
+        return WriteAdsSettingFile(path, {"SALES", "admin", password, "dc1"}, error);
+    };
+    const auto writeEmail = [](const QString& path, const QString& password, QString* error) {
+        EmailSettingFile account;
+        account.m_strPassword = password;
+        return WriteEmailSettingFile(path, account, error);
+    };
+    const char16_t* const passwords[] = {u"a\u00ADb", u"\u00AAx", u"\u00A7", u"\u03AD", u"\u30AD",
+                                         u"caf\u00E9"};
+    for (const char16_t* password : passwords) {
+        const QString clear = QString::fromUtf16(password);
+        SCOPED_TRACE(clear.toStdString());
+        for (const auto& write : {std::function(writeAds), std::function(writeEmail)}) {
+            const QString existing = PathOf("existing");
+            const QString fresh = PathOf("fresh");
+            ASSERT_TRUE(PutFileBytes(existing, Utf16LeBytes(u"kept")));
+            QString error;
+            EXPECT_FALSE(write(existing, clear, &error));
+            EXPECT_TRUE(error.contains(QStringLiteral("U+0001..U+007F"))) << error.toStdString();
+            EXPECT_EQ(FileBytes(existing), Utf16LeBytes(u"kept"));
+            EXPECT_FALSE(write(fresh, clear, nullptr));
+            EXPECT_FALSE(QFileInfo::exists(fresh));
+        }
+    }
 }
 
 NotificationFile SampleNotification() {

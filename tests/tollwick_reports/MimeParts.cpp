@@ -3,6 +3,10 @@
 
 #include "MimeParts.h"
 
+#include <QStringDecoder>
+
+#include <optional>
+
 namespace ok::test {
 
 namespace {
@@ -16,6 +20,18 @@ QByteArray Decoded(GMimePart* part) {
     QByteArray result(reinterpret_cast<const char*>(bytes->data), static_cast<qsizetype>(bytes->len));
     g_object_unref(out);
     return result;
+}
+
+// The part's text as a mail reader shows it: its bytes read in the charset its
+// header names (UTF-8 when it names none this decoder knows).
+QString DecodedText(GMimePart* part) {
+    const QByteArray bytes = Decoded(part);
+    const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    const std::optional<QStringConverter::Encoding> encoding =
+        charset ? QStringConverter::encodingForName(charset) : std::nullopt;
+    if (!encoding) return QString::fromUtf8(bytes);
+    QStringDecoder decoder(*encoding);
+    return decoder.decode(bytes);
 }
 
 }  // namespace
@@ -42,13 +58,13 @@ ParsedMail ParseMail(const QByteArray& raw) {
             if (const char* name = g_mime_part_get_filename(part))
                 parsed.attachments.append({QString::fromUtf8(name), Decoded(part)});
             else
-                parsed.text += QString::fromUtf8(Decoded(part));
+                parsed.text += DecodedText(part);
         }
         g_mime_part_iter_free(iter);
         // A message of one part only.
         GMimeObject* top = g_mime_message_get_mime_part(message);
         if (parsed.attachments.isEmpty() && parsed.text.isEmpty() && top && GMIME_IS_PART(top))
-            parsed.text = QString::fromUtf8(Decoded(GMIME_PART(top)));
+            parsed.text = DecodedText(GMIME_PART(top));
         g_object_unref(message);
     }
     g_object_unref(parser);

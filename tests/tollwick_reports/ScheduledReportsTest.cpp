@@ -4,12 +4,15 @@
 
 #include "ReportRunHarness.h"
 
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace ok::test {
 namespace {
@@ -134,36 +137,36 @@ QStringList Texts(const std::optional<QList<ReportCell>>& cells) {
 }
 
 TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo never = User(QStringLiteral("ann"), clock.Now(), std::nullopt, std::nullopt);
     never.m_strPasswordExpiry = QStringLiteral("Never Expired");
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::NeverExpire, never, std::nullopt, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::NeverExpires, never, std::nullopt, clock)),
               (QStringList{QStringLiteral("ann"), never.m_strDN, QStringLiteral("mail address not specified !"),
                            QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A")}));
-    EXPECT_FALSE(ScheduledReportRow(ScheduledReportKind::ChangeAtNextLogon, never, std::nullopt, clock));
+    EXPECT_FALSE(ScheduledReportRow(ReportKind::ChangeAtNextLogon, never, std::nullopt, clock));
 
     CSelDomainUsersInfo must = User(QStringLiteral("bob"), clock.Now(), std::nullopt, std::nullopt,
                                     QStringLiteral("bob@oktest.lan"));
     must.m_bMustChangePassword = true;
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::ChangeAtNextLogon, must, std::nullopt, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::ChangeAtNextLogon, must, std::nullopt, clock)),
               (QStringList{QStringLiteral("bob"), must.m_strDN, QStringLiteral("bob@oktest.lan"),
                            QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A")}));
-    EXPECT_FALSE(ScheduledReportRow(ScheduledReportKind::NeverExpire, must, std::nullopt, clock));
+    EXPECT_FALSE(ScheduledReportRow(ReportKind::NeverExpires, must, std::nullopt, clock));
 
     const CSelDomainUsersInfo set = [&] {
         CSelDomainUsersInfo u = User(QStringLiteral("cy"), clock.Now(), 12, std::nullopt);
         u.m_strPasswordExpiry = QStringLiteral("Never Expired");
         return u;
     }();
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::NeverExpire, set, std::nullopt, clock)).mid(3),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::NeverExpires, set, std::nullopt, clock)).mid(3),
               (QStringList{set.m_strPasswordLastSet, QStringLiteral("12")}));
 }
 
 TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     const QDateTime now = clock.Now();
     struct Case {
-        ScheduledReportKind kind;
+        ReportKind kind;
         CSelDomainUsersInfo user;
         std::optional<int> days;
         bool enters;
@@ -175,24 +178,24 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
     failed.m_tBadPasswordTime = now.addDays(-2);
     failed.m_strBadPasswordTime = QStringLiteral("05/31/2014 10:00:00");
     const std::vector<Case> cases = {
-        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -8), 7, false},
-        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -6), 7, true},
-        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 50, -400), std::nullopt, true},
-        {ScheduledReportKind::Expired, User(QStringLiteral("e"), now, 30, 12), std::nullopt, false},
-        {ScheduledReportKind::Expired, never, std::nullopt, false},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 6), 7, true},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 8), 7, false},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 400), std::nullopt, true},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, 50, -1), std::nullopt, false},
-        {ScheduledReportKind::SoonToExpire, User(QStringLiteral("s"), now, std::nullopt, std::nullopt),
+        {ReportKind::Expired, User(QStringLiteral("e"), now, 50, -8), 7, false},
+        {ReportKind::Expired, User(QStringLiteral("e"), now, 50, -6), 7, true},
+        {ReportKind::Expired, User(QStringLiteral("e"), now, 50, -400), std::nullopt, true},
+        {ReportKind::Expired, User(QStringLiteral("e"), now, 30, 12), std::nullopt, false},
+        {ReportKind::Expired, never, std::nullopt, false},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 6), 7, true},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 8), 7, false},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 400), std::nullopt, true},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 50, -1), std::nullopt, false},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, std::nullopt, std::nullopt),
          std::nullopt, false},
-        {ScheduledReportKind::LogonFailures, failed, 1, false},
-        {ScheduledReportKind::LogonFailures, failed, 3, true},
-        {ScheduledReportKind::LogonFailures, User(QStringLiteral("f"), now, 3, 39), std::nullopt, false},
-        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 7, 35), 7, false},
-        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 6, 36), 7, true},
-        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, 600, -558), std::nullopt, true},
-        {ScheduledReportKind::PasswordChanged, User(QStringLiteral("p"), now, std::nullopt, std::nullopt),
+        {ReportKind::RecentLogonFailures, failed, 1, false},
+        {ReportKind::RecentLogonFailures, failed, 3, true},
+        {ReportKind::RecentLogonFailures, User(QStringLiteral("f"), now, 3, 39), std::nullopt, false},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 7, 35), 7, false},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 6, 36), 7, true},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 600, -558), std::nullopt, true},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, std::nullopt, std::nullopt),
          std::nullopt, false},
     };
     for (size_t i = 0; i < cases.size(); ++i)
@@ -202,7 +205,7 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
 }
 
 TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo user = User(QStringLiteral("dee"), clock.Now(), 40, -2, QStringLiteral("dee@oktest.lan"));
     user.m_tBadPasswordTime = clock.Now().addSecs(-3600);
     user.m_strBadPasswordTime = QStringLiteral("06/02/2014 09:00:00");
@@ -210,12 +213,12 @@ TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
     const QString expiry = user.m_strPasswordExpiry;
     const QString dn = user.m_strDN;
     const QString mail = QStringLiteral("dee@oktest.lan");
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::Expired, user, 30, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::Expired, user, 30, clock)),
               (QStringList{QStringLiteral("dee"), dn, mail, set, expiry}));
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::LogonFailures, user, 1, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::RecentLogonFailures, user, 1, clock)),
               (QStringList{QStringLiteral("dee"), dn, mail, user.m_strBadPasswordTime, set, QStringLiteral("40"),
                            expiry}));
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::PasswordChanged, user, std::nullopt, clock)),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::PasswordChanged, user, std::nullopt, clock)),
               (QStringList{QStringLiteral("dee"), dn, mail, set, QStringLiteral("40"), expiry}));
 
     // A failed logon of a user who must change the password: no set time.
@@ -223,7 +226,7 @@ TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
     fresh.m_bMustChangePassword = true;
     fresh.m_tBadPasswordTime = user.m_tBadPasswordTime;
     fresh.m_strBadPasswordTime = user.m_strBadPasswordTime;
-    EXPECT_EQ(Texts(ScheduledReportRow(ScheduledReportKind::LogonFailures, fresh, std::nullopt, clock)).mid(2),
+    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::RecentLogonFailures, fresh, std::nullopt, clock)).mid(2),
               (QStringList{QStringLiteral("mail address not specified !"), fresh.m_strBadPasswordTime, QString(),
                            QStringLiteral("N/A"), QStringLiteral("N/A")}));
 }
@@ -242,7 +245,7 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     DomainSetup setup;
     setup.email.m_strSmtpServer = QStringLiteral("smtp.oktest.lan");
-    setup.email.m_strStoredPassword = QStringLiteral("MailSecret");
+    setup.email.m_strPassword = QStringLiteral("MailSecret");
     const QString folder = harness.AddDomain(setup);
     ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("Mixed"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
     schedule.Choose(ReportKind::SoonToExpire, QStringLiteral("Custom 10"));
@@ -264,18 +267,16 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     EXPECT_FALSE(directory.lastSubtree);
     ASSERT_EQ(mailer.mails.size(), 1u);
     const auto& sent = mailer.mails[0];
-    EXPECT_TRUE(sent.sent);
     EXPECT_EQ(sent.mail.subject, QStringLiteral("Ostrik Kestrana"));
     EXPECT_EQ(sent.mail.to, QStringLiteral("admin@oktest.lan"));
     EXPECT_EQ(sent.mail.kind, QStringLiteral("Mixed"));
-    EXPECT_EQ(sent.mail.account.m_strStoredPassword, QStringLiteral("MailSecret"));
+    EXPECT_EQ(sent.mail.account.m_strPassword, QStringLiteral("MailSecret"));
     EXPECT_EQ(sent.mail.archiveRoot, JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN")}));
     const QString test = JoinPath(harness.Root(), QStringLiteral("test"));
-    const auto& files = sent.mail.attachments;
-    EXPECT_EQ(files[size_t(ScheduledReportKind::NeverExpire)],
+    EXPECT_EQ(sent.mail.Attachments(ReportKind::NeverExpires),
               (QStringList{JoinPath(test, QStringLiteral("CSV/OKTEST.LAN/Password Never Expire Users Report.CSV")),
                            JoinPath(test, QStringLiteral("PDF/OKTEST.LAN/Password Never Expire Users Report.PDF"))}));
-    EXPECT_EQ(files[size_t(ScheduledReportKind::SoonToExpire)].size(), 2);
+    EXPECT_EQ(sent.mail.Attachments(ReportKind::SoonToExpire).size(), 2);
     ASSERT_EQ(sent.files.size(), 4);
     const QString neverCsv = QString::fromUtf16(reinterpret_cast<const char16_t*>(sent.files[0].constData()),
                                                 sent.files[0].size() / 2);
@@ -320,11 +321,152 @@ TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing) {
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
 }
 
-TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
+// A refused account counts a failed logon at every bind: the visits and the
+// worker together try it once, then again only after an hour, at once when its
+// stored settings change.
+TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWorkerTogether) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    harness.accounts.result = AccountTestResult::InvalidCredentials;
+    const auto pass = [&](int hour, int minute) {  // one cycle: the visits, then the worker
+        harness.clock.Set(At(2014, 6, 2, hour, minute));
+        harness.Dlg().OnTimer(kTimerVisit);
+        run.RunScheduledReports(harness.Dlg());
+    };
+    for (int minute = 0; minute < 10; ++minute) pass(10, minute);
+    EXPECT_EQ(harness.accounts.tested.size(), 1);
+    pass(10, 59);
+    EXPECT_EQ(harness.accounts.tested.size(), 1);
+    pass(11, 0);
+    EXPECT_EQ(harness.accounts.tested.size(), 2);
+
+    // The administrator stores the mended password: tried at the next pass.
+    harness.accounts.result = AccountTestResult::Ok;
+    DomainSetup mended;
+    mended.password = QStringLiteral("Mended-2");
+    ASSERT_TRUE(WriteAdsSettingFile(
+        AdsSettingFilePath(JoinPath({harness.Root(), QStringLiteral("info"), mended.domain})),
+        {mended.domain, mended.user, mended.password, mended.server}));
+    pass(11, 1);
+    EXPECT_EQ(mailer.mails.size(), 1u);
+    EXPECT_TRUE(directory.queries > 0);
+}
+
+// A symbolic link planted under the data root, where a report file or one of
+// its folders goes, is never followed; the files that are written are owner-only.
+TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const TempDir outside;
+    const QString target = outside.FilePath(QStringLiteral("target.pdf"));
+    ASSERT_TRUE(WriteFileBytes(target, "keep"));
+    const QString pdfFolder = JoinPath({harness.Root(), "test", "PDF", "DOM"});
+    ASSERT_TRUE(QDir().mkpath(pdfFolder));
+    ASSERT_TRUE(QFile::link(target, JoinPath(pdfFolder, "Soon To Expire Users Report.PDF")));
+    ASSERT_TRUE(QFile::link(outside.Path(), JoinPath({harness.Root(), "test", "CSV"})));
+
+    const SchedulerReportGrids grids;
+    const QString title = QStringLiteral("Soon To Expire Users Report");
+    const QDateTime now = harness.clock.Now();
+    QString error;
+    EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "PDF", now, &error));
+    EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+    EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "CSV", now, &error));
+    // The HTML file is written in pieces as it is composed: a link at its path is refused too.
+    const QString htmlFolder = JoinPath({harness.Root(), "test", "HTML", "DOM"});
+    ASSERT_TRUE(QDir().mkpath(htmlFolder));
+    const QString htmlLink = JoinPath(htmlFolder, "Soon To Expire Users Report.HTML");
+    ASSERT_TRUE(QFile::link(target, htmlLink));
+    EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "HTML", now, &error));
+    EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+    ASSERT_TRUE(QFile::remove(htmlLink));
+    EXPECT_EQ(ReadFileBytes(target), "keep");
+    EXPECT_EQ(QDir(outside.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"target.pdf"});
+
+    for (const char* format : {"PDF", "HTML"}) {
+        QFile::remove(JoinPath(pdfFolder, "Soon To Expire Users Report.PDF"));
+        const std::optional<QString> path = WriteReportFile(grids, "", title, "DOM", "All", "All Days", format, now);
+        ASSERT_TRUE(path) << format;
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(*path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << format;
+    }
+}
+
+// A search the server refuses stops only its entry, tried again after an
+// hour; the domain's later schedules still run. A lost connection stops them all.
+TEST(ScheduledReportsTest, ARefusedSearchStopsOnlyItsEntryForAnHour) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString folder = harness.AddDomain({});
+    ScheduleSettingFile selected = MakeSchedule(QStringLiteral("A"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
+    selected.m_ouScope = OuScope::Selected({QStringLiteral("Gone")}, {QStringLiteral("OU=Gone,DC=oktest,DC=lan")});
+    harness.AddSchedule(folder, selected);
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("B"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    directory.failOus = true;
+    directory.connectionFailed = false;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("B"));
+    EXPECT_EQ(directory.queries, 2);
+    harness.clock.Set(At(2014, 6, 2, 10, 59));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(directory.queries, 2);
+    harness.clock.Set(At(2014, 6, 2, 11, 0));
+    directory.failOus = false;
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(directory.queries, 3);
+    ASSERT_EQ(mailer.mails.size(), 2u);
+    EXPECT_EQ(mailer.mails[1].mail.kind, QStringLiteral("A"));
+}
+
+// A clock whose first reading is FIRST and every later one THEN.
+class SteppingClock final : public ok::Clock {
+public:
+    SteppingClock(QDateTime first, QDateTime then) : m_first(std::move(first)), m_then(std::move(then)) {}
+    QDateTime Now() const override { return m_reads++ == 0 ? m_first : m_then; }
+
+private:
+    QDateTime m_first, m_then;
+    mutable int m_reads = 0;
+};
+
+// Midnight between two readings of the clock must neither run an entry twice
+// on one day nor spend the next day's run.
+TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry) {
+    ReportRunHarness harness(At(2014, 6, 2, 23, 59));
+    harness.AddSchedule(harness.AddDomain({}), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;23:59;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 1u);
+
+    const QDateTime lastSecond = At(2014, 6, 2, 23, 59).addSecs(59);
+    const QDateTime nextDay = At(2014, 6, 3, 0, 0);
+    harness.clock.Set(nextDay);
+    SteppingClock stepping(lastSecond, nextDay);
+    CScheduledReports acrossMidnight({&stepping, &harness.accounts, &directory, &mailer, {}, {}});
+    acrossMidnight.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 1u);
+
+    harness.clock.Set(At(2014, 6, 3, 23, 59));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 2u);
+}
+
+TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported) {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
     schedule.m_bHTML = true;
-    harness.AddSchedule(harness.AddDomain({}), schedule);
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, schedule);
     FakeDirectory directory;
     RecordingMailer mailer;
     ScheduledReportServices services{&harness.clock, &harness.accounts, &directory, &mailer, {}, {}};
@@ -340,11 +482,26 @@ TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
     CScheduledReports run(services);
     run.RunScheduledReports(harness.Dlg());
 
+    // The file that could not be written is left out; the mail goes with the
+    // others, the entry counts as run, and the administrator is told once.
     ASSERT_EQ(mailer.mails.size(), 1u);
-    EXPECT_FALSE(mailer.mails[0].sent);
     EXPECT_EQ(mailer.mails[0].mail.AllAttachments().size(), 1);  // the CSV that was written
-    // A failed mail counts as run, as a refused one does.
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
+    ASSERT_EQ(harness.warnings.size(), 1);
+    EXPECT_EQ(harness.warnings[0].toStdString(),
+              "warning: domain \"OKTEST.LAN\", schedule \"R\": the report \"Password Never Expire Users Report\" "
+              "(HTML) was not written and is left out of the mail: disk full");
+
+    // The same failure again that day, and a mail the server refuses: one
+    // more warning, of the other kind.
+    mailer.result = false;
+    ScheduleSettingFile second = schedule;
+    second.m_strScheduleName = QStringLiteral("S");
+    harness.AddSchedule(folder, second);
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 2u);
+    ASSERT_EQ(harness.warnings.size(), 2);
+    EXPECT_TRUE(harness.warnings[1].contains("schedule \"S\": the report mail was not accepted")) << harness.warnings[1].toStdString();
 }
 
 TEST(ScheduledReportsTest, AFailedMailCountsAsRun) {
@@ -382,31 +539,6 @@ TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
     ASSERT_EQ(mailer.mails.size(), 1u);
     EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("R"));
     EXPECT_TRUE(mailer.mails[0].mail.archiveRoot.endsWith(QStringLiteral("/OKTEST.LAN")));
-}
-
-TEST(ScheduledReportsTest, ArchiveUnsentKeepsAFailedCopyAndRemovesTheScratchFolder) {
-    TempDir root;
-    const QString test = JoinPath(root.Path(), QStringLiteral("test"));
-    ASSERT_TRUE(WriteFileBytes(JoinPath(test, QStringLiteral("CSV/D/r.CSV")), "rows"));
-    ReportMail mail;
-    mail.attachments[0] = {JoinPath(test, QStringLiteral("CSV/D/r.CSV"))};
-    mail.subject = QStringLiteral("Weekly");
-    mail.to = QStringLiteral("a@oktest.lan;b@oktest.lan");
-    mail.account.m_strSender = QStringLiteral("sched@oktest.lan");
-    mail.kind = QStringLiteral("Weekly report");
-    mail.archiveRoot = JoinPath(root.Path(), QStringLiteral("ScheduleDatafile/D"));
-    mail.testBaseFolder = root.Path();
-    DispatcherReportMailer().ArchiveUnsent(mail);
-
-    EXPECT_FALSE(QFileInfo::exists(test));
-    const QStringList copies = QDir(JoinPath(mail.archiveRoot, QStringLiteral("Failed"))).entryList(QDir::Files);
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("Weekly report ")));
-    const QByteArray eml = ReadFileBytes(JoinPath(mail.archiveRoot, QStringLiteral("Failed/") + copies[0]));
-    EXPECT_TRUE(eml.contains("a@oktest.lan"));
-    EXPECT_TRUE(eml.contains("b@oktest.lan"));
-    EXPECT_TRUE(eml.contains("r.CSV"));
-    EXPECT_FALSE(QFileInfo::exists(JoinPath(mail.archiveRoot, QStringLiteral("Success"))));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 #include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/NotificationFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
-#include "platform/Utf16LineFile.h"
 
 namespace ok {
 
@@ -23,33 +23,13 @@ QString DomainSettingsFolder(const QString& dataRoot, const QString& domain) {
     return ResolvePathIgnoringCase(dataRoot, {DomainTreeNames::InfoFolder(), domain});
 }
 
-QString DomainSettingsFile(const QString& dataRoot, const QString& domain, const QString& subFolder,
-                           const QString& fileName) {
-    return ResolvePathIgnoringCase(dataRoot, {DomainTreeNames::InfoFolder(), domain, subFolder, fileName});
-}
-
-QString EncodeConnectionSettings(const DomainConnectionSettings& settings) {
-    return Utf16LineFile::JoinLines(
-        {settings.domain.toUpper(), settings.user, ScramblePassword(settings.password), settings.server}, false);
-}
-
-DomainConnectionSettings DecodeConnectionSettings(const QString& text) {
-    Utf16LineReader reader(text);
-    DomainConnectionSettings settings;
-    settings.domain = reader.ReadLine();
-    settings.user = reader.ReadLine();
-    settings.password = UnscramblePassword(reader.ReadLine());
-    settings.server = reader.ReadLine();
-    return settings;
-}
-
-QString DefaultTemplateText(int number) {
+TemplateSettingFile DefaultTemplate(int number) {
     const QString name = QStringLiteral("SampleTemplate%1").arg(number);
     const QString columns =
         number == 1
             ? QStringLiteral("<COLUMN NAMES><username;DistinguishedName;mail;PasswordLastSet;PasswordExpiredIn(days);>")
             : QStringLiteral("<COLUMN NAMES><username;DistinguishedName;mail;PasswordLastSet;PasswordExpiryDate;>");
-    return Utf16LineFile::JoinLines({name, columns}, false);
+    return {name, columns};
 }
 
 CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const DomainConnectionSettings& account) {
@@ -61,6 +41,10 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
     if (!IsSafePathComponent(d)) {
         return {CreateDomainResult::InvalidName,
                 d + QStringLiteral("\nThis domain name cannot be used as a folder name; the domain cannot be added.")};
+    }
+    if (!PasswordSurvivesScrambling(account.password)) {
+        return {CreateDomainResult::InvalidPassword,
+                QStringLiteral("The domain cannot be added: %1.").arg(PasswordNotStorableReason())};
     }
     const QString info = JoinPath(dataRoot, DomainTreeNames::InfoFolder());
     if (!MakeOwnerOnlyFolder(info)) {
@@ -81,37 +65,25 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
         if (!MakeOwnerOnlyFolder(path)) return rollBack(QStringLiteral("Cannot create the folder %1.").arg(path));
     }
 
-    struct FileToWrite {
-        QString subFolder;
-        QString name;
-        QString text;
-    };
-    const FileToWrite files[] = {
-        {DomainTreeNames::AdsCheckinfo(), DomainTreeNames::AdsCheckinfoFile(), QStringLiteral("1")},
-        {DomainTreeNames::AdsSetting(), DomainTreeNames::AdsSettingFile(), EncodeConnectionSettings(account)},
-        {DomainTreeNames::TemplateSetting(), QStringLiteral("SampleTemplate1"), DefaultTemplateText(1)},
-        {DomainTreeNames::TemplateSetting(), QStringLiteral("SampleTemplate2"), DefaultTemplateText(2)},
-    };
-    for (const FileToWrite& file : files) {
-        QString error;
-        if (!Utf16LineFile::WriteText(JoinPath({folder, file.subFolder, file.name}), file.text, &error)) {
+    QString error;
+    if (!WriteNotifierSwitch(NotifierSwitchFilePath(folder), true, &error) ||
+        !WriteAdsSettingFile(AdsSettingFilePath(folder), account, &error))
+        return rollBack(error);
+    for (const int number : {1, 2}) {
+        const TemplateSettingFile sample = DefaultTemplate(number);
+        if (!WriteTemplateSettingFile(TemplateFilePath(folder, sample.m_strTemplateName), sample, &error))
             return rollBack(error);
-        }
     }
     return {CreateDomainResult::Created, QString()};
 }
 
-QString ActiveDomainFromTabLabel(const QString& tabLabel) { return tabLabel.trimmed(); }
-
-QString TabLabelForDomain(const QString& domain) { return domain.toUpper() + QStringLiteral("     "); }
-
 bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain,
                               QString* user, QString* password, QString* server) {
-    const QString name = ActiveDomainFromTabLabel(activeDomain);
-    const auto text = Utf16LineFile::ReadText(
-        DomainSettingsFile(dataRoot, name, DomainTreeNames::AdsSetting(), DomainTreeNames::AdsSettingFile()));
-    if (!text) return false;
-    const DomainConnectionSettings settings = DecodeConnectionSettings(*text);
+    const QString name = activeDomain.trimmed();
+    const std::optional<DomainConnectionSettings> read =
+        ReadAdsSettingFile(AdsSettingFilePath(DomainSettingsFolder(dataRoot, name)));
+    if (!read) return false;
+    const DomainConnectionSettings& settings = *read;
     if (domain != nullptr) *domain = settings.domain;
     if (user != nullptr) *user = settings.user;
     if (password != nullptr) *password = settings.password;

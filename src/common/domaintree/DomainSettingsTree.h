@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/settingsfiles/AdsSettingFile.h"
+#include "common/settingsfiles/TemplateSettingFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,21 +16,11 @@ struct DomainTreeNames {
     static QString InfoFolder() { return QStringLiteral("info"); }
     static QStringList SubFolders();  // in creation order
     static QString AdsCheckinfo() { return QStringLiteral("AdsCheckinfo"); }
-    static QString AdsCheckinfoFile() { return QStringLiteral("AdsCheckinfofile"); }
     static QString AdsSetting() { return QStringLiteral("AdsSetting"); }
-    static QString AdsSettingFile() { return QStringLiteral("AdsSettingFile"); }
     static QString AlertSetting() { return QStringLiteral("AlertSetting"); }
     static QString EmailSetting() { return QStringLiteral("EmailSetting"); }
     static QString ScheduleSetting() { return QStringLiteral("ScheduleSetting"); }
     static QString TemplateSetting() { return QStringLiteral("TemplateSetting"); }
-};
-
-// The four values of a domain's connection settings; the password in clear.
-struct DomainConnectionSettings {
-    QString domain;
-    QString user;
-    QString password;
-    QString server;
 };
 
 // <data root>/info
@@ -35,23 +28,15 @@ QString InfoFolderPath(const QString& dataRoot);
 // <data root>/info/<domain>, the domain folder found ignoring case (the name as
 // given when there is none).
 QString DomainSettingsFolder(const QString& dataRoot, const QString& domain);
-// A file of a domain's tree, each name found ignoring case:
-// DomainSettingsFile(root, "SALES", "AdsSetting", "AdsSettingFile").
-QString DomainSettingsFile(const QString& dataRoot, const QString& domain, const QString& subFolder,
-                           const QString& fileName);
-
-// The text of AdsSettingFile: four lines joined by U+000A, no final line feed,
-// line 1 upper-cased, the password scrambled.
-QString EncodeConnectionSettings(const DomainConnectionSettings& settings);
-// Reads the four lines back (a missing line leaves its value empty) and
-// unscrambles the password.
-DomainConnectionSettings DecodeConnectionSettings(const QString& text);
+// The files of a domain's tree are found through their codecs' path helpers
+// (AdsSettingFilePath, NotifierSwitchFilePath, NotificationFilePath, ...).
 
 enum class CreateDomainResult {
     Created,
-    AlreadyExists,  // nothing created; message: D + "\nDomain already exists in software."
-    InvalidName,    // the name cannot be a folder name; nothing created
-    WriteFailed,    // a folder or file could not be written; what was created is removed again
+    AlreadyExists,    // nothing created; message: D + "\nDomain already exists in software."
+    InvalidName,      // the name cannot be a folder name; nothing created
+    InvalidPassword,  // the password does not survive scrambling; nothing created
+    WriteFailed,      // a folder or file could not be written; what was created is removed again
 };
 
 struct CreateDomainOutcome {
@@ -61,16 +46,12 @@ struct CreateDomainOutcome {
 
 // Creates <data root>/info/<D>/ with its six sub-folders, AdsCheckinfofile "1",
 // AdsSettingFile and the two default templates. D must be one safe path
-// component; an existing folder of the same name in any case is refused.
+// component and the password must survive scrambling; an existing folder of
+// the same name in any case is refused.
 CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const DomainConnectionSettings& account);
 
-// The text of the two templates written with every new domain.
-QString DefaultTemplateText(int number);  // 1 or 2
-
-// The active domain of the console: the active tab's label trimmed at both ends.
-QString ActiveDomainFromTabLabel(const QString& tabLabel);
-// The label of a domain's tab: the name upper-cased and five blanks.
-QString TabLabelForDomain(const QString& domain);
+// The two templates written with every new domain.
+TemplateSettingFile DefaultTemplate(int number);  // 1 or 2
 
 // Reads the connection settings of ACTIVE_DOMAIN (a tab label or a domain
 // name; trimmed) from <data root>/info/<domain>/AdsSetting/AdsSettingFile,

@@ -30,4 +30,10 @@ bool PasswordSurvivesScrambling(const QString& password) {
            !password.contains(QChar(u'\0'));
 }
 
+QString PasswordNotStorableReason() {
+    return QStringLiteral(
+        "the password holds a character outside U+0001..U+007F; only plain ASCII letters, digits, "
+        "blanks and punctuation can be stored");
+}
+
 }  // namespace ok

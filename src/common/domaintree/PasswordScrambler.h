@@ -20,4 +20,8 @@ QString UnscramblePassword(QString stored);
 // the entry fields refuse other passwords with a clear message.
 bool PasswordSurvivesScrambling(const QString& password);
 
+// Why a password that does not survive is refused, naming the limit; a
+// clause for "Cannot ...: <reason>." messages.
+QString PasswordNotStorableReason();
+
 }  // namespace ok

@@ -64,15 +64,34 @@ const char* AttachmentSubtype(const QString& fileName, const char** type)
     return "octet-stream";
 }
 
+// The part's content: BYTES as they are, not yet transfer-encoded.
+void SetPartContent(GMimePart* part, const QByteArray& bytes)
+{
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    GPtr<GMimeDataWrapper> wrapper(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.get());
+}
+
+// A text part whose bytes are UTF-8, as its charset says. (Setting the text
+// through GMime would store it in the narrowest charset that holds it, e.g.
+// Latin-1, whatever label is put on it afterwards.)
+GMimeTextPart* MakeUtf8TextPart(const char* subtype, const QByteArray& utf8)
+{
+    GMimeTextPart* text = g_mime_text_part_new_with_subtype(subtype);
+    SetPartContent(GMIME_PART(text), utf8);
+    g_mime_text_part_set_charset(text, "utf-8");
+    g_mime_part_set_content_encoding(GMIME_PART(text),
+        g_mime_part_get_best_content_encoding(GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT));
+    return text;
+}
+
 GMimeObject* MakeAttachment(const QString& path, const QByteArray& content)
 {
     const char* type = nullptr;
     const char* subtype = AttachmentSubtype(path, &type);
     GMimePart* part = g_mime_part_new_with_type(type, subtype);
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(content.constData(), size_t(content.size())));
-    GPtr<GMimeDataWrapper> wrapper(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part, wrapper.get());
+    SetPartContent(part, content);
     g_mime_part_set_filename(part, Utf8(QFileInfo(path).fileName()).constData());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     // Non-ASCII file names are written in UTF-8, not in the narrowest charset GMime would pick.
@@ -154,11 +173,7 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
         g_mime_message_set_message_id(message.get(), id.get());
     }
 
-    GPtr<GMimeTextPart> text(g_mime_text_part_new_with_subtype(spec.htmlBody ? "html" : "plain"));
-    g_mime_text_part_set_text(text.get(), Utf8(spec.body).constData());
-    g_mime_text_part_set_charset(text.get(), "utf-8");
-    g_mime_part_set_content_encoding(GMIME_PART(text.get()),
-        g_mime_part_get_best_content_encoding(GMIME_PART(text.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
+    GPtr<GMimeTextPart> text(MakeUtf8TextPart(spec.htmlBody ? "html" : "plain", Utf8(spec.body)));
 
     QList<QPair<QString, QByteArray>> files;
     for (const QString& path : spec.attachments) {

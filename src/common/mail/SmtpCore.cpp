@@ -1,8 +1,12 @@
 #include "common/mail/SmtpCore.h"
 
-#include <curl/curl.h>
-
 #include <QCryptographicHash>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -65,6 +69,38 @@ bool IsUrlSafeHost(const QString& server)
     return true;
 }
 
+// NAME in the ASCII form a greeting takes, without a final dot; empty when it
+// is not a host name (labels of letters, digits and hyphens).
+QString AsGreetingName(QString name)
+{
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    const QString ascii = QString::fromLatin1(QUrl::toAce(name));
+    if (ascii.isEmpty()) return {};
+    for (const QString& label : ascii.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > 63) return {};
+        for (QChar c : label) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-')) return {};
+        }
+    }
+    return ascii;
+}
+
+QString LookUpLocalHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    const QString bare = QString::fromLocal8Bit(name);
+    if (bare.contains(QLatin1Char('.'))) return bare;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0) return bare;
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(found, &freeaddrinfo);
+    const QString canonical = found && found->ai_canonname ? QString::fromLocal8Bit(found->ai_canonname) : QString();
+    return canonical.contains(QLatin1Char('.')) ? canonical : bare;
+}
+
 // Whether a failed transaction on a kept connection means only that the
 // connection is gone: no reply at all, or 421 (the server closes it).
 bool ConnectionEnded(CURLcode result, long response)
@@ -78,7 +114,7 @@ bool ConnectionEnded(CURLcode result, long response)
 }  // namespace
 
 struct SmtpConnectionReuse::Connection {
-    QByteArray key;  // what the kept connection is for: server, port, TLS, login, CA file
+    QByteArray key;  // what the kept connection is for: server, port, TLS, login, CA file, greeting
     std::unique_ptr<CURL, EasyCleanup> handle;
 };
 
@@ -86,14 +122,17 @@ namespace {
 
 thread_local SmtpConnectionReuse::Connection* t_keptConnection = nullptr;
 
-// What a connection may be kept for. The password enters only as a hash.
-QByteArray ConnectionKey(const SmtpAccount& account, TlsMode tls, const QByteArray& caFile)
+// What a connection may be kept for. The password enters only as a hash. The
+// greeting is part of it: the server saw it once, when the connection opened.
+QByteArray ConnectionKey(const SmtpAccount& account, TlsMode tls, const QByteArray& caFile,
+                         const QString& greeting)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QByteArray& part : {account.server.toUtf8(), QByteArray::number(account.port),
                                    QByteArray::number(static_cast<int>(tls)), QByteArray(account.login ? "1" : "0"),
                                    account.login ? account.userName.toUtf8() : QByteArray(),
-                                   account.login ? account.password.toUtf8() : QByteArray(), caFile}) {
+                                   account.login ? account.password.toUtf8() : QByteArray(), caFile,
+                                   greeting.toUtf8()}) {
         hash.addData(QByteArray::number(part.size()) + ':');
         hash.addData(part);
     }
@@ -113,6 +152,22 @@ SmtpConnectionReuse::SmtpConnectionReuse()
 SmtpConnectionReuse::~SmtpConnectionReuse()
 {
     if (m_connection) t_keptConnection = nullptr;
+}
+
+QString GreetingName(const QString& hostName, const QString& sender)
+{
+    const QString host = AsGreetingName(hostName);
+    if (host.contains(QLatin1Char('.'))) return host;
+    const qsizetype at = sender.lastIndexOf(QLatin1Char('@'));
+    const QString domain = at < 0 ? QString() : AsGreetingName(sender.mid(at + 1));
+    return domain.isEmpty() ? host : domain;
+}
+
+QString LocalHostName()
+{
+    // Once: a resolver that cannot be reached would otherwise hold up every send.
+    static const QString name = LookUpLocalHostName();
+    return name;
 }
 
 TlsMode TlsModeForSsl(int port)
@@ -139,11 +194,12 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
 
     EnsureCurl();
     const QByteArray caFile = SmtpCaFile().toLocal8Bit();
-    // A kept connection serves only the same server, port, TLS mode and login.
+    const QString greeting = GreetingName(LocalHostName(), sender);
+    // A kept connection serves only the same server, port, TLS mode, login and greeting.
     SmtpConnectionReuse::Connection* kept = t_keptConnection;
     std::unique_ptr<CURL, EasyCleanup> ownHandle;
     if (kept) {
-        const QByteArray key = ConnectionKey(account, tls, caFile);
+        const QByteArray key = ConnectionKey(account, tls, caFile, greeting);
         if (kept->handle && kept->key != key) kept->handle.reset();  // QUIT to the other server
         if (!kept->handle) {
             kept->handle.reset(curl_easy_init());
@@ -171,7 +227,8 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
     QString url = (tls == TlsMode::Implicit ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) +
                   HostForUrl(account.server);
     if (account.port > 0) url += QLatin1Char(':') + QString::number(account.port);
-    const QByteArray urlBytes = url.toUtf8();
+    // libcurl greets with the URL's path; without one it would use the bare host name.
+    const QByteArray urlBytes = (url + QLatin1Char('/') + greeting).toUtf8();
     const QByteArray from = "<" + sender.toUtf8() + ">";
     std::unique_ptr<curl_slist, SlistFree> rcpt;
     for (const QString& recipient : recipients) {

@@ -31,9 +31,19 @@ TlsMode TlsModeForSsl(int port);
 // certificate: OSTRIK_SMTP_CA_FILE when set, else the system's store (empty).
 QString SmtpCaFile();
 
+// The name the client greets the server with (EHLO): HOST_NAME when it is
+// fully qualified (holds a dot), else the domain of SENDER's address, else
+// HOST_NAME as it is; non-ASCII names in their ASCII form. Empty when none of
+// them is a usable host name.
+QString GreetingName(const QString& hostName, const QString& sender);
+
+// This machine's fully qualified name as the resolver gives it, or its bare
+// host name when it has none; looked up once per process.
+QString LocalHostName();
+
 // While one of these lives, the SMTP sends of its thread keep their connection
-// open after a mail and send the next mail to the same server, port, TLS mode
-// and login over it (each mail still its own transaction with its own
+// open after a mail and send the next mail to the same server, port, TLS mode,
+// login and greeting over it (each mail still its own transaction with its own
 // envelope). When the server has closed the connection meanwhile, or answers
 // a reused connection with 421 (no more on this connection), the mail is sent
 // once more on a new connection. The connection is closed (QUIT) when the last
@@ -52,10 +62,11 @@ private:
 };
 
 // One SMTP transaction through libcurl, on a new connection (or a kept one,
-// see SmtpConnectionReuse): peer certificate
-// and host name verified, AUTH only with a login, and never a login over a
-// connection without TLS. MESSAGE is the whole MIME message with CR LF line
-// ends. False with *error (a sentence that never holds the password) on any failure.
+// see SmtpConnectionReuse): peer certificate and host name verified, AUTH only
+// with a login, and never a login over a connection without TLS; the greeting
+// is GreetingName(LocalHostName(), SENDER). MESSAGE is the whole MIME message
+// with CR LF line ends. False with *error (a sentence that never holds the
+// password) on any failure.
 bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
               const QStringList& recipients, const QByteArray& message, QString* error);
 

@@ -1,5 +1,7 @@
 #include "common/reportdocs/CVerdanePdfParser.h"
 
+#include "platform/Folders.h"
+
 #include "common/reportdocs/ReportMaker.h"
 #include "common/reportdocs/StandardFontMetrics.h"
 #include "common/reportdocs/TrueTypeFont.h"
@@ -91,32 +93,6 @@ void ForEachCodePoint(const QString& text, F&& f)
     }
 }
 
-QByteArray Hex4(unsigned value)
-{
-    return QByteArray::number(value & 0xFFFF, 16).rightJustified(4, '0');
-}
-
-QByteArray Utf16BeHex(char32_t codePoint)
-{
-    if (codePoint > 0xFFFF) {
-        return Hex4(QChar::highSurrogate(codePoint)).toUpper()
-               + Hex4(QChar::lowSurrogate(codePoint)).toUpper();
-    }
-    return Hex4(codePoint).toUpper();
-}
-
-QByteArray Deflate(const QByteArray& bytes)
-{
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(bytes.constData()),
-                  static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-        return {};
-    out.resize(static_cast<qsizetype>(size));
-    return out;
-}
-
 }  // namespace
 
 CVerdanePdfParser::CVerdanePdfParser() = default;
@@ -129,6 +105,12 @@ CVerdanePdfParser::~CVerdanePdfParser() = default;
 bool CVerdanePdfParser::CreatePdfFile(const QString& path)
 {
     m_nLastObject = 4;
+    // The file replaces the name, never what a symbolic link there points to.
+    if (QFileInfo(path).isSymLink() || !FollowsNoLinkBelowDataRoot(path)) {
+        m_strLastError = QStringLiteral("The PDF file \"%1\" cannot be created: it is, or lies in, a symbolic link")
+                             .arg(QFileInfo(path).fileName());
+        return false;
+    }
     m_file.setFileName(path);
     m_file.setDirectWriteFallback(false);
     if (!m_file.open(QIODevice::WriteOnly)) {
@@ -136,6 +118,7 @@ bool CVerdanePdfParser::CreatePdfFile(const QString& path)
                              .arg(QFileInfo(path).fileName(), m_file.errorString());
         return false;
     }
+    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     WriteToFile("%PDF-1.4\n");
     WriteStandardFonts();
     return true;
@@ -192,7 +175,7 @@ void CVerdanePdfParser::NewPage()
     m_nLastObject = page + 1;  // its content stream
     m_pageObjects.append(page);
     m_pageTwins.clear();
-    m_bPageUsesUnicode = false;
+    m_pageUnicodeFonts.clear();
     m_bPageOpen = true;
 }
 
@@ -207,8 +190,8 @@ void CVerdanePdfParser::FinishPage()
     QByteArray resources = m_strFontResources;
     for (int index : m_pageTwins)
         resources += "/F" + Num(index) + "W " + Num(m_winAnsiTwins[index]) + " 0 R ";
-    if (m_bPageUsesUnicode)
-        resources += "/FU " + Num(m_nUnicodeFontObject) + " 0 R ";
+    for (int index : m_pageUnicodeFonts)
+        resources += UnicodeFontResource(index) + ' ' + Num(m_unicodeFonts.at(index).FirstObject()) + " 0 R ";
     WriteObject(page, Num(page) + " 0 obj\r\n<< \r\n/Type /Page\r\n/Parent 3 0 R\r\n/MediaBox [ 0 0 612 792 ]\r\n/Contents "
                           + Num(page + 1) + " 0 R\r\n/Resources<</Font<<" + resources + ">>>>\r\n>>\r\nendobj\r\n");
 
@@ -359,8 +342,7 @@ bool CVerdanePdfParser::ClosePdfFile()
         return false;
     }
     FinishPage();
-    if (m_nUnicodeFontObject != 0)
-        WriteUnicodeFont();
+    WriteUnicodeFonts();
     m_nCatalogObject = 1;
     WritePages();
     WriteCatalog();
@@ -382,11 +364,6 @@ bool CVerdanePdfParser::ClosePdfFile()
 
 // ---------------------------------------------------------------- text beyond ASCII
 
-const TrueTypeFont* CVerdanePdfParser::UnicodeFont()
-{
-    return TrueTypeFont::UnicodeFallback().get();
-}
-
 QByteArray CVerdanePdfParser::WinAnsiTwinResource(int fontIndex)
 {
     auto it = m_winAnsiTwins.find(fontIndex);
@@ -401,83 +378,54 @@ QByteArray CVerdanePdfParser::WinAnsiTwinResource(int fontIndex)
     return "/F" + Num(fontIndex) + 'W';
 }
 
-QByteArray CVerdanePdfParser::UnicodeGlyphHex(const QString& text)
+QByteArray CVerdanePdfParser::UnicodeFontResource(int fontIndex)
 {
-    const TrueTypeFont* font = UnicodeFont();
-    if (m_nUnicodeFontObject == 0) {
-        // Type0 font, CID font, descriptor, font file, ToUnicode map.
-        m_nUnicodeFontObject = m_nLastObject + 1;
-        m_nLastObject += 5;
-    }
-    m_bPageUsesUnicode = true;
-    QByteArray hex;
-    hex.reserve(text.size() * 4);
-    ForEachCodePoint(text, [&](char32_t cp, qsizetype, int) {
-        const unsigned glyph = font->GlyphId(cp);
-        if (glyph != 0)
-            m_usedGlyphs.emplace(glyph, cp);
-        hex += Hex4(glyph);
-    });
-    return hex;
+    return "/FU" + Num(fontIndex);
 }
 
-void CVerdanePdfParser::WriteUnicodeFont()
+// Text beyond WinAnsi, as runs of characters that share a Unicode font: the
+// first run's font is selected before the text object so that a text in one
+// font reads "BT x y Td <codes> Tj ET"; later runs switch font inside it and
+// go on where the previous run ended.
+QByteArray CVerdanePdfParser::UnicodeText(const QString& text, const QByteArray& at)
 {
-    const TrueTypeFont* font = UnicodeFont();
-    const unsigned type0 = m_nUnicodeFontObject;
-    const unsigned cidFont = type0 + 1;
-    const unsigned descriptor = type0 + 2;
-    const unsigned fontFile = type0 + 3;
-    const unsigned toUnicode = type0 + 4;
-    const QByteArray name = font->PostScriptName().toLatin1();
+    QByteArray out = "q\r\n";
+    int current = -1;
+    ForEachCodePoint(text, [&](char32_t cp, qsizetype, int) {
+        const UnicodeGlyph choice = ChooseUnicodeGlyph(cp);
+        if (choice.font != current) {
+            if (current >= 0)
+                out += "> Tj\r\n";
+            out += UnicodeFontResource(choice.font) + ' ' + Num(m_nDrawFontSize) + " Tf\r\n";
+            if (current < 0)
+                out += "BT\r\n" + at;
+            out += '<';
+            current = choice.font;
+        }
+        out += UnicodeFont(choice.font).Code(cp, choice.glyph);
+    });
+    if (current < 0)
+        out += "BT\r\n" + at + "<";
+    out += "> Tj\r\nET\r\nQ\r\n";
+    return out;
+}
 
-    WriteObject(type0, Num(type0) + " 0 obj\r\n<< /Type /Font\r\n/Subtype /Type0\r\n/BaseFont /" + name
-                           + "\r\n/Encoding /Identity-H\r\n/DescendantFonts [ " + Num(cidFont) + " 0 R ]\r\n/ToUnicode "
-                           + Num(toUnicode) + " 0 R\r\n>>\r\nendobj\r\n");
-
-    QByteArray widths = "[ ";
-    widths += "0 [ " + Num(font->AdvanceWidth(0)) + " ] ";
-    for (const auto& [glyph, cp] : m_usedGlyphs)
-        widths += Num(glyph) + " [ " + Num(font->AdvanceWidth(glyph)) + " ] ";
-    widths += "]";
-    WriteObject(cidFont, Num(cidFont) + " 0 obj\r\n<< /Type /Font\r\n/Subtype /CIDFontType2\r\n/BaseFont /" + name
-                             + "\r\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>\r\n/FontDescriptor "
-                             + Num(descriptor) + " 0 R\r\n/CIDToGIDMap /Identity\r\n/DW 1000\r\n/W " + widths
-                             + "\r\n>>\r\nendobj\r\n");
-
-    WriteObject(descriptor, Num(descriptor) + " 0 obj\r\n<< /Type /FontDescriptor\r\n/FontName /" + name
-                                + "\r\n/Flags 32\r\n/FontBBox [ " + Num(font->BBox(0)) + ' ' + Num(font->BBox(1)) + ' '
-                                + Num(font->BBox(2)) + ' ' + Num(font->BBox(3)) + " ]\r\n/ItalicAngle "
-                                + Num(font->ItalicAngle()) + "\r\n/Ascent " + Num(font->Ascent()) + "\r\n/Descent "
-                                + Num(font->Descent()) + "\r\n/CapHeight " + Num(font->CapHeight())
-                                + "\r\n/StemV 80\r\n/FontFile2 " + Num(fontFile) + " 0 R\r\n>>\r\nendobj\r\n");
-
-    const QByteArray& file = font->CompressedFileBytes();
-    RecordObjectOffset(fontFile, static_cast<unsigned>(m_nPosition));
-    WriteToFile(Num(fontFile) + " 0 obj\r\n<< /Length " + Num(file.size()) + " /Length1 "
-                + Num(font->FileBytes().size()) + " /Filter /FlateDecode >>stream\r\n");
-    WriteToFile(file);
-    WriteToFile("\r\nendstream\r\nendobj\r\n");
-
-    QByteArray cmap =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    auto it = m_usedGlyphs.begin();
-    while (it != m_usedGlyphs.end()) {
-        QByteArray block;
-        int count = 0;
-        for (; it != m_usedGlyphs.end() && count < 100; ++it, ++count)
-            block += '<' + Hex4(it->first).toUpper() + "> <" + Utf16BeHex(it->second) + ">\n";
-        cmap += Num(count) + " beginbfchar\n" + block + "endbfchar\n";
+PdfUnicodeFont& CVerdanePdfParser::UnicodeFont(int fontIndex)
+{
+    auto it = m_unicodeFonts.find(fontIndex);
+    if (it == m_unicodeFonts.end()) {
+        it = m_unicodeFonts.emplace(fontIndex, PdfUnicodeFont(*TrueTypeFont::UnicodeFallback(fontIndex),
+                                                             m_nLastObject + 1)).first;
+        m_nLastObject += PdfUnicodeFont::kObjectCount;
     }
-    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    const QByteArray packed = Deflate(cmap);
-    RecordObjectOffset(toUnicode, static_cast<unsigned>(m_nPosition));
-    WriteToFile(Num(toUnicode) + " 0 obj\r\n<< /Length " + Num(packed.size()) + " /Filter /FlateDecode >>stream\r\n");
-    WriteToFile(packed);
-    WriteToFile("\r\nendstream\r\nendobj\r\n");
+    m_pageUnicodeFonts.insert(fontIndex);
+    return it->second;
+}
+
+void CVerdanePdfParser::WriteUnicodeFonts()
+{
+    for (const auto& [index, font] : m_unicodeFonts)
+        font.Write([this](unsigned object, const QByteArray& bytes) { WriteObject(object, bytes); });
 }
 
 // ---------------------------------------------------------------- drawing
@@ -525,10 +473,8 @@ void CVerdanePdfParser::AddText(const QString& text, int x, bool bRaise)
     const QByteArray at = Num(x) + ' ' + Num(y) + " Td\r\n";
     QByteArray bytes;
     if (!EncodeWinAnsi(text, &bytes)) {
-        if (UnicodeFont() != nullptr) {
-            const QByteArray hex = UnicodeGlyphHex(text);
-            m_strPageContent += "q\r\n/FU " + Num(m_nDrawFontSize) + " Tf\r\nBT\r\n" + at + '<' + hex
-                                + "> Tj\r\nET\r\nQ\r\n";
+        if (HaveUnicodeFont()) {
+            m_strPageContent += UnicodeText(text, at);
             return;
         }
         // Without the Unicode font, a character WinAnsi cannot carry shows as '?'.
@@ -755,12 +701,16 @@ long long CVerdanePdfParser::TextWidthMilliEm(const QString& text) const
     if (winAnsi)
         return sum;
     sum = 0;
-    const TrueTypeFont* font = UnicodeFont();
-    ForEachCodePoint(text, [&](char32_t cp, qsizetype, int) {
-        sum += font != nullptr ? font->AdvanceWidth(font->GlyphId(cp))
-                               : StandardGlyphWidth(m_nMeasureFontIndex, '?');
-    });
+    ForEachCodePoint(text, [&](char32_t cp, qsizetype, int) { sum += UnicodeCharacterWidth(cp); });
     return sum;
+}
+
+// A character beyond WinAnsi is as wide as its Unicode glyph; without any
+// Unicode font it is drawn as '?' in the standard font.
+long long CVerdanePdfParser::UnicodeCharacterWidth(char32_t character) const
+{
+    const UnicodeGlyph choice = ChooseUnicodeGlyph(character);
+    return choice.font >= 0 ? UnicodeGlyphWidth(choice) : StandardGlyphWidth(m_nMeasureFontIndex, '?');
 }
 
 // Device units = milli-em x size / 1000 points x 760 / 452.
@@ -784,17 +734,14 @@ QStringList CVerdanePdfParser::WrapCell(const QString& cell, int maxWidth) const
         return {cell};
     QStringList lines;
     const bool winAnsi = IsWinAnsiText(cell);
-    const TrueTypeFont* font = winAnsi ? nullptr : UnicodeFont();
     QString current;
     long long currentWidth = 0;
     ForEachCodePoint(cell, [&](char32_t cp, qsizetype at, int units) {
         long long width = 0;
         if (winAnsi)
             width = StandardGlyphWidth(m_nMeasureFontIndex, static_cast<unsigned char>(WinAnsiCode(static_cast<char16_t>(cp))));
-        else if (font != nullptr)
-            width = font->AdvanceWidth(font->GlyphId(cp));
         else
-            width = StandardGlyphWidth(m_nMeasureFontIndex, '?');
+            width = UnicodeCharacterWidth(cp);
         if (!current.isEmpty() && !FitsWidth(currentWidth + width, maxWidth)) {
             lines.append(current);  // the character starts the next line
             current.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/reportdocs/PdfUnicodeFont.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSaveFile>
@@ -11,7 +13,6 @@
 
 namespace ok {
 
-class TrueTypeFont;
 
 // Writes one tabular report as a PDF 1.4 file, front to back in one pass: the
 // fourteen standard fonts, one page object and one deflated content stream per
@@ -90,7 +91,7 @@ private:
     void NewPage();
     void FinishPage();
     void WriteStandardFonts();
-    void WriteUnicodeFont();
+    void WriteUnicodeFonts();
     void WritePages();
     void WriteCatalog();
     void WriteXref();
@@ -116,8 +117,10 @@ private:
 
     // Text beyond plain ASCII.
     QByteArray WinAnsiTwinResource(int fontIndex);
-    QByteArray UnicodeGlyphHex(const QString& text);
-    static const TrueTypeFont* UnicodeFont();
+    static QByteArray UnicodeFontResource(int fontIndex);
+    QByteArray UnicodeText(const QString& text, const QByteArray& at);
+    PdfUnicodeFont& UnicodeFont(int fontIndex);
+    long long UnicodeCharacterWidth(char32_t character) const;
     long long TextWidthMilliEm(const QString& text) const;
     bool FitsWidth(long long milliEm, int maxWidth) const;
 
@@ -152,11 +155,10 @@ private:
     std::map<int, unsigned> m_winAnsiTwins;
     // Resources the current page uses beyond the fourteen standard fonts.
     std::set<int> m_pageTwins;
-    bool m_bPageUsesUnicode = false;
-    // The embedded Unicode font: its first object number (0 until needed) and
-    // the glyphs used, with the character each stands for.
-    unsigned m_nUnicodeFontObject = 0;
-    std::map<unsigned, char32_t> m_usedGlyphs;
+    std::set<int> m_pageUnicodeFonts;
+    // The Unicode fonts the report embeds, by fallback index, each made when
+    // first needed.
+    std::map<int, PdfUnicodeFont> m_unicodeFonts;
 };
 
 }  // namespace ok

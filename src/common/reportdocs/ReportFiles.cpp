@@ -97,8 +97,8 @@ bool WriteUtf16ReportFile(const QString& path, const std::function<void(ReportTe
     return file.Commit(error);
 }
 
-bool WritePdfReport(const QString& path, const ReportHeaderValues& header, const QStringList& columns,
-                    const ReportTable& table, bool addEmptyReportRow, QString* error)
+bool WritePdfReport(const QString& path, const ReportHeaderValues& header, PdfBegin begin,
+                    const QStringList& columns, const ReportTable& table, bool addEmptyReportRow, QString* error)
 {
     CVerdanePdfParser pdf;
     if (!pdf.CreatePdfFile(path)) {
@@ -106,9 +106,9 @@ bool WritePdfReport(const QString& path, const ReportHeaderValues& header, const
             *error = pdf.LastError();
         return false;
     }
-    if (header.selectedDays) {
+    if (begin == PdfBegin::ReportWithDays) {
         pdf.BeginReportWithDays(header.reportName, header.timeStamp, header.domain, header.selectedOUs,
-                                *header.selectedDays);
+                                header.selectedDays.value_or(QString()));
     } else {
         pdf.BeginReport(header.reportName, header.timeStamp, header.domain, header.selectedOUs);
     }
@@ -127,66 +127,28 @@ bool WritePdfReport(const QString& path, const ReportHeaderValues& header, const
 
 // ---- the console's report pages
 
-const ConsoleReportPageInfo& ConsoleReportPageInfoOf(ConsoleReportPage page)
-{
-    static const ConsoleReportPageInfo soon{
-        QStringLiteral("Soon To Expire Users Report"), true,
-        {{QStringLiteral("Name"), 200}, {QStringLiteral("OU Name"), 250}, {QStringLiteral("Password Last Set"), 220},
-         {QStringLiteral("Email Address"), 220}, {QStringLiteral("Password Expiry Date"), 240}}};
-    static const ConsoleReportPageInfo expired{QStringLiteral("Password Expired Users Report"), true, soon.columns};
-    static const ConsoleReportPageInfo failures{
-        QStringLiteral("Recent Logon Failures Report"), true,
-        {{QStringLiteral("Name"), 150}, {QStringLiteral("OU Name"), 200}, {QStringLiteral("Email Address"), 145},
-         {QStringLiteral("Bad Password  Time"), 170}, {QStringLiteral("Password Last Set"), 140},
-         {QStringLiteral("Days Since Password Set"), 155}, {QStringLiteral("Password Expiry Date"), 200}}};
-    static const ConsoleReportPageInfo never{
-        QStringLiteral("Password Never Expire Users Report"), false,
-        {{QStringLiteral("Name"), 200}, {QStringLiteral("OU Name"), 250}, {QStringLiteral("Email Address"), 200},
-         {QStringLiteral("Password Last Set"), 220}, {QStringLiteral("Days Since Password Set"), 240}}};
-    static const ConsoleReportPageInfo nextLogon{QStringLiteral("Password Change At Next Logon Users Report"), false,
-                                                 never.columns};
-    static const ConsoleReportPageInfo changed{
-        QStringLiteral("Password Change Users Report"), true,
-        {{QStringLiteral("Name"), 120}, {QStringLiteral("OU Name"), 250}, {QStringLiteral("Email Address"), 200},
-         {QStringLiteral("Password Last Set"), 200}, {QStringLiteral("Days Since Password Set"), 200},
-         {QStringLiteral("Password Expiry  Date"), 200}}};
-    switch (page) {
-    case ConsoleReportPage::SoonToExpire: return soon;
-    case ConsoleReportPage::Expired: return expired;
-    case ConsoleReportPage::LogonFailures: return failures;
-    case ConsoleReportPage::NeverExpire: return never;
-    case ConsoleReportPage::ChangeAtNextLogon: return nextLogon;
-    case ConsoleReportPage::PasswordChanged: return changed;
-    }
-    return soon;
-}
-
 namespace {
 
 ReportHeaderValues ConsoleHeader(const ConsoleReportRequest& request)
 {
-    const ConsoleReportPageInfo& info = ConsoleReportPageInfoOf(request.page);
-    ReportHeaderValues header{info.reportName, request.timeStamp, request.domain, request.reportOUs, std::nullopt};
+    const ReportKindInfo& info = ReportKindInfoOf(request.kind);
+    ReportHeaderValues header{info.pdfTitle, request.timeStamp, request.domain, request.reportOUs, std::nullopt};
     if (info.hasDayLine)
         header.selectedDays = request.reportDays;
     return header;
 }
 
-}  // namespace
-
-namespace {
-
 // Saved files and mailed attachments differ only in the first header part of two pages' files.
 QString ConsoleCsvSoftwarePart(const ConsoleReportRequest& request)
 {
-    if (request.use == ReportFileUse::Mailed && request.page == ConsoleReportPage::ChangeAtNextLogon)
+    if (request.use == ReportFileUse::Mailed && request.kind == ReportKind::ChangeAtNextLogon)
         return QStringLiteral("Software Name :\tOstrik Kestrana for : ");
     return QString::fromUtf16(kCsvSoftwarePart);
 }
 
 QString ConsoleHtmlSoftwarePart(const ConsoleReportRequest& request)
 {
-    if (request.use == ReportFileUse::Mailed && request.page == ConsoleReportPage::SoonToExpire)
+    if (request.use == ReportFileUse::Mailed && request.kind == ReportKind::SoonToExpire)
         return QStringLiteral("<b>Ostrik Kestrana :");
     return QString::fromUtf16(kHtmlSoftwarePart);
 }
@@ -216,7 +178,8 @@ bool WriteConsoleReportFile(const ConsoleReportRequest& request, const ReportTab
             ComposeHtmlReport(out, header, grid, false, ConsoleHtmlSoftwarePart(request));
         }, error);
     case ReportFileFormat::Pdf:
-        return WritePdfReport(request.path, header, grid.ColumnTitles(), grid, false, error);
+        return WritePdfReport(request.path, header, ReportKindInfoOf(request.kind).pdfBegin, grid.ColumnTitles(),
+                              grid, false, error);
     }
     return false;
 }

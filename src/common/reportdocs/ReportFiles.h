@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/reportdocs/ReportKinds.h"
 #include "common/reportdocs/ReportTable.h"
 
 #include <QDateTime>
@@ -61,32 +62,17 @@ bool WriteUtf16ReportFile(const QString& path, const QString& text, QString* err
 bool WriteUtf16ReportFile(const QString& path, const std::function<void(ReportTextOut&)>& compose,
                           QString* error = nullptr);
 
-// Writes the table as a PDF report: HEADER (its reportName is the PDF title;
-// BeginReportWithDays when it has selected days), COLUMNS as the header row,
-// one row per table row, and a one-cell row with the empty-report line when
-// ADD_EMPTY_REPORT_ROW and the table has no rows.
-bool WritePdfReport(const QString& path, const ReportHeaderValues& header, const QStringList& columns,
-                    const ReportTable& table, bool addEmptyReportRow, QString* error = nullptr);
+// Writes the table as a PDF report: HEADER (its reportName is the PDF title)
+// begun by BEGIN (the day line from its selected days), COLUMNS as the header
+// row, one row per table row, and a one-cell row with the empty-report line
+// when ADD_EMPTY_REPORT_ROW and the table has no rows.
+bool WritePdfReport(const QString& path, const ReportHeaderValues& header, PdfBegin begin,
+                    const QStringList& columns, const ReportTable& table, bool addEmptyReportRow,
+                    QString* error = nullptr);
 
 enum class ReportFileFormat { Csv, Html, Pdf };
 
-// ---- the console's report pages
-
-enum class ConsoleReportPage {
-    SoonToExpire,       // CActiveUserReport
-    Expired,            // CAllExpiredReport
-    LogonFailures,      // CBadPassLogedOnUsersReport
-    NeverExpire,        // CNeverExpireUsersReport
-    ChangeAtNextLogon,  // CPasswordChangeAtNextLogon
-    PasswordChanged,    // CPasswordChangedUsersReport
-};
-
-struct ConsoleReportPageInfo {
-    QString reportName;
-    bool hasDayLine = false;
-    QList<ReportColumn> columns;  // the page grid's columns, titles and widths
-};
-const ConsoleReportPageInfo& ConsoleReportPageInfoOf(ConsoleReportPage page);
+// ---- the console's report pages (one page per report kind)
 
 // Saved files and mailed attachments differ only in the first header part of
 // two pages' files.
@@ -94,7 +80,7 @@ enum class ReportFileUse { Saved, Mailed };
 
 // The values a report page hands over when it writes its grid as a file.
 struct ConsoleReportRequest {
-    ConsoleReportPage page = ConsoleReportPage::SoonToExpire;
+    ReportKind kind = ReportKind::SoonToExpire;  // the page's kind
     ReportFileUse use = ReportFileUse::Saved;
     ReportFileFormat format = ReportFileFormat::Csv;
     QString path;

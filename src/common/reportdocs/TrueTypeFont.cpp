@@ -1,9 +1,9 @@
 #include "common/reportdocs/TrueTypeFont.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
-#include <zlib.h>
 
 namespace ok {
 
@@ -34,20 +34,42 @@ std::shared_ptr<const TrueTypeFont> TrueTypeFont::Load(const QString& path)
         return nullptr;
     std::shared_ptr<TrueTypeFont> font(new TrueTypeFont());
     font->m_file = file.readAll();
+    for (QChar c : QFileInfo(path).completeBaseName()) {
+        if (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'-'))
+            font->m_postScriptName += c;
+    }
+    if (font->m_postScriptName.isEmpty())
+        font->m_postScriptName = QStringLiteral("Font");
     if (!font->Parse())
         return nullptr;
     return font;
 }
 
-QString TrueTypeFont::UnicodeFallbackPath()
+QString TrueTypeFont::UnicodeFallbackPath(int index)
 {
-    return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    switch (index) {
+    case 0:
+        return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    case 1:
+        return QStringLiteral("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
+    default:
+        return {};
+    }
 }
 
-const std::shared_ptr<const TrueTypeFont>& TrueTypeFont::UnicodeFallback()
+const TrueTypeFont* TrueTypeFont::UnicodeFallback(int index)
 {
-    static const std::shared_ptr<const TrueTypeFont> font = Load(UnicodeFallbackPath());
-    return font;
+    // Separate statics: the large CJK font is read only by a report that needs it.
+    static_assert(kUnicodeFallbackCount == 2);
+    if (index == 0) {
+        static const std::shared_ptr<const TrueTypeFont> font = Load(UnicodeFallbackPath(0));
+        return font.get();
+    }
+    if (index == 1) {
+        static const std::shared_ptr<const TrueTypeFont> font = Load(UnicodeFallbackPath(1));
+        return font.get();
+    }
+    return nullptr;
 }
 
 bool TrueTypeFont::Parse()
@@ -192,21 +214,6 @@ int TrueTypeFont::AdvanceWidth(unsigned glyph) const
     if (glyph >= m_advance.size())
         return 0;
     return ToMilliEm(m_advance[glyph]);
-}
-
-const QByteArray& TrueTypeFont::CompressedFileBytes() const
-{
-    std::call_once(m_compressOnce, [this] {
-        uLongf size = compressBound(static_cast<uLong>(m_file.size()));
-        QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-        if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                      reinterpret_cast<const Bytef*>(m_file.constData()),
-                      static_cast<uLong>(m_file.size()), Z_DEFAULT_COMPRESSION) == Z_OK) {
-            out.resize(static_cast<qsizetype>(size));
-            m_compressed = out;
-        }
-    });
-    return m_compressed;
 }
 
 }  // namespace ok

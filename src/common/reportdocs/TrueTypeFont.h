@@ -3,23 +3,27 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace ok {
 
-// A TrueType font file read far enough to embed it whole in a PDF: glyph ids
-// by character, advance widths and the font descriptor values. Immutable once
+// A TrueType font file read far enough to embed it in a PDF: glyph ids by
+// character, advance widths and the font descriptor values. Immutable once
 // loaded, so one instance may serve every thread.
 class TrueTypeFont {
 public:
-    // Reads PATH; null when it cannot be read or is not a TrueType font.
+    // Reads PATH; null when it cannot be read or is not a TrueType font. The
+    // PostScript name is the file's base name (letters, digits and '-').
     static std::shared_ptr<const TrueTypeFont> Load(const QString& path);
 
-    // The Unicode font used for text beyond WinAnsi: DejaVu Sans from
-    // fonts-dejavu-core, loaded once per process. Null when it is missing.
-    static const std::shared_ptr<const TrueTypeFont>& UnicodeFallback();
-    static QString UnicodeFallbackPath();
+    // The Unicode fonts for text beyond WinAnsi, in the order they are asked
+    // for a character: DejaVu Sans (fonts-dejavu-core) for Latin, Greek,
+    // Cyrillic and the like, then Droid Sans Fallback (fonts-droid-fallback)
+    // for Chinese, Japanese and Korean. Each is loaded once per process, when
+    // first asked for; null when its file is missing.
+    static constexpr int kUnicodeFallbackCount = 2;
+    static const TrueTypeFont* UnicodeFallback(int index);
+    static QString UnicodeFallbackPath(int index);
 
     // Glyph id of CODE_POINT; 0 (the font's "missing" glyph) when it has none.
     unsigned GlyphId(char32_t codePoint) const;
@@ -27,8 +31,6 @@ public:
     int AdvanceWidth(unsigned glyph) const;
 
     const QByteArray& FileBytes() const { return m_file; }
-    // The file deflated as a zlib stream, made once on first use.
-    const QByteArray& CompressedFileBytes() const;
 
     QString PostScriptName() const { return m_postScriptName; }
     // Descriptor values in 1/1000 em.
@@ -44,14 +46,12 @@ private:
     int ToMilliEm(int fontUnits) const;
 
     QByteArray m_file;
-    mutable QByteArray m_compressed;
-    mutable std::once_flag m_compressOnce;
     int m_unitsPerEm = 1000;
     std::vector<int> m_advance;          // by glyph id, font units
     std::vector<quint16> m_bmp;          // glyph by BMP code point (cmap format 4)
     struct Group { char32_t first; char32_t last; unsigned glyph; };
     std::vector<Group> m_groups;         // cmap format 12 groups beyond the BMP
-    QString m_postScriptName = QStringLiteral("DejaVuSans");
+    QString m_postScriptName;
     int m_ascent = 0;
     int m_descent = 0;
     int m_capHeight = 0;

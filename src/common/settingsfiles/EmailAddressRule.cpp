@@ -83,7 +83,7 @@ QString NormaliseRecipientList(const QString& text) {
 }
 
 QStringList SplitRecipientList(const QString& text) {
-    QString copy = JoinRecipientLines(text);
+    QString copy = JoinRecipientLines(text).trimmed();
     copy.replace(QChar(u','), QChar(u';'));
     if (!copy.endsWith(QChar(u';'))) copy.append(QChar(u';'));
     QStringList pieces = copy.split(QChar(u';'));

@@ -27,9 +27,10 @@ QString JoinRecipientLines(const QString& text);
 // replaced by ";" (blanks after a separator stay; no ";" added at the end).
 QString NormaliseRecipientList(const QString& text);
 
-// The pieces the dialogs test, one by one: a copy with "," made ";" and a
-// final ";" added when missing, cut at each ";", each piece trimmed. Empty
-// pieces (two separators in a row) are kept, so they fail the rule.
+// The pieces the dialogs test, one by one: a trimmed copy with "," made ";"
+// and a final ";" added when missing, cut at each ";", each piece trimmed
+// ("a@x.com; " is one piece). Empty pieces (two separators in a row) are
+// kept, so they fail the rule.
 QStringList SplitRecipientList(const QString& text);
 
 // True when every piece of SplitRecipientList passes the rule (an empty text

@@ -1,5 +1,6 @@
 #include "common/settingsfiles/EmailSettingFile.h"
 
+#include "common/domaintree/PasswordScrambler.h"
 #include "common/settingsfiles/SettingsLines.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/DecimalText.h"
@@ -16,7 +17,7 @@ settingsfiles::BuiltFile BuildFile(const EmailSettingFile& s) {
     lines.Add(s.m_strPort, "SMTP port");
     lines.Add(s.m_strAuthentication, "authentication switch");
     lines.Add(s.m_strUserName, "user name");
-    lines.Add(s.m_strStoredPassword, "password");
+    lines.AddPassword(s.m_strPassword);
     lines.Add(s.m_strSSL, "SSL switch");
     lines.Add(s.m_strSender, "sender address");
     return file;
@@ -48,7 +49,7 @@ EmailSettingFile DecodeEmailSettingFile(const QString& text) {
     s.m_strPort = reader.ReadLine();
     s.m_strAuthentication = reader.ReadLine();
     s.m_strUserName = reader.ReadLine();
-    s.m_strStoredPassword = reader.ReadLine();
+    s.m_strPassword = UnscramblePassword(reader.ReadLine());
     s.m_strSSL = reader.ReadLine();
     s.m_strSender = reader.ReadLine();
     return s;

@@ -12,9 +12,9 @@ struct EmailSettingFile {
     QString m_strPort;            // decimal text
     QString m_strAuthentication;  // "Yes" or "No" as stored
     QString m_strUserName;
-    // Line 5 exactly as stored: the scrambled form of the password. Callers
-    // scramble before writing and unscramble after reading.
-    QString m_strStoredPassword;
+    // Line 5, in clear here; the file holds its scrambled form (as in
+    // AdsSettingFile).
+    QString m_strPassword;
     QString m_strSSL;             // "Yes" or "No" as stored
     QString m_strSender;
 
@@ -30,13 +30,15 @@ struct EmailSettingFile {
 // ignoring case.
 QString EmailSettingFilePath(const QString& domainFolder);
 
+// Line 5 scrambled.
 QString EncodeEmailSettingFile(const EmailSettingFile& settings);
-// Missing lines read as empty texts.
+// Missing lines read as empty texts; the password comes back unscrambled.
 EmailSettingFile DecodeEmailSettingFile(const QString& text);
 
 std::optional<EmailSettingFile> ReadEmailSettingFile(const QString& path);
-// Refuses (false, *error set) a value holding a line break; writes
-// atomically otherwise.
+// Refuses (false, *error set, nothing written) a value holding a line break
+// and a password that does not survive scrambling; writes atomically
+// otherwise.
 bool WriteEmailSettingFile(const QString& path, const EmailSettingFile& settings,
                            QString* error = nullptr);
 

@@ -26,7 +26,7 @@ settingsfiles::BuiltFile BuildFile(const ScheduleSettingFile& s) {
     for (std::size_t i = 0; i < s.m_reports.size(); ++i) {
         const ScheduledReport& report = s.m_reports[i];
         lines.Add(report.m_strTitle, "report title");
-        if (!report.m_strTitle.isEmpty() && ReportKindsInFileOrder()[i].hasDayRange)
+        if (!report.m_strTitle.isEmpty() && ReportKindsInFileOrder()[i].hasDayLine)
             lines.Add(report.m_strDays, "day range");
     }
     lines.AddFixed(s.m_bCSV ? kCSV : QString());
@@ -46,35 +46,6 @@ settingsfiles::BuiltFile BuildFile(const ScheduleSettingFile& s) {
 }
 
 }  // namespace
-
-const std::array<ReportKindInfo, 6>& ReportKindsInFileOrder() {
-    static const std::array<ReportKindInfo, 6> kKinds = {{
-        {ReportKind::RecentLogonFailures, QStringLiteral("Recent Logon Failures Report"), true},
-        {ReportKind::PasswordChanged, QStringLiteral("Password Changed Users Report"), true},
-        {ReportKind::NeverExpires, QStringLiteral("Password Never Expire Users Report"), false},
-        {ReportKind::ChangeAtNextLogon, QStringLiteral("Password Change At Next Logon Users Report"),
-         false},
-        {ReportKind::Expired, QStringLiteral("Password Expired Users Report"), true},
-        {ReportKind::SoonToExpire, QStringLiteral("Soon To Expire Users Report"), true},
-    }};
-    return kKinds;
-}
-
-int FileOrderIndex(ReportKind kind) {
-    const auto& kinds = ReportKindsInFileOrder();
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        if (kinds[i].kind == kind) return static_cast<int>(i);
-    return 0;  // every kind is in the table
-}
-
-const ReportKindInfo& ReportKindInfoOf(ReportKind kind) {
-    return ReportKindsInFileOrder()[static_cast<std::size_t>(FileOrderIndex(kind))];
-}
-
-std::optional<ReportKind> ReportKindFromCode(int code) {
-    if (code < 0 || code > 5) return std::nullopt;
-    return static_cast<ReportKind>(code);
-}
 
 QString DayTextFromChoice(int index, const QString& customCount) {
     switch (index) {
@@ -116,7 +87,7 @@ void ScheduleSettingFile::Choose(ReportKind kind, const QString& dayText) {
     ScheduledReport& report = m_reports[static_cast<std::size_t>(FileOrderIndex(kind))];
     const ReportKindInfo& info = ReportKindInfoOf(kind);
     report.m_strTitle = info.title;
-    report.m_strDays = info.hasDayRange ? dayText : QString();
+    report.m_strDays = info.hasDayLine ? dayText : QString();
 }
 
 void ScheduleSettingFile::Unchoose(ReportKind kind) {
@@ -172,7 +143,7 @@ ScheduleSettingFile DecodeScheduleSettingFile(const QString& text) {
     for (std::size_t i = 0; i < s.m_reports.size(); ++i) {
         ScheduledReport& report = s.m_reports[i];
         report.m_strTitle = reader.ReadLine();
-        if (!report.m_strTitle.isEmpty() && ReportKindsInFileOrder()[i].hasDayRange)
+        if (!report.m_strTitle.isEmpty() && ReportKindsInFileOrder()[i].hasDayLine)
             report.m_strDays = reader.ReadLine();
     }
     s.m_bCSV = reader.ReadLine() == kCSV;

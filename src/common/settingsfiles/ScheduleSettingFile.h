@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/reportdocs/ReportKinds.h"
 #include "common/settingsfiles/OuScope.h"
 
 #include <QString>
@@ -8,30 +9,6 @@
 #include <optional>
 
 namespace ok {
-
-// The six report kinds, by the codes the wizard and the report pages use.
-enum class ReportKind {
-    RecentLogonFailures = 0,
-    PasswordChanged = 1,
-    NeverExpires = 2,
-    Expired = 3,
-    SoonToExpire = 4,
-    ChangeAtNextLogon = 5,
-};
-
-struct ReportKindInfo {
-    ReportKind kind;
-    QString title;      // the title line of the schedule files
-    bool hasDayRange;   // a day-range line follows a non-empty title
-};
-
-// The kinds in the order of the schedule files: recent logon failures,
-// password changed, never expires, change at next logon, expired, soon to expire.
-const std::array<ReportKindInfo, 6>& ReportKindsInFileOrder();
-const ReportKindInfo& ReportKindInfoOf(ReportKind kind);
-int FileOrderIndex(ReportKind kind);
-// The kind of a code 0..5; none for any other code.
-std::optional<ReportKind> ReportKindFromCode(int code);
 
 // Day texts: "1", "7", "15", "30", "All" or "Custom " and a count.
 // The day choice lists' items, index 0..5: "1 Day", "7 Days", "15 Days",
@@ -55,7 +32,7 @@ struct ScheduledReport {
 struct ScheduleSettingFile {
     QString m_strScheduleName;
     QString m_strDescription;
-    std::array<ScheduledReport, 6> m_reports;  // in file order
+    std::array<ScheduledReport, kReportKindCount> m_reports;  // in file order
     bool m_bCSV = false;   // the format lines are exactly "CSV", "PDF", "HTML"
     bool m_bPDF = false;
     bool m_bHTML = false;

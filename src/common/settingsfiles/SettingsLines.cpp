@@ -1,5 +1,6 @@
 #include "common/settingsfiles/SettingsLines.h"
 
+#include "common/domaintree/PasswordScrambler.h"
 #include "platform/Utf16LineFile.h"
 
 namespace ok::settingsfiles {
@@ -18,6 +19,11 @@ void LineList::Add(const QString& value, const char* field) {
     QString flat = value;
     flat.replace(QChar(u'\r'), QChar(u' ')).replace(QChar(u'\n'), QChar(u' '));
     m_lines << flat;
+}
+
+void LineList::AddPassword(const QString& password) {
+    if (!PasswordSurvivesScrambling(password)) Refuse(PasswordNotStorableReason());
+    Add(ScramblePassword(password), "password");
 }
 
 void LineList::Refuse(const QString& why) {

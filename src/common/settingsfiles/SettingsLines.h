@@ -15,6 +15,10 @@ public:
     // first such field is kept for the error) and added with blanks in their
     // place, so even an unchecked encoding keeps the file's layout.
     void Add(const QString& value, const char* field);
+    // Adds the stored (scrambled) form of the clear PASSWORD. A password that
+    // would not come back as typed is refused: only U+0001..U+007F survive,
+    // and some other characters even turn into line breaks or NUL.
+    void AddPassword(const QString& password);
     // Adds a line whose content is fixed by the format.
     void AddFixed(const QString& line) { m_lines << line; }
     void AddAll(const QStringList& lines) { m_lines << lines; }

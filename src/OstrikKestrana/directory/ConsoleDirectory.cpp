@@ -1,0 +1,125 @@
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
+
+#include "common/directory/DcLocator.h"
+#include "common/directory/DomainEntries.h"
+#include "common/directory/LdapConnection.h"
+#include "common/directory/UserQuery.h"
+
+namespace ok::console {
+
+namespace {
+
+void AppendUser(stDomainUsersResult* result, UserRecord&& r)
+{
+    auto info = std::make_unique<CSelDomainUsersInfo>();
+    info->m_strName = std::move(r.name);
+    info->m_strDN = std::move(r.dn);
+    info->m_strMail = std::move(r.mail);
+    info->m_nDaysSinceSet = r.daysSinceSet;
+    info->m_tPasswordLastSet = r.passwordLastSet;
+    info->m_tPasswordExpiry = r.passwordExpiry;
+    info->m_tBadPasswordTime = r.badPasswordTime;
+    info->m_strPasswordLastSet = std::move(r.passwordLastSetText);
+    info->m_strPasswordExpiry = std::move(r.passwordExpiryText);
+    info->m_strBadPasswordTime = std::move(r.badPasswordTimeText);
+    info->m_bMustChangePassword = r.mustChangePassword;
+    result->m_lstUsers.push_back(std::move(info));
+}
+
+}  // namespace
+
+QString GetDomainErrorText(int ldapResultCode)
+{
+    if (ldapResultCode == kLdapInvalidCredentials)
+        return QStringLiteral(" Invalid credential !");
+    return QStringLiteral(" Domain either does not exist or could not be contacted !");
+}
+
+bool CheckDomainCredentials(const QString& /*domain*/, const QString& user, const QString& password,
+                            const QString& server, QString* errorText)
+{
+    const int rc = TestDomainAccount(server, user, password);
+    if (rc == kLdapSuccess)
+        return true;
+    if (errorText)
+        *errorText = GetDomainErrorText(rc);
+    return false;
+}
+
+bool ConnectToDomain(const QString& domain, const QString& user, const QString& password,
+                     QString* netbiosName, QString* server, QString* errorText)
+{
+    QString host = FindPrimaryDomainController(domain);
+    if (host.isEmpty())
+        host = domain;
+
+    auto fail = [errorText](int rc) {
+        if (errorText)
+            *errorText = GetDomainErrorText(rc);
+        return false;
+    };
+    LdapConnection connection;
+    int rc = connection.Open(host, user, password);
+    if (rc != kLdapSuccess)
+        return fail(rc);
+    if (connection.ConfigurationNamingContext().isEmpty() || connection.DefaultNamingContext().isEmpty())
+        return fail(kLdapNoSuchAttribute);
+    LdapEntry configuration;
+    rc = connection.ReadEntry(connection.ConfigurationNamingContext(), {}, &configuration);
+    if (rc != kLdapSuccess)
+        return fail(rc);
+
+    const QString name = FindDomainNetBIOSName(connection, connection.DefaultNamingContext());
+    if (netbiosName)
+        *netbiosName = name;
+    if (server)
+        *server = host;
+    return true;
+}
+
+bool EnumerateDomainOUs(QList<CDomainOUsData>* ous, const QString& server, const QString& user,
+                        const QString& password)
+{
+    if (!ous)
+        return false;
+    LdapConnection connection;
+    if (connection.Open(server, user, password) != kLdapSuccess || connection.DefaultNamingContext().isEmpty())
+        return false;
+    QList<CDomainOUsData> found;
+    const int rc = CollectDomainContainers(connection, connection.DefaultNamingContext(),
+                                           [&found](const QString& name, const QString& dn) {
+                                               found.append(CDomainOUsData{name, dn});
+                                           });
+    if (rc != kLdapSuccess)
+        return false;
+    *ous = std::move(found);
+    return true;
+}
+
+void FreeDomainOUsList(QList<CDomainOUsData>* ous)
+{
+    if (ous)
+        ous->clear();
+}
+
+bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
+                        const QString& password, const ok::Clock* clock)
+{
+    return QueryUsersInto(result, std::nullopt, server, user, password, DaysRounding::HourMinuteSecond, clock,
+                          AppendUser);
+}
+
+bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
+                     const QString& user, const QString& password, const ok::Clock* clock)
+{
+    return QueryUsersInto(result, ouDns ? *ouDns : QStringList(), server, user, password,
+                          DaysRounding::HourMinuteSecond, clock, AppendUser);
+}
+
+void FreeDomainUsersList(stDomainUsersResult* result)
+{
+    if (result)
+        result->m_lstUsers.clear();
+}
+
+}  // namespace ok::console

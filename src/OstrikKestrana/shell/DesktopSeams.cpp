@@ -1,0 +1,49 @@
+#include "OstrikKestrana/shell/DesktopSeams.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+
+#include <cstdio>
+
+namespace ok::console {
+namespace {
+
+const char* KindName(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Error: return "error";
+    case MessageKind::Question: return "question";
+    case MessageKind::Information: return "information";
+    case MessageKind::Plain: break;
+    }
+    return "message";
+}
+
+}  // namespace
+
+QMessageBox::StandardButton QMessageBoxSink::Show(QWidget* parent, MessageKind kind, const QString& text) {
+    const QString caption = QString::fromLatin1(kMessageCaption);
+    switch (kind) {
+    case MessageKind::Error:
+        return QMessageBox::critical(parent, caption, text);
+    case MessageKind::Question:
+        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    case MessageKind::Information:
+        return QMessageBox::information(parent, caption, text);
+    case MessageKind::Plain:
+        break;
+    }
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton StderrMessageSink::Show(QWidget*, MessageKind kind, const QString& text) {
+    std::fprintf(stderr, "%s (%s): %s\n", kMessageCaption, KindName(kind), text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return kind == MessageKind::Question ? QMessageBox::No : QMessageBox::Ok;
+}
+
+int ExecDialogRunner::Run(QDialog& dialog) { return dialog.exec(); }
+
+bool DesktopShellOpener::Open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+}  // namespace ok::console

@@ -1,0 +1,64 @@
+#include "OstrikKestrana/shell/HelpWindow.h"
+
+#include "platform/Folders.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ok::console {
+
+QString HelpFolder(const QString& programFolder) { return JoinPath(programFolder, QStringLiteral("help")); }
+
+QString HelpPageForTopic(int topic) {
+    switch (topic) {
+    case kHelpTopicAddDomain: return QStringLiteral("add-domain.html");
+    case kHelpTopicScheduledReport: return QStringLiteral("scheduled-reports.html");
+    default: return QStringLiteral("index.html");
+    }
+}
+
+CHelpWindow::CHelpWindow(const QString& pagePath, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("helpWindow"));
+    setWindowTitle(QString::fromLatin1(kHelpWindowTitle));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_browser->setObjectName(QStringLiteral("helpBrowser"));
+    m_browser->setOpenExternalLinks(false);
+    m_browser->setSearchPaths({QFileInfo(pagePath).absolutePath()});
+    m_browser->setSource(QUrl::fromLocalFile(pagePath));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+    resize(720, 560);
+}
+
+HelpWindowViewer::HelpWindowViewer(QString programFolder, MessageSink& messages)
+    : m_programFolder(std::move(programFolder)), m_messages(messages) {}
+
+namespace {
+
+void CloseOpenHelpWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == QLatin1String(kHelpWindowTitle)) window->close();
+    }
+}
+
+}  // namespace
+
+void HelpWindowViewer::ShowHelp(int topic) {
+    CloseOpenHelpWindows();
+    const QString page = JoinPath(HelpFolder(m_programFolder), HelpPageForTopic(topic));
+    if (!QFileInfo(page).isFile()) {
+        m_messages.Error(nullptr, QStringLiteral("The help file cannot be found:\n%1").arg(page));
+        return;
+    }
+    auto* window = new CHelpWindow(page);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace ok::console

@@ -1,0 +1,131 @@
+#include "OstrikKestrana/shell/KestranaApp.h"
+
+#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/shell/DesktopSeams.h"
+#include "OstrikKestrana/shell/HelpWindow.h"
+#include "platform/BrokenPipe.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/ServiceControl.h"
+#include "platform/SingleInstanceLock.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace ok::console {
+namespace {
+
+void Say(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+QString StateText(int state) {
+    switch (state) {
+    case kServiceRunning: return QStringLiteral("running");
+    case kServiceStopped: return QStringLiteral("stopped");
+    case kServiceStartPending: return QStringLiteral("starting");
+    case kServiceStopPending: return QStringLiteral("stopping");
+    case kServiceCannotOpen: return QStringLiteral("not installed");
+    default: return QStringLiteral("unknown");
+    }
+}
+
+void MapMissingFonts() {
+    for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
+        QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
+    }
+}
+
+}  // namespace
+
+QString ConsoleLockFileName() { return QStringLiteral("OstrikKestrana.lock"); }
+
+QString AnotherInstanceText() { return QStringLiteral("Another instance of Ostrik Kestrana is already running."); }
+
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+int RunSchedulerServiceCheck() {
+    const QString dataRoot = DataRoot();
+    MakeOwnerOnlyFolder(dataRoot);
+    auto control = CreateServiceControl(ProgramFolder(), dataRoot);
+    const int state = control->EnsureSchedulerService(QString::fromLatin1(kSchedulerServiceName));
+    Say(QStringLiteral("The scheduler service %1 is %2 (data in %3).")
+            .arg(QString::fromLatin1(kSchedulerServiceName), StateText(state), dataRoot));
+    if (state != kServiceRunning) Say(QStringLiteral("See %1 for what went wrong.").arg(control->ErrorLogPath()));
+    return state == kServiceRunning ? 0 : 1;
+}
+
+COstrikKestranaApp::COstrikKestranaApp(int& argc, char** argv) : m_app(argc, argv) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrana"));
+    if (qEnvironmentVariable("OK_MESSAGE_SINK") == QLatin1String("stderr")) {
+        m_messages = std::make_unique<StderrMessageSink>();
+    } else {
+        m_messages = std::make_unique<QMessageBoxSink>();
+    }
+}
+
+COstrikKestranaApp::~COstrikKestranaApp() = default;
+
+bool COstrikKestranaApp::InitInstance() {
+    const QString dataRoot = DataRoot();
+    MakeOwnerOnlyFolder(dataRoot);
+    if (!m_instance.Acquire(JoinPath(dataRoot, ConsoleLockFileName()))) {
+        m_messages->Plain(nullptr, AnotherInstanceText());
+        return false;
+    }
+    MapMissingFonts();
+
+    const QString programFolder = ProgramFolder();
+    m_dialogs = std::make_unique<ExecDialogRunner>();
+    m_shell = std::make_unique<DesktopShellOpener>();
+    m_help = std::make_unique<HelpWindowViewer>(programFolder, *m_messages);
+    if (qEnvironmentVariable("OK_SERVICE_BACKEND") != QLatin1String("none")) {
+        m_serviceControl = CreateServiceControl(programFolder, dataRoot);
+    }
+    m_services.messages = m_messages.get();
+    m_services.dialogs = m_dialogs.get();
+    m_services.shell = m_shell.get();
+    m_services.help = m_help.get();
+    m_services.clock = &m_clock;
+    m_services.serviceControl = m_serviceControl.get();
+    m_services.programFolder = programFolder;
+    m_services.dataRoot = dataRoot;
+
+    m_pMainWnd = std::make_unique<CMainFrame>(m_services);
+    // The program ends with the frame, also while a help window is open.
+    m_app.setQuitOnLastWindowClosed(false);
+    QObject::connect(m_pMainWnd.get(), &CMainFrame::frameClosed, &m_app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    m_pMainWnd->ShowAtStart();
+    return true;
+}
+
+int COstrikKestranaApp::Run() { return m_app.exec(); }
+
+int RunKestrana(int argc, char** argv) {
+    // A write to a directory or mail connection the peer dropped must be an
+    // error the caller sees, not the end of the program.
+    ok::IgnoreBrokenPipe();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scheduler-service") == 0) return RunSchedulerServiceCheck();
+    }
+    if (!HasDisplay()) {
+        Say(QStringLiteral("The Ostrik Kestrana console needs a desktop session (or ssh -X): no display was found.\n"
+                           "Checking the scheduler service instead."));
+        return RunSchedulerServiceCheck();
+    }
+    COstrikKestranaApp app(argc, argv);
+    if (!app.InitInstance()) return 0;
+    return app.Run();
+}
+
+}  // namespace ok::console

@@ -1,0 +1,71 @@
+#pragma once
+
+// The console program around CMainFrame: one instance per data root, the
+// settings names, the seams of the running program, the first show.
+
+#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "platform/Clock.h"
+#include "platform/SingleInstanceLock.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <memory>
+
+namespace ok {
+class ServiceControl;
+}
+
+namespace ok::console {
+
+class CMainFrame;
+
+// The lock file in the data root that keeps a second console out.
+QString ConsoleLockFileName();  // "OstrikKestrana.lock"
+QString AnotherInstanceText();
+
+// True when a window can be shown (a display, or a Qt platform chosen).
+bool HasDisplay();
+
+// Installs the scheduler service when it is missing and starts it when it is
+// stopped, as the console does at every start; prints the outcome. 0 when the
+// service runs afterwards.
+int RunSchedulerServiceCheck();
+
+// The application object: owns the seams of the running program, the
+// single-instance lock and the main frame.
+class COstrikKestranaApp {
+public:
+    COstrikKestranaApp(int& argc, char** argv);
+    ~COstrikKestranaApp();
+    COstrikKestranaApp(const COstrikKestranaApp&) = delete;
+    COstrikKestranaApp& operator=(const COstrikKestranaApp&) = delete;
+
+    // The start-up: one instance per data root (a second one says so and
+    // ends), the settings names, the seams, the main frame shown. False ends
+    // the program without a window.
+    bool InitInstance();
+    // The event loop, until the frame closes.
+    int Run();
+
+private:
+    QApplication m_app;
+    std::unique_ptr<MessageSink> m_messages;
+    std::unique_ptr<DialogRunner> m_dialogs;
+    std::unique_ptr<ShellOpener> m_shell;
+    std::unique_ptr<HelpViewer> m_help;
+    SystemClock m_clock;
+    std::unique_ptr<ServiceControl> m_serviceControl;
+    SingleInstanceLock m_instance;
+    ConsoleServices m_services;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+};
+
+// The console program. Options: --scheduler-service runs only the service
+// check. Without a display it says so and runs the service check. The
+// environment variable OK_MESSAGE_SINK=stderr writes message boxes to
+// standard error (answering No to questions); OK_SERVICE_BACKEND=none skips
+// the service check.
+int RunKestrana(int argc, char** argv);
+
+}  // namespace ok::console

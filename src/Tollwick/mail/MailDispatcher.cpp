@@ -1,0 +1,112 @@
+#include "Tollwick/mail/MailDispatcher.h"
+
+#include "platform/FolderTree.h"
+#include "common/mail/MailJobFile.h"
+#include "common/mail/MailMessage.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
+#include "platform/DecimalText.h"
+#include "platform/Folders.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+
+namespace ok::tollwick {
+
+namespace {
+
+const QString kAttachmentBody =
+    QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+
+// The archive copy of a mail, built before it is sent: it takes the files'
+// contents now, as report files are gone by the time the copy is saved.
+// Empty when it cannot be built.
+QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QString& subject,
+                            const QStringList& attachments, const QString& body, bool attachmentFlag)
+{
+    mail::MailMessageSpec copy;
+    copy.sender = mail::IsSafeAddress(sender) ? sender : QString();
+    for (const QString& address : mail::SplitAddressList(to)) {
+        if (mail::IsSafeAddress(address)) copy.to << address;
+    }
+    copy.subject = subject;
+    copy.attachments = attachments;
+    copy.skipUnreadableAttachments = true;
+    copy.htmlBody = !attachmentFlag;
+    copy.body = attachmentFlag ? kAttachmentBody : body;
+    QByteArray bytes;
+    if (!mail::BuildMimeMessage(copy, &bytes, nullptr)) bytes.clear();
+    return bytes;
+}
+
+// Saves BYTES in ARCHIVE_ROOT/Success or ARCHIVE_ROOT/Failed under a name no
+// other copy has; the result is not reported, as nothing reads the archive
+// but the administrator. Kind "Users" is never kept.
+void SaveArchiveCopy(const QString& archiveRoot, bool sent, const QString& kind, const QByteArray& bytes)
+{
+    const QString folder = JoinPath(archiveRoot, sent ? QStringLiteral("Success") : QStringLiteral("Failed"));
+    // A folder that cannot be made (or is a planted symbolic link) keeps no copy.
+    if (!MakeOwnerOnlyFolder(folder)) return;
+    if (bytes.isEmpty() || kind == QLatin1String("Users") || !IsSafePathComponent(kind)) return;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int copy = 1; copy <= 1000; ++copy) {
+        const QString path = JoinPath(folder, ArchiveFileName(kind, now, copy));
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
+        mail::WriteNewPrivateFile(path, bytes, nullptr);
+        return;
+    }
+}
+
+void RemoveScratchFolder(const QString& testBaseFolder)
+{
+    DeleteFolderTree(JoinPath(testBaseFolder, QStringLiteral("test")));
+}
+
+}  // namespace
+
+QString ArchiveFileName(const QString& kind, const QDateTime& time, int copy)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    QString name = QStringLiteral("%1 %2-%3-%4,%5-%6-%7-%8")
+                       .arg(kind).arg(d.day()).arg(d.month()).arg(d.year())
+                       .arg(t.hour()).arg(t.minute()).arg(t.second()).arg(t.msec());
+    if (copy > 1) name += QLatin1Char('_') + QString::number(copy);
+    return name + QStringLiteral(".eml");
+}
+
+bool DispatchMail(const QString& testBaseFolder,
+                  const QStringList& neverExpireFiles, const QStringList& changeAtNextLogonFiles,
+                  const QStringList& expiredFiles, const QStringList& soonToExpireFiles,
+                  const QStringList& recentLogonFailuresFiles, const QStringList& passwordChangedFiles,
+                  QString body, QString subject, QString to, QString server, QString portText,
+                  QString user, QString password, QString sender, QString sslText, QString authText,
+                  QString kind, QString archiveRoot, bool attachmentFlag)
+{
+    CChilyMailManager job;
+    job.m_strSmtpServer = server;
+    job.m_bAuthentication = authText.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    job.m_bSSL = sslText.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    job.m_nPort = ReadDecimalInt(portText);
+    job.m_strUserName = user;
+    job.m_strPassword = password;
+    job.m_strSender = sender;
+    job.m_strSubject = subject;
+    job.m_strBodyText = body;
+    job.m_strRecipients = to;
+    for (const QStringList* list : {&neverExpireFiles, &changeAtNextLogonFiles, &expiredFiles,
+                                    &soonToExpireFiles, &recentLogonFailuresFiles, &passwordChangedFiles}) {
+        job.m_arrAttachments += *list;
+    }
+
+    // Reminders ("Users") are never kept: no copy is built for them.
+    const QByteArray copy = kind == QLatin1String("Users")
+                                ? QByteArray()
+                                : BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
+    const bool sent = job.SendMail() == 0;
+    if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
+    SaveArchiveCopy(archiveRoot, sent, kind, copy);
+    return sent;
+}
+
+}  // namespace ok::tollwick

@@ -1,0 +1,61 @@
+#pragma once
+
+// The scheduler as a systemd unit. As root: a system unit in
+// /etc/systemd/system whose service runs as a dedicated user, never as root;
+// the data root is handed to that user so owner-only files stay readable for
+// the scheduler. Otherwise: a user unit in the user's systemd folder.
+// systemctl is always called by argv with a bounded wait.
+
+#include "platform/ServiceControl.h"
+
+#include <functional>
+
+namespace ok {
+
+struct SystemdServiceSetup {
+    QString programFolder;  // holds Tollwick
+    QString dataRoot;
+    bool systemScope = false;  // system unit with its own user, else a user unit
+    QString unitFolder;        // where the unit file goes
+    QString serviceUser;       // system scope only
+    CommandRunner* runner = nullptr;  // null: the real one
+    // Makes the data root (and all in it) belong to USER; null: the real one.
+    std::function<bool(const QString& user, const QString& dataRoot, QString* error)> handOver;
+    // Whether an account exists; null: the system's user database.
+    std::function<bool(const QString& user)> userExists;
+};
+
+class SystemdServiceBackend final : public ServiceBackend {
+public:
+    explicit SystemdServiceBackend(SystemdServiceSetup setup);
+
+    // Root: system scope, /etc/systemd/system, user "ostrikkztr".
+    // Others: user scope, $XDG_CONFIG_HOME/systemd/user.
+    static SystemdServiceSetup ForThisUser(const QString& programFolder, const QString& dataRoot);
+
+    bool IsRegistered(const QString& name) override;
+    bool Register(const QString& name, QString* error) override;
+    bool Unregister(const QString& name, QString* error) override;
+    bool RequestStart(const QString& name, QString* error) override;
+    bool RequestStop(const QString& name, QString* error) override;
+    bool QueryStatus(const QString& name, ServiceStatus* status, QString* error) override;
+    // System scope: the data root and all in it to the service user.
+    bool HandOverData(QString* error) override;
+
+    QString UnitFilePath(const QString& name) const;
+    // The unit file's text (empty when a path cannot be put into a unit safely).
+    QString UnitText() const;
+
+private:
+    CommandResult Systemctl(const QStringList& arguments);
+    bool SystemctlOk(const QStringList& arguments, QString* error);
+
+    SystemdServiceSetup m_setup;
+    ProcessCommandRunner m_defaultRunner;
+};
+
+// Gives PATH and everything below it to USER (symbolic links are changed
+// themselves, never followed).
+bool HandOverTreeToUser(const QString& user, const QString& path, QString* error);
+
+}  // namespace ok

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "platform/SystemdServiceBackend.h"
+#include "support/TestFiles.h"
+
+#include <QFileInfo>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ok {
+namespace {
+
+// Records every command; answers from a table keyed by the command's words.
+class FakeRunner final : public CommandRunner {
+public:
+    CommandResult Run(const QStringList& argv, std::chrono::milliseconds bound) override {
+        commands << argv.join(' ');
+        bounds << bound.count();
+        CommandResult result;
+        result.started = true;
+        result.finished = true;
+        result.exitCode = failing.contains(argv.join(' ')) ? 1 : 0;
+        if (result.exitCode != 0) result.errorText = "failed: " + argv.join(' ');
+        result.output = outputs.value(argv.join(' '));
+        return result;
+    }
+    QStringList commands;
+    QList<qint64> bounds;
+    QStringList failing;
+    QHash<QString, QByteArray> outputs;
+};
+
+class SystemdBackendTest : public ::testing::Test {
+protected:
+    SystemdServiceSetup Setup(bool systemScope) {
+        SystemdServiceSetup setup;
+        setup.programFolder = "/opt/ostrik kestrana";
+        setup.dataRoot = "/var/lib/ostrik";
+        setup.systemScope = systemScope;
+        setup.unitFolder = units.Path();
+        setup.serviceUser = systemScope ? "ostrikkztr" : QString();
+        setup.runner = &runner;
+        setup.userExists = [this](const QString&) { return userExists; };
+        setup.handOver = [this](const QString& user, const QString& root, QString*) {
+            handedOver << user + " " + root;
+            return true;
+        };
+        return setup;
+    }
+    ok::test::TempDir units;
+    FakeRunner runner;
+    bool userExists = false;
+    QStringList handedOver;
+};
+
+TEST_F(SystemdBackendTest, SystemUnitRunsTollwickAsItsOwnUserOnTheDataRoot) {
+    SystemdServiceBackend backend(Setup(true));
+    EXPECT_EQ(backend.UnitText(),
+              "[Unit]\n"
+              "Description=Ostrik Kestrana scheduler (Tollwick)\n"
+              "After=network-online.target\n"
+              "Wants=network-online.target\n"
+              "\n"
+              "[Service]\n"
+              "Type=exec\n"
+              "ExecStart=\"/opt/ostrik kestrana/Tollwick\"\n"
+              "Environment=\"OSTRIK_DATA_DIR=/var/lib/ostrik\"\n"
+              "User=ostrikkztr\n"
+              "Group=ostrikkztr\n"
+              "NoNewPrivileges=yes\n"
+              "UMask=0077\n"
+              "Restart=on-failure\n"
+              "RestartSec=30\n"
+              "TimeoutStopSec=30\n"
+              "\n"
+              "[Install]\n"
+              "WantedBy=multi-user.target\n");
+}
+
+TEST_F(SystemdBackendTest, ASystemUnitNeverRunsAsRoot) {
+    for (const QString user : {"", "root", "two words"}) {
+        SystemdServiceSetup setup = Setup(true);
+        setup.serviceUser = user;
+        SystemdServiceBackend backend(setup);
+        EXPECT_EQ(backend.UnitText(), QString()) << user.toStdString();
+        EXPECT_FALSE(backend.Register(kSchedulerServiceName, nullptr));
+    }
+    EXPECT_TRUE(runner.commands.isEmpty());
+    EXPECT_TRUE(handedOver.isEmpty());
+}
+
+TEST_F(SystemdBackendTest, UserUnitHasNoUserLineAndStartsWithTheSession) {
+    SystemdServiceBackend backend(Setup(false));
+    const QString text = backend.UnitText();
+    EXPECT_FALSE(text.contains("User="));
+    EXPECT_TRUE(text.contains("WantedBy=default.target\n"));
+}
+
+TEST_F(SystemdBackendTest, PathsAreQuotedAndSpecifiersEscaped) {
+    SystemdServiceSetup setup = Setup(false);
+    setup.programFolder = "/opt/a\"b%c\\d";
+    SystemdServiceBackend backend(setup);
+    EXPECT_TRUE(backend.UnitText().contains("ExecStart=\"/opt/a\\\"b%%c\\\\d/Tollwick\"\n"));
+    setup.dataRoot = "/var/lib/a\nExecStartPre=/bin/sh";
+    SystemdServiceBackend unsafe(setup);
+    EXPECT_EQ(unsafe.UnitText(), QString());
+    QString error;
+    EXPECT_FALSE(unsafe.Register(kSchedulerServiceName, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(runner.commands.isEmpty());
+    EXPECT_FALSE(unsafe.IsRegistered(kSchedulerServiceName));
+}
+
+TEST_F(SystemdBackendTest, RegisterCreatesTheUserHandsOverTheDataAndEnablesTheUnit) {
+    SystemdServiceBackend backend(Setup(true));
+    QString error;
+    ASSERT_TRUE(backend.Register(kSchedulerServiceName, &error)) << error.toStdString();
+    EXPECT_EQ(runner.commands,
+              QStringList({"useradd --system --user-group --no-create-home --home-dir /nonexistent "
+                           "--shell /usr/sbin/nologin ostrikkztr",
+                           "systemctl daemon-reload", "systemctl enable OstrikKZTRService.service"}));
+    EXPECT_EQ(handedOver, QStringList({"ostrikkztr /var/lib/ostrik"}));
+    EXPECT_TRUE(backend.IsRegistered(kSchedulerServiceName));
+    EXPECT_EQ(ok::test::ReadFileBytes(backend.UnitFilePath(kSchedulerServiceName)), backend.UnitText().toUtf8());
+    for (const qint64 bound : runner.bounds) EXPECT_GT(bound, 0);
+}
+
+TEST_F(SystemdBackendTest, TheProgramFolderIsNeverHandedToTheServiceUser) {
+    SystemdServiceSetup setup = Setup(true);
+    setup.dataRoot = setup.programFolder + "/";
+    SystemdServiceBackend backend(setup);
+    QString error;
+    EXPECT_FALSE(backend.Register(kSchedulerServiceName, &error));
+    EXPECT_TRUE(error.contains("OSTRIK_DATA_DIR"));
+    EXPECT_TRUE(runner.commands.isEmpty());
+    EXPECT_TRUE(handedOver.isEmpty());
+}
+
+TEST_F(SystemdBackendTest, AnExistingUserIsNotAddedAgain) {
+    userExists = true;
+    SystemdServiceBackend backend(Setup(true));
+    ASSERT_TRUE(backend.Register(kSchedulerServiceName, nullptr));
+    EXPECT_FALSE(runner.commands.join('|').contains("useradd"));
+}
+
+TEST_F(SystemdBackendTest, UserScopeTalksToTheUserManager) {
+    SystemdServiceBackend backend(Setup(false));
+    ASSERT_TRUE(backend.Register(kSchedulerServiceName, nullptr));
+    ASSERT_TRUE(backend.RequestStart(kSchedulerServiceName, nullptr));
+    ASSERT_TRUE(backend.RequestStop(kSchedulerServiceName, nullptr));
+    ASSERT_TRUE(backend.Unregister(kSchedulerServiceName, nullptr));
+    EXPECT_EQ(runner.commands, QStringList({"systemctl --user daemon-reload",
+                                            "systemctl --user enable OstrikKZTRService.service",
+                                            "systemctl --user start OstrikKZTRService.service",
+                                            "systemctl --user stop --no-block OstrikKZTRService.service",
+                                            "systemctl --user disable OstrikKZTRService.service",
+                                            "systemctl --user daemon-reload"}));
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_FALSE(backend.IsRegistered(kSchedulerServiceName));
+}
+
+TEST_F(SystemdBackendTest, StatusFromTheUnitsActiveState) {
+    SystemdServiceBackend backend(Setup(false));
+    ServiceStatus status;
+    ASSERT_TRUE(backend.QueryStatus(kSchedulerServiceName, &status, nullptr));
+    EXPECT_EQ(status.state, kServiceCannotOpen);  // no unit file: nothing asked
+    EXPECT_TRUE(runner.commands.isEmpty());
+    ASSERT_TRUE(backend.Register(kSchedulerServiceName, nullptr));
+    const QString show =
+        "systemctl --user show --property=LoadState,ActiveState,ExecMainStatus OstrikKZTRService.service";
+    const std::pair<const char*, int> cases[] = {
+        {"LoadState=loaded\nActiveState=active\nExecMainStatus=0\n", kServiceRunning},
+        {"LoadState=loaded\nActiveState=inactive\n", kServiceStopped},
+        {"LoadState=loaded\nActiveState=failed\nExecMainStatus=1\n", kServiceStopped},
+        {"LoadState=loaded\nActiveState=activating\n", kServiceStartPending},
+        {"LoadState=loaded\nActiveState=deactivating\n", kServiceStopPending},
+        {"LoadState=loaded\nActiveState=reloading\n", kServiceOther},
+        {"LoadState=not-found\nActiveState=inactive\n", kServiceCannotOpen},
+    };
+    for (const auto& [output, state] : cases) {
+        runner.outputs[show] = output;
+        ASSERT_TRUE(backend.QueryStatus(kSchedulerServiceName, &status, nullptr));
+        EXPECT_EQ(status.state, state) << output;
+    }
+    runner.failing << show;
+    QString error;
+    EXPECT_FALSE(backend.QueryStatus(kSchedulerServiceName, &status, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
+}  // namespace ok
+
+namespace ok {
+namespace {
+
+TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver) {
+    SystemdServiceBackend user(Setup(false));
+    EXPECT_TRUE(user.HandOverData(nullptr));
+    EXPECT_TRUE(handedOver.isEmpty());
+    SystemdServiceBackend system(Setup(true));
+    EXPECT_TRUE(system.HandOverData(nullptr));
+    EXPECT_EQ(handedOver, QStringList({"ostrikkztr /var/lib/ostrik"}));
+}
+
+// Changes owners for real: only as root.
+TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    ok::test::TempDir outside;
+    ok::test::TempDir root;
+    ASSERT_TRUE(ok::test::WriteFileBytes(root.FilePath("info/SALES/AdsSetting/AdsSettingFile"), "x"));
+    ASSERT_TRUE(ok::test::WriteFileBytes(outside.FilePath("keep"), "x"));
+    ASSERT_EQ(::symlink(outside.FilePath("keep").toLocal8Bit().constData(),
+                        root.FilePath("info/link").toLocal8Bit().constData()),
+              0);
+    QString error;
+    ASSERT_TRUE(HandOverTreeToUser("nobody", root.Path(), &error)) << error.toStdString();
+    for (const char* relative : {"", "info", "info/SALES/AdsSetting/AdsSettingFile", "info/link"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(root.FilePath(relative).toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, nobody->pw_uid) << relative;
+    }
+    struct stat kept {};
+    ASSERT_EQ(::lstat(outside.FilePath("keep").toLocal8Bit().constData(), &kept), 0);
+    EXPECT_EQ(kept.st_uid, 0u);
+    EXPECT_FALSE(HandOverTreeToUser("no-such-user-okztr", root.Path(), &error));
+
+    // A data root behind a folder the account cannot pass is refused, unchanged.
+    ASSERT_TRUE(ok::test::WriteFileBytes(outside.FilePath("closed/data/file"), "x"));
+    ASSERT_TRUE(QFile::setPermissions(outside.FilePath("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                     QFileDevice::ExeOwner));
+    EXPECT_FALSE(HandOverTreeToUser("nobody", outside.FilePath("closed/data"), &error));
+    EXPECT_TRUE(error.contains("cannot reach")) << error.toStdString();
+    struct stat unchanged {};
+    ASSERT_EQ(::lstat(outside.FilePath("closed/data/file").toLocal8Bit().constData(), &unchanged), 0);
+    EXPECT_EQ(unchanged.st_uid, 0u);
+}
+
+}  // namespace
+}  // namespace ok

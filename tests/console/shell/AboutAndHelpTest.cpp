@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "OstrikKestrana/shell/CAboutDlg.h"
+#include "OstrikKestrana/shell/HelpWindow.h"
+#include "support/BuiltPrograms.h"
+#include "support/TestFiles.h"
+#include "support/gui/ConsoleTestServices.h"
+#include "support/gui/FindChild.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QImageReader>
+#include <QMovie>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace ok::console {
+namespace {
+
+using ok::test::FindChildOrFail;
+
+QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
+
+QList<CHelpWindow*> VisibleHelpWindows() {
+    QList<CHelpWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* help = qobject_cast<CHelpWindow*>(widget); help && help->isVisible()) windows << help;
+    }
+    return windows;
+}
+
+class AboutTest : public ::testing::Test {
+protected:
+    void SetUp() override { t.Services().programFolder = program.Path(); }
+    ok::test::TempDir program;
+    ok::test::ConsoleTestServices t;
+};
+
+TEST_F(AboutTest, TextsAndLinks) {
+    CAboutDlg about(t.Services());
+    EXPECT_EQ(about.windowTitle(), "About Kestrana");
+    const std::pair<const char*, const char*> texts[] = {
+        {"staticProductName", "Ostrik Kestrana"}, {"staticVersion", "Version 14.05.01"},
+        {"staticCompanyWebsite", "Company Website :"}, {"staticSalesEmail", "Sales Email :"},
+        {"staticSupportEmail", "Support Email :"}};
+    for (const auto& [name, text] : texts) {
+        auto* label = FindChildOrFail<QLabel>(&about, name);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), text);
+    }
+    auto* notice = FindChildOrFail<QLabel>(&about, "staticNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->text().isEmpty());
+    auto* ok = FindChildOrFail<QPushButton>(&about, "buttonOk");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_TRUE(ok->isDefault());
+
+    // Each link opens its address through the shell and shows it as its tooltip.
+    for (const char* name : {"linkCompanyWebsite", "linkSalesEmail", "linkSupportEmail"}) {
+        auto* link = FindChildOrFail<QLabel>(&about, name);
+        ASSERT_TRUE(link);
+        const QString target = link->text().section('"', 1, 1);
+        emit link->linkActivated(target);
+        ASSERT_FALSE(t.shell.opened.isEmpty());
+        EXPECT_EQ(t.shell.opened.last().toString(), target);
+        EXPECT_TRUE(target.endsWith(link->toolTip())) << name;
+    }
+    EXPECT_EQ(t.shell.opened.at(1).scheme(), "mailto");
+}
+
+TEST_F(AboutTest, HomepageAndLicenseFromTheProgramFolder) {
+    CAboutDlg about(t.Services());
+    auto* homepage = FindChildOrFail<QPushButton>(&about, "buttonSoftwareHomepage");
+    auto* license = FindChildOrFail<QPushButton>(&about, "buttonLicenseAgreement");
+    ASSERT_TRUE(homepage && license);
+    EXPECT_EQ(homepage->text(), "Software Homepage");
+    EXPECT_EQ(license->text(), "License Agreement");
+    homepage->click();
+    ASSERT_EQ(t.shell.opened.size(), 1);
+    EXPECT_EQ(t.shell.opened.at(0).scheme(), "https");
+
+    license->click();  // not there: said so, nothing opened
+    EXPECT_EQ(t.shell.opened.size(), 1);
+    ASSERT_EQ(t.sink.Shown().size(), 1);
+    EXPECT_EQ(t.sink.Shown().at(0).kind, MessageKind::Error);
+
+    ASSERT_TRUE(ok::test::WriteFileBytes(program.FilePath("license.rtf"), "{\\rtf1 x}"));
+    license->click();
+    ASSERT_EQ(t.shell.opened.size(), 2);
+    EXPECT_EQ(t.shell.opened.at(1), QUrl::fromLocalFile(program.FilePath("license.rtf")));
+}
+
+TEST(ShippedFiles, HelpPagesForEveryTopicAndTheLicenseAreInTheProgramFolder) {
+    for (const int topic : {kHelpContents, kHelpTopicAddDomain, kHelpTopicScheduledReport}) {
+        const QString page = HelpFolder(ProgramDir()) + "/" + HelpPageForTopic(topic);
+        EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(ProgramDir() + "/license.rtf").isFile());
+    // The wait animation: twelve frames, each a whole picture.
+    QMovie wait(ProgramDir() + "/EvtCol.gif");
+    EXPECT_TRUE(wait.isValid());
+    EXPECT_EQ(wait.frameCount(), 12);
+    QImageReader frames(ProgramDir() + "/EvtCol.gif");
+    for (int i = 0; i < 12; ++i) {
+        const QImage frame = frames.read();
+        ASSERT_EQ(frame.size(), QSize(64, 64)) << i;
+        EXPECT_EQ(frame.pixel(32, 32), qRgb(255, 255, 255)) << i;  // the ring's middle
+    }
+}
+
+TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore) {
+    ok::test::ScriptedMessageSink sink;
+    HelpWindowViewer viewer(ProgramDir(), sink);
+    viewer.ShowHelp(kHelpTopicAddDomain);
+    QList<CHelpWindow*> open = VisibleHelpWindows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.at(0)->windowTitle(), "Help- Ostrik Kestrana");
+    EXPECT_TRUE(open.at(0)->Browser()->source().path().endsWith("/add-domain.html"));
+    EXPECT_FALSE(open.at(0)->Browser()->toPlainText().isEmpty());
+
+    viewer.ShowHelp(kHelpTopicScheduledReport);
+    open = VisibleHelpWindows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(open.at(0)->Browser()->source().path().endsWith("/scheduled-reports.html"));
+    EXPECT_TRUE(sink.Shown().isEmpty());
+    open.at(0)->close();
+}
+
+TEST(HelpWindow, AMissingHelpFileIsAClearMessage) {
+    ok::test::TempDir empty;
+    ok::test::ScriptedMessageSink sink;
+    HelpWindowViewer viewer(empty.Path(), sink);
+    viewer.ShowHelp(kHelpContents);
+    EXPECT_TRUE(VisibleHelpWindows().isEmpty());
+    ASSERT_EQ(sink.Shown().size(), 1);
+    EXPECT_EQ(sink.Shown().at(0).kind, MessageKind::Error);
+    EXPECT_TRUE(sink.Shown().at(0).text.startsWith("The help file cannot be found:"));
+}
+
+}  // namespace
+}  // namespace ok::console

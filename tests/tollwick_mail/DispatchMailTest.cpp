@@ -1,0 +1,147 @@
+// The dispatcher with the recording fake as the mail program and a closed SMTP port.
+#include "mail/MailTestSupport.h"
+
+#include "Tollwick/mail/MailDispatcher.h"
+#include "platform/Folders.h"
+#include "platform/Utf16LineFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace ok::test {
+namespace {
+
+class DispatchMailTest : public MailTest {
+protected:
+    QString ArchiveRoot() const { return JoinPath(DataRoot(), QStringLiteral("AlertDatafiles/CONTOSO")); }
+    void SetUp() override
+    {
+        MailTest::SetUp();
+        QDir().mkpath(ArchiveRoot());
+    }
+    bool Dispatch(const QStringList (&lists6)[6], const QString& kind, bool attachments,
+                  const QString& ssl = QStringLiteral("No"), const QString& auth = QStringLiteral("No"),
+                  const QString& port = QStringLiteral("1"), const QString& to = QStringLiteral("a@example.org;b@example.org"))
+    {
+        return tollwick::DispatchMail(DataRoot(), lists6[0], lists6[1], lists6[2], lists6[3], lists6[4], lists6[5],
+                                      attachments ? QString() : QStringLiteral("<p>Hello</p>"),
+                                      QStringLiteral("Subject"), to, QStringLiteral("127.0.0.1"), port,
+                                      QStringLiteral("mailer"), QStringLiteral("pw"), QStringLiteral("ok@example.org"),
+                                      ssl, auth, kind, ArchiveRoot(), attachments);
+    }
+    QStringList Archived(const QString& outcome) const
+    {
+        return QDir(JoinPath(ArchiveRoot(), outcome)).entryList(QDir::Files, QDir::Name);
+    }
+    QStringList JobLines() const { return Utf16LineFile::Decode(FakeJobBytes()).split(QLatin1Char('\n')); }
+    QByteArray ArchivedBytes(const QString& outcome) const
+    {
+        QFile file(JoinPath({ArchiveRoot(), outcome, Archived(outcome).value(0)}));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(DispatchMailTest, ReportMailAttachesInKindOrderArchivesAndRemovesTheTestFolder)
+{
+    QStringList lists[6];
+    const char* names[6] = {"never.csv", "next.csv", "expired.csv", "soon.pdf", "failures.html", "changed.csv"};
+    // Filled back to front, so the order in the job file comes from the kinds, not from creation.
+    for (int i = 5; i >= 0; --i)
+        lists[i] << WriteFile(QStringLiteral("test/") + QLatin1String(names[i]), QByteArray("data ") + names[i]);
+    EXPECT_TRUE(Dispatch(lists, QStringLiteral("Weekly audit"), true));
+
+    const QStringList lines = JobLines();
+    ASSERT_EQ(lines.size(), 18);
+    EXPECT_EQ(lines[9], QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail."));
+    EXPECT_EQ(lines[6], QStringLiteral("a@example.org;b@example.org"));  // handed on unchanged
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(lines[11 + i].endsWith(QLatin1String(names[i]))) << i;
+
+    EXPECT_FALSE(QFileInfo::exists(JoinPath(DataRoot(), QStringLiteral("test"))));
+    ASSERT_EQ(Archived(QStringLiteral("Success")).size(), 1);
+    EXPECT_TRUE(Archived(QStringLiteral("Success"))[0].startsWith(QStringLiteral("Weekly audit ")));
+    const QByteArray copy = ArchivedBytes(QStringLiteral("Success"));
+    EXPECT_TRUE(copy.contains("To: a@example.org, b@example.org"));
+    EXPECT_TRUE(copy.contains("filename=changed.csv"));
+    EXPECT_TRUE(copy.contains(QByteArray("data failures.html").toBase64()));  // taken before test/ was removed
+    EXPECT_TRUE(copy.contains("text/plain"));
+}
+
+TEST_F(DispatchMailTest, FailedSendGoesToFailedAndTheTestFolderIsStillRemoved)
+{
+    SetFakeExitCode(2);
+    QStringList lists[6];
+    lists[3] << WriteFile(QStringLiteral("test/soon.csv"), "x");
+    EXPECT_FALSE(Dispatch(lists, QStringLiteral("Nightly"), true));
+    EXPECT_FALSE(QFileInfo::exists(JoinPath(DataRoot(), QStringLiteral("test"))));
+    EXPECT_EQ(Archived(QStringLiteral("Failed")).size(), 1);
+    EXPECT_TRUE(Archived(QStringLiteral("Success")).isEmpty());
+}
+
+TEST_F(DispatchMailTest, AMissingReportFileFailsTheSendWithoutStartingTheProgram)
+{
+    QStringList lists[6];
+    lists[0] << WriteFile(QStringLiteral("test/never.csv"), "x") << JoinPath(DataRoot(), QStringLiteral("test/gone.pdf"));
+    EXPECT_FALSE(Dispatch(lists, QStringLiteral("Nightly"), true));
+    EXPECT_FALSE(FakeRan());
+    EXPECT_EQ(Archived(QStringLiteral("Failed")).size(), 1);
+    EXPECT_TRUE(ArchivedBytes(QStringLiteral("Failed")).contains("filename=never.csv"));
+}
+
+TEST_F(DispatchMailTest, UsersMailsAreNeverArchivedAndNamesNeverCollide)
+{
+    QStringList lists[6];
+    EXPECT_TRUE(Dispatch(lists, QStringLiteral("Users"), false));
+    EXPECT_TRUE(QFileInfo(JoinPath(ArchiveRoot(), QStringLiteral("Success"))).isDir());
+    EXPECT_TRUE(Archived(QStringLiteral("Success")).isEmpty());
+
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Dispatch(lists, QStringLiteral("Notification"), false));
+    const QStringList names = Archived(QStringLiteral("Success"));
+    ASSERT_EQ(names.size(), 3);
+    for (const QString& name : names) {
+        EXPECT_TRUE(name.startsWith(QStringLiteral("Notification ")) && name.endsWith(QStringLiteral(".eml")));
+        EXPECT_FALSE(name.contains(QLatin1Char(':')));
+    }
+    EXPECT_TRUE(ArchivedBytes(QStringLiteral("Success")).contains("text/html"));
+    // Not a mail with attachments: the program's job has no "@" block and test/ stays.
+    EXPECT_EQ(JobLines().size(), 11);
+}
+
+TEST_F(DispatchMailTest, AnArchiveFolderThatIsASymbolicLinkGetsNoCopy)
+{
+    const QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), JoinPath(ArchiveRoot(), QStringLiteral("Success"))));
+    QStringList lists[6];
+    EXPECT_TRUE(Dispatch(lists, QStringLiteral("Notification"), false));
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(DispatchMailTest, YesNoAndPortTexts)
+{
+    struct Case { const char* ssl; const char* auth; const char* port; const char* line2; const char* line5; const char* line8; };
+    const Case cases[] = {
+        {"yes", "YES", "587", "bAuthTRUE", "bSSSTRUE", "587"},
+        {"Y", "", "", "", "", "0"},
+        {"No", "Yes", "25x", "bAuthTRUE", "", "25"},
+    };
+    QStringList lists[6];
+    for (const Case& c : cases) {
+        Dispatch(lists, QStringLiteral("Users"), false, QString::fromLatin1(c.ssl), QString::fromLatin1(c.auth),
+                 QString::fromLatin1(c.port));
+        const QStringList lines = JobLines();
+        EXPECT_EQ(lines.value(1), QLatin1String(c.line2)) << c.ssl << c.auth << c.port;
+        EXPECT_EQ(lines.value(4), QLatin1String(c.line5)) << c.ssl;
+        EXPECT_EQ(lines.value(7), QLatin1String(c.line8)) << c.port;
+    }
+}
+
+TEST(ArchiveFileName, DayMonthYearAndTimeWithoutLeadingZeros)
+{
+    const QDateTime t(QDate(2026, 3, 7), QTime(9, 5, 4, 12));
+    EXPECT_EQ(tollwick::ArchiveFileName(QStringLiteral("Notification"), t), QStringLiteral("Notification 7-3-2026,9-5-4-12.eml"));
+    EXPECT_EQ(tollwick::ArchiveFileName(QStringLiteral("Users mail Status"), t, 2),
+              QStringLiteral("Users mail Status 7-3-2026,9-5-4-12_2.eml"));
+}
+
+}  // namespace
+}  // namespace ok::test
