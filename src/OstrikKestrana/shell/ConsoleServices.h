@@ -34,6 +34,8 @@ class ServiceControl;
 
 namespace ok::console {
 
+class AccountDirectory;
+
 // The caption of every message box of the console (the application title).
 inline constexpr char kMessageCaption[] = "Kestrana";
 
@@ -90,6 +92,7 @@ struct ConsoleServices {
     HelpViewer* help = nullptr;
     const ok::Clock* clock = nullptr;
     ok::ServiceControl* serviceControl = nullptr;  // null: the service is not checked
+    AccountDirectory* accounts = nullptr;           // null: the real directory (domains/AccountDirectory.h)
     QString programFolder;  // what ships: help pages, license.rtf, the wait clip, Tollwick
     QString dataRoot;       // info/, logs, lock files
 };

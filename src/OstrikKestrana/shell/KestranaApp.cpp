@@ -1,5 +1,6 @@
 #include "OstrikKestrana/shell/KestranaApp.h"
 
+#include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "OstrikKestrana/shell/DesktopSeams.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
@@ -100,6 +101,7 @@ bool COstrikKestranaApp::InitInstance() {
     m_services.dataRoot = dataRoot;
 
     m_pMainWnd = std::make_unique<CMainFrame>(m_services);
+    m_pMainWnd->setCentralWidget(new COstrikKestranaView(m_services, m_pMainWnd.get()));
     // The program ends with the frame, also while a help window is open.
     m_app.setQuitOnLastWindowClosed(false);
     QObject::connect(m_pMainWnd.get(), &CMainFrame::frameClosed, &m_app, &QCoreApplication::quit,

@@ -1,0 +1,40 @@
+#include "OstrikKestrana/domains/DomainPageTable.h"
+
+#include "OstrikKestrana/domains/CDomainADSSettings.h"
+#include "OstrikKestrana/domains/CDomainReports.h"
+#include "OstrikKestrana/domains/StandInPage.h"
+
+namespace ok::console {
+
+const std::vector<DomainPageEntry>& DomainPageTable() {
+    // Replace a CStandInPage factory by the real page's CreatePage<...> once
+    // it exists (and include its header above).
+    static const std::vector<DomainPageEntry> table = {
+        {314, kPageDashboard, "pageDashboard", "Dashboard", DomainPicture::Dashboard, PageLoad::None,
+         &CreatePage<CStandInPage>},
+        {315, kPageAlertConfiguration, "pageNotification", "Alert Configuration", DomainPicture::Alert,
+         PageLoad::ReloadAfterShow, &CreatePage<CStandInPage>},
+        {316, kPageEmailConfiguration, "pageEMailSettings", "Email Configuration", DomainPicture::Email,
+         PageLoad::ReloadAfterShow, &CreatePage<CStandInPage>},
+        {318, kNoPage, "pageReports", "", DomainPicture::Report, PageLoad::None, &CreatePage<CDomainReports>},
+        {317, kPageScheduleReports, "pageSchedule", "Schedule Reports", DomainPicture::Schedule,
+         PageLoad::ReloadAfterShow, &CreatePage<CStandInPage>},
+        {319, kPageDomainConfiguration, "pageADSSettings", "Domain Configuration", DomainPicture::Domain,
+         PageLoad::PageModeBeforeShow, &CreatePage<CDomainADSSettings>},
+        {332, kPageSoonToExpire, "pageActiveUsers", "Soon to Expire Users", DomainPicture::Report, PageLoad::None,
+         &CreatePage<CStandInPage>},
+        {333, kPageNeverExpires, "pageNeverExpire", "Users whose Password Never Expires", DomainPicture::Report,
+         PageLoad::None, &CreatePage<CStandInPage>},
+        {378, kPageChangeAtNextLogon, "pageChangeAtNextLogon", "\"Change Password at Next Logon\"Users",
+         DomainPicture::Report, PageLoad::None, &CreatePage<CStandInPage>},
+        {334, kPageExpired, "pageAllExpired", "Users with Expired Password", DomainPicture::Report, PageLoad::None,
+         &CreatePage<CStandInPage>},
+        {335, kPageLogonFailures, "pageBadPassLogon", "Recent Logon Failures", DomainPicture::Report,
+         PageLoad::None, &CreatePage<CStandInPage>},
+        {336, kPagePasswordChanged, "pagePasswordChanged", "Password Change Reports", DomainPicture::Report,
+         PageLoad::None, &CreatePage<CStandInPage>},
+    };
+    return table;
+}
+
+}  // namespace ok::console
