@@ -184,7 +184,7 @@ void CDomainADSSettings::ApplyDialogMode() {
     m_btnSave->setText(QStringLiteral("Apply"));
     m_btnSave->setToolTip(QStringLiteral("Apply"));
     m_subtitle->setText(kDialogSubtitle);
-    resize(620, 400);
+    resize(kScrollWidth + 20, 400);
     if (const CMainFrame* frame = CMainFrame::FromApplication()) {
         const QRect client = frame->geometry();
         move(client.center() - rect().center());

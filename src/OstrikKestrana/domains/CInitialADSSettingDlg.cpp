@@ -85,7 +85,12 @@ void CInitialADSSettingDlg::ForgetPassword() {
     m_strPassword.clear();
 }
 
-void CInitialADSSettingDlg::PlaceHelpLink() { m_lnkHelp->setGeometry(width() - 210, 30, 190, 20); }
+void CInitialADSSettingDlg::PlaceHelpLink() {
+    // 210 pixels left of the right edge, 190 wide; a link text that needs
+    // more room grows to the left, so it always ends 20 pixels from the edge.
+    const int linkWidth = std::max(190, m_lnkHelp->sizeHint().width());
+    m_lnkHelp->setGeometry(width() - 20 - linkWidth, 30, linkWidth, 20);
+}
 
 bool CInitialADSSettingDlg::event(QEvent* event) {
     if (event->type() == LinkClickedEvent::kType) {
@@ -152,8 +157,8 @@ void CInitialADSSettingDlg::resizeEvent(QResizeEvent* event) {
         std::max({112, m_labelDomain->sizeHint().width(), m_labelUser->sizeHint().width(),
                   m_labelPassword->sizeHint().width()});
     const int editLeft = std::max(x + 220, x + 100 + labelWidth + 8);
-    m_upperLine->setGeometry(x, 225, std::max(x + 300, editLeft + 225 - x + 20), 1);
-    m_lowerLine->setGeometry(x, 430, m_upperLine->width(), 1);
+    m_upperLine->setGeometry(x, 225, std::max(x + 300, editLeft + 225 - x + 20), 2);
+    m_lowerLine->setGeometry(x, 430, m_upperLine->width(), 2);
     m_labelDomain->setGeometry(x + 100, 270, labelWidth, 20);
     m_editDomain->setGeometry(editLeft, 265, 225, 22);
     m_labelUser->setGeometry(x + 100, 320, labelWidth, 20);

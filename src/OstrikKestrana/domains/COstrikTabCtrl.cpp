@@ -81,7 +81,7 @@ COstrikTabCtrl::COstrikTabCtrl(QWidget* parent) : QWidget(parent) {
     m_bar = new DomainTabBar(*this);
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("domainTabPages"));
-    layout->addWidget(m_bar, 0, Qt::AlignLeft);
+    layout->addWidget(m_bar);
     layout->addWidget(m_stack, 1);
 }
 

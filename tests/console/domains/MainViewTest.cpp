@@ -155,7 +155,9 @@ TEST_F(MainView, EnterConfiguresEscDoesNothingAndTheHelpLinkOpensTopic100) {
     EXPECT_TRUE(FirstRun()->isVisible());
 
     CGenLinkButtons* link = FirstRun()->HelpLink();
-    EXPECT_EQ(link->geometry(), QRect(FirstRun()->width() - 210, 30, 190, 20));
+    EXPECT_LE(link->x(), FirstRun()->width() - 210);
+    EXPECT_EQ(link->geometry().right() + 1, FirstRun()->width() - 20);
+    EXPECT_GE(link->width(), link->sizeHint().width());
     link->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(bed.services.help.topics, QList<int>({100}));
@@ -255,7 +257,7 @@ TEST_F(MainView, RemovingTheLastDomainBringsTheFirstRunPageBackEmpty) {
     EXPECT_TRUE(FirstRun()->isVisible());
     EXPECT_FALSE(Tabs()->isVisible());
     for (const char* name : {"editDomain", "editUserName", "editPassword"}) EXPECT_TRUE(Edit(name)->text().isEmpty());
-    EXPECT_EQ(FirstRun()->HelpLink()->geometry().left(), FirstRun()->width() - 210);
+    EXPECT_EQ(FirstRun()->HelpLink()->geometry().right() + 1, FirstRun()->width() - 20);
 }
 
 }  // namespace
