@@ -1,8 +1,8 @@
 #include "OstrikKestrana/domains/DomainIcons.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace ok::console {
 namespace {
@@ -85,11 +85,14 @@ QPixmap Draw(DomainPicture picture) {
 }  // namespace
 
 QPixmap DomainPixmap(DomainPicture picture) {
-    static QHash<int, QPixmap> cache;
-    const int key = static_cast<int>(picture);
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.insert(key, Draw(picture));
-    return *it;
+    // Qt's own cache: it goes with the application, never after it.
+    const QString key = QStringLiteral("ok-domain-picture-%1").arg(static_cast<int>(picture));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = Draw(picture);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 }  // namespace ok::console
