@@ -21,7 +21,7 @@ class QScrollArea;
 
 namespace ok::console {
 
-class CDomainADSSettings : public QDialog, public IConnectionSettingsPage {
+class CDomainADSSettings : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kModeAdd = 2;
@@ -36,9 +36,9 @@ public:
     CDomainADSSettings(const ConsoleServices& services, QWidget* parent, int mode);
     ~CDomainADSSettings() override;
 
-    // IConnectionSettingsPage: the active domain's settings into the fields.
-    bool LoadDomainSettings() override;
-    void EnterPageMode() override;
+    // Page 9: the active domain's settings into the fields, then read-only.
+    bool LoadDomainSettings();
+    void EnterPageMode();
 
     // Button "Configure"/"Apply": in page mode opens the edit dialog, in
     // the edit dialog tests and writes.

@@ -13,7 +13,7 @@ CDomainRightPage::CDomainRightPage(const ConsoleServices& services, QWidget* par
     : QWidget(parent), m_activeDomain(&ActiveDomainName) {
     setObjectName(QStringLiteral("domainRightPage"));
     for (const DomainPageEntry& entry : table) {
-        QWidget* page = entry.create(services, this);
+        QWidget* page = entry.type.create(services, this);
         page->setObjectName(entry.objectName);
         page->hide();
         page->setGeometry(0, kCaptionHeight, width(), std::max(0, height() - kCaptionHeight));
@@ -54,16 +54,11 @@ void CDomainRightPage::ShowPage(int nPage) {
             // An empty active domain would name the info folder itself: the
             // page is shown as it stands, not loaded.
             const QString domain = m_activeDomain ? m_activeDomain().trimmed() : QString();
-            if (auto* settings = dynamic_cast<ISettingsPage*>(page->widget); settings && !domain.isEmpty()) {
-                settings->Load(domain);
-            }
+            if (page->entry->type.load != nullptr && !domain.isEmpty()) page->entry->type.load(page->widget, domain);
             break;
         }
         case PageLoad::PageModeBeforeShow:
-            if (auto* connection = dynamic_cast<IConnectionSettingsPage*>(page->widget)) {
-                connection->LoadDomainSettings();
-                connection->EnterPageMode();
-            }
+            if (page->entry->type.loadConnection != nullptr) page->entry->type.loadConnection(page->widget);
             page->widget->show();
             break;
         }
@@ -75,7 +70,8 @@ void CDomainRightPage::ShowPage(int nPage) {
 
 void CDomainRightPage::RefreshDashboard(const QString& domain) {
     if (m_nCurrentPage != kPageDashboard) return;
-    if (auto* dashboard = dynamic_cast<IDashboardPage*>(Page(kPageDashboard))) dashboard->SetDomain(domain);
+    const PlacedPage* page = Find(kPageDashboard);
+    if (page != nullptr && page->entry->type.setDomain != nullptr) page->entry->type.setDomain(page->widget, domain);
 }
 
 void CDomainRightPage::ForwardMouseWheel(int angleDelta) {
@@ -83,12 +79,13 @@ void CDomainRightPage::ForwardMouseWheel(int angleDelta) {
         m_nCurrentPage != kPageScheduleReports) {
         return;
     }
-    if (auto* settings = dynamic_cast<ISettingsPage*>(Page(m_nCurrentPage))) settings->OnMouseWheel(angleDelta);
+    const PlacedPage* page = Find(m_nCurrentPage);
+    if (page != nullptr && page->entry->type.wheel != nullptr) page->entry->type.wheel(page->widget, angleDelta);
 }
 
 void CDomainRightPage::StopWorkers() {
     for (const PlacedPage& page : m_pages) {
-        if (auto* workers = dynamic_cast<IPageWorkers*>(page.widget)) workers->StopWorkers();
+        if (page.entry->type.stopWorkers != nullptr) page.entry->type.stopWorkers(page.widget);
     }
 }
 

@@ -7,32 +7,32 @@
 namespace ok::console {
 
 const std::vector<DomainPageEntry>& DomainPageTable() {
-    // Replace a CStandInPage factory by the real page's CreatePage<...> once
-    // it exists (and include its header above).
+    // Replace PageOf<CStandInPage>() by the real page's PageOf<...>() once it
+    // exists (and include its header above).
     static const std::vector<DomainPageEntry> table = {
         {314, kPageDashboard, "pageDashboard", "Dashboard", DomainPicture::Dashboard, PageLoad::None,
-         &CreatePage<CStandInPage>},
+         PageOf<CStandInPage>()},
         {315, kPageAlertConfiguration, "pageNotification", "Alert Configuration", DomainPicture::Alert,
-         PageLoad::ReloadAfterShow, &CreatePage<CStandInPage>},
+         PageLoad::ReloadAfterShow, PageOf<CStandInPage>()},
         {316, kPageEmailConfiguration, "pageEMailSettings", "Email Configuration", DomainPicture::Email,
-         PageLoad::ReloadAfterShow, &CreatePage<CStandInPage>},
-        {318, kNoPage, "pageReports", "", DomainPicture::Report, PageLoad::None, &CreatePage<CDomainReports>},
+         PageLoad::ReloadAfterShow, PageOf<CStandInPage>()},
+        {318, kNoPage, "pageReports", "", DomainPicture::Report, PageLoad::None, PageOf<CDomainReports>()},
         {317, kPageScheduleReports, "pageSchedule", "Schedule Reports", DomainPicture::Schedule,
-         PageLoad::ReloadAfterShow, &CreatePage<CStandInPage>},
+         PageLoad::ReloadAfterShow, PageOf<CStandInPage>()},
         {319, kPageDomainConfiguration, "pageADSSettings", "Domain Configuration", DomainPicture::Domain,
-         PageLoad::PageModeBeforeShow, &CreatePage<CDomainADSSettings>},
+         PageLoad::PageModeBeforeShow, PageOf<CDomainADSSettings>()},
         {332, kPageSoonToExpire, "pageActiveUsers", "Soon to Expire Users", DomainPicture::Report, PageLoad::None,
-         &CreatePage<CStandInPage>},
+         PageOf<CStandInPage>()},
         {333, kPageNeverExpires, "pageNeverExpire", "Users whose Password Never Expires", DomainPicture::Report,
-         PageLoad::None, &CreatePage<CStandInPage>},
+         PageLoad::None, PageOf<CStandInPage>()},
         {378, kPageChangeAtNextLogon, "pageChangeAtNextLogon", "\"Change Password at Next Logon\"Users",
-         DomainPicture::Report, PageLoad::None, &CreatePage<CStandInPage>},
+         DomainPicture::Report, PageLoad::None, PageOf<CStandInPage>()},
         {334, kPageExpired, "pageAllExpired", "Users with Expired Password", DomainPicture::Report, PageLoad::None,
-         &CreatePage<CStandInPage>},
+         PageOf<CStandInPage>()},
         {335, kPageLogonFailures, "pageBadPassLogon", "Recent Logon Failures", DomainPicture::Report,
-         PageLoad::None, &CreatePage<CStandInPage>},
+         PageLoad::None, PageOf<CStandInPage>()},
         {336, kPagePasswordChanged, "pagePasswordChanged", "Password Change Reports", DomainPicture::Report,
-         PageLoad::None, &CreatePage<CStandInPage>},
+         PageLoad::None, PageOf<CStandInPage>()},
     };
     return table;
 }

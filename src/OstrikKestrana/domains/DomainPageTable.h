@@ -40,7 +40,7 @@ struct DomainPageEntry {
     QString caption;      // as the caption band draws it
     DomainPicture icon;
     PageLoad load;
-    PageFactory create;
+    PageType type;
 };
 
 // In creation order.

@@ -2,21 +2,30 @@
 
 // What the page container of a domain tab relies on of its pages. Every page
 // is a QWidget built with the console's services and the container as its
-// parent; the container creates each once (hidden), places it under its
-// 24-pixel caption band, shows one at a time, and calls nothing else on a
-// page but what the interfaces below offer.
+// parent: `Page(const ConsoleServices&, QWidget* container)`. The container
+// creates each once (hidden), places it under its 24-pixel caption band,
+// shows one at a time, and calls nothing else on a page but the members
+// below, where the page has them:
 //
-//   - Report pages (1 to 5, 10): a plain QWidget; the container passes them
+//   - `void SetDomain(const QString& domain)`: the dashboard (page 0). DOMAIN
+//     is a domain name or a tab label (upper-cased name and five blanks); the
+//     page trims it. Called only while the dashboard is the page shown.
+//   - `Load(const QString& domain)`: the settings pages 6, 7, 8, called each
+//     time the page is shown, after it is shown, with the active domain
+//     (trimmed, never empty); unsaved edits are dropped. A result is ignored.
+//   - `OnMouseWheel(int angleDelta)`: settings pages that scroll; a wheel turn
+//     that reached the domain view from outside the page (120 = one notch,
+//     positive = away from the user). Scroll by whole lines through
+//     WheelLineScroller (PageWheel.h).
+//   - `StopWorkers()`: any page with workers (saving, mailing, counting);
+//     stops and joins them before the domain is removed or the program ends.
+//   - `LoadDomainSettings()` and `EnterPageMode()`: the connection page (9),
+//     loaded from the active domain and made read-only before it is shown.
+//   - Report pages (1 to 5, 10) need none of them: the container passes them
 //     no data, and hiding a page does not reset it.
-//   - The dashboard (0): implements IDashboardPage.
-//   - The settings pages 6, 7, 8 (alert, e-mail, scheduled reports):
-//     implement ISettingsPage; they are loaded from the active domain's
-//     files every time they are shown.
-//   - The connection page (9): IConnectionSettingsPage (this folder's own).
-//   - Any page with workers: IPageWorkers as well.
 //
 // A page class plugs in with one line of the page table (DomainPageTable.cpp):
-// its factory CreatePage<TheClass>.
+// PageOf<TheClass>().
 
 #include "OstrikKestrana/shell/ConsoleServices.h"
 
@@ -25,58 +34,44 @@
 
 namespace ok::console {
 
-// The dashboard page.
-class IDashboardPage {
-public:
-    virtual ~IDashboardPage() = default;
-    // DOMAIN is a domain name or a tab label (upper-cased name and five
-    // blanks); the page trims it. Called only while the dashboard is the page
-    // shown. No result: the page reports its own problems.
-    virtual void SetDomain(const QString& domain) = 0;
+// How the container builds a page and reaches the members it has.
+struct PageType {
+    QWidget* (*create)(const ConsoleServices& services, QWidget* container) = nullptr;
+    void (*setDomain)(QWidget* page, const QString& domain) = nullptr;
+    void (*load)(QWidget* page, const QString& domain) = nullptr;
+    void (*wheel)(QWidget* page, int angleDelta) = nullptr;
+    void (*stopWorkers)(QWidget* page) = nullptr;
+    void (*loadConnection)(QWidget* page) = nullptr;  // LoadDomainSettings, then EnterPageMode
 };
-
-// A settings page that shows what its domain's files hold.
-class ISettingsPage {
-public:
-    virtual ~ISettingsPage() = default;
-    // Fills the page from the files of DOMAIN (the active domain, already
-    // trimmed; never empty). Unsaved edits are dropped. The result tells
-    // whether the files were read; the container does not act on it.
-    virtual bool Load(const QString& domain) = 0;
-    // A wheel turn that reached the domain view from outside the page (for
-    // example over the navigation pane). ANGLE_DELTA as QWheelEvent gives it
-    // (120 = one notch, positive = away from the user). A page that scrolls
-    // moves by whole lines through WheelLineScroller (PageWheel.h); the
-    // default does nothing.
-    virtual void OnMouseWheel(int angleDelta) { Q_UNUSED(angleDelta); }
-};
-
-// Page 9: the read-only view of the domain's connection settings.
-class IConnectionSettingsPage {
-public:
-    virtual ~IConnectionSettingsPage() = default;
-    // Reads the active domain's connection settings into the page.
-    virtual bool LoadDomainSettings() = 0;
-    // Read-only page mode: the fields disabled, only "Configure" offered.
-    virtual void EnterPageMode() = 0;
-};
-
-// A page that runs workers (saving, mailing, counting) implements this too:
-// before its domain is removed or the program closes, the container asks it
-// to stop them and waits until they have ended.
-class IPageWorkers {
-public:
-    virtual ~IPageWorkers() = default;
-    // Stops and joins every worker of the page; no result comes back afterwards.
-    virtual void StopWorkers() = 0;
-};
-
-// How the container builds a page.
-using PageFactory = QWidget* (*)(const ConsoleServices& services, QWidget* container);
 
 template <typename Page>
-QWidget* CreatePage(const ConsoleServices& services, QWidget* container) {
-    return new Page(services, container);
+PageType PageOf() {
+    PageType type;
+    type.create = [](const ConsoleServices& services, QWidget* container) -> QWidget* {
+        return new Page(services, container);
+    };
+    if constexpr (requires(Page& p, const QString& s) { p.SetDomain(s); }) {
+        type.setDomain = [](QWidget* page, const QString& domain) { static_cast<Page*>(page)->SetDomain(domain); };
+    }
+    if constexpr (requires(Page& p, const QString& s) { p.Load(s); }) {
+        type.load = [](QWidget* page, const QString& domain) { static_cast<Page*>(page)->Load(domain); };
+    }
+    if constexpr (requires(Page& p, int delta) { p.OnMouseWheel(delta); }) {
+        type.wheel = [](QWidget* page, int delta) { static_cast<Page*>(page)->OnMouseWheel(delta); };
+    }
+    if constexpr (requires(Page& p) { p.StopWorkers(); }) {
+        type.stopWorkers = [](QWidget* page) { static_cast<Page*>(page)->StopWorkers(); };
+    }
+    if constexpr (requires(Page& p) {
+                      p.LoadDomainSettings();
+                      p.EnterPageMode();
+                  }) {
+        type.loadConnection = [](QWidget* page) {
+            static_cast<Page*>(page)->LoadDomainSettings();
+            static_cast<Page*>(page)->EnterPageMode();
+        };
+    }
+    return type;
 }
 
 }  // namespace ok::console

@@ -10,21 +10,16 @@ class QLabel;
 
 namespace ok::console {
 
-class CStandInPage : public QWidget,
-                     public IDashboardPage,
-                     public ISettingsPage,
-                     public IConnectionSettingsPage {
+class CStandInPage : public QWidget {
     Q_OBJECT
 public:
     CStandInPage(const ConsoleServices& services, QWidget* container);
 
-    void SetDomain(const QString& domain) override { m_strDomain = domain.trimmed(); }
-    bool Load(const QString& domain) override {
+    void SetDomain(const QString& domain) { m_strDomain = domain.trimmed(); }
+    bool Load(const QString& domain) {
         m_strDomain = domain;
         return true;
     }
-    bool LoadDomainSettings() override { return true; }
-    void EnterPageMode() override {}
 
     QString Domain() const { return m_strDomain; }
 

@@ -160,6 +160,16 @@ TEST(PageTable, CaptionsOfEveryIndexAndOnePlaceholder) {
                                   : entry.index == 9                   ? PageLoad::PageModeBeforeShow
                                                                        : PageLoad::None;
         EXPECT_EQ(entry.load, expected) << entry.index;
+        // Each page offers what the container calls on it.
+        if (entry.index == kPageDashboard) {
+            EXPECT_NE(entry.type.setDomain, nullptr);
+        }
+        if (expected == PageLoad::ReloadAfterShow) {
+            EXPECT_NE(entry.type.load, nullptr) << entry.index;
+        }
+        if (expected == PageLoad::PageModeBeforeShow) {
+            EXPECT_NE(entry.type.loadConnection, nullptr);
+        }
     }
     EXPECT_EQ(found, captions);
     EXPECT_EQ(placeholders, 1);

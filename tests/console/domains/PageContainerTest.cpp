@@ -15,27 +15,29 @@ namespace {
 // What happened to the pages, in order, across all of them.
 QStringList g_events;
 
-class RecordingPage : public QWidget, public IDashboardPage, public ISettingsPage, public IConnectionSettingsPage {
+// Has every member a page can have.
+class RecordingPage : public QWidget {
 public:
     RecordingPage(const ConsoleServices&, QWidget* parent) : QWidget(parent) {}
-    void SetDomain(const QString& domain) override { g_events << objectName() + " domain " + domain; }
-    bool Load(const QString& domain) override {
+    void SetDomain(const QString& domain) { g_events << objectName() + " domain " + domain; }
+    bool Load(const QString& domain) {
         g_events << objectName() + " load " + domain + (isVisible() ? " shown" : " hidden");
         return true;
     }
-    void OnMouseWheel(int delta) override { g_events << objectName() + " wheel " + QString::number(delta); }
-    bool LoadDomainSettings() override {
+    void OnMouseWheel(int delta) { g_events << objectName() + " wheel " + QString::number(delta); }
+    bool LoadDomainSettings() {
         g_events << objectName() + " load9" + (isVisible() ? " shown" : " hidden");
         return true;
     }
-    void EnterPageMode() override { g_events << objectName() + " pagemode"; }
+    void EnterPageMode() { g_events << objectName() + " pagemode"; }
+    void StopWorkers() { g_events << objectName() + " stop"; }
 };
 
 // The real table's places and captions with recording pages in them.
 std::vector<DomainPageEntry> RecordingTable() {
     std::vector<DomainPageEntry> table = DomainPageTable();
     for (DomainPageEntry& entry : table) {
-        if (entry.index != kNoPage) entry.create = &CreatePage<RecordingPage>;
+        if (entry.index != kNoPage) entry.type = PageOf<RecordingPage>();
     }
     return table;
 }
@@ -136,6 +138,12 @@ TEST_F(PageContainer, DashboardAndWheelReachOnlyTheirPages) {
                                      : QStringList();
         EXPECT_EQ(g_events, expected) << index;
     }
+}
+
+TEST_F(PageContainer, StopWorkersReachesEveryPageThatHasWorkers) {
+    container->StopWorkers();
+    EXPECT_EQ(g_events.size(), 11);  // every page but the placeholder
+    EXPECT_TRUE(g_events.contains("pageDashboard stop"));
 }
 
 TEST_F(PageContainer, PlaceholderSwallowsEsc) {
