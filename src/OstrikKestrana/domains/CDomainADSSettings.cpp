@@ -244,6 +244,13 @@ bool CDomainADSSettings::TakeAndCheckFields() {
     return false;
 }
 
+bool EditConnectionSettings(const ConsoleServices& services, QWidget* parent, const QString& domain,
+                            const QString& user, const QString& password) {
+    CDomainADSSettings edit(services, parent, CDomainADSSettings::kModeEdit);
+    edit.SetFields(domain, user, password);
+    return services.dialogs->Run(edit) == QDialog::Accepted;
+}
+
 void CDomainADSSettings::OnSaveSettings() {
     if (!TakeAndCheckFields()) return;
     if (m_nMode == kModePage) {

@@ -87,4 +87,10 @@ private:
     QPushButton* m_btnCancel = nullptr;
 };
 
+// Opens the edit dialog (mode 3) for DOMAIN with the account just read, so a
+// refused account can be corrected where it was found; the dialog tests the
+// new values and rewrites the connection file. True after it was saved.
+bool EditConnectionSettings(const ConsoleServices& services, QWidget* parent, const QString& domain,
+                            const QString& user, const QString& password);
+
 }  // namespace ok::console

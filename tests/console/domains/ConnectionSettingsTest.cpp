@@ -204,6 +204,21 @@ TEST_F(ConnectionSettings, PageConfigureRunsTheEditDialogAndShowsWhatItSaved) {
     EXPECT_EQ(ReadAdsSettingFile(bed.AdsSettingFile("sales"))->password, "Fresh pass");
 }
 
+TEST_F(ConnectionSettings, ARefusedAccountIsCorrectedInTheEditDialog) {
+    bed.services.runner.Answer([](QDialog& dialog) {
+        Controls d(dialog);
+        EXPECT_EQ(d.domain->text(), "sales");
+        EXPECT_EQ(d.password->text(), "Old pass");
+        d.password->setText("Corrected");
+        static_cast<CDomainADSSettings&>(dialog).OnSaveSettings();
+        return dialog.result();
+    });
+    EXPECT_TRUE(EditConnectionSettings(bed.Services(), nullptr, "sales", "SALES\\admin", "Old pass"));
+    EXPECT_EQ(ReadAdsSettingFile(bed.AdsSettingFile("sales"))->password, "Corrected");
+    bed.services.runner.Answer(QDialog::Rejected);
+    EXPECT_FALSE(EditConnectionSettings(bed.Services(), nullptr, "sales", "SALES\\admin", "x"));
+}
+
 TEST_F(ConnectionSettings, AddReturnsExactlyTheValuesItTested) {
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     Controls a(add);
