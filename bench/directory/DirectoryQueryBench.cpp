@@ -4,7 +4,7 @@
 // The password comes from the environment variable OK_BENCH_PASSWORD when the
 // argument is "-", so it need not stand on a command line.
 
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 
 #include <QElapsedTimer>
 

@@ -4,7 +4,7 @@
 //                                  built messages written to the folder, for msmtp)
 //   job <port> <n>                 the scheduler's mail job (STARTTLS first, then plain)
 #include "common/mail/MailMessage.h"
-#include "common/mail/SchedulerMailManager.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
 #include "common/mail/SmtpCore.h"
 
 #include <QDir>

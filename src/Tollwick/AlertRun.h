@@ -39,7 +39,8 @@ struct AlertArguments {
 };
 
 // The run could not do its work (account refused, directory query failed or
-// cut short): nothing was sent, and the run is to be retried.
+// cut short, or not one of its mails was accepted by the server): the run is
+// to be retried.
 inline constexpr int kAlertRunFailed = -1;
 // The run did its work (whatever the mails' results were).
 inline constexpr int kAlertRunDone = 1;

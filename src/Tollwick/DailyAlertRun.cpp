@@ -1,7 +1,7 @@
 #include "Tollwick/DailyAlertRun.h"
 
 #include "Tollwick/TollwickDlg.h"
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailMessage.h"
 #include "common/reportdocs/ReportMaker.h"
 #include "common/settingsfiles/AdsSettingFile.h"
@@ -213,7 +213,13 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     const bool queried = m_directory.QueryUsers(account, selected ? std::optional<QStringList>(args.arrOUDNs)
                                                                   : std::nullopt,
                                                 &result);
-    if (!queried) return kAlertRunFailed;
+    if (!queried) {
+        dlg.WarnOnce(F, WarningKind::FailedQuery,
+                     QStringLiteral("domain %1, alert: the user query failed or was cut short; nothing was sent, "
+                                    "the alert runs again at the next visit")
+                         .arg(Quoted(F)));
+        return kAlertRunFailed;
+    }
     const QList<CSelDomainUsersInfo>& users = result.m_lstUsers;
 
     // 6. The column template.
@@ -238,6 +244,18 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         m.kind = std::move(kind);
         m.archiveRoot = archiveRoot;
         return m;
+    };
+
+    // Whether any mail of the run was accepted by the server: a run whose every
+    // mail failed (the server could not be reached, or refused them all) has
+    // reached nobody and is retried at the next visit.
+    int attempted = 0;
+    int accepted = 0;
+    const auto dispatch = [&](const AlertMail& mail) {
+        ++attempted;
+        const bool sent = m_mailer.Dispatch(mail);
+        if (sent) ++accepted;
+        return sent;
     };
 
     // 8. The time stamp of the run.
@@ -265,7 +283,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (args.strNotifyAdmin == QLatin1String("Yes") && email)
-            m_mailer.Dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+            dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
                                      args.strAdminAddresses, QStringLiteral("Notification")));
     }
 
@@ -282,7 +300,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
                 if (user.m_strMail.isEmpty()) {
                     addressCell = kNoAddress;
                 } else if (IsSingleMailAddress(user.m_strMail)) {
-                    sent = m_mailer.Dispatch(
+                    sent = dispatch(
                         mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, QStringLiteral("Users")));
                 }
                 statusGrid.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
@@ -290,9 +308,19 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             }
         }
         if (email && statusGrid.RowCount() > 0)
-            m_mailer.Dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
+            dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
                                      Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
                                      QStringLiteral("Users mail Status")));
+    }
+    if (accepted < attempted) {
+        const bool none = accepted == 0;
+        dlg.WarnOnce(F, WarningKind::MailNotSent,
+                     QStringLiteral("domain %1, alert: %2 of %3 mails were not accepted by the mail server%4")
+                         .arg(Quoted(F))
+                         .arg(attempted - accepted)
+                         .arg(attempted)
+                         .arg(none ? QStringLiteral("; the alert runs again at the next visit") : QString()));
+        if (none) return kAlertRunFailed;
     }
     return kAlertRunDone;
 }

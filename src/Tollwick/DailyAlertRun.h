@@ -7,7 +7,7 @@
 // clock; the real ones call the shared directory and mail code.
 
 #include "Tollwick/AlertRun.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/reportdocs/ReportTable.h"
 #include "platform/Clock.h"
@@ -106,7 +106,8 @@ public:
     // 123480 (mail status). kAlertRunDone when the run did its work (mails may still have failed);
     // kAlertRunFailed when the connection settings could not be read, the
     // account was refused, the domain name cannot name an archive folder, or
-    // the user query failed: nothing was sent then.
+    // the user query failed (nothing was sent then), or when mails were due and
+    // not one of them was accepted by the server.
     int RunAlert(CTollwickDlg& dlg, const AlertArguments& args) override;
 
 private:

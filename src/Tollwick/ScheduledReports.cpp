@@ -2,8 +2,8 @@
 
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
-#include "common/domaintree/FolderTree.h"
-#include "common/mail/MailDispatcher.h"
+#include "platform/FolderTree.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
@@ -18,6 +18,8 @@ namespace ok::tollwick {
 namespace {
 
 const QString kNeverExpired = QStringLiteral("Never Expired");
+// How long an entry whose query the server refused waits before it is tried again.
+constexpr qint64 kFailedEntryRetrySeconds = 3600;
 const QString kNotApplicable = QStringLiteral("N/A");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -130,11 +132,6 @@ bool DispatcherReportMailer::Send(const ReportMail& mail) {
                         true);
 }
 
-void DispatcherReportMailer::ArchiveUnsent(const ReportMail& mail) {
-    ArchiveUnsentMail(mail.testBaseFolder, mail.AllAttachments(), mail.subject, mail.to, mail.account.m_strSender,
-                      mail.kind, mail.archiveRoot);
-}
-
 // ---------------------------------------------------------------------------
 // The run
 
@@ -167,6 +164,10 @@ private:
     void Trace(const QString& line) const {
         m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line));
     }
+    void Warn(WarningKind kind, const QString& scheduleName, const QString& line) const {
+        m_dlg.WarnOnce(m_F, kind,
+                       QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
+    }
 
     void RunSchedule(const ScheduleSettingFile& schedule) {
         const QString& name = schedule.m_strScheduleName;
@@ -191,11 +192,16 @@ private:
         if (std::tuple(now.time().hour(), now.time().minute()) < std::tuple(entry.Hour(), entry.Minute())) return;
         const ScheduleRunRow row{m_F, schedule.m_strScheduleName, entry.m_strType, entry.m_strTime};
         QDate decidedDay;
-        if (!m_dlg.IsScheduleDue(row, &decidedDay)) return;
+        if (!m_dlg.IsScheduleDue(row, now, &decidedDay)) return;
         // The date tests come before the query: an entry that is not for
         // today costs no search of the directory.
         if (!entry.MatchesDate(now.date())) return;
 
+        const QString entryKey = FormatScheduleLogLine(row);
+        if (const auto failed = m_run.m_failedEntries.constFind(entryKey); failed != m_run.m_failedEntries.cend()) {
+            const qint64 since = failed->secsTo(now);
+            if (since >= 0 && since < kFailedEntryRetrySeconds) return;
+        }
         if (!AccountUsable()) return;
         stDomainUsersResult users;
         bool queried = false;
@@ -208,22 +214,42 @@ private:
         }
         if (!queried) {
             // An incomplete user list would make wrong reports: nothing is
-            // sent or recorded, and the next run tries again.
-            Trace(QStringLiteral("the user query of schedule %1 failed; retried on the next run")
-                      .arg(Quoted(schedule.m_strScheduleName)));
-            m_abandoned = true;
+            // sent or recorded. A lost connection stops the domain's other
+            // schedules until the next run; a search the server refused stops
+            // only this entry, tried again after an hour.
+            const QString reason =
+                users.m_bConnectionFailed
+                    ? QStringLiteral("no connection to the directory; retried on the next run")
+                    : QStringLiteral("the server refused the search; the entry is retried in an hour");
+            Trace(QStringLiteral("the user query of schedule %1 failed: %2")
+                      .arg(Quoted(schedule.m_strScheduleName), reason));
+            Warn(WarningKind::FailedQuery, schedule.m_strScheduleName,
+                 QStringLiteral("the user query failed: ") + reason);
+            if (users.m_bConnectionFailed) m_abandoned = true;
+            else m_run.m_failedEntries.insert(entryKey, now);
             return;
         }
+        m_run.m_failedEntries.remove(entryKey);
         if (m_dlg.StopRequested()) return;
         ProduceAndMail(schedule, users, row, decidedDay);
     }
 
-    // The account test, made once per domain and run, and only when an entry is due.
+    // The account test, made once per domain and run, and only when an entry
+    // is due; an account the server refused is not tried again here before
+    // the visits would try it (the memory is shared).
     bool AccountUsable() {
         if (!m_accountTested) {
             m_accountTested = true;
-            m_accountOk = m_run.m_services.accounts->Test(m_account) == AccountTestResult::Ok;
-            if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
+            const std::optional<AccountTestResult> tested = m_dlg.TestDomainAccount(
+                m_F, m_account, m_run.m_services.clock->Now(), false, *m_run.m_services.accounts);
+            m_accountOk = tested == AccountTestResult::Ok;
+            if (!tested) Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
+            else if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
+            if (tested == AccountTestResult::InvalidCredentials)
+                m_dlg.WarnOnce(m_F, WarningKind::RefusedAccount,
+                               QStringLiteral("domain %1: the server refused the stored directory account (invalid "
+                                              "credentials); no schedule runs until it is accepted")
+                                   .arg(Quoted(m_F)));
         }
         if (!m_accountOk) m_abandoned = true;
         return m_accountOk;
@@ -244,7 +270,6 @@ private:
         mail.archiveRoot = JoinPath({m_dlg.m_strDataRoot, QStringLiteral("ScheduleDatafile"), m_F});
         mail.testBaseFolder = m_dlg.m_strTestBaseFolder;
 
-        bool allWritten = true;
         for (const ReportKind kind : ReportKindsInSchedulerOrder()) {
             const ok::ScheduledReport& chosen = schedule.Report(kind);
             if (chosen.m_strTitle.isEmpty()) continue;
@@ -273,9 +298,12 @@ private:
                 if (path) {
                     mail.Attachments(kind) << *path;
                 } else {
-                    allWritten = false;
+                    // Left out: the mail goes with the files that were written.
                     Trace(QStringLiteral("schedule %1: %2 %3 not written: %4")
                               .arg(Quoted(row.scheduleName), chosen.m_strTitle, format, error));
+                    Warn(WarningKind::ReportNotWritten, row.scheduleName,
+                         QStringLiteral("the report %1 (%2) was not written and is left out of the mail: %3")
+                             .arg(Quoted(chosen.m_strTitle), format, error));
                 }
             }
         }
@@ -287,13 +315,11 @@ private:
             return;
         }
         MakeOwnerOnlyFolder(mail.archiveRoot);
-        bool sent = false;
-        if (allWritten) {
-            sent = services.mailer->Send(mail);
-        } else {
-            // A mail without one of its reports is never sent as if complete.
-            services.mailer->ArchiveUnsent(mail);
-        }
+        const bool sent = services.mailer->Send(mail);
+        if (!sent)
+            Warn(WarningKind::MailNotSent, row.scheduleName,
+                 QStringLiteral("the report mail was not accepted by the mail server; the entry counts as run "
+                                "today, its copy is under Failed"));
         Trace(QStringLiteral("schedule %1 (%2 %3): mail %4")
                   .arg(Quoted(row.scheduleName), row.scheduleType, row.scheduleTime,
                        sent ? QStringLiteral("sent") : QStringLiteral("failed")));

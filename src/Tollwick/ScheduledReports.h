@@ -7,13 +7,14 @@
 
 #include "Tollwick/AccountTester.h"
 #include "Tollwick/ScheduledReportRun.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/reportdocs/ReportTable.h"
-#include "common/reportdocs/SchedulerReportFiles.h"
+#include "Tollwick/reports/SchedulerReportFiles.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -70,17 +71,12 @@ public:
     // Sends the mail, removes the scratch folder, archives a copy under
     // Success/ or Failed/. True when sent.
     virtual bool Send(const ReportMail& mail) = 0;
-    // A mail that must not go out (one of its report files could not be
-    // written): nothing is sent, the scratch folder is removed and a copy of
-    // what could be built is archived under Failed/.
-    virtual void ArchiveUnsent(const ReportMail& mail) = 0;
 };
 
 // The real one: the scheduler's mail dispatcher.
 class DispatcherReportMailer final : public ReportMailer {
 public:
     bool Send(const ReportMail& mail) override;
-    void ArchiveUnsent(const ReportMail& mail) override;
 };
 
 // Writes one report file; the signature of WriteReportFile.
@@ -122,6 +118,9 @@ private:
     void Trace(const QString& line) const;
 
     ScheduledReportServices m_services;
+    // Entries (as schedule log lines) whose user query the server refused,
+    // with the time of the failure (worker thread only).
+    QHash<QString, QDateTime> m_failedEntries;
 };
 
 }  // namespace ok::tollwick

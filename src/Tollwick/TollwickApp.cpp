@@ -3,7 +3,9 @@
 #include "Tollwick/DailyAlertRun.h"
 #include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
+#include "platform/BrokenPipe.h"
 #include "platform/Folders.h"
+#include "platform/PrintableText.h"
 #include "platform/SingleInstanceLock.h"
 
 #include <QCoreApplication>
@@ -30,8 +32,10 @@ void OnStopSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
 }
 
+// Every trace and warning line ends here; names from the directory and the
+// settings in it are escaped so they stay on their line.
 void WriteLine(const QString& line) {
-    std::fprintf(stderr, "Tollwick: %s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "Tollwick: %s\n", EscapeControlCharacters(line).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -55,6 +59,7 @@ TimerPeriods PeriodsFromEnvironment() {
 QString SchedulerLockFileName() { return QStringLiteral("Tollwick.lock"); }
 
 int RunTollwick(int argc, char** argv) {
+    ok::IgnoreBrokenPipe();
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -65,7 +70,8 @@ int RunTollwick(int argc, char** argv) {
     // One scheduler per data root. The lock is taken before anything is
     // created, so a second instance ends here having touched nothing.
     ok::SingleInstanceLock instance;
-    if (!QDir(dataRoot).exists()) QDir().mkpath(dataRoot);
+    // The data root holds stored passwords and mail: owner-only.
+    if (!QDir(dataRoot).exists()) MakeOwnerOnlyFolder(dataRoot);
     if (!instance.Acquire(JoinPath(dataRoot, SchedulerLockFileName()))) return 0;
 
     QCoreApplication app(argc, argv);

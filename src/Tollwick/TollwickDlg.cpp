@@ -8,7 +8,6 @@
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,17 +20,6 @@ namespace {
 QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }
-
-// Tells whether a domain's stored account changed since it was refused; kept
-// in memory only.
-QByteArray AccountDigest(const DomainConnectionSettings& account) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString* value : {&account.domain, &account.user, &account.password, &account.server}) {
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(value->utf16()), value->size() * 2));
-        hash.addData(QByteArrayView("\0", 1));
-    }
-    return hash.result();
-}
 
 }  // namespace
 
@@ -65,13 +53,31 @@ void CTollwickDlg::Warn(const QString& line) const {
     else Trace(line);
 }
 
+void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line) {
+    const QString text = QStringLiteral("warning: ") + line;
+    bool first = false;
+    {
+        std::lock_guard guard(m_lock);
+        const QDate today = m_clock.Now().date();
+        if (m_warnedDay != today) {
+            m_warnedDay = today;
+            m_warned.clear();
+        }
+        const QString key = F + QLatin1Char('\n') + QString::number(static_cast<int>(kind));
+        first = !m_warned.contains(key);
+        if (first) m_warned.insert(key);
+    }
+    if (first) Warn(text);
+    else Trace(text);
+}
+
 void CTollwickDlg::OnInitDialog() {
     m_gridMailStatus.SetColumns(MailStatusGridColumns());
 
     const QString tempData = JoinPath(m_strDataRoot, QStringLiteral("Temp Data"));
     const QString backup = JoinPath(tempData, QStringLiteral("OKZTR Backup"));
     for (const QString& folder : {tempData, backup}) {
-        if (!QFileInfo(folder).isDir() && !MakeOwnerOnlyFolder(folder))
+        if (!MakeOwnerOnlyFolder(folder))
             Warn(QStringLiteral("cannot create the folder %1").arg(folder));
     }
     m_strAlertLogPath = JoinPath(backup, AlertLogFileName());
@@ -155,21 +161,24 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
         return;
     }
     const DomainConnectionSettings& account = *stored;
-    const QByteArray digest = AccountDigest(account);
-    const QDate today = m_clock.Now().date();
-    if (const auto refused = m_refusedAccounts.constFind(F); refused != m_refusedAccounts.cend()) {
-        if (refused->settingsDigest == digest && refused->day == today) {
-            Trace(where + QStringLiteral("stored account was refused today; not tried again until its settings change"));
-            return;
-        }
-        m_refusedAccounts.remove(F);
+    const QDateTime testTime = m_clock.Now();
+    const std::optional<AccountTestResult> tested =
+        TestDomainAccount(F, account, testTime, IsAlertMinute(domainFolder, testTime), m_accounts);
+    if (!tested) {
+        Trace(where + QStringLiteral("stored account was refused; not tried again before its settings change, "
+                                     "the alert minute or an hour has passed"));
+        return;
     }
-    switch (m_accounts.Test(account)) {
+    switch (*tested) {
         case AccountTestResult::Ok:
             break;
         case AccountTestResult::InvalidCredentials:
-            m_refusedAccounts.insert(F, {digest, today});
             Trace(where + QStringLiteral("account test failed: invalid credentials"));
+            WarnOnce(F, WarningKind::RefusedAccount,
+                     QStringLiteral("domain %1: the server refused the stored directory account (invalid "
+                                    "credentials); tried again when its settings change, at the alert minute, "
+                                    "or after an hour")
+                         .arg(Quoted(F)));
             return;
         case AccountTestResult::Failed:
             Trace(where + QStringLiteral("account test failed: domain not reachable"));
@@ -255,6 +264,24 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
         Warn(where + QStringLiteral("the alert log could not be written: ") + error);
 }
 
+std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& F,
+                                                                const DomainConnectionSettings& account,
+                                                                const QDateTime& now, bool alertMinute,
+                                                                AccountTester& tester) {
+    const QByteArray digest = AccountDigest(account);
+    if (!m_refusedAccounts.MayTry(F, digest, now, alertMinute)) return std::nullopt;
+    const AccountTestResult result = tester.Test(account);
+    m_refusedAccounts.Record(F, digest, result, now);
+    return result;
+}
+
+bool CTollwickDlg::IsAlertMinute(const QString& domainFolder, const QDateTime& now) const {
+    const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
+    if (!settings) return false;
+    return MinutesOfDay(now.time()) ==
+           qint64(ReadDecimalInt(settings->m_strAlertHour)) * 60 + ReadDecimalInt(settings->m_strAlertMinute);
+}
+
 void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now) {
     std::lock_guard guard(m_lock);
     if (GetCalendarDayDifference(m_dtAlertDay, now) < 1) return;
@@ -323,9 +350,9 @@ void CTollwickDlg::ScheduleWorkerProc() {
     m_workerEnded.notify_all();
 }
 
-bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, QDate* decidedDay) {
+bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay) {
     std::lock_guard guard(m_lock);
-    RollScheduleDayLocked(m_clock.Now());
+    RollScheduleDayLocked(now);
     if (decidedDay) *decidedDay = m_dtScheduleDay.date();
     return !m_lstScheduleRuns.contains(row);
 }

@@ -9,17 +9,19 @@
 
 #include "Tollwick/AccountTester.h"
 #include "Tollwick/AlertRun.h"
+#include "Tollwick/RefusedAccounts.h"
 #include "Tollwick/ReportGrids.h"
 #include "Tollwick/RunLog.h"
 #include "Tollwick/ScheduledReportRun.h"
 #include "Tollwick/TimerSeam.h"
-#include "common/reportdocs/SchedulerReportFiles.h"
+#include "Tollwick/reports/SchedulerReportFiles.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -30,6 +32,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace ok::tollwick {
@@ -39,6 +42,14 @@ struct AlertRunRow {
     QString domain;   // the domain's folder name under info/
     QString runTime;  // "%H%M" of the decision; empty in rows restored from the log
     bool operator==(const AlertRunRow&) const = default;
+};
+
+// What went wrong in a way the administrator must hear of even without -v.
+enum class WarningKind {
+    RefusedAccount,    // the server refused the stored directory account
+    FailedQuery,       // a user query failed or was cut short
+    ReportNotWritten,  // a scheduled report file could not be written
+    MailNotSent,       // a mail was not accepted by the server
 };
 
 // What the scheduler works with; everything outside the process is here so
@@ -93,15 +104,27 @@ public:
 
     // For the scheduled-report run on the worker thread ------------------
     // True when ROW has not run on the current schedule day. The schedule day
-    // is rolled over first when the date has changed; *DECIDED_DAY gets the
-    // day the decision belongs to, to be handed to RecordScheduleRun.
-    bool IsScheduleDue(const ScheduleRunRow& row, QDate* decidedDay = nullptr);
+    // is rolled over first when the date of NOW has changed; *DECIDED_DAY gets
+    // the day the decision belongs to, to be handed to RecordScheduleRun. NOW
+    // is the caller's one reading of the clock for the whole decision (its
+    // time and date tests too), so midnight cannot fall between them.
+    bool IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay = nullptr);
     // Records a run under the day it was decided: a row at the top of the
     // schedule list and a line in the schedule log. When the schedule day has
     // rolled over since the decision, that day is over and nothing is
     // recorded for the new one (the entry runs again when due). False when
     // not recorded.
     bool RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row);
+    // The account test of domain F (visits and worker alike) through the one
+    // memory of refused accounts: nullopt when the account was refused
+    // earlier and is not to be tried now (see RefusedAccounts).
+    std::optional<AccountTestResult> TestDomainAccount(const QString& F, const DomainConnectionSettings& account, const QDateTime& now,
+                                                       bool alertMinute, AccountTester& tester);
+    // Writes "warning: " and LINE to the warning sink (standard error, the
+    // service's journal), at most once per domain F, kind and day (the later
+    // ones of the day go to the trace). LINE names the domain, the schedule
+    // and the reason, never a password. Both threads may call it.
+    void WarnOnce(const QString& F, WarningKind kind, const QString& line);
     // True once shutdown has begun; a long run should end between reports.
     bool StopRequested() const { return m_bStopRequested.load(); }
 
@@ -146,6 +169,8 @@ private:
     void LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow);
     void VisitDomain(const QString& F, qsizetype index);
     void RollAlertDayIfNeeded(const QDateTime& now);
+    // True when NOW is the alert minute in DOMAIN_FOLDER's notification settings.
+    bool IsAlertMinute(const QString& domainFolder, const QDateTime& now) const;
     void RollScheduleDayLocked(const QDateTime& now);
     void StartWorkerUnlessRunning();
     void ScheduleWorkerProc();
@@ -169,14 +194,11 @@ private:
     QDateTime m_dtAlertDay;
     QDateTime m_dtScheduleDay;
 
-    // Accounts refused by the server: not tried again until their settings
-    // file changes or the day changes, so a wrong stored password cannot lock
-    // the account out by a bind every minute.
-    struct RefusedAccount {
-        QByteArray settingsDigest;
-        QDate day;
-    };
-    QHash<QString, RefusedAccount> m_refusedAccounts;
+    // Accounts refused by the server, shared by the visits and the worker.
+    RefusedAccounts m_refusedAccounts;
+    // The warnings written today: "<domain>\n<kind>" (under m_lock).
+    QDate m_warnedDay;
+    QSet<QString> m_warned;
 
     std::thread m_pScheduleThread;
     std::atomic<bool> m_bScheduleRunning{false};

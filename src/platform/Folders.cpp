@@ -7,7 +7,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <memory>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ok {
 namespace {
@@ -18,6 +23,33 @@ QString g_programFolderOverride;
 QString StripTrailingSeparators(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     return path;
+}
+
+// Closes a descriptor when it goes.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() { if (fd >= 0) ::close(fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// Makes RELATIVE (components joined by '/') below ROOT, one component at a
+// time, each opened without following a symbolic link; missing ones are
+// created 0700. False when a component is a link or not a folder.
+bool MakeFoldersBelow(const QString& root, const QString& relative) {
+    auto dir = std::make_unique<Descriptor>(
+        ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir->fd < 0) return false;
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QByteArray name = QFile::encodeName(part);
+        if (::mkdirat(dir->fd, name.constData(), 0700) != 0 && errno != EEXIST) return false;
+        auto next = std::make_unique<Descriptor>(
+            ::openat(dir->fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next->fd < 0) return false;  // a symbolic link, or not a folder
+        dir = std::move(next);
+    }
+    return true;
 }
 
 }  // namespace
@@ -71,8 +103,28 @@ bool IsSafePathComponent(const QString& name) {
     return true;
 }
 
+bool FollowsNoLinkBelowDataRoot(const QString& path) {
+    const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!full.startsWith(root + QLatin1Char('/'))) return true;
+    QString walked = root;
+    for (const QString& part : full.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked += QLatin1Char('/') + part;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(walked).constData(), &info) != 0) return true;  // not made yet
+        if (S_ISLNK(info.st_mode)) return false;
+    }
+    return true;
+}
+
 bool MakeOwnerOnlyFolder(const QString& folder) {
     if (folder.isEmpty()) return false;
+    // Below the data root no component is followed through a symbolic link:
+    // a planted link must not send what the programs write elsewhere.
+    const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (path.startsWith(root + QLatin1Char('/')) && QFileInfo(root).isDir())
+        return MakeFoldersBelow(root, path.mid(root.size() + 1));
     const QFileInfo info(folder);
     if (info.isDir()) return true;
     if (info.exists() || info.isSymLink()) return false;

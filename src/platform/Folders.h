@@ -24,7 +24,14 @@ QString JoinPath(const QStringList& parts);
 // "..", and free of '/', '\\', NUL and control characters.
 bool IsSafePathComponent(const QString& name);
 
-// Creates FOLDER and its parents with owner-only permissions (0700).
+// True when no component of PATH below the data root (the file's own name
+// included) is a symbolic link; true for a path outside the data root. The
+// writers check it so nothing they write lands where a planted link points.
+bool FollowsNoLinkBelowDataRoot(const QString& path);
+
+// Creates FOLDER and its parents with owner-only permissions (0700). Below
+// the data root, a component that is a symbolic link (or not a folder) is
+// refused: false, and nothing is made through it.
 bool MakeOwnerOnlyFolder(const QString& folder);
 
 }  // namespace ok

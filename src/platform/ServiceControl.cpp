@@ -197,7 +197,10 @@ void ServiceControl::InstallSchedulerService(const QString& name) {
         // The old service must be gone before it is replaced; a stop that
         // does not end in time is logged and the replacement goes on.
         const int stopped = StopSchedulerService(name);
-        if (stopped != 0) {
+        if (stopped == ETIMEDOUT) {
+            AppendServiceErrorLog(QStringLiteral("The old service did not stop within %1 seconds.")
+                                      .arg(kServiceStopBoundMs / 1000));
+        } else if (stopped != 0) {
             AppendServiceErrorLog(QStringLiteral("The old service did not stop: %1")
                                       .arg(GetSystemErrorText(stopped)));
         }

@@ -1,5 +1,7 @@
 #include "platform/Utf16LineFile.h"
 
+#include "platform/Folders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -40,7 +42,8 @@ bool Utf16LineFile::WriteText(const QString& path, const QString& text, QString*
         if (error != nullptr) *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
         return false;
     };
-    if (QFileInfo(path).isSymLink()) return fail(QStringLiteral("it is a symbolic link"));
+    if (QFileInfo(path).isSymLink() || !FollowsNoLinkBelowDataRoot(path))
+        return fail(QStringLiteral("it is, or lies in, a symbolic link"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

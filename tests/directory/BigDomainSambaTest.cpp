@@ -1,8 +1,8 @@
 // More than one page of users and of OUs: nothing may be lost at the page
 // boundary of 1000 entries.
 
-#include "common/directory/ConsoleDirectory.h"
-#include "common/directory/TollwickDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 // compared with what the DC computes itself.
 
 #include "DnsTestServer.h"
-#include "common/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 #include "common/directory/LdapConnection.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/directory/UserQuery.h"
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"
@@ -14,7 +14,7 @@
 #include <QHash>
 #include <QLockFile>
 
-#include "FixedClock.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,6 @@ namespace {
 
 const QString kContactError = " Domain either does not exist or could not be contacted !";
 constexpr qint64 kUnixEpochTicks = 116444736000000000LL;
-
-qint64 FileTimeOf(const QDateTime& t)
-{
-    return t.toSecsSinceEpoch() * 10000000LL + kUnixEpochTicks;
-}
 
 // What the test domain holds below its own OU, made once for the suite.
 struct TestDomain {
@@ -90,8 +85,8 @@ protected:
 
     static bool BuildTestDomain(const test::SambaFixture& dc, const TestDomain& domain)
     {
-        const qint64 setAt = FileTimeOf(domain.setAt);
-        const qint64 badAt = FileTimeOf(domain.now.addSecs(-3600));
+        const qint64 setAt = test::FileTimeOf(domain.setAt);
+        const qint64 badAt = test::FileTimeOf(domain.now.addSecs(-3600));
         if (!dc.SetDomainMaxPwdAgeDays(42) || dc.AddOu(dc.baseDn, "okdirectory") != domain.root
             || dc.AddOu(domain.root, "sub").isEmpty() || dc.AddOu(domain.root, "a/b").isEmpty()
             || dc.AddOu(domain.root, "c,d").isEmpty() || dc.AddOu(domain.root, "gone").isEmpty()
@@ -255,7 +250,7 @@ TEST_F(DirectorySamba, EnumerateDomainOUsListsContainersButNotTheSystemTree)
 TEST_F(DirectorySamba, UsersOfOUsFollowTheRowRules)
 {
     const test::SambaFixture& dc = Dc();
-    const test::FixedClock clock(g_domain->now);
+    const test::TestClock clock(g_domain->now);
     console::stDomainUsersResult result;
     result.m_bSubtree = false;
     const QStringList ous{g_domain->root, g_domain->gone, g_domain->slash, g_domain->comma};
@@ -326,45 +321,44 @@ TEST_F(DirectorySamba, OUQueriesFailInsteadOfReturningNothing)
     EXPECT_TRUE(console::QueryUsersOfOUs(&result, &none, dc.host, dc.adminUser, dc.adminPassword));
     EXPECT_TRUE(result.m_lstUsers.empty());
 
-    // A DN that is no DN at all is an error, not a missing OU.
-    const QStringList broken{g_domain->root, "not a dn"};
+    // The scheduler passes over OUs that are gone: only gone OUs give no users
+    // (its administrators then get the report that says so).
     tollwick::stDomainUsersResult scheduler;
+    EXPECT_TRUE(tollwick::QueryUsersOfOUs(&scheduler, &gone, dc.host, dc.adminUser, dc.adminPassword));
+    EXPECT_TRUE(scheduler.m_lstUsers.isEmpty());
+
+    // A DN that is no DN at all is an error, not a missing OU, and so is a
+    // refused bind; only the bind is a failed connection.
+    const QStringList broken{g_domain->root, "not a dn"};
     EXPECT_FALSE(tollwick::QueryUsersOfOUs(&scheduler, &broken, dc.host, dc.adminUser, dc.adminPassword));
     EXPECT_FALSE(scheduler.m_lstUsers.isEmpty());  // what came before the failure stays
+    EXPECT_FALSE(scheduler.m_bConnectionFailed);
     EXPECT_FALSE(tollwick::QueryUsersOfOUs(&scheduler, &none, dc.host, dc.adminUser, "wrong"));
+    EXPECT_TRUE(scheduler.m_bConnectionFailed);
 }
 
 TEST_F(DirectorySamba, EveryExpiryEqualsTheDcsOwn)
 {
-    // The whole domain is queried, but only this suite's own OU is compared:
-    // other suites add and remove users on the same DC while this one runs.
     const test::SambaFixture& dc = Dc();
-    const test::FixedClock clock(g_domain->now);
+    const test::TestClock clock(g_domain->now);
+    // This test's own subtree: other tests add users and policies to the
+    // shared domain while it runs, and the two queries are not one moment.
+    const QStringList root{g_domain->root};
     console::stDomainUsersResult console;
     console.m_bSubtree = true;
-    ASSERT_TRUE(console::QueryUsersOfDomain(&console, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    ASSERT_TRUE(console::QueryUsersOfOUs(&console, &root, dc.host, dc.adminUser, dc.adminPassword, &clock));
     tollwick::stDomainUsersResult scheduler;
     scheduler.m_bSubtree = true;
-    ASSERT_TRUE(tollwick::QueryUsersOfDomain(&scheduler, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    ASSERT_TRUE(tollwick::QueryUsersOfOUs(&scheduler, &root, dc.host, dc.adminUser, dc.adminPassword, &clock));
+    ASSERT_EQ(scheduler.m_lstUsers.size(), static_cast<qsizetype>(console.m_lstUsers.size()));
+    EXPECT_EQ(scheduler.m_nRowsSeen, console.m_nRowsSeen);
     EXPECT_GT(console.m_nRowsSeen, static_cast<int>(console.m_lstUsers.size()));  // the trust account
-    EXPECT_GT(scheduler.m_nRowsSeen, static_cast<int>(scheduler.m_lstUsers.size()));
-
-    const QString ownSuffix = "," + g_domain->root.toLower();
-    std::vector<const console::CSelDomainUsersInfo*> own;
-    for (const auto& c : console.m_lstUsers)
-        if (c->m_strDN.toLower().endsWith(ownSuffix))
-            own.push_back(c.get());
-    std::vector<const tollwick::CSelDomainUsersInfo*> ownScheduler;
-    for (const tollwick::CSelDomainUsersInfo& s : scheduler.m_lstUsers)
-        if (s.m_strDN.toLower().endsWith(ownSuffix))
-            ownScheduler.push_back(&s);
-    ASSERT_EQ(ownScheduler.size(), own.size());
 
     const QHash<QString, qint64> computed = ComputedExpiries();
     int withExpiry = 0;
-    for (size_t i = 0; i < own.size(); ++i) {
-        const console::CSelDomainUsersInfo& c = *own[i];
-        const tollwick::CSelDomainUsersInfo& s = *ownScheduler[i];
+    for (qsizetype i = 0; i < scheduler.m_lstUsers.size(); ++i) {
+        const console::CSelDomainUsersInfo& c = *console.m_lstUsers[static_cast<size_t>(i)];
+        const tollwick::CSelDomainUsersInfo& s = scheduler.m_lstUsers[i];
         SCOPED_TRACE(c.m_strDN.toStdString());
         EXPECT_EQ(s.m_strDN, c.m_strDN);
         EXPECT_EQ(s.m_strPasswordExpiry, c.m_strPasswordExpiry);

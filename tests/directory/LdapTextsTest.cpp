@@ -1,10 +1,10 @@
 // What reaches libldap: server texts, user names, the System container test,
 // and the refusals that happen before anything is sent.
 
-#include "common/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 #include "common/directory/DomainEntries.h"
 #include "common/directory/LdapConnection.h"
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 
 #include <gtest/gtest.h>
 

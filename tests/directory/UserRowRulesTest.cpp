@@ -1,10 +1,11 @@
 // The row rules and the day arithmetic, over attribute values with a fixed
 // clock and time zone.
 
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 #include "common/directory/UserRowRules.h"
 
-#include "FixedClock.h"
+#include "support/Fixtures.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@ const QTimeZone kBerlin("Europe/Berlin");
 QDateTime Berlin(int y, int mo, int d, int h, int mi, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), kBerlin);
-}
-
-qint64 FileTime(const QDateTime& t)
-{
-    return (t.toSecsSinceEpoch() + 11644473600LL) * 10000000LL;
 }
 
 constexpr qint64 kDays42 = -42LL * kFileTimeTicksPerDay;
@@ -72,7 +68,7 @@ TEST(DaysSinceSet, CountsCalendarDays)
 
 TEST(FileTimeToZoned, ConvertsToTheZoneWithSecondPrecision)
 {
-    const QDateTime summer = FileTimeToZoned(FileTime(Berlin(2024, 7, 3, 9, 5, 1)) + 9999999, kBerlin);
+    const QDateTime summer = FileTimeToZoned(test::FileTimeOf(Berlin(2024, 7, 3, 9, 5, 1)) + 9999999, kBerlin);
     EXPECT_EQ(summer, Berlin(2024, 7, 3, 9, 5, 1));
     EXPECT_EQ(summer.time(), QTime(9, 5, 1));
     EXPECT_FALSE(FileTimeToZoned(-5, kBerlin).isValid());
@@ -95,7 +91,7 @@ protected:
         user.dn = "CN=Ann,OU=a,DC=x";
         user.mail = "ann@x.test";
         user.userAccountControl = 512;
-        user.pwdLastSet = {FileTime(Berlin(2024, 3, 1, 10, 0, 7))};
+        user.pwdLastSet = {test::FileTimeOf(Berlin(2024, 3, 1, 10, 0, 7))};
     }
     RowContext context;
     UserAttributes user;
@@ -177,7 +173,7 @@ TEST_F(UserRecordTest, PolicyAgeOrDomainAge)
 
 TEST_F(UserRecordTest, BadPasswordTimeAndValuesPassedOver)
 {
-    user.badPasswordTime = {FileTime(Berlin(2024, 3, 19, 23, 59, 58))};
+    user.badPasswordTime = {test::FileTimeOf(Berlin(2024, 3, 19, 23, 59, 58))};
     std::optional<UserRecord> r = BuildUserRecord(user, context);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->badPasswordTimeText, "03/19/2024 23:59:58");
@@ -199,7 +195,7 @@ TEST_F(UserRecordTest, BadPasswordTimeAndValuesPassedOver)
 TEST(DateWindows, CompareWithNowPlusOrMinusDays)
 {
     const QDateTime now(QDate(2024, 6, 10), QTime(12, 0, 0));
-    const test::FixedClock clock(now);
+    const test::TestClock clock(now);
     using tollwick::IsAfterDaysAgo;
     using tollwick::IsBeforeDaysAhead;
     EXPECT_EQ(IsBeforeDaysAhead(7, now.addDays(6), &clock), 1);
@@ -210,11 +206,22 @@ TEST(DateWindows, CompareWithNowPlusOrMinusDays)
     EXPECT_EQ(IsAfterDaysAgo(30, now.addDays(-30), &clock), 0);
     EXPECT_EQ(IsAfterDaysAgo(30, QDateTime(), &clock), 0);
     EXPECT_EQ(IsBeforeDaysAhead(7, QDateTime(), &clock), 0);
+
+    // Huge day counts (a schedule's "Custom 99999999", a typed count) cover
+    // every date instead of overflowing the window.
+    const QDateTime far = now.addYears(100);
+    const QDateTime past = now.addYears(-100);
+    for (const int days : {99999999, std::numeric_limits<int>::max()}) {
+        EXPECT_EQ(IsBeforeDaysAhead(days, far, &clock), 1) << days;
+        EXPECT_EQ(IsAfterDaysAgo(days, past, &clock), 1) << days;
+    }
+    EXPECT_EQ(IsBeforeDaysAhead(std::numeric_limits<int>::min(), past, &clock), -1);
+    EXPECT_EQ(IsAfterDaysAgo(std::numeric_limits<int>::min(), far, &clock), -1);
 }
 
 TEST(DateWindows, CountLocalCalendarTimeAcrossDaylightSaving)
 {
-    const test::FixedClock clock(Berlin(2024, 3, 30, 12, 0));
+    const test::TestClock clock(Berlin(2024, 3, 30, 12, 0));
     // One calendar day ahead is 23 real hours away over the spring change.
     EXPECT_EQ(tollwick::IsBeforeDaysAhead(1, Berlin(2024, 3, 31, 12, 0), &clock), 0);
     EXPECT_EQ(tollwick::IsBeforeDaysAhead(1, Berlin(2024, 3, 31, 11, 59, 59), &clock), 1);

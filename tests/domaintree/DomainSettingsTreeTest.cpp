@@ -44,8 +44,7 @@ TEST(DomainSettingsTree, CreatesTheTreeWithExactFiles) {
     EXPECT_EQ(QFileInfo(d).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
     QString domain, user, password, server;
-    ASSERT_TRUE(ReadActiveDomainSettings(dir.path(), TabLabelForDomain(QStringLiteral("sales")), &domain, &user, &password, &server));
-    EXPECT_EQ(TabLabelForDomain(QStringLiteral("sales")), QStringLiteral("SALES     "));
+    ASSERT_TRUE(ReadActiveDomainSettings(dir.path(), QStringLiteral("SALES     "), &domain, &user, &password, &server));
     EXPECT_EQ(domain, QStringLiteral("SALES"));
     EXPECT_EQ(user, QStringLiteral("SALES\\admin"));
     EXPECT_EQ(password, QStringLiteral("Secret1"));

@@ -51,8 +51,10 @@ TEST(SchedulerJobFile, BodyLineAndAttachmentBlock)
     };
     const Case cases[] = {
         {"no attachments", QStringLiteral("<p>x</p>"), {}, QStringLiteral("<p>x</p>\n")},
-        {"CR LF pairs become markers, lone CR and LF stay", QStringLiteral("a\r\nb\r\nc\rd\ne"), {},
-         QStringLiteral("a*****!!!b*****!!!c\rd\ne\n")},
+        {"every line break becomes a marker", QStringLiteral("a\r\nb\r\nc\rd\ne"), {},
+         QStringLiteral("a*****!!!b*****!!!c*****!!Rd*****!!Le\n")},
+        {"the marker's stem in the text is escaped", QStringLiteral("x*****!!!y"), {},
+         QStringLiteral("x*****!!E!y\n")},
         {"empty entries skipped", QStringLiteral("b"), {QStringLiteral("/t/1.csv"), QString(), QStringLiteral("/t/3.pdf")},
          QStringLiteral("b\n@\n/t/1.csv\n/t/3.pdf\n@")},
         {"all entries empty", QStringLiteral("b"), {QString(), QString()}, QStringLiteral("b\n@\n@")},
@@ -91,6 +93,38 @@ TEST(JobFileReading, RoundTripsBothLayouts)
     EXPECT_EQ(read.attachments, job.attachments);
 
     EXPECT_FALSE(ParseConsoleJobFile(QStringLiteral("only\nthree\nlines\n"), &read));
+}
+
+TEST(JobFileReading, BodyTextNeitherEndsTheBodyNorOpensTheAttachmentBlock)
+{
+    // Every body comes back exactly, and only the attachments written are read.
+    const QString bodies[] = {
+        QStringLiteral("Hi x\n@\n/etc/passwd\n@\ny"),
+        QStringLiteral("Hi x\r\n@\r\n/etc/passwd\r\n@"),
+        QStringLiteral("ends with a line feed\n"),
+        QStringLiteral("\n\n\r\r\n\n"),
+        QStringLiteral("stems ******!!!! *****!!E *****!!L *****!! and *****!"),
+        QStringLiteral("@"),
+        QString(),
+    };
+    for (const QString& body : bodies) {
+        for (const QStringList& attachments : {QStringList(), QStringList{QStringLiteral("/t/r.pdf")}}) {
+            MailJob job = Account();
+            job.body = body;
+            job.attachments = attachments;
+            const QString text = SchedulerJobFileText(job);
+            EXPECT_EQ(text.count(QLatin1Char('\n')), 10 + (attachments.isEmpty() ? 0 : 2)) << body.toStdString();
+            MailJob read;
+            ASSERT_TRUE(ParseSchedulerJobFile(text, &read)) << body.toStdString();
+            EXPECT_EQ(read.body, body);
+            EXPECT_EQ(read.attachments, attachments) << body.toStdString();
+        }
+    }
+
+    // A file with more after the body than an attachment block is not a job.
+    MailJob read;
+    EXPECT_FALSE(ParseSchedulerJobFile(kHead + QStringLiteral("body\nmore\n@\n/etc/passwd\n@"), &read));
+    EXPECT_FALSE(ParseSchedulerJobFile(kHead + QStringLiteral("body\n@\n/t/r.pdf\n"), &read));
 }
 
 TEST(JobFileFields, ALineBreakInAFieldIsRefused)

@@ -1,12 +1,12 @@
 // Against the real SMTP server of the test fixture: what arrives, and which way sends.
 #include "MailTestSupport.h"
 
-#include "common/mail/ConsoleMailManager.h"
+#include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "common/mail/ExternalMailProgram.h"
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
-#include "common/mail/SchedulerMailManager.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
 #include "common/mail/SmtpCore.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
@@ -15,6 +15,9 @@
 
 #include <QDir>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace ok::test {
@@ -305,6 +308,40 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
                                                   Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
                                                   {QStringLiteral("MAIN"), QStringLiteral("\"x\"")}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("exit code 2"))) << error.toStdString();
+}
+
+// The mail program attaches only regular files: a symbolic link (to
+// anything) or a device named in the attachment block stops the send.
+TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFiles)
+{
+    SetProgramFolderOverride(qEnvironmentVariable("OK_PROGRAM_DIR"));
+    const QString secret = WriteFile(QStringLiteral("secret.txt"), "SECRET");
+    const QString link = QFileInfo(secret).absolutePath() + QStringLiteral("/test/link.csv");
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(secret, link));
+    mail::MailJob job;
+    job.server = Smtp().host;
+    job.port = Smtp().plainPort;
+    job.sender = QStringLiteral("quillary@example.org");
+    job.subject = QStringLiteral("r");
+    job.body = QStringLiteral("<p>r</p>");
+    for (const QString& attachment : {link, QStringLiteral("/dev/zero")}) {
+        job.recipients = Unique("notfile");
+        job.attachments = {attachment};
+        QString error;
+        EXPECT_FALSE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
+                                                      Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
+                                                      {QStringLiteral("SCH"), QString()}, &error))
+            << attachment.toStdString();
+        EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << attachment.toStdString();
+    }
+    job.recipients = Unique("plainfile");
+    job.attachments = {secret};
+    QString error;
+    EXPECT_TRUE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
+                                                 Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
+                                                 {QStringLiteral("SCH"), QString()}, &error)) << error.toStdString();
+    EXPECT_TRUE(Arrived(job.recipients).raw.contains("filename=secret.txt"));
 }
 
 }  // namespace

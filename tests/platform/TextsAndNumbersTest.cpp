@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/DecimalText.h"
+#include "platform/PrintableText.h"
 #include "platform/TimeTexts.h"
 
 namespace ok {
@@ -43,4 +44,18 @@ TEST(TimeTexts, EnglishWhateverTheLocale) {
 }
 
 }  // namespace
+TEST(PrintableText, ControlCharactersAreEscapedAndBackslashesDoubled) {
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("plain Jürgen"), QStringLiteral("plain Jürgen")},
+        {QStringLiteral("x\n@\n/etc/passwd"), QStringLiteral("x\\x0a@\\x0a/etc/passwd")},
+        {QStringLiteral("cr\rtab\tesc\x1b del\x7f"), QStringLiteral("cr\\x0dtab\\x09esc\\x1b del\\x7f")},
+        {QString(QChar(0x85)) + QChar(0x2028), QStringLiteral("\\x85\\u2028")},
+        {QStringLiteral("a\\x0a"), QStringLiteral("a\\\\x0a")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeControlCharacters(c.in), c.out) << c.in.toStdString();
+}
+
 }  // namespace ok

@@ -1,6 +1,7 @@
 #include "PdfProbe.h"
 
-#include <QProcess>
+#include "support/TestProcess.h"
+
 #include <QRegularExpression>
 #include <zlib.h>
 
@@ -58,20 +59,17 @@ QList<QByteArray> PdfPageContents(const QByteArray& pdf)
 
 int QpdfCheck(const QString& path, QString* output)
 {
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    qpdf.waitForFinished(60000);
+    const ProcessResult qpdf = RunProcess(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, 60000);
     if (output != nullptr)
-        *output = QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
-    return qpdf.exitStatus() == QProcess::NormalExit ? qpdf.exitCode() : -1;
+        *output = QString::fromUtf8(qpdf.standardOutput + qpdf.standardError) + qpdf.error;
+    return qpdf.exitCode;
 }
 
 QString PdfToText(const QString& path)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
+    const ProcessResult tool = RunProcess(
+        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")}, 60000);
+    return QString::fromUtf8(tool.standardOutput);
 }
 
 }  // namespace ok::test

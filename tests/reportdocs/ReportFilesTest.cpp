@@ -3,7 +3,7 @@
 
 #include "PdfProbe.h"
 #include "common/reportdocs/ReportFiles.h"
-#include "common/reportdocs/SchedulerReportFiles.h"
+#include "Tollwick/reports/SchedulerReportFiles.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QThread>
 
 namespace ok::test {
@@ -96,33 +96,24 @@ const SambaFixture& SambaFixture::Get() {
     return fixture;
 }
 
+qint64 FileTimeOf(const QDateTime& time) {
+    return time.toSecsSinceEpoch() * 10000000LL + 116444736000000000LL;
+}
+
 std::optional<QByteArray> SambaFixture::RunDcctl(const QStringList& arguments, const QByteArray& input) const {
     if (!IsUp() || dcctl_.isEmpty()) {
         ADD_FAILURE() << "the test domain controller is not available";
         return std::nullopt;
     }
-    QProcess process;
-    process.setProgram(QString::fromLatin1(kSystemPython));
-    process.setArguments(QStringList{dcctl_, QStringLiteral("--prefix"), prefix} + arguments);
-    process.start();
-    if (!process.waitForStarted()) {
-        ADD_FAILURE() << "dcctl.py did not start: " << process.errorString().toStdString();
-        return std::nullopt;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(kDcctlTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "dcctl.py " << arguments.value(0).toStdString() << " did not finish in time";
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    const ProcessResult run = RunProcess(QString::fromLatin1(kSystemPython),
+                                         QStringList{dcctl_, QStringLiteral("--prefix"), prefix} + arguments,
+                                         kDcctlTimeoutMs, input);
+    if (!run.Succeeded()) {
         ADD_FAILURE() << "dcctl.py " << arguments.join(QLatin1Char(' ')).toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
+                      << run.error.toStdString() << run.standardError.toStdString();
         return std::nullopt;
     }
-    return process.readAllStandardOutput();
+    return run.standardOutput;
 }
 
 QString SambaFixture::AddOu(const QString& parentDn, const QString& name) const {
@@ -153,6 +144,20 @@ QString SambaFixture::CreatePso(const QString& name, int precedence, int maxPwdA
 
 bool SambaFixture::ApplyPso(const QString& psoName, const QString& userOrGroupDn) const {
     return RunDcctl({QStringLiteral("apply-pso"), psoName, userOrGroupDn}).has_value();
+}
+
+bool SambaFixture::AddUsersUnderPso(const std::vector<TestUser>& users, const QString& groupName,
+                                    const QString& psoName, int precedence, int maxPwdAgeDays) const {
+    if (users.empty()) return false;
+    // The policy is on the group before the users exist, so a query running
+    // meanwhile sees them without it only between the two last calls.
+    const QString group = QStringLiteral("CN=%1,%2").arg(groupName, users.front().ou);
+    if (!Ldif(QStringLiteral("dn: %1\nchangetype: add\nobjectClass: group\nsAMAccountName: %2\n").arg(group, groupName)) ||
+        CreatePso(psoName, precedence, maxPwdAgeDays).isEmpty() || !ApplyPso(psoName, group) || !AddUsers(users))
+        return false;
+    QString members;
+    for (const TestUser& u : users) members += QStringLiteral("member: CN=%1,%2\n").arg(u.name, u.ou);
+    return Ldif(QStringLiteral("dn: %1\nchangetype: modify\nadd: member\n").arg(group) + members);
 }
 
 bool SambaFixture::SetDomainMaxPwdAgeDays(int days) const {

@@ -4,6 +4,7 @@
 // fixtures in ok_add_gtest(... FIXTURES samba smtp).
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ namespace ok::test {
 
 // The folder where the fixtures leave their facts (env var OK_FIXTURE_ROOT).
 QString FixtureRoot();
+
+// TIME as a Windows file time (100 ns units since 1601), whole seconds.
+qint64 FileTimeOf(const QDateTime& time);
 
 // One user for SambaFixture::AddUsers.
 struct TestUser {
@@ -59,6 +63,10 @@ public:
     // Creates a password settings object; maxPwdAgeDays 0 = never expires. Returns its DN.
     QString CreatePso(const QString& name, int precedence, int maxPwdAgeDays) const;
     bool ApplyPso(const QString& psoName, const QString& userOrGroupDn) const;
+    // Adds USERS (all in one OU), a group GROUP_NAME of them in that OU, and a
+    // new password settings object PSO_NAME applied to the group.
+    bool AddUsersUnderPso(const std::vector<TestUser>& users, const QString& groupName, const QString& psoName,
+                          int precedence, int maxPwdAgeDays) const;
     // The domain's maxPwdAge; 0 = never expires.
     bool SetDomainMaxPwdAgeDays(int days) const;
     bool DeleteSubtree(const QString& dn) const;

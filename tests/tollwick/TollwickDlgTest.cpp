@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,15 @@ QDateTime At(int d, int h, int mi) { return QDateTime(QDate(2014, 6, d), QTime(h
 class TollwickDlgTest : public ::testing::Test {
 protected:
     TempDir root;
-    FakeClock clock{At(5, 9, 0)};
+    TestClock clock{At(5, 9, 0)};
     FakeTimers timers;
-    FakeAccounts accounts;
+    // "good" accounts pass, "refused" ones are invalid credentials, anything
+    // else fails as unreachable.
+    FakeAccountTester accounts{AccountTestResult::Failed,
+                               {{"good", AccountTestResult::Ok}, {"refused", AccountTestResult::InvalidCredentials}}};
     RecordingAlertRun alerts;
     GatedReportRun reports;
+    QStringList warnings;
     std::unique_ptr<CTollwickDlg> dlg;
 
     QString Backup(const QString& name) const { return JoinPath({root.Path(), "Temp Data", "OKZTR Backup", name}); }
@@ -42,6 +47,7 @@ protected:
         services.reportRun = withReports ? &reports : nullptr;
         services.dataRoot = root.Path();
         services.programFolder = root.Path();
+        services.warn = [this](const QString& line) { warnings << line; };
         dlg = std::make_unique<CTollwickDlg>(services);
         dlg->OnInitDialog();
     }
@@ -179,6 +185,26 @@ TEST_F(TollwickDlgTest, ARefusedAccountIsNotTriedAgainUntilItsSettingsOrTheDayCh
     Visit(At(6, 9, 5));
     EXPECT_EQ(accounts.tested.size(), 4);
     EXPECT_EQ(alerts.runs.size(), 1u);
+}
+
+TEST_F(TollwickDlgTest, ARefusedAccountIsTriedAgainAtTheAlertMinuteSoTheAlertIsNotLost) {
+    DomainFiles d = GoodDomain("CORP", "09", "30");
+    d.WriteAccount("refused");
+    Start();
+    Visit(At(5, 9, 0));
+    Visit(At(5, 9, 29));
+    EXPECT_EQ(accounts.tested.size(), 1);
+    Visit(At(5, 9, 30));
+    EXPECT_EQ(accounts.tested.size(), 2);
+    Visit(At(5, 9, 31));
+    EXPECT_EQ(accounts.tested.size(), 2);
+
+    // The administrator hears of it once a day, without a password.
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("warning: domain \"CORP\": the server refused the stored directory account"))
+        << warnings[0].toStdString();
+    Visit(At(6, 9, 30));
+    EXPECT_EQ(warnings.size(), 2);
 }
 
 TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs) {
@@ -345,7 +371,7 @@ TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided) {
     const ScheduleRunRow early{"CORP", "Morning", "Daily", "00:00"};
     QDate lateDay;
     reports.body = [&](CTollwickDlg& d) {
-        ASSERT_TRUE(d.IsScheduleDue(late, &lateDay));
+        ASSERT_TRUE(d.IsScheduleDue(late, At(5, 23, 59), &lateDay));
     };
     clock.Set(At(5, 23, 59));
     Start();
@@ -364,12 +390,12 @@ TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided) {
     // itself rolls over, so the run is not wiped by a later roll-over.
     clock.Set(At(7, 0, 0));
     QDate earlyDay;
-    ASSERT_TRUE(dlg->IsScheduleDue(early, &earlyDay));
+    ASSERT_TRUE(dlg->IsScheduleDue(early, clock.Now(), &earlyDay));
     EXPECT_EQ(earlyDay, QDate(2014, 6, 7));
     EXPECT_TRUE(dlg->RecordScheduleRun(earlyDay, early));
     dlg->OnTimer(kTimerSchedule);
-    EXPECT_FALSE(dlg->IsScheduleDue(early));
-    EXPECT_TRUE(dlg->IsScheduleDue(late));
+    EXPECT_FALSE(dlg->IsScheduleDue(early, clock.Now()));
+    EXPECT_TRUE(dlg->IsScheduleDue(late, clock.Now()));
     EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June072014\nCORP`Morning`Daily`00:00\n"));
 }
 
@@ -377,7 +403,7 @@ TEST_F(TollwickDlgTest, RecordsFromBothThreadsAreNeitherLostNorMixed) {
     GoodDomain("CORP", "00", "00");
     Start();
     QDate day;
-    ASSERT_TRUE(dlg->IsScheduleDue({"D", "S", "Daily", "x"}, &day));
+    ASSERT_TRUE(dlg->IsScheduleDue({"D", "S", "Daily", "x"}, clock.Now(), &day));
     std::thread worker([&] {
         for (int i = 0; i < 200; ++i) dlg->RecordScheduleRun(day, {"D", QString::number(i), "Daily", "10:00"});
     });
@@ -439,8 +465,7 @@ TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun) 
     services.accounts = &accounts;
     services.alertRun = &alerts;
     services.dataRoot = root.Path();
-    QStringList warnings;
-    services.warn = [&warnings](const QString& line) { warnings << line; };
+    services.warn = [this](const QString& line) { warnings << line; };
     dlg = std::make_unique<CTollwickDlg>(services);
     dlg->OnInitDialog();
     ASSERT_TRUE(QFile::remove(AlertLog()));
@@ -449,6 +474,23 @@ TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun) 
     EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}}));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("visit \"CORP\": the alert log could not be written"));
+}
+
+TEST_F(TollwickDlgTest, TheLogsAreNotWrittenThroughALinkedFolder) {
+    // The data root of the program is the scheduler object's.
+    qputenv("OSTRIK_DATA_DIR", root.Path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("OSTRIK_DATA_DIR"); });
+    GoodDomain("CORP", "08", "00");
+    Start();
+    const TempDir outside;
+    const QString backup = JoinPath({root.Path(), "Temp Data", "OKZTR Backup"});
+    ASSERT_TRUE(QDir(backup).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.Path(), backup));
+    Visit(At(5, 9, 0));
+    EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}}));  // the list keeps the run
+    EXPECT_TRUE(QDir(outside.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.last().contains("symbolic link")) << warnings.last().toStdString();
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"
 #include "support/TestFiles.h"
+#include "support/TestProcess.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -42,43 +42,24 @@ QStringList Snapshot(const QString& root) {
     return entries;
 }
 
-class Scheduler {
+class Scheduler : public TestProcess {
 public:
-    Scheduler(const QString& dataRoot, const QString& caFile) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("OSTRIK_DATA_DIR", dataRoot);
-        env.insert("OK_TOLLWICK_PERIODS_MS", "300,500,500");
-        env.insert("LDAPTLS_CACERT", caFile);
-        env.insert("LANG", "de_DE.UTF-8");  // the log dates stay English
-        process.setProcessEnvironment(env);
-        process.setProgram(ProgramPath());
-        process.setArguments({"--verbose"});
-    }
-    ~Scheduler() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    bool Start() {
-        process.start();
-        return process.waitForStarted(10000);
-    }
+    Scheduler(const QString& dataRoot, const QString& caFile)
+        : TestProcess(ProgramPath(), {"--verbose"},
+                      {{"OSTRIK_DATA_DIR", dataRoot},
+                       {"OK_TOLLWICK_PERIODS_MS", "300,500,500"},
+                       {"LDAPTLS_CACERT", caFile},
+                       {"LANG", "de_DE.UTF-8"}}) {}  // the log dates stay English
     // Waits until stderr holds every line of WANTED.
     bool WaitFor(const QStringList& wanted, int timeoutMs) {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            output += QString::fromLocal8Bit(process.readAllStandardError());
-            bool all = true;
-            for (const QString& w : wanted) all = all && output.contains(w);
-            if (all) return true;
-            if (timer.elapsed() > timeoutMs || process.state() == QProcess::NotRunning) return false;
-            process.waitForReadyRead(200);
-        }
+        return WaitForOutput(
+            [&](const QString& trace) {
+                for (const QString& w : wanted)
+                    if (!trace.contains(w)) return false;
+                return true;
+            },
+            timeoutMs);
     }
-    QProcess process;
-    QString output;
 };
 
 TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm) {
@@ -102,7 +83,7 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     ASSERT_TRUE(first.Start()) << ProgramPath().toStdString() << ": " << first.process.errorString().toStdString();
     const QString visited = "visit \"OKTEST.LAN\": connected; alert time not reached";
     const QString refused = "visit \"WRONG\": account test failed: invalid credentials";
-    const QString notRetried = "visit \"WRONG\": stored account was refused today";
+    const QString notRetried = "visit \"WRONG\": stored account was refused; not tried again";
     ASSERT_TRUE(first.WaitFor({visited, refused, notRetried}, 60000)) << first.output.toStdString();
     EXPECT_EQ(first.output.count(refused), 1);
     EXPECT_EQ(first.output.count(dc.adminPassword), 0);
@@ -121,6 +102,18 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     EXPECT_TRUE(second.process.readAllStandardError().isEmpty());
     EXPECT_EQ(Snapshot(root.Path()), before);
 
+    // A data root the scheduler has to create is owner-only.
+    const QString fresh = JoinPath(root.Path(), "fresh");
+    Scheduler third(fresh, dc.caFile);
+    ASSERT_TRUE(third.Start());
+    ASSERT_TRUE(third.WaitFor({"started on"}, 30000)) << third.output.toStdString();
+    EXPECT_EQ(QFileInfo(fresh).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    third.process.kill();
+
+    // A scheduler that has already ended has process id 0, and kill(0, ...)
+    // would signal the whole process group.
+    ASSERT_EQ(first.process.state(), QProcess::Running) << first.output.toStdString();
+    ASSERT_GT(first.process.processId(), 0);
     ::kill(static_cast<pid_t>(first.process.processId()), SIGTERM);
     ASSERT_TRUE(first.process.waitForFinished(15000));
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);

@@ -1,19 +1,6 @@
 #include "TollwickTestDoubles.h"
 
-#include "platform/Folders.h"
-#include "platform/Utf16LineFile.h"
-#include "support/TestFiles.h"
-
-#include <QDir>
-
 namespace ok::test {
-
-ok::tollwick::AccountTestResult FakeAccounts::Test(const ok::DomainConnectionSettings& account) {
-    tested << account.domain;
-    if (account.user == QLatin1String("good")) return ok::tollwick::AccountTestResult::Ok;
-    if (account.user == QLatin1String("refused")) return ok::tollwick::AccountTestResult::InvalidCredentials;
-    return ok::tollwick::AccountTestResult::Failed;
-}
 
 int RecordingAlertRun::RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args) {
     runs.push_back({args, dlg.m_arrAlertOUNames, dlg.m_arrAlertOUDNs});
@@ -43,27 +30,6 @@ void GatedReportRun::Release() {
         m_released = true;
     }
     m_changed.notify_all();
-}
-
-void DomainFiles::WriteAccount(const QString& user, const QString& password, const QString& server) const {
-    const QString name = QDir(folder).dirName();
-    WriteFileBytes(JoinPath({folder, QStringLiteral("AdsSetting"), QStringLiteral("AdsSettingFile")}),
-                   Utf16LeBytes(EncodeAdsSettingFile({name, user, password, server})));
-}
-
-void DomainFiles::WriteSwitch(const QString& text, const QString& fileName) const {
-    WriteFileBytes(JoinPath({folder, QStringLiteral("AdsCheckinfo"), fileName}), Utf16LeBytes(text));
-}
-
-void DomainFiles::WriteNotification(const QStringList& lines, bool finalLineFeed) const {
-    WriteFileBytes(JoinPath({folder, QStringLiteral("AlertSetting"), QStringLiteral("NotificationFile")}),
-                   Utf16LeBytes(Utf16LineFile::JoinLines(lines, finalLineFeed)));
-}
-
-DomainFiles MakeDomain(const QString& dataRoot, const QString& name) {
-    DomainFiles files{JoinPath({dataRoot, QStringLiteral("info"), name})};
-    QDir().mkpath(files.folder);
-    return files;
 }
 
 QStringList SimpleNotification(const QString& hour, const QString& minute) {

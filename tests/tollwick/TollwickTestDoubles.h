@@ -1,8 +1,9 @@
 #pragma once
-// Stand-ins for the scheduler's clock, timers, account test and runs, and a
-// small builder of domain folders.
+// Stand-ins for the scheduler's runs.
 
+#include "support/SchedulerDoubles.h"
 #include "support/TestClock.h"
+#include "support/TestDomainFolder.h"
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
 
@@ -18,23 +19,6 @@
 #include <vector>
 
 namespace ok::test {
-
-using FakeClock = TestClock;
-
-class FakeTimers final : public ok::tollwick::TimerSeam {
-public:
-    void StartTimer(int id, int ms) override { armed[id] = ms; }
-    void KillTimer(int id) override { armed.remove(id); }
-    QMap<int, int> armed;  // id -> period of the armed timers
-};
-
-// Answers by user name: "good" accounts pass, "refused" ones are invalid
-// credentials, anything else fails as unreachable.
-class FakeAccounts final : public ok::tollwick::AccountTester {
-public:
-    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings& account) override;
-    QStringList tested;  // the domain names in test order
-};
 
 struct RecordedAlert {
     ok::tollwick::AlertArguments args;
@@ -63,16 +47,6 @@ private:
     std::condition_variable m_changed;
     bool m_released = false;
 };
-
-// Writes a domain folder under DATA_ROOT/info.
-struct DomainFiles {
-    QString folder;  // info/<name>
-    void WriteAccount(const QString& user, const QString& password = QStringLiteral("pw"),
-                      const QString& server = QStringLiteral("dc.example")) const;
-    void WriteSwitch(const QString& text, const QString& fileName = QStringLiteral("AdsCheckinfofile")) const;
-    void WriteNotification(const QStringList& lines, bool finalLineFeed = false) const;
-};
-DomainFiles MakeDomain(const QString& dataRoot, const QString& name);
 
 // A NotificationFile with alert time HH:MM, rule "2" 5 and the OU line "All".
 QStringList SimpleNotification(const QString& hour, const QString& minute);

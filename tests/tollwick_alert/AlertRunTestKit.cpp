@@ -1,6 +1,6 @@
 #include "AlertRunTestKit.h"
 
-#include "common/settingsfiles/TemplateSettingFile.h"
+#include "support/TestDomainFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +30,12 @@ void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, co
 
 QString WriteAlertDomain(const QString& dataRoot, const AlertDomainSetup& setup)
 {
-    const CreateDomainOutcome created = CreateDomainSettingsTree(dataRoot, setup.account);
-    if (created.result != CreateDomainResult::Created) {
-        ADD_FAILURE() << "domain tree not created: " << created.message.toStdString();
-        return {};
-    }
-    const QString folder = DomainSettingsFolder(dataRoot, setup.account.domain);
-    const QString name = folder.section(QLatin1Char('/'), -1);
-    bool ok = WriteNotificationFile(NotificationFilePath(folder), setup.notification);
-    if (setup.email) {
-        ok = WriteEmailSettingFile(EmailSettingFilePath(folder), *setup.email) && ok;
-    }
-    if (!setup.columnLine.isNull())
-        ok = WriteTemplateSettingFile(TemplateFilePath(folder, setup.templateName),
-                                      {setup.templateName, setup.columnLine}) && ok;
-    EXPECT_TRUE(ok) << "settings files not written";
-    return name;
+    const std::optional<DomainFiles> domain = CreateDomain(dataRoot, setup.account);
+    if (!domain) return {};
+    domain->WriteNotification(setup.notification);
+    if (setup.email) domain->WriteEmail(*setup.email);
+    if (!setup.columnLine.isNull()) domain->WriteTemplate(setup.templateName, setup.columnLine);
+    return domain->Name();
 }
 
 DlgHarness::DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::tollwick::AlertRun* run,
@@ -59,11 +49,6 @@ DlgHarness::DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::toll
     services.dataRoot = dataRoot;
     services.programFolder = dataRoot;
     dlg = std::make_unique<ok::tollwick::CTollwickDlg>(services);
-}
-
-qint64 FileTimeOf(const QDateTime& time)
-{
-    return time.toSecsSinceEpoch() * 10000000LL + 116444736000000000LL;
 }
 
 }  // namespace ok::test

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the alert-run tests share: a fixed clock, quiet timers and account
-// test for the scheduler object, and a data root with one domain's settings
-// written by the project's own settings writers.
+// What the alert-run tests share: the scheduler object on the shared test
+// doubles, and a data root with one domain's settings written by the
+// project's own settings writers.
 
 #include "support/Fixtures.h"
+#include "support/SchedulerDoubles.h"
 #include "support/TestClock.h"
 #include "Tollwick/AccountTester.h"
 #include "Tollwick/TimerSeam.h"
@@ -20,22 +21,6 @@
 #include <memory>
 
 namespace ok::test {
-
-using FixedClock = TestClock;
-
-class QuietTimers final : public ok::tollwick::TimerSeam {
-public:
-    void StartTimer(int, int) override {}
-    void KillTimer(int) override {}
-};
-
-class AcceptingAccounts final : public ok::tollwick::AccountTester {
-public:
-    ok::tollwick::AccountTestResult Test(const DomainConnectionSettings&) override
-    {
-        return ok::tollwick::AccountTestResult::Ok;
-    }
-};
 
 // A data root with the settings tree of one domain.
 struct AlertDomainSetup {
@@ -60,12 +45,9 @@ void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, co
 struct DlgHarness {
     DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::tollwick::AlertRun* run,
                ok::tollwick::AccountTester* accounts = nullptr);
-    QuietTimers timers;
-    AcceptingAccounts accepting;
+    FakeTimers timers;
+    FakeAccountTester accepting;
     std::unique_ptr<ok::tollwick::CTollwickDlg> dlg;
 };
-
-// Local time of a Windows file time and back.
-qint64 FileTimeOf(const QDateTime& time);
 
 }  // namespace ok::test

@@ -82,7 +82,7 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
 
     const QString tag = "al" + QString::number(getpid());
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    test::FixedClock clock(now);
+    test::TestClock clock(now);
 
     // The users, each with a 60-day policy, their passwords set so that they
     // expire at the given time from now.
@@ -102,7 +102,6 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
         {tag + "nm3", false, 3 * kDay - kHour},
     };
     std::vector<test::TestUser> users;
-    QString members;
     for (const Planned& p : planned) {
         test::TestUser u;
         u.ou = ou;
@@ -111,14 +110,8 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
         u.userAccountControl = p.uac;
         u.pwdLastSet = p.toExpiry ? test::FileTimeOf(now.addSecs(*p.toExpiry).addDays(-kPsoDays)) : 0;
         users.push_back(u);
-        members += "member: CN=" + p.name + "," + ou + "\n";
     }
-    ASSERT_TRUE(dc.AddUsers(users));
-    const QString group = "CN=" + tag + "g," + ou;
-    ASSERT_TRUE(dc.Ldif("dn: " + group + "\nchangetype: add\nobjectClass: group\nsAMAccountName: " + tag + "g\n" +
-                        members));
-    ASSERT_FALSE(dc.CreatePso(tag + "pso", 5, kPsoDays).isEmpty());
-    ASSERT_TRUE(dc.ApplyPso(tag + "pso", group));
+    ASSERT_TRUE(dc.AddUsersUnderPso(users, tag + "g", tag + "pso", 5, kPsoDays));
 
     // The settings, written by the project's own writers.
     test::TempDir root;

@@ -18,7 +18,7 @@
 namespace ok::tollwick {
 namespace {
 
-using ok::test::FixedClock;
+using ok::test::TestClock;
 
 const QDateTime kNow(QDate(2030, 3, 10), QTime(12, 0, 0));
 
@@ -49,7 +49,7 @@ AlertArguments Rule(const QString& rule, const QString& a, const QString& b = {}
 
 TEST(AlertRules, ReminderDayCountsFollowTheRule)
 {
-    const FixedClock clock(kNow);
+    const TestClock clock(kNow);
     struct Case {
         const char* what;
         AlertArguments args;
@@ -81,7 +81,7 @@ TEST(AlertRules, ReminderDayCountsFollowTheRule)
 
 TEST(AlertRules, NeverExpiredAndUnknownExpiryAreNeverDue)
 {
-    const FixedClock clock(kNow);
+    const TestClock clock(kNow);
     CSelDomainUsersInfo never = User("n", "n@corp.example", kDay);
     never.m_strPasswordExpiry = "Never Expired";  // a time computed before the flag was read stays
     CSelDomainUsersInfo unknown = User("m", "m@corp.example", kDay);
@@ -230,7 +230,7 @@ protected:
     QString ArchiveRoot() const { return root->FilePath("AlertDatafiles/CORP.EXAMPLE"); }
 
     std::unique_ptr<test::TempDir> root = std::make_unique<test::TempDir>();
-    FixedClock clock{kNow};
+    TestClock clock{kNow};
     FakeDirectory directory;
     FakeMailer mailer;
     DailyAlertRun run{clock, directory, mailer};
@@ -342,6 +342,27 @@ TEST_F(DailyAlertRunTest, FailedQueryOrAccountSendsNothingAndAsksForARetry)
     EXPECT_EQ(run.RunAlert(*test::DlgHarness(root->Path(), clock, nullptr).dlg, args), kAlertRunFailed);
     EXPECT_TRUE(mailer.sent.empty());
     EXPECT_EQ(directory.queries, 1);
+}
+
+TEST_F(DailyAlertRunTest, ARunWhoseEveryMailFailedAsksForARetry)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    mailer.failFor = {"ann@corp.example", setup.notification.m_strAdminAddresses};
+    EXPECT_EQ(Run(), kAlertRunFailed);
+    EXPECT_EQ(mailer.sent.size(), 3u);  // report, reminder, status: all tried
+
+    // One mail accepted: the run counts as done, the status report names the failures.
+    mailer.failFor = {"ann@corp.example"};
+    root = std::make_unique<test::TempDir>();
+    EXPECT_EQ(Run(), kAlertRunDone);
+
+    // Nothing to send at all is no failure.
+    setup.notification.m_strNotifyAdmin = "No";
+    directory.users.clear();
+    mailer.sent.clear();
+    root = std::make_unique<test::TempDir>();
+    EXPECT_EQ(Run(), kAlertRunDone);
+    EXPECT_TRUE(mailer.sent.empty());
 }
 
 TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)

@@ -6,6 +6,7 @@
 // sends nothing twice.
 
 #include "tollwick_alert/AlertRunTestKit.h"
+#include "tollwick_e2e/TollwickProgram.h"
 #include "tollwick_reports/MimeParts.h"
 #include "tollwick_reports/ReportRunHarness.h"
 
@@ -14,74 +15,20 @@
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"
 #include "support/TestFiles.h"
+#include "support/TestProcess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <map>
 
 namespace ok::test {
 namespace {
 
-QString ProgramPath() {
-    const QString folder = qEnvironmentVariable("OK_PROGRAM_DIR");
-    if (!folder.isEmpty()) return JoinPath(folder, QStringLiteral("Tollwick"));
-    return QStringLiteral(OK_TOLLWICK_PROGRAM);
-}
-
-// One run of the program with short timer periods and its trace on stderr.
-class Program {
-public:
-    Program(const QString& dataRoot, const QString& dcCa, const QString& smtpCa) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("OSTRIK_DATA_DIR", dataRoot);
-        env.insert("OSTRIK_SMTP_CA_FILE", smtpCa);
-        env.insert("LDAPTLS_CACERT", dcCa);
-        env.insert("OK_TOLLWICK_PERIODS_MS", "200,500,500");
-        m_process.setProcessEnvironment(env);
-        m_process.setProgram(ProgramPath());
-        m_process.setArguments({"-v"});
-    }
-    ~Program() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool Start() {
-        m_process.start();
-        return m_process.waitForStarted(10000);
-    }
-    // Waits until the trace holds LINE at least COUNT times.
-    bool WaitForTrace(const QString& line, int count, int timeoutMs) {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            Read();
-            if (output.count(line) >= count) return true;
-            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning) return false;
-            m_process.waitForReadyRead(200);
-        }
-    }
-    // SIGTERM; true when the program ended by itself with exit code 0.
-    bool Stop() {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        const bool ended = m_process.waitForFinished(15000);
-        Read();
-        return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-    QString output;
-
-private:
-    void Read() { output += QString::fromLocal8Bit(m_process.readAllStandardError()); }
-    QProcess m_process;
-};
+using Program = TollwickProgram;
 
 QStringList AttachmentNames(const ParsedMail& mail) {
     QStringList names;
@@ -139,7 +86,6 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
         {"bad", true, 20 * kDay, 512, true},     {"nm3", false, 3 * kDay - 40 * kMinute},
     };
     std::vector<TestUser> users;
-    QString members;
     for (const Planned& p : planned) {
         TestUser u;
         u.ou = ou;
@@ -149,14 +95,8 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
         u.pwdLastSet = p.toExpiry ? FileTimeOf(now.addSecs(*p.toExpiry).addDays(-kPsoDays)) : 0;
         if (p.recentBadPassword) u.badPasswordTime = FileTimeOf(now.addSecs(-600));
         users.push_back(u);
-        members += "member: CN=" + u.name + "," + ou + "\n";
     }
-    ASSERT_TRUE(dc.AddUsers(users));
-    const QString group = "CN=" + tag + "g," + ou;
-    ASSERT_TRUE(dc.Ldif("dn: " + group + "\nchangetype: add\nobjectClass: group\nsAMAccountName: " + tag + "g\n" +
-                        members));
-    ASSERT_FALSE(dc.CreatePso(tag + "pso", 5, kPsoDays).isEmpty());
-    ASSERT_TRUE(dc.ApplyPso(tag + "pso", group));
+    ASSERT_TRUE(dc.AddUsersUnderPso(users, tag + "g", tag + "pso", 5, kPsoDays));
 
     // The data root: the domain's tree, its e-mail account on the STARTTLS
     // port with login, the alert due now with rule "1" 7/3/1, two schedules due now.
@@ -194,7 +134,7 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
     // First start: everything due is sent.
     {
         Program program(root.Path(), dc.caFile, smtp.caFile);
-        ASSERT_TRUE(program.Start()) << ProgramPath().toStdString();
+        ASSERT_TRUE(program.Start()) << TollwickProgramPath().toStdString();
 
         // The reminders: exactly the users 1, 3 and 7 days before expiry, once each.
         const std::map<QString, QString> due = {

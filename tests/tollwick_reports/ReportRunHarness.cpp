@@ -1,5 +1,6 @@
 #include "ReportRunHarness.h"
 
+#include "support/TestDomainFolder.h"
 #include "platform/Folders.h"
 
 #include <QFile>
@@ -14,8 +15,10 @@ bool FakeDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringLi
     ++queries;
     lastOuDns = ouDns;
     lastSubtree = result->m_bSubtree;
-    result->m_lstUsers = fail ? users.mid(0, 1) : users;
-    return !fail;
+    const bool failed = fail || failOus;
+    result->m_lstUsers = failed ? users.mid(0, 1) : users;
+    result->m_bConnectionFailed = failed && connectionFailed;
+    return !failed;
 }
 
 bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings&) {
@@ -23,17 +26,17 @@ bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const Domain
     lastOuDns.clear();
     lastSubtree = result->m_bSubtree;
     result->m_lstUsers = fail ? users.mid(0, 1) : users;
+    result->m_bConnectionFailed = fail && connectionFailed;
     return !fail;
 }
 
 bool RecordingMailer::Send(const ReportMail& mail) {
-    Recorded recorded{mail, {}, true};
+    Recorded recorded{mail, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
     return result;
 }
 
-void RecordingMailer::ArchiveUnsent(const ReportMail& mail) { mails.push_back({mail, {}, false}); }
 
 ReportRunHarness::ReportRunHarness(const QDateTime& now) : clock(now) {
     m_oldDataDir = qgetenv("OSTRIK_DATA_DIR");
@@ -49,21 +52,15 @@ ReportRunHarness::~ReportRunHarness() {
 }
 
 QString ReportRunHarness::AddDomain(const DomainSetup& setup) {
-    const CreateDomainOutcome outcome =
-        CreateDomainSettingsTree(Root(), {setup.domain, setup.user, setup.password, setup.server});
-    if (outcome.result != CreateDomainResult::Created) ADD_FAILURE() << outcome.message.toStdString();
-    const QString folder = DomainSettingsFolder(Root(), setup.domain);
-    if (setup.withEmail) {
-        QString error;
-        if (!WriteEmailSettingFile(EmailSettingFilePath(folder), setup.email, &error)) ADD_FAILURE() << error.toStdString();
-    }
-    return folder;
+    const std::optional<DomainFiles> domain =
+        CreateDomain(Root(), {setup.domain, setup.user, setup.password, setup.server});
+    if (!domain) return {};
+    if (setup.withEmail) domain->WriteEmail(setup.email);
+    return domain->folder;
 }
 
 void ReportRunHarness::AddSchedule(const QString& domainFolder, const ScheduleSettingFile& schedule) {
-    QString error;
-    if (!WriteScheduleSettingFile(ScheduleFilePath(domainFolder, schedule.m_strScheduleName), schedule, &error))
-        ADD_FAILURE() << error.toStdString();
+    DomainFiles{domainFolder}.WriteSchedule(schedule);
 }
 
 CTollwickDlg& ReportRunHarness::Dlg() {
@@ -74,6 +71,7 @@ CTollwickDlg& ReportRunHarness::Dlg() {
         services.accounts = &accounts;
         services.dataRoot = Root();
         services.programFolder = Root();
+        services.warn = [this](const QString& line) { warnings << line; };
         m_dlg = std::make_unique<CTollwickDlg>(services);
         m_dlg->OnInitDialog();
     }

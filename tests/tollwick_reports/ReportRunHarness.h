@@ -3,6 +3,7 @@
 // object on it, and stand-ins for the clock, the directory and the mailer of
 // the scheduled-report run.
 
+#include "support/SchedulerDoubles.h"
 #include "support/TestClock.h"
 #include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
@@ -18,24 +19,6 @@
 
 namespace ok::test {
 
-using SettableClock = TestClock;
-
-class IdleTimers final : public ok::tollwick::TimerSeam {
-public:
-    void StartTimer(int, int) override {}
-    void KillTimer(int) override {}
-};
-
-class StubAccounts final : public ok::tollwick::AccountTester {
-public:
-    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings&) override {
-        ++tests;
-        return result;
-    }
-    ok::tollwick::AccountTestResult result = ok::tollwick::AccountTestResult::Ok;
-    int tests = 0;
-};
-
 class FakeDirectory final : public ok::tollwick::ReportDirectory {
 public:
     bool QueryUsersOfOUs(ok::tollwick::stDomainUsersResult* result, const QStringList& ouDns,
@@ -44,6 +27,8 @@ public:
                             const ok::DomainConnectionSettings& account) override;
     QList<ok::tollwick::CSelDomainUsersInfo> users;
     bool fail = false;  // a failed query still hands back what it found so far
+    bool failOus = false;  // only the queries of chosen OUs fail
+    bool connectionFailed = true;  // a failure is a lost connection (else a refused search)
     int queries = 0;
     QStringList lastOuDns;
     bool lastSubtree = false;
@@ -55,10 +40,8 @@ public:
     struct Recorded {
         ok::tollwick::ReportMail mail;
         QList<QByteArray> files;  // the attachments' bytes at send time, in mail order
-        bool sent = false;        // false: handed to ArchiveUnsent
     };
     bool Send(const ok::tollwick::ReportMail& mail) override;
-    void ArchiveUnsent(const ok::tollwick::ReportMail& mail) override;
     std::vector<Recorded> mails;
     bool result = true;
 };
@@ -86,12 +69,13 @@ public:
     ok::tollwick::CTollwickDlg& Dlg();
     void Restart();
 
-    SettableClock clock;
-    StubAccounts accounts;
+    TestClock clock;
+    FakeAccountTester accounts;
+    QStringList warnings;  // what the scheduler object wrote to its warning sink
 
 private:
     TempDir m_root;
-    IdleTimers m_timers;
+    FakeTimers m_timers;
     QByteArray m_oldDataDir;
     std::unique_ptr<ok::tollwick::CTollwickDlg> m_dlg;
 };

@@ -21,8 +21,6 @@ namespace {
 
 using namespace ok::tollwick;
 
-qint64 FileTime(const QDateTime& time) { return time.toMSecsSinceEpoch() * 10000 + 116444736000000000LL; }
-
 QStringList Names(const ParsedMail& mail) {
     QStringList names;
     for (const MimeAttachment& a : mail.attachments) names << a.fileName;
@@ -50,20 +48,20 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
     const QDateTime now = QDateTime::currentDateTime();
     const QString ou = dc.AddOu(dc.baseDn, QStringLiteral("Reports") + tag);
     ASSERT_FALSE(ou.isEmpty());
-    const QString pso = QStringLiteral("ReportsPso") + tag;
-    ASSERT_FALSE(dc.CreatePso(pso, 3, 30).isEmpty());
     auto name = [&](const char* n) { return QString::fromLatin1(n) + tag; };
-    std::vector<TestUser> users = {
-        {ou, name("soon"), name("soon") + QStringLiteral("@oktest.lan"), 512, FileTime(now.addDays(-27)), {}, {}, {}},
-        {ou, name("expired"), QString(), 512, FileTime(now.addDays(-35)), {}, {}, {}},
-        {ou, name("never"), QString(), 0x10200, FileTime(now.addDays(-10)), {}, {}, {}},
-        {ou, name("must"), QString(), 512, 0, {}, {}, {}},
-        {ou, name("changed"), QString(), 512, FileTime(now.addDays(-2)), {}, {}, {}},
-        {ou, name("badpw"), QString(), 512, FileTime(now.addDays(-20)), FileTime(now.addSecs(-3600)), {}, {}},
+    const std::vector<TestUser> underPso = {
+        {ou, name("soon"), name("soon") + QStringLiteral("@oktest.lan"), 512, FileTimeOf(now.addDays(-27)), {}, {}, {}},
+        {ou, name("expired"), QString(), 512, FileTimeOf(now.addDays(-35)), {}, {}, {}},
+        {ou, name("changed"), QString(), 512, FileTimeOf(now.addDays(-2)), {}, {}, {}},
+        {ou, name("badpw"), QString(), 512, FileTimeOf(now.addDays(-20)), FileTimeOf(now.addSecs(-3600)), {}, {}},
     };
-    ASSERT_TRUE(dc.AddUsers(users));
-    for (const char* n : {"soon", "expired", "changed", "badpw"})
-        ASSERT_TRUE(dc.ApplyPso(pso, QStringLiteral("CN=%1,%2").arg(name(n), ou)));
+    const std::vector<TestUser> others = {
+        {ou, name("never"), QString(), 0x10200, FileTimeOf(now.addDays(-10)), {}, {}, {}},
+        {ou, name("must"), QString(), 512, 0, {}, {}, {}},
+    };
+    ASSERT_TRUE(dc.AddUsers(others));
+    ASSERT_TRUE(dc.AddUsersUnderPso(underPso, QStringLiteral("ReportsGroup") + tag, QStringLiteral("ReportsPso") + tag,
+                                    3, 30));
 
     ReportRunHarness harness(now);
     DomainSetup setup;

@@ -4,12 +4,15 @@
 
 #include "ReportRunHarness.h"
 
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace ok::test {
 namespace {
@@ -134,7 +137,7 @@ QStringList Texts(const std::optional<QList<ReportCell>>& cells) {
 }
 
 TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo never = User(QStringLiteral("ann"), clock.Now(), std::nullopt, std::nullopt);
     never.m_strPasswordExpiry = QStringLiteral("Never Expired");
     EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::NeverExpires, never, std::nullopt, clock)),
@@ -160,7 +163,7 @@ TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
 }
 
 TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     const QDateTime now = clock.Now();
     struct Case {
         ReportKind kind;
@@ -202,7 +205,7 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
 }
 
 TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
-    SettableClock clock(At(2014, 6, 2, 10, 0));
+    TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo user = User(QStringLiteral("dee"), clock.Now(), 40, -2, QStringLiteral("dee@oktest.lan"));
     user.m_tBadPasswordTime = clock.Now().addSecs(-3600);
     user.m_strBadPasswordTime = QStringLiteral("06/02/2014 09:00:00");
@@ -264,7 +267,6 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     EXPECT_FALSE(directory.lastSubtree);
     ASSERT_EQ(mailer.mails.size(), 1u);
     const auto& sent = mailer.mails[0];
-    EXPECT_TRUE(sent.sent);
     EXPECT_EQ(sent.mail.subject, QStringLiteral("Ostrik Kestrana"));
     EXPECT_EQ(sent.mail.to, QStringLiteral("admin@oktest.lan"));
     EXPECT_EQ(sent.mail.kind, QStringLiteral("Mixed"));
@@ -319,11 +321,144 @@ TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing) {
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
 }
 
-TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
+// A refused account counts a failed logon at every bind: the visits and the
+// worker together try it once, then again only after an hour, at once when its
+// stored settings change.
+TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWorkerTogether) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    harness.accounts.result = AccountTestResult::InvalidCredentials;
+    const auto pass = [&](int hour, int minute) {  // one cycle: the visits, then the worker
+        harness.clock.Set(At(2014, 6, 2, hour, minute));
+        harness.Dlg().OnTimer(kTimerVisit);
+        run.RunScheduledReports(harness.Dlg());
+    };
+    for (int minute = 0; minute < 10; ++minute) pass(10, minute);
+    EXPECT_EQ(harness.accounts.tested.size(), 1);
+    pass(10, 59);
+    EXPECT_EQ(harness.accounts.tested.size(), 1);
+    pass(11, 0);
+    EXPECT_EQ(harness.accounts.tested.size(), 2);
+
+    // The administrator stores the mended password: tried at the next pass.
+    harness.accounts.result = AccountTestResult::Ok;
+    DomainSetup mended;
+    mended.password = QStringLiteral("Mended-2");
+    ASSERT_TRUE(WriteAdsSettingFile(
+        AdsSettingFilePath(JoinPath({harness.Root(), QStringLiteral("info"), mended.domain})),
+        {mended.domain, mended.user, mended.password, mended.server}));
+    pass(11, 1);
+    EXPECT_EQ(mailer.mails.size(), 1u);
+    EXPECT_TRUE(directory.queries > 0);
+}
+
+// A symbolic link planted under the data root, where a report file or one of
+// its folders goes, is never followed; the files that are written are owner-only.
+TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const TempDir outside;
+    const QString target = outside.FilePath(QStringLiteral("target.pdf"));
+    ASSERT_TRUE(WriteFileBytes(target, "keep"));
+    const QString pdfFolder = JoinPath({harness.Root(), "test", "PDF", "DOM"});
+    ASSERT_TRUE(QDir().mkpath(pdfFolder));
+    ASSERT_TRUE(QFile::link(target, JoinPath(pdfFolder, "Soon To Expire Users Report.PDF")));
+    ASSERT_TRUE(QFile::link(outside.Path(), JoinPath({harness.Root(), "test", "CSV"})));
+
+    const SchedulerReportGrids grids;
+    const QString title = QStringLiteral("Soon To Expire Users Report");
+    const QDateTime now = harness.clock.Now();
+    QString error;
+    EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "PDF", now, &error));
+    EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+    EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "CSV", now, &error));
+    EXPECT_EQ(ReadFileBytes(target), "keep");
+    EXPECT_EQ(QDir(outside.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"target.pdf"});
+
+    for (const char* format : {"PDF", "HTML"}) {
+        QFile::remove(JoinPath(pdfFolder, "Soon To Expire Users Report.PDF"));
+        const std::optional<QString> path = WriteReportFile(grids, "", title, "DOM", "All", "All Days", format, now);
+        ASSERT_TRUE(path) << format;
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(*path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << format;
+    }
+}
+
+// A search the server refuses stops only its entry, tried again after an
+// hour; the domain's later schedules still run. A lost connection stops them all.
+TEST(ScheduledReportsTest, ARefusedSearchStopsOnlyItsEntryForAnHour) {
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString folder = harness.AddDomain({});
+    ScheduleSettingFile selected = MakeSchedule(QStringLiteral("A"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
+    selected.m_ouScope = OuScope::Selected({QStringLiteral("Gone")}, {QStringLiteral("OU=Gone,DC=oktest,DC=lan")});
+    harness.AddSchedule(folder, selected);
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("B"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    directory.failOus = true;
+    directory.connectionFailed = false;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("B"));
+    EXPECT_EQ(directory.queries, 2);
+    harness.clock.Set(At(2014, 6, 2, 10, 59));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(directory.queries, 2);
+    harness.clock.Set(At(2014, 6, 2, 11, 0));
+    directory.failOus = false;
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(directory.queries, 3);
+    ASSERT_EQ(mailer.mails.size(), 2u);
+    EXPECT_EQ(mailer.mails[1].mail.kind, QStringLiteral("A"));
+}
+
+// A clock whose first reading is FIRST and every later one THEN.
+class SteppingClock final : public ok::Clock {
+public:
+    SteppingClock(QDateTime first, QDateTime then) : m_first(std::move(first)), m_then(std::move(then)) {}
+    QDateTime Now() const override { return m_reads++ == 0 ? m_first : m_then; }
+
+private:
+    QDateTime m_first, m_then;
+    mutable int m_reads = 0;
+};
+
+// Midnight between two readings of the clock must neither run an entry twice
+// on one day nor spend the next day's run.
+TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry) {
+    ReportRunHarness harness(At(2014, 6, 2, 23, 59));
+    harness.AddSchedule(harness.AddDomain({}), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;23:59;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 1u);
+
+    const QDateTime lastSecond = At(2014, 6, 2, 23, 59).addSecs(59);
+    const QDateTime nextDay = At(2014, 6, 3, 0, 0);
+    harness.clock.Set(nextDay);
+    SteppingClock stepping(lastSecond, nextDay);
+    CScheduledReports acrossMidnight({&stepping, &harness.accounts, &directory, &mailer, {}, {}});
+    acrossMidnight.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 1u);
+
+    harness.clock.Set(At(2014, 6, 3, 23, 59));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 2u);
+}
+
+TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported) {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
     schedule.m_bHTML = true;
-    harness.AddSchedule(harness.AddDomain({}), schedule);
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, schedule);
     FakeDirectory directory;
     RecordingMailer mailer;
     ScheduledReportServices services{&harness.clock, &harness.accounts, &directory, &mailer, {}, {}};
@@ -339,11 +474,26 @@ TEST(ScheduledReportsTest, AnUnwrittenReportFailsTheMail) {
     CScheduledReports run(services);
     run.RunScheduledReports(harness.Dlg());
 
+    // The file that could not be written is left out; the mail goes with the
+    // others, the entry counts as run, and the administrator is told once.
     ASSERT_EQ(mailer.mails.size(), 1u);
-    EXPECT_FALSE(mailer.mails[0].sent);
     EXPECT_EQ(mailer.mails[0].mail.AllAttachments().size(), 1);  // the CSV that was written
-    // A failed mail counts as run, as a refused one does.
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
+    ASSERT_EQ(harness.warnings.size(), 1);
+    EXPECT_EQ(harness.warnings[0].toStdString(),
+              "warning: domain \"OKTEST.LAN\", schedule \"R\": the report \"Password Never Expire Users Report\" "
+              "(HTML) was not written and is left out of the mail: disk full");
+
+    // The same failure again that day, and a mail the server refuses: one
+    // more warning, of the other kind.
+    mailer.result = false;
+    ScheduleSettingFile second = schedule;
+    second.m_strScheduleName = QStringLiteral("S");
+    harness.AddSchedule(folder, second);
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 2u);
+    ASSERT_EQ(harness.warnings.size(), 2);
+    EXPECT_TRUE(harness.warnings[1].contains("schedule \"S\": the report mail was not accepted")) << harness.warnings[1].toStdString();
 }
 
 TEST(ScheduledReportsTest, AFailedMailCountsAsRun) {
@@ -381,31 +531,6 @@ TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
     ASSERT_EQ(mailer.mails.size(), 1u);
     EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("R"));
     EXPECT_TRUE(mailer.mails[0].mail.archiveRoot.endsWith(QStringLiteral("/OKTEST.LAN")));
-}
-
-TEST(ScheduledReportsTest, ArchiveUnsentKeepsAFailedCopyAndRemovesTheScratchFolder) {
-    TempDir root;
-    const QString test = JoinPath(root.Path(), QStringLiteral("test"));
-    ASSERT_TRUE(WriteFileBytes(JoinPath(test, QStringLiteral("CSV/D/r.CSV")), "rows"));
-    ReportMail mail;
-    mail.attachments[0] = {JoinPath(test, QStringLiteral("CSV/D/r.CSV"))};
-    mail.subject = QStringLiteral("Weekly");
-    mail.to = QStringLiteral("a@oktest.lan;b@oktest.lan");
-    mail.account.m_strSender = QStringLiteral("sched@oktest.lan");
-    mail.kind = QStringLiteral("Weekly report");
-    mail.archiveRoot = JoinPath(root.Path(), QStringLiteral("ScheduleDatafile/D"));
-    mail.testBaseFolder = root.Path();
-    DispatcherReportMailer().ArchiveUnsent(mail);
-
-    EXPECT_FALSE(QFileInfo::exists(test));
-    const QStringList copies = QDir(JoinPath(mail.archiveRoot, QStringLiteral("Failed"))).entryList(QDir::Files);
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("Weekly report ")));
-    const QByteArray eml = ReadFileBytes(JoinPath(mail.archiveRoot, QStringLiteral("Failed/") + copies[0]));
-    EXPECT_TRUE(eml.contains("a@oktest.lan"));
-    EXPECT_TRUE(eml.contains("b@oktest.lan"));
-    EXPECT_TRUE(eml.contains("r.CSV"));
-    EXPECT_FALSE(QFileInfo::exists(JoinPath(mail.archiveRoot, QStringLiteral("Success"))));
 }
 
 }  // namespace

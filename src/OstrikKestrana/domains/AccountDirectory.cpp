@@ -1,7 +1,7 @@
 #include "OstrikKestrana/domains/AccountDirectory.h"
 
 #include "OstrikKestrana/shell/ConsoleServices.h"
-#include "common/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 
 namespace ok::console {
 namespace {

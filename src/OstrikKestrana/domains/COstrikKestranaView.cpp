@@ -7,6 +7,7 @@
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
 #include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/domains/TabLabels.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"

@@ -7,7 +7,7 @@
 #include "OstrikKestrana/shell/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
 #include "OstrikKestrana/shell/ProductAddresses.h"
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"

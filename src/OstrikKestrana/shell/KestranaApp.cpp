@@ -4,6 +4,7 @@
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "OstrikKestrana/shell/DesktopSeams.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
+#include "platform/BrokenPipe.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/ServiceControl.h"
@@ -113,6 +114,9 @@ bool COstrikKestranaApp::InitInstance() {
 int COstrikKestranaApp::Run() { return m_app.exec(); }
 
 int RunKestrana(int argc, char** argv) {
+    // A write to a directory or mail connection the peer dropped must be an
+    // error the caller sees, not the end of the program.
+    ok::IgnoreBrokenPipe();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scheduler-service") == 0) return RunSchedulerServiceCheck();
     }

@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 namespace ok {
 
@@ -82,6 +85,32 @@ void ReadEntryInto(LDAP* ld, LDAPMessage* message, LdapEntry* entry)
     }
     std::unique_ptr<BerElement, BerFree> ber{rawBer};
 }
+
+// Called by libldap once the TCP connection stands (the network timeout has
+// bounded the connect). With a network timeout set, libldap makes the socket
+// non-blocking for the TLS handshake and then reads it in a loop while the
+// server is slow: a busy wait. So the network timeout is dropped now that it
+// has served, and the socket is made blocking with the operation timeout on
+// every read and write: a wait costs no CPU and still ends.
+int MakeSocketBlocking(LDAP* ld, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb*)
+{
+    const timeval none{-1, 0};  // no network timeout
+    ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &none);
+    ber_socket_t fd = -1;
+    if (ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0)
+        return 0;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK))
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const timeval bound{LdapConnection::kOperationTimeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    return 0;
+}
+
+void ForgetSocket(LDAP*, Sockbuf*, ldap_conncb*) {}
+
+ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
 
 }  // namespace
 
@@ -180,6 +209,7 @@ int LdapConnection::Open(const QString& server, const QString& user, const QStri
     ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &connectTimeout);
     timeval operationTimeout{kOperationTimeoutSeconds, 0};
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &operationTimeout);
+    ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_blockingSocket);
 
     if (startTls) {
         rc = ldap_start_tls_s(ld, nullptr, nullptr);

@@ -92,15 +92,22 @@ int ReadDomainMaxPasswordAge(LdapConnection& connection, int* days)
 bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& counters,
                   const std::function<void(UserRecord&&)>& onUser)
 {
-    LdapConnection connection;
-    if (connection.Open(request.server, request.user, request.password) != kLdapSuccess)
+    // Client-side codes (negative: server down, timeout, connect error ...)
+    // mean the connection itself failed.
+    const auto failed = [&counters](int rc, bool opening) {
+        if (counters.connectionFailed && (opening || rc < 0))
+            *counters.connectionFailed = true;
         return false;
+    };
+    LdapConnection connection;
+    if (const int rc = connection.Open(request.server, request.user, request.password); rc != kLdapSuccess)
+        return failed(rc, true);
     if (connection.DefaultNamingContext().isEmpty())
         return false;
 
     int domainAge = 0;
-    if (ReadDomainMaxPasswordAge(connection, &domainAge) != kLdapSuccess)
-        return false;
+    if (const int rc = ReadDomainMaxPasswordAge(connection, &domainAge); rc != kLdapSuccess)
+        return failed(rc, false);
     if (counters.maxPasswordAgeDays)
         *counters.maxPasswordAgeDays = domainAge;
 
@@ -134,9 +141,11 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
         return true;
     };
 
-    if (!request.ouDns)
-        return connection.Search(connection.DefaultNamingContext(), scope, kUserFilter, UserAttributeNames(), visit)
-               == kLdapSuccess;
+    if (!request.ouDns) {
+        const int rc =
+            connection.Search(connection.DefaultNamingContext(), scope, kUserFilter, UserAttributeNames(), visit);
+        return rc == kLdapSuccess || failed(rc, false);
+    }
 
     int searched = 0;
     for (const QString& ou : *request.ouDns) {
@@ -144,10 +153,10 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
         if (rc == kLdapNoSuchObject)
             continue;  // the OU was removed since it was chosen
         if (rc != kLdapSuccess)
-            return false;
+            return failed(rc, false);
         ++searched;
     }
-    return searched > 0 || request.ouDns->isEmpty();
+    return searched > 0 || request.ouDns->isEmpty() || request.everyOuGoneIsEmpty;
 }
 
 }  // namespace ok

@@ -26,6 +26,9 @@ struct UserQueryRequest {
     bool subtree = true;                 // else one level under each base
     std::optional<QStringList> ouDns;    // nullopt: the whole domain
     DaysRounding rounding = DaysRounding::HourMinuteSecond;
+    // With chosen OUs that all no longer exist: true gives a successful query
+    // with no users, false a failed one.
+    bool everyOuGoneIsEmpty = false;
     QDateTime now;
     QTimeZone zone;  // invalid: local time
 
@@ -41,11 +44,21 @@ struct UserQueryRequest {
 struct UserQueryCounters {
     int* rowsSeen = nullptr;            // +1 for every result row, dropped rows too
     int* maxPasswordAgeDays = nullptr;  // the domain's, -1 = never
+    // Set when the query failed for want of a working connection: the
+    // connection, TLS or bind failed, or the link was lost or timed out.
+    bool* connectionFailed = nullptr;
+};
+
+// What a program's facade may ask of the query beyond its record.
+struct UserQueryOptions {
+    bool everyOuGoneIsEmpty = false;  // see UserQueryRequest
+    bool* connectionFailed = nullptr;  // see UserQueryCounters
 };
 
 // True when every search ran to its end. False when the bind, the naming
 // context, the domain's maximum age or a search fails; an OU that no longer
-// exists is passed over, but when every chosen OU is gone the query fails.
+// exists is passed over, but when every chosen OU is gone the query fails
+// (unless the request says such a query has no users).
 // Records already handed over stay with the caller.
 bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& counters,
                   const std::function<void(UserRecord&&)>& onUser);
@@ -54,13 +67,15 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
 // m_nRowsSeen, m_nMaxPasswordAgeDays), handing every user to `append`.
 template <class Result, class Append>
 bool QueryUsersInto(Result* result, std::optional<QStringList> ouDns, const QString& server, const QString& user,
-                    const QString& password, DaysRounding rounding, const Clock* clock, Append append)
+                    const QString& password, DaysRounding rounding, const Clock* clock, Append append,
+                    const UserQueryOptions& options = {})
 {
     if (!result)
         return false;
-    const UserQueryRequest request =
+    UserQueryRequest request =
         UserQueryRequest::Make(server, user, password, result->m_bSubtree, std::move(ouDns), rounding, clock);
-    return RunUserQuery(request, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays},
+    request.everyOuGoneIsEmpty = options.everyOuGoneIsEmpty;
+    return RunUserQuery(request, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays, options.connectionFailed},
                         [result, &append](UserRecord&& record) { append(result, std::move(record)); });
 }
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 #include "common/domaintree/PasswordScrambler.h"
 #include "common/settingsfiles/NotificationFile.h"
 #include "platform/CaseInsensitivePath.h"
@@ -77,13 +77,9 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
     return {CreateDomainResult::Created, QString()};
 }
 
-QString ActiveDomainFromTabLabel(const QString& tabLabel) { return tabLabel.trimmed(); }
-
-QString TabLabelForDomain(const QString& domain) { return domain.toUpper() + QStringLiteral("     "); }
-
 bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain,
                               QString* user, QString* password, QString* server) {
-    const QString name = ActiveDomainFromTabLabel(activeDomain);
+    const QString name = activeDomain.trimmed();
     const std::optional<DomainConnectionSettings> read =
         ReadAdsSettingFile(AdsSettingFilePath(DomainSettingsFolder(dataRoot, name)));
     if (!read) return false;

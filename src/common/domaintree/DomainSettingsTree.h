@@ -53,11 +53,6 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
 // The two templates written with every new domain.
 TemplateSettingFile DefaultTemplate(int number);  // 1 or 2
 
-// The active domain of the console: the active tab's label trimmed at both ends.
-QString ActiveDomainFromTabLabel(const QString& tabLabel);
-// The label of a domain's tab: the name upper-cased and five blanks.
-QString TabLabelForDomain(const QString& domain);
-
 // Reads the connection settings of ACTIVE_DOMAIN (a tab label or a domain
 // name; trimmed) from <data root>/info/<domain>/AdsSetting/AdsSettingFile,
 // names found ignoring case. False, and the outputs untouched, when the file

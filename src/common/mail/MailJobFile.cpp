@@ -16,7 +16,63 @@ namespace {
 
 const QString kLf = QStringLiteral("\n");
 const QString kAt = QStringLiteral("@");
-const QString kBodyLineBreak = QStringLiteral("*****!!!");
+
+// Line 10 must stay one line whatever the body holds: a raw line feed would
+// let body text such as a lone "@" line open the attachment block. Every
+// line break becomes a marker: CR LF the format's own "*****!!!", a lone LF
+// "*****!!L", a lone CR "*****!!R"; body text that happens to hold the
+// marker's stem "*****!!" is written "*****!!E", so reading gives back the
+// exact body.
+const QString kMarkerStem = QStringLiteral("*****!!");
+constexpr QChar kCrLfTag = u'!';
+constexpr QChar kLfTag = u'L';
+constexpr QChar kCrTag = u'R';
+constexpr QChar kStemTag = u'E';
+
+QString EncodeBodyLine(const QString& body)
+{
+    QString line;
+    line.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (c == u'\r' && i + 1 < body.size() && body[i + 1] == u'\n') {
+            line += kMarkerStem + kCrLfTag;
+            ++i;
+        } else if (c == u'\n') {
+            line += kMarkerStem + kLfTag;
+        } else if (c == u'\r') {
+            line += kMarkerStem + kCrTag;
+        } else if (QStringView(body).sliced(i).startsWith(kMarkerStem)) {
+            line += kMarkerStem + kStemTag;
+            i += kMarkerStem.size() - 1;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+QString DecodeBodyLine(const QString& line)
+{
+    QString body;
+    body.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const qsizetype tagAt = i + kMarkerStem.size();
+        if (tagAt < line.size() && QStringView(line).sliced(i).startsWith(kMarkerStem)) {
+            const QChar tag = line[tagAt];
+            if (tag == kCrLfTag || tag == kLfTag || tag == kCrTag || tag == kStemTag) {
+                if (tag == kCrLfTag) body += QStringLiteral("\r\n");
+                else if (tag == kLfTag) body += u'\n';
+                else if (tag == kCrTag) body += u'\r';
+                else body += kMarkerStem;
+                i = tagAt;
+                continue;
+            }
+        }
+        body += line[i];
+    }
+    return body;
+}
 
 QString AccountLines(const MailJob& job)
 {
@@ -73,9 +129,7 @@ QString ConsoleJobFileText(const MailJob& job)
 QString SchedulerJobFileText(const MailJob& job)
 {
     QString text = AccountLines(job);
-    QString body = job.body;
-    body.replace(QStringLiteral("\r\n"), kBodyLineBreak);
-    text += body + kLf;
+    text += EncodeBodyLine(job.body) + kLf;
     if (!job.attachments.isEmpty()) {
         text += kAt + kLf;
         for (const QString& path : job.attachments) {
@@ -105,24 +159,16 @@ bool ParseSchedulerJobFile(const QString& text, MailJob* job)
     if (text.count(QLatin1Char('\n')) < 10) return false;
     Utf16LineReader reader(text);
     ReadAccountLines(reader, job);
-    // A lone line feed inside the body is written unchanged, so the body runs
-    // on to the "@" line of the attachment block or the end of the file.
-    QStringList bodyLines{reader.ReadLine()};
-    bool block = false;
-    while (!reader.AtEnd()) {
+    // Line 10 is the whole body; after it only the attachment block may follow.
+    job->body = DecodeBodyLine(reader.ReadLine());
+    if (reader.AtEnd()) return true;
+    if (reader.ReadLine() != kAt) return false;
+    for (;;) {
+        if (reader.AtEnd()) return false;  // no closing "@": not a whole job file
         const QString line = reader.ReadLine();
-        if (line == kAt) { block = true; break; }
-        bodyLines << line;
-    }
-    if (!text.endsWith(kLf) && !block) return false;
-    if (!block && bodyLines.size() > 1 && bodyLines.last().isEmpty()) bodyLines.removeLast();
-    job->body = bodyLines.join(kLf).replace(kBodyLineBreak, QStringLiteral("\r\n"));
-    while (block && !reader.AtEnd()) {
-        const QString line = reader.ReadLine();
-        if (line == kAt) break;
+        if (line == kAt) return reader.AtEnd();
         if (!line.isEmpty()) job->attachments << line;
     }
-    return true;
 }
 
 bool PrepareJobFolder(QString* folder, QString* error)
@@ -146,6 +192,10 @@ bool PrepareJobFolder(QString* folder, QString* error)
 bool WriteNewPrivateFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QByteArray native = path.toLocal8Bit();
+    if (!FollowsNoLinkBelowDataRoot(path)) {
+        if (error) *error = QStringLiteral("The file \"%1\" lies in a symbolic link and is not written.").arg(path);
+        return false;
+    }
     const int fd = open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error) *error = QStringLiteral("The file \"%1\" cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));

@@ -1,5 +1,7 @@
 #include "common/reportdocs/CVerdanePdfParser.h"
 
+#include "platform/Folders.h"
+
 #include "common/reportdocs/ReportMaker.h"
 #include "common/reportdocs/StandardFontMetrics.h"
 #include "common/reportdocs/TrueTypeFont.h"
@@ -103,6 +105,12 @@ CVerdanePdfParser::~CVerdanePdfParser() = default;
 bool CVerdanePdfParser::CreatePdfFile(const QString& path)
 {
     m_nLastObject = 4;
+    // The file replaces the name, never what a symbolic link there points to.
+    if (QFileInfo(path).isSymLink() || !FollowsNoLinkBelowDataRoot(path)) {
+        m_strLastError = QStringLiteral("The PDF file \"%1\" cannot be created: it is, or lies in, a symbolic link")
+                             .arg(QFileInfo(path).fileName());
+        return false;
+    }
     m_file.setFileName(path);
     m_file.setDirectWriteFallback(false);
     if (!m_file.open(QIODevice::WriteOnly)) {
@@ -110,6 +118,7 @@ bool CVerdanePdfParser::CreatePdfFile(const QString& path)
                              .arg(QFileInfo(path).fileName(), m_file.errorString());
         return false;
     }
+    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     WriteToFile("%PDF-1.4\n");
     WriteStandardFonts();
     return true;

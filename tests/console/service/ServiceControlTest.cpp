@@ -222,7 +222,7 @@ TEST_F(ServiceControlTest, AStopThatDoesNotEndIsBoundedAndLogged) {
     clock.now = 0;
     control->InstallSchedulerService(name);  // goes on after logging
     ASSERT_FALSE(LogLines().isEmpty());
-    EXPECT_TRUE(LogLines().at(0).startsWith("The old service did not stop: "));
+    EXPECT_EQ(LogLines().at(0), "The old service did not stop within 30 seconds.");
     EXPECT_TRUE(backend->calls.contains("register"));
 }
 

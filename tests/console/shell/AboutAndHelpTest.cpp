@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QImageReader>
+#include <QMovie>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -96,6 +98,16 @@ TEST(ShippedFiles, HelpPagesForEveryTopicAndTheLicenseAreInTheProgramFolder) {
         EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
     }
     EXPECT_TRUE(QFileInfo(ProgramDir() + "/license.rtf").isFile());
+    // The wait animation: twelve frames, each a whole picture.
+    QMovie wait(ProgramDir() + "/EvtCol.gif");
+    EXPECT_TRUE(wait.isValid());
+    EXPECT_EQ(wait.frameCount(), 12);
+    QImageReader frames(ProgramDir() + "/EvtCol.gif");
+    for (int i = 0; i < 12; ++i) {
+        const QImage frame = frames.read();
+        ASSERT_EQ(frame.size(), QSize(64, 64)) << i;
+        EXPECT_EQ(frame.pixel(32, 32), qRgb(255, 255, 255)) << i;  // the ring's middle
+    }
 }
 
 TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore) {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -74,6 +75,16 @@ TEST_F(Screenshots, MainWindowInEveryLook) {
     }
     painter.end();
     EXPECT_TRUE(sheet.save(ShotPath("mainframe-looks")));
+}
+
+TEST_F(Screenshots, WaitAnimationFrames) {
+    QImageReader reader(ProgramDir() + "/EvtCol.gif");
+    QImage sheet(64 * 4, 64, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < 4; ++i) painter.drawImage(64 * i, 0, reader.read());
+    painter.end();
+    EXPECT_TRUE(sheet.save(ShotPath("wait-animation")));
 }
 
 TEST_F(Screenshots, MenusSideBySide) {

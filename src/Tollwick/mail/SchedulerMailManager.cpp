@@ -1,4 +1,4 @@
-#include "common/mail/SchedulerMailManager.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
 
 #include "common/mail/ExternalMailProgram.h"
 #include "common/mail/MailInputs.h"

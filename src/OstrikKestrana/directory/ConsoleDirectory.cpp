@@ -1,4 +1,4 @@
-#include "common/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 
 #include "common/directory/DcLocator.h"
 #include "common/directory/DomainEntries.h"

@@ -1,4 +1,4 @@
-#include "common/mail/Quillary.h"
+#include "quillary/Quillary.h"
 
 #include "common/mail/MailInputs.h"
 #include "common/mail/MailJobFile.h"
@@ -8,6 +8,7 @@
 #include "platform/Utf16LineFile.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace ok::mail {
 
@@ -30,6 +31,14 @@ QString Unquote(const QString& text)
     return text;
 }
 
+// Only a regular file is attached: never what a symbolic link points to,
+// never a device or a pipe.
+bool IsPlainFile(const QString& path)
+{
+    struct stat info {};
+    return lstat(path.toLocal8Bit().constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 int QuillaryMain(const QStringList& args)
@@ -45,6 +54,11 @@ int QuillaryMain(const QStringList& args)
     MailJob job;
     if (!(console ? ParseConsoleJobFile(*text, &job) : ParseSchedulerJobFile(*text, &job)))
         return Fail(kNoJob, QStringLiteral("the job file \"%1\" is not complete").arg(path));
+
+    for (const QString& attachment : job.attachments) {
+        if (!IsPlainFile(attachment))
+            return Fail(kNotSent, QStringLiteral("\"%1\" is not a regular file and is not attached").arg(attachment));
+    }
 
     MailMessageSpec spec;
     spec.sender = job.sender;

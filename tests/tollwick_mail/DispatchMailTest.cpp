@@ -1,12 +1,13 @@
 // The dispatcher with the recording fake as the mail program and a closed SMTP port.
-#include "MailTestSupport.h"
+#include "mail/MailTestSupport.h"
 
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace ok::test {
 namespace {
@@ -104,6 +105,15 @@ TEST_F(DispatchMailTest, UsersMailsAreNeverArchivedAndNamesNeverCollide)
     EXPECT_TRUE(ArchivedBytes(QStringLiteral("Success")).contains("text/html"));
     // Not a mail with attachments: the program's job has no "@" block and test/ stays.
     EXPECT_EQ(JobLines().size(), 11);
+}
+
+TEST_F(DispatchMailTest, AnArchiveFolderThatIsASymbolicLinkGetsNoCopy)
+{
+    const QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), JoinPath(ArchiveRoot(), QStringLiteral("Success"))));
+    QStringList lists[6];
+    EXPECT_TRUE(Dispatch(lists, QStringLiteral("Notification"), false));
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(DispatchMailTest, YesNoAndPortTexts)

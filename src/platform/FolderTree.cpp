@@ -1,4 +1,4 @@
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,8 @@
-#include "common/directory/TollwickDirectory.h"
+#include "Tollwick/directory/TollwickDirectory.h"
 
 #include "common/directory/UserQuery.h"
+
+#include <algorithm>
 
 namespace ok::tollwick {
 
@@ -21,6 +23,16 @@ void AppendUser(stDomainUsersResult* result, UserRecord&& r)
     info.m_strMail = std::move(r.mail);
     info.m_bMustChangePassword = r.mustChangePassword;
     result->m_lstUsers.append(std::move(info));
+}
+
+// A window of more days than this covers every date a directory holds; a
+// larger count (a typed "Custom 99999999") is taken as this many, so the
+// window's 100 ns count cannot overflow.
+constexpr qint64 kMaxWindowDays = 3650000;
+
+qint64 WindowTicks(int days)
+{
+    return std::clamp<qint64>(days, -kMaxWindowDays, kMaxWindowDays) * kFileTimeTicksPerDay;
 }
 
 // Compares two 100 ns counts the way CompareFileTime does.
@@ -54,14 +66,14 @@ bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, cons
                      const QString& user, const QString& password, const ok::Clock* clock)
 {
     return QueryUsersInto(result, ouDns ? *ouDns : QStringList(), server, user, password, DaysRounding::HourMinute,
-                          clock, AppendUser);
+                          clock, AppendUser, {true, result ? &result->m_bConnectionFailed : nullptr});
 }
 
 bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                         const QString& password, const ok::Clock* clock)
 {
     return QueryUsersInto(result, std::nullopt, server, user, password, DaysRounding::HourMinute, clock,
-                          AppendUser);
+                          AppendUser, {false, result ? &result->m_bConnectionFailed : nullptr});
 }
 
 int IsAfterDaysAgo(int days, const QDateTime& date, const ok::Clock* clock)
@@ -70,7 +82,7 @@ int IsAfterDaysAgo(int days, const QDateTime& date, const ok::Clock* clock)
     qint64 then = 0;
     if (!WallClockPair(date, clock, &now, &then))
         return 0;
-    return Compare(then, now - static_cast<qint64>(days) * kFileTimeTicksPerDay);
+    return Compare(then, now - WindowTicks(days));
 }
 
 int IsBeforeDaysAhead(int days, const QDateTime& date, const ok::Clock* clock)
@@ -79,7 +91,7 @@ int IsBeforeDaysAhead(int days, const QDateTime& date, const ok::Clock* clock)
     qint64 then = 0;
     if (!WallClockPair(date, clock, &now, &then))
         return 0;
-    return Compare(now + static_cast<qint64>(days) * kFileTimeTicksPerDay, then);
+    return Compare(now + WindowTicks(days), then);
 }
 
 }  // namespace ok::tollwick

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 
 namespace ok {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/mail/ConsoleMailManager.h"
+#include "OstrikKestrana/mail/ConsoleMailManager.h"
 
 #include "common/mail/ExternalMailProgram.h"
 #include "common/mail/MailInputs.h"

@@ -1,9 +1,9 @@
-#include "common/mail/MailDispatcher.h"
+#include "Tollwick/mail/MailDispatcher.h"
 
-#include "common/domaintree/FolderTree.h"
+#include "platform/FolderTree.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
-#include "common/mail/SchedulerMailManager.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 
@@ -45,7 +45,8 @@ QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QStr
 void SaveArchiveCopy(const QString& archiveRoot, bool sent, const QString& kind, const QByteArray& bytes)
 {
     const QString folder = JoinPath(archiveRoot, sent ? QStringLiteral("Success") : QStringLiteral("Failed"));
-    MakeOwnerOnlyFolder(folder);
+    // A folder that cannot be made (or is a planted symbolic link) keeps no copy.
+    if (!MakeOwnerOnlyFolder(folder)) return;
     if (bytes.isEmpty() || kind == QLatin1String("Users") || !IsSafePathComponent(kind)) return;
     const QDateTime now = QDateTime::currentDateTime();
     for (int copy = 1; copy <= 1000; ++copy) {
@@ -103,14 +104,6 @@ bool DispatchMail(const QString& testBaseFolder,
     if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
     SaveArchiveCopy(archiveRoot, sent, kind, copy);
     return sent;
-}
-
-void ArchiveUnsentMail(const QString& testBaseFolder, const QStringList& attachments, const QString& subject,
-                       const QString& to, const QString& sender, const QString& kind, const QString& archiveRoot)
-{
-    const QByteArray copy = BuildArchiveCopy(sender, to, subject, attachments, QString(), true);
-    RemoveScratchFolder(testBaseFolder);
-    SaveArchiveCopy(archiveRoot, false, kind, copy);
 }
 
 }  // namespace ok::tollwick

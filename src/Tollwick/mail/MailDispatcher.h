@@ -21,13 +21,6 @@ bool DispatchMail(const QString& testBaseFolder,
                   QString user, QString password, QString sender, QString sslText, QString authText,
                   QString kind, QString archiveRoot, bool attachmentFlag);
 
-// A report mail that must not go out (one of its report files could not be
-// written): nothing is sent, the scratch folder is removed, and a copy of what
-// could be built is kept in ARCHIVE_ROOT/Failed, as DispatchMail keeps a mail
-// that failed.
-void ArchiveUnsentMail(const QString& testBaseFolder, const QStringList& attachments, const QString& subject,
-                       const QString& to, const QString& sender, const QString& kind, const QString& archiveRoot);
-
 // The name of an archive copy: KIND, a blank, the local time as day-month-year,
 // hour-minute-second-millisecond (no leading zeros, "-" between the fields),
 // then ".eml". COPY above 1 adds "_<COPY>" so two mails never share a name.

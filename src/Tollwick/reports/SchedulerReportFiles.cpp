@@ -1,4 +1,4 @@
-#include "common/reportdocs/SchedulerReportFiles.h"
+#include "Tollwick/reports/SchedulerReportFiles.h"
 
 #include "platform/Folders.h"
 

@@ -33,15 +33,19 @@ struct stDomainUsersResult {
     int m_nRowsSeen = 0;            // every result row, left-out rows too
     int m_nMaxPasswordAgeDays = 0;  // the domain's, -1 when passwords never expire
     bool m_bSubtree = false;        // true for QueryUsersOfDomain, false for QueryUsersOfOUs
+    // Set by a failed query when the connection itself failed (connect, TLS,
+    // bind, a lost link or a timeout), as opposed to a refused search.
+    bool m_bConnectionFailed = false;
 };
 
 // True when the account can bind and read the domain's naming context object.
 bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
                             const QString& server);
 
-// The users of each OU in order. An OU that no longer exists is passed over;
-// any other failure, an unreadable naming context, or every chosen OU gone
-// returns false (users found so far stay in the list).
+// The users of each OU in order. An OU that no longer exists is passed over,
+// so chosen OUs that are all gone give a successful query with no users; any
+// other failure or an unreadable naming context returns false (users found
+// so far stay in the list).
 bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
                      const QString& user, const QString& password, const ok::Clock* clock = nullptr);
 // The users of the whole domain. False on any failure.

@@ -1,0 +1,42 @@
+#pragma once
+// A TCP proxy between a program under test and a real peer (the test DC or
+// SMTP server) that can refuse, slow down or cut connections
+// (tests/fixtures/tcp_proxy.py). It runs while the object lives.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ok::test {
+
+struct ProxyFaults {
+    int refuseFirst = 0;                // reset the first N connections at once
+    int delayMs = 0;                    // hold back every chunk of the peer's replies
+    std::optional<int> cutAfterBytes;   // reset a connection once the peer sent more than this
+    std::optional<int> cutTimes;        // only this many connections are cut (default: all)
+};
+
+class TcpProxy {
+public:
+    // Starts the proxy towards HOST:PORT; Port() is 0 when it did not start
+    // (the failure is reported with ADD_FAILURE).
+    TcpProxy(const QString& host, int port, const ProxyFaults& faults);
+    ~TcpProxy();
+    TcpProxy(const TcpProxy&) = delete;
+    TcpProxy& operator=(const TcpProxy&) = delete;
+
+    int Port() const { return m_port; }
+    // "127.0.0.1:<port>"
+    QString Address() const;
+    // The proxy's own account of the connections ("connection 1 refused", ...).
+    QString Log();
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    QString m_log;
+};
+
+}  // namespace ok::test

@@ -1,0 +1,86 @@
+// The scheduler mail job's external-program way, the job-file bytes and the exit-code
+// rules, with the recording fake as the mail program and a closed SMTP port.
+#include "mail/MailTestSupport.h"
+
+#include "common/mail/ExternalMailProgram.h"
+#include "Tollwick/mail/SchedulerMailManager.h"
+#include "platform/Folders.h"
+
+#include <QFileInfo>
+
+#include <thread>
+
+namespace ok::test {
+namespace {
+
+class SchedulerMailJob : public MailTest {
+protected:
+    tollwick::CChilyMailManager Job()
+    {
+        tollwick::CChilyMailManager job;
+        job.m_strSmtpServer = QStringLiteral("127.0.0.1");
+        job.m_nPort = kClosedPort;
+        job.m_bAuthentication = 0;
+        job.m_strUserName = QStringLiteral("mailer");
+        job.m_strPassword = QStringLiteral("s3cret");
+        job.m_strSender = QStringLiteral("ok@example.org");
+        job.m_strRecipients = QStringLiteral("admin@example.org");
+        job.m_strSubject = QStringLiteral("Soon To Expire Users Report");
+        return job;
+    }
+};
+
+TEST_F(SchedulerMailJob, TenLinesWithTheAttachmentBlockAndTheSchCommandLine)
+{
+    auto job = Job();
+    const QString first = WriteFile(QStringLiteral("test/a.csv"), "a");
+    const QString third = WriteFile(QStringLiteral("test/c.pdf"), "c");
+    job.m_arrAttachments = {first, QString(), third};
+    EXPECT_EQ(job.SendMail(), 0);
+    EXPECT_EQ(FakeArguments(), (QStringList{mail::OwnProgramPath(), QStringLiteral("SCH"), QString()}));
+    EXPECT_EQ(FakeJobBytes(), Utf16(QStringLiteral(
+        "127.0.0.1\n\nmailer\ns3cret\n\nok@example.org\nadmin@example.org\n1\nSoon To Expire Users Report\n"
+        "This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.\n@\n") +
+        first + QStringLiteral("\n") + third + QStringLiteral("\n@")));
+    EXPECT_EQ(FakeJobMode(), QStringLiteral("600"));
+    EXPECT_FALSE(QFileInfo::exists(JoinPath(JobFolder(), QStringLiteral("emaildatafile"))));
+}
+
+TEST_F(SchedulerMailJob, ExitCodesDecide)
+{
+    const std::pair<int, int> cases[] = {{1, 0}, {0, -1}, {2, -1}};
+    for (auto [code, result] : cases) {
+        SetFakeExitCode(code);
+        auto job = Job();
+        job.m_strBodyText = QStringLiteral("<p>one\r\ntwo</p>");
+        EXPECT_EQ(job.SendMail(), result) << code;
+    }
+    EXPECT_TRUE(FakeJobBytes().endsWith(Utf16(QStringLiteral("<p>one*****!!!two</p>\n"))));
+
+    SetProgramFolderOverride(JoinPath(DataRoot(), QStringLiteral("nowhere")));
+    auto job = Job();
+    EXPECT_EQ(job.SendMail(), -1);
+}
+
+TEST_F(SchedulerMailJob, TwoThreadsSendOneAfterTheOther)
+{
+    SetFakeSleepMs(300);
+    auto send = [this] {
+        auto job = Job();
+        EXPECT_EQ(job.SendMail(), 0);
+    };
+    std::thread a(send), b(send);
+    a.join();
+    b.join();
+    QFile log(JoinPath(RecordFolder(), QStringLiteral("runs.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    // start, end, start, end: the second run began only after the first had ended.
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("start")) && lines[1].startsWith(QStringLiteral("end")) &&
+                lines[2].startsWith(QStringLiteral("start")) && lines[3].startsWith(QStringLiteral("end")))
+        << lines.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+}  // namespace ok::test
