@@ -5,6 +5,7 @@
 // dashboard counts (m_bBusy) the control keeps its current tab. A tab that
 // becomes active tells its domain view, after the change was handled.
 
+#include "OstrikKestrana/dashboard/DashboardBusySeam.h"
 #include "OstrikKestrana/shell/FrameSeams.h"
 
 #include <QColor>
@@ -39,7 +40,7 @@ private:
     COstrikTabCtrl& m_owner;
 };
 
-class COstrikTabCtrl : public QWidget, public DomainTabsSeam {
+class COstrikTabCtrl : public QWidget, public DomainTabsSeam, public DomainTabsBusySeam {
     Q_OBJECT
 public:
     static const QColor kLightOrange;  // RGB(255, 220, 120)
@@ -49,6 +50,9 @@ public:
     // DomainTabsSeam
     int GetActiveTab() const override;
     QString GetTabLabel(int index) const override;
+
+    // DomainTabsBusySeam: the dashboard counts (the current tab stays).
+    void SetBusy(bool busy) override { m_bBusy = busy ? 1 : 0; }
 
     int GetTabsNum() const;
     // Appends a tab showing WINDOW (the control takes it as a child). The

@@ -3,6 +3,10 @@
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainReports.h"
 #include "OstrikKestrana/domains/StandInPage.h"
+#include "OstrikKestrana/dashboard/CDomainDashboard.h"
+#include "OstrikKestrana/schedules/CDomainSchedule.h"
+#include "OstrikKestrana/settings/CDomainEMailSettings.h"
+#include "OstrikKestrana/settings/CDomainNotification.h"
 
 namespace ok::console {
 
@@ -11,14 +15,14 @@ const std::vector<DomainPageEntry>& DomainPageTable() {
     // exists (and include its header above).
     static const std::vector<DomainPageEntry> table = {
         {314, kPageDashboard, "pageDashboard", "Dashboard", DomainPicture::Dashboard, PageLoad::None,
-         PageOf<CStandInPage>()},
+         PageOf<CDomainDashboard>()},
         {315, kPageAlertConfiguration, "pageNotification", "Alert Configuration", DomainPicture::Alert,
-         PageLoad::ReloadAfterShow, PageOf<CStandInPage>()},
+         PageLoad::ReloadAfterShow, PageOf<CDomainNotification>()},
         {316, kPageEmailConfiguration, "pageEMailSettings", "Email Configuration", DomainPicture::Email,
-         PageLoad::ReloadAfterShow, PageOf<CStandInPage>()},
+         PageLoad::ReloadAfterShow, PageOf<CDomainEMailSettings>()},
         {318, kNoPage, "pageReports", "", DomainPicture::Report, PageLoad::None, PageOf<CDomainReports>()},
         {317, kPageScheduleReports, "pageSchedule", "Schedule Reports", DomainPicture::Schedule,
-         PageLoad::ReloadAfterShow, PageOf<CStandInPage>()},
+         PageLoad::ReloadAfterShow, PageOf<CDomainSchedule>()},
         {319, kPageDomainConfiguration, "pageADSSettings", "Domain Configuration", DomainPicture::Domain,
          PageLoad::PageModeBeforeShow, PageOf<CDomainADSSettings>()},
         {332, kPageSoonToExpire, "pageActiveUsers", "Soon to Expire Users", DomainPicture::Report, PageLoad::None,

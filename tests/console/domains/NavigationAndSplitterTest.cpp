@@ -10,7 +10,7 @@
 #include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/domains/CSSplitter.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
-#include "OstrikKestrana/domains/StandInPage.h"
+#include "OstrikKestrana/dashboard/CDomainDashboard.h"
 #include "platform/Registry.h"
 
 #include <QFontMetrics>
@@ -67,15 +67,17 @@ TEST_F(DomainViewTest, EveryCommandTestsTheAccountFirst) {
 }
 
 TEST_F(DomainViewTest, DashboardCommandRefreshesTheDashboardOnlyWhenTheAccountWorks) {
-    auto* dashboard = qobject_cast<CStandInPage*>(Pages()->Page(0));
-    if (dashboard == nullptr) GTEST_SKIP() << "the real dashboard is wired";
+    auto* dashboard = qobject_cast<CDomainDashboard*>(Pages()->Page(0));
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->Body()->SetDomain(QString());
     Break();
     view->LeftPage()->OnCommand(ID_NAV_DASHBOARD);
-    EXPECT_TRUE(dashboard->Domain().isEmpty());
+    EXPECT_TRUE(dashboard->Body()->DashboardDomain().isEmpty());
     bed.directory.goodPassword = "Secret1!";
     view->LeftPage()->OnCommand(ID_NAV_DASHBOARD);
     EXPECT_EQ(Pages()->CurrentPage(), 0);
-    EXPECT_EQ(dashboard->Domain(), "SALES");
+    EXPECT_EQ(dashboard->Body()->DashboardDomain(), "SALES");
+    dashboard->StopWorkers();
 }
 
 TEST_F(DomainViewTest, UnreadableSettingsFailTheCommandWithoutABind) {
