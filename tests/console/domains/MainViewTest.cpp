@@ -73,14 +73,17 @@ TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts) {
     const auto checks = bed.directory.checks.size();
     const QRect second = Tabs()->TabBar()->tabRect(1);
 
-    Tabs()->m_bBusy = 1;
+    // The dashboard reaches the flag through the frame's tab control.
+    auto* busy = dynamic_cast<DomainTabsBusySeam*>(frame->m_pDomainTabCtrl);
+    ASSERT_NE(busy, nullptr);
+    busy->SetBusy(true);
     QTest::mouseClick(Tabs()->TabBar(), Qt::LeftButton, {}, second.center());
     QCoreApplication::processEvents();
     EXPECT_EQ(Tabs()->GetActiveTab(), 0);
     EXPECT_EQ(Tabs()->GetTabBkColor(0), QColor(Qt::white));
     EXPECT_EQ(bed.directory.checks.size(), checks);  // nothing was told
 
-    Tabs()->m_bBusy = 0;
+    busy->SetBusy(false);
     QTest::mouseClick(Tabs()->TabBar(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(Tabs()->GetActiveTab(), 1);
     EXPECT_EQ(Tabs()->GetTabBkColor(1), QColor(Qt::white));
