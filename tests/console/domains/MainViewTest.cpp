@@ -197,6 +197,18 @@ TEST_F(MainView, AnExistingDomainIsRefusedAndNothingChanges) {
     EXPECT_FALSE(QFileInfo::exists(bed.AdsSettingFile("sales")));
 }
 
+TEST_F(MainView, ATreeThatCannotBeCreatedIsAnErrorAndAddsNothing) {
+    ASSERT_TRUE(test::WriteFileBytes(QDir(bed.DataRoot()).filePath("info"), "not a folder"));
+    Open();
+    Type("sales", "SALES\\admin", "pw");
+    FindChildOrFail<QPushButton>(FirstRun(), "buttonConfigure")->click();
+    ASSERT_EQ(bed.services.sink.Shown().size(), 1);
+    EXPECT_EQ(bed.services.sink.Shown()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(bed.services.sink.Texts()[0].startsWith("Cannot create the folder"));
+    EXPECT_EQ(Tabs()->GetTabsNum(), 0);
+    EXPECT_TRUE(FirstRun()->isVisible());
+}
+
 TEST_F(MainView, AddDomainRunsTheDialogAndActivatesTheNewTab) {
     Open();
     // No tab yet: "Add Domain" does nothing.
