@@ -55,6 +55,9 @@ TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage) {
     ASSERT_TRUE(bed.AddDomain("research", "research\\admin"));
     Open();
     Shot(*frame, "domains-two-tabs");
+    frame->resize(800, 650);  // the frame's smallest size
+    Shot(*frame, "domains-two-tabs-small");
+    frame->resize(1000, 700);
     CDomainView* domainView = view->DomainViewAt(0);
     for (int page = 0; page <= 10; ++page) {
         domainView->RightPage()->ShowPage(page);
