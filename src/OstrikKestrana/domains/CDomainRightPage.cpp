@@ -3,10 +3,21 @@
 #include "OstrikKestrana/domains/PageLook.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
+#include <QScrollBar>
 #include <QResizeEvent>
 
 namespace ok::console {
+namespace {
+
+// The page itself when it scrolls, else its first scroll area.
+QAbstractScrollArea* ScrollAreaOf(QWidget* page) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(page)) return area;
+    return page->findChild<QAbstractScrollArea*>();
+}
+
+}  // namespace
 
 CDomainRightPage::CDomainRightPage(const ConsoleServices& services, QWidget* parent,
                                    const std::vector<DomainPageEntry>& table)
@@ -80,7 +91,13 @@ void CDomainRightPage::ForwardMouseWheel(int angleDelta) {
         return;
     }
     const PlacedPage* page = Find(m_nCurrentPage);
-    if (page != nullptr && page->entry->type.wheel != nullptr) page->entry->type.wheel(page->widget, angleDelta);
+    if (page == nullptr) return;
+    if (page->entry->type.wheel != nullptr) {
+        page->entry->type.wheel(page->widget, angleDelta);
+    } else if (QAbstractScrollArea* area = ScrollAreaOf(page->widget)) {
+        // A page without its own wheel handling scrolls its content by lines.
+        m_wheel.Scroll(area->verticalScrollBar(), angleDelta);
+    }
 }
 
 void CDomainRightPage::StopWorkers() {

@@ -5,6 +5,7 @@
 // caption band and shows one at a time by page index.
 
 #include "OstrikKestrana/domains/DomainPageTable.h"
+#include "OstrikKestrana/domains/PageWheel.h"
 
 #include <QString>
 #include <QWidget>
@@ -30,7 +31,8 @@ public:
     void ShowPage(int nPage);
     // Hands DOMAIN to the dashboard while the dashboard is the page shown.
     void RefreshDashboard(const QString& domain);
-    // A wheel turn of the domain view, for the scrolling settings pages 6 to 8.
+    // A wheel turn of the domain view, for the scrolling settings pages 6 to
+    // 8: their OnMouseWheel, or else one line per notch of their scroll area.
     void ForwardMouseWheel(int angleDelta);
 
     // Stops the workers of every page (before the domain goes or the program ends).
@@ -61,6 +63,7 @@ private:
     std::function<QString()> m_activeDomain;
     QString m_strCaption;
     int m_nCurrentPage = -1;
+    WheelLineScroller m_wheel;
 };
 
 }  // namespace ok::console

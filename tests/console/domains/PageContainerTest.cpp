@@ -7,6 +7,8 @@
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace ok::console {
@@ -144,6 +146,39 @@ TEST_F(PageContainer, StopWorkersReachesEveryPageThatHasWorkers) {
     container->StopWorkers();
     EXPECT_EQ(g_events.size(), 11);  // every page but the placeholder
     EXPECT_TRUE(g_events.contains("pageDashboard stop"));
+}
+
+// A settings page that only has a scroll area.
+class ScrollingPage : public QScrollArea {
+public:
+    ScrollingPage(const ConsoleServices&, QWidget* parent) : QScrollArea(parent) {
+        auto* content = new QWidget;
+        content->setMinimumHeight(2000);
+        setWidget(content);
+        setWidgetResizable(true);
+    }
+    void Load(const QString&) {}
+};
+
+TEST_F(PageContainer, APageWithoutWheelHandlingScrollsItsAreaOneLinePerNotch) {
+    std::vector<DomainPageEntry> scrolling = DomainPageTable();
+    for (DomainPageEntry& entry : scrolling) {
+        entry.type = entry.index == kPageEmailConfiguration ? PageOf<ScrollingPage>() : PageOf<RecordingPage>();
+    }
+    CDomainRightPage pages(bed.Services(), nullptr, scrolling);
+    pages.SetActiveDomainSource([] { return QStringLiteral("SALES"); });
+    pages.resize(600, 400);
+    pages.show();
+    pages.ShowPage(kPageEmailConfiguration);
+    QScrollBar* bar = static_cast<QScrollArea*>(pages.Page(kPageEmailConfiguration))->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    pages.ForwardMouseWheel(-120);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    for (int i = 0; i < 3; ++i) pages.ForwardMouseWheel(-40);  // three small steps make one notch
+    EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+    pages.ShowPage(kPageSoonToExpire);
+    pages.ForwardMouseWheel(-120);
+    EXPECT_EQ(bar->value(), 2 * bar->singleStep());
 }
 
 TEST_F(PageContainer, PlaceholderSwallowsEsc) {
