@@ -142,12 +142,17 @@ TEST_F(SchedulePage, RemoveSelectsTheItemBeforeAndDeletesOnlyAnExactName) {
 }
 
 TEST_F(SchedulePage, AddAsksForAnAccountFirstThenRunsTheWizard) {
+    // The account editor cancelled: no wizard.
     page.OnAddSchedule();
     EXPECT_EQ(t.sink.Texts(), QStringList{"Email settings are not configured. Please configure."});
-    EXPECT_FALSE(t.runner.Ran().contains("CScheduledReportSheet"));
+    EXPECT_EQ(t.runner.Ran(), QStringList{"emailSettingsDialog"});
 
-    console.WriteEmailAccount();
+    // The editor ends with OK (having written the account): the wizard runs.
     t.sink.Clear();
+    t.runner.Answer([this](QDialog&) {
+        console.WriteEmailAccount();
+        return int(QDialog::Accepted);
+    });
     page.m_onWizardMade = [this](CScheduledReportSheet& sheet) {
         t.runner.Answer([this, &sheet](QDialog&) {
             StartWizard(sheet);
@@ -166,7 +171,9 @@ TEST_F(SchedulePage, AddAsksForAnAccountFirstThenRunsTheWizard) {
         });
     };
     page.OnAddSchedule();
-    EXPECT_TRUE(t.sink.Shown().isEmpty()) << t.sink.Texts().join("|").toStdString();
+    EXPECT_EQ(t.sink.Texts(), QStringList{"Email settings are not configured. Please configure."});
+    EXPECT_EQ(t.runner.Ran(), (QStringList{"emailSettingsDialog", "emailSettingsDialog", "CScheduledReportSheet",
+                                           "CScheduleDaily", "CScheduleWeekly"}));
     EXPECT_EQ(Items(), QStringList{"Nightly"});
     EXPECT_EQ(Combo()->currentText(), "Nightly");
     EXPECT_EQ(Field("description"), "Every night");

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -248,8 +249,11 @@ TEST_F(ScheduleDomain, TheWizardsScheduleIsMailedByTheScheduler) {
         EXPECT_TRUE(soon.contains("\n" + tag + "soonb\t")) << soon.toStdString();
         EXPECT_FALSE(soon.contains(tag + "farb"));
         EXPECT_TRUE(AttachmentText(mail, "Soon To Expire Users Report.HTML").contains("<TD>" + tag + "soonb</TD>"));
-        for (const MimeAttachment& a : mail.attachments)
-            if (a.fileName.endsWith(".PDF")) EXPECT_TRUE(a.content.startsWith("%PDF-")) << a.fileName.toStdString();
+        for (const MimeAttachment& a : mail.attachments) {
+            if (a.fileName.endsWith(".PDF")) {
+                EXPECT_TRUE(a.content.startsWith("%PDF-")) << a.fileName.toStdString();
+            }
+        }
     }
 }
 

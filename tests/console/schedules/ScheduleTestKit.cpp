@@ -1,6 +1,7 @@
 #include "ScheduleTestKit.h"
 
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
+#include "OstrikKestrana/domains/TabLabels.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
@@ -27,7 +28,7 @@ ScheduleConsole::ScheduleConsole(const QString& domain, const QString& root)
     t.Services().dataRoot = dataRoot;
     const QString folder = QDir(InfoFolderPath(dataRoot)).filePath(domain);
     for (const char* sub : {"ScheduleSetting", "EmailSetting"}) QDir().mkpath(QDir(folder).filePath(sub));
-    tabs.labels = {TabLabelForDomain(domain)};
+    tabs.labels = {ok::TabLabelForDomain(domain)};
     frame = std::make_unique<ok::console::CMainFrame>(t.Services());
     frame->LinkMainView(nullptr, &tabs);
 }
