@@ -136,6 +136,15 @@ void AnswerMonthly(ScriptedDialogRunner& runner, int hour, int minute, const QDa
     });
 }
 
+void AnswerWizard(ScriptedDialogRunner& runner, std::function<void(CScheduledReportSheet&)> drive) {
+    runner.Answer([drive = std::move(drive)](QDialog& dialog) {
+        auto& sheet = dynamic_cast<CScheduledReportSheet&>(dialog);
+        StartWizard(sheet);
+        drive(sheet);
+        return sheet.result();
+    });
+}
+
 void StartWizard(CScheduledReportSheet& sheet) {
     sheet.show();
     QApplication::processEvents();
