@@ -1,5 +1,6 @@
 #include "ScheduleTestKit.h"
 
+#include "OstrikKestrana/domains/TabLabels.h"
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
 #include "OstrikKestrana/domains/TabLabels.h"
 #include "common/domaintree/DomainSettingsTree.h"
