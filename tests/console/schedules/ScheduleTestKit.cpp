@@ -2,7 +2,6 @@
 
 #include "OstrikKestrana/domains/TabLabels.h"
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
-#include "OstrikKestrana/domains/TabLabels.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
