@@ -2,6 +2,7 @@
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
+#include "OstrikKestrana/reports/ReportPageDialogs.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -10,7 +11,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -429,17 +432,117 @@ void CReportPage::OnSaveReport() {
 }
 
 void CReportPage::OnSelectOUs() {
-    // Wired to the OU picker once it is in the console.
+    const QString current = m_strOUs;
+    if (current == kAll) {
+        m_arrOUNames.clear();
+        m_arrOUDNs.clear();
+    }
+    const std::optional<OuPickerChoice> choice =
+        RunReportOuPicker(m_services, this, ActiveDomain(), current, current == kAll ? QStringList() : m_arrOUDNs);
+    if (choice) {
+        if (choice->selectedNames.isEmpty()) {
+            m_strOUs = kAll;
+        } else {
+            m_strOUs = choice->unselectedNames.isEmpty() ? kAll : choice->selectedNames.join(QLatin1Char(';'));
+            m_btnGenerate->setEnabled(true);
+            m_btnSchedule->setEnabled(true);
+            m_arrOUNames = choice->selectedNames;
+            m_arrOUDNs = choice->selectedDNs;
+        }
+    }
+    // The controls show the OU choice and the day choice of the last generation.
     UpdateDataToControls();
 }
 
-void CReportPage::OnScheduleReport() {}
+void CReportPage::OnScheduleReport() {
+    const QString domain = ActiveDomain();
+    const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, domain));
+    if (!QFileInfo::exists(account)) {
+        m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
+        if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
+    }
+    ScheduleRequest request;
+    request.kindCode = m_spec.KindCode();
+    if (m_spec.hasDays) {
+        request.presetDays = std::max(0, m_cmbDays->currentIndex());
+        if (request.presetDays == kCustomDaysIndex) {
+            request.customDays = m_editCustomDays->text();
+            if (request.customDays.isEmpty()) {
+                m_services.messages->Error(this, QStringLiteral("Plese enter the no. of days."));
+                return;
+            }
+        }
+    }
+    request.ous = m_editOUs->text();
+    if (request.ous != kAll) {
+        request.ouNames = m_arrOUNames;
+        request.ouDns = m_arrOUDNs;
+    }
+    if (RunReportScheduleWizard(m_services, this, request)) {
+        m_services.messages->Information(this, QStringLiteral("Schedule created successfully."));
+    }
+}
 
-void CReportPage::OnEmailReport() {}
+void CReportPage::OnEmailReport() {
+    const std::optional<RecipientChoice> recipients = RunReportRecipientDialog(m_services, this, ActiveDomain(), m_spec.Title());
+    if (!recipients) return;
+    m_strMailFormat = recipients->format;
+    MailReport(recipients->subject, recipients->recipients);
+}
 
 void CReportPage::MailReport(const QString& subject, const QString& recipients) {
-    Q_UNUSED(subject);
-    Q_UNUSED(recipients);
+    m_strDomain = ActiveDomain();
+    if (m_strDomain.isEmpty()) return;
+    const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, m_strDomain));
+    if (!QFileInfo::exists(account)) {
+        m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
+        if (!RunReportEmailAccountEditor(m_services, this, m_strDomain)) return;
+    }
+    const EmailSettingFile settings = ReadEmailSettingFile(account).value_or(EmailSettingFile{});
+    m_mailJob.m_strSmtpServer = settings.m_strSmtpServer;
+    m_mailJob.m_nPort = settings.Port();
+    m_mailJob.m_bAuthentication = settings.RequiresAuthentication() ? 1 : 0;
+    m_mailJob.m_strUserName = settings.m_strUserName;
+    m_mailJob.m_strPassword = settings.m_strPassword;
+    m_mailJob.m_bSSL = settings.UsesSsl() ? 1 : 0;
+    m_mailJob.m_strSender = settings.m_strSender;
+    m_mailJob.m_strSubject = subject.isEmpty() ? m_spec.Title() : subject;
+    m_mailJob.m_strRecipients = recipients;
+    m_mailJob.m_strAttachment.clear();
+    // A failure of an earlier mailing must not stand for this one.
+    m_mailJob.m_strLastError.clear();
+
+    // The attachment is built in a folder only this user can read; the
+    // folder goes with everything in it when the mailing ends.
+    const QTemporaryDir scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("kestrana-report-XXXXXX")));
+    const std::optional<ReportFileFormat> format = MailFormatOf(m_strMailFormat);
+    const QString path = scratch.isValid() && format
+                             ? scratch.filePath(m_spec.Title() + QLatin1Char('.') + FileExtension(*format))
+                             : QString();
+    const ConsoleReportRequest request =
+        MakeFileRequest(ReportFileUse::Mailed, format.value_or(ReportFileFormat::Csv), path);
+    const ReportTable grid = m_model->Table();
+    CChilyMailManager& job = m_mailJob;
+    bool attached = false;  // written by the worker, read after it was joined
+    const std::optional<bool> notSent = m_wait->Run([&job, &attached, request, grid] {
+        if (request.path.isEmpty() || !WriteConsoleReportFile(request, grid)) return true;
+        attached = true;
+        job.m_strAttachment = request.path;
+        return job.SendMail() != 0;
+    });
+    m_strMailAttachment = attached ? path : QString();
+
+    if (!notSent) {
+        m_services.messages->Error(this, QStringLiteral("The report could not be mailed: no worker could be started."));
+    } else if (!*notSent) {
+        m_services.messages->Information(this, QStringLiteral("Report send successfully."));
+    } else if (!attached) {
+        m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
+    } else {
+        const QString error = m_mailJob.m_strLastError;
+        m_services.messages->Error(this, error.isEmpty() ? QStringLiteral("The report could not be mailed.") : error);
+    }
+    if (attached) QFile::remove(path);
 }
 
 }  // namespace ok::console

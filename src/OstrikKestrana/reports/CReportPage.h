@@ -60,6 +60,10 @@ public:
     // The mailing path after the recipient dialog.
     void MailReport(const QString& subject, const QString& recipients);
 
+    // Shows the members in the controls: the OU text, and on the day pages
+    // the day choice and custom count of the last generation.
+    void UpdateDataToControls();
+
     const ReportTable& Report() const { return m_model->Table(); }
     WorkerWait& Wait() { return *m_wait; }
 
@@ -93,7 +97,6 @@ private:
     void BuildControls();
     void PlaceControls();
     void OnHScroll(int position);
-    void UpdateDataToControls();
     void ShowCustomDays(bool show);
     QString ActiveDomain() const;
     // The header values and the time stamp of a file written now.
