@@ -24,6 +24,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -92,6 +94,11 @@ struct ConsoleServices {
     ok::ServiceControl* serviceControl = nullptr;  // null: the service is not checked
     QString programFolder;  // what ships: help pages, license.rtf, the wait clip, Tollwick
     QString dataRoot;       // info/, logs, lock files
+    // Opens the domain connection settings dialog in its edit mode with the
+    // account just read, so the administrator can correct a refused account
+    // (the OU picker's failure chain). Null: nothing opens.
+    std::function<void(QWidget* parent, const QString& domain, const QString& user, const QString& password)>
+        editConnectionSettings;
 };
 
 }  // namespace ok::console

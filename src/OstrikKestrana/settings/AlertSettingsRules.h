@@ -1,0 +1,110 @@
+#pragma once
+
+// The alert configuration page's decisions: what each control shows after a
+// load, which controls are enabled, the Apply checks in their order and the
+// file Apply writes. Plain values in and out.
+
+#include "common/settingsfiles/NotificationFile.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ok::console {
+
+// The reminder rules of the users' mails (the radio buttons).
+enum class ReminderRule { EveryDay = 0, ThreeTimes = 1, OnlyWhen = 2 };
+
+// The admin report's day choices: "1 Day", "7 Days", "15 Days", "30 Days", "Custom".
+inline constexpr int kCustomDayIndex = 4;
+QStringList DayChoiceTexts();
+// The preset of a day choice ("1", "7", "15", "30"); empty for "Custom".
+QString DayChoicePreset(int index);
+
+// What the page shows and Apply takes.
+struct AlertPageValues {
+    bool switchOn = true;
+    QString hour = QStringLiteral("10");
+    QString minute = QStringLiteral("00");
+    bool notifyAdmin = true;
+    int dayIndex = 3;
+    QString customDays = QStringLiteral("7");  // the typed custom count (shown for "Custom")
+    QString adminAddresses;
+    QString templateName;
+    bool notifyUsers = true;
+    ReminderRule rule = ReminderRule::EveryDay;
+    QString everyDay = QStringLiteral("14");
+    QString first = QStringLiteral("14");
+    QString second = QStringLiteral("7");
+    QString last = QStringLiteral("3");
+    QString onlyWhen = QStringLiteral("1");
+    QString userText = DefaultUserText();  // line breaks as CR LF
+    QString ous = QStringLiteral("All");
+    QStringList ouNames;
+    QStringList ouDns;
+
+    static QString DefaultUserText();
+    // The day count Apply stores: the preset of the choice, or the custom count.
+    QString DayWindow() const;
+};
+
+// The page after reading FILE over PREVIOUS: the texts as stored, the day
+// choice by the custom flag ("Customtrue": "Custom"; "Customfalse": the preset
+// equal to the count, else the previous choice), the rule by its code (an
+// unknown code, as in a damaged file, selects the every-day rule).
+AlertPageValues ValuesFromFile(const NotificationFile& file, const AlertPageValues& previous);
+
+// The file Apply writes from checked VALUES.
+NotificationFile FileFromValues(const AlertPageValues& values);
+
+// The controls that can be enabled, by the page's state.
+struct AlertEnables {
+    bool selectOus = false;
+    bool alertTime = false;     // hour and minute
+    bool notifyAdmin = false;   // the check box
+    bool adminFields = false;   // addresses, day choice, template combo and its three buttons
+    bool customDaysShown = false;
+    bool customDays = false;
+    bool notifyUsers = false;   // the check box
+    bool rules = false;         // the three radios
+    bool everyDay = false;
+    bool threeTimes = false;    // first, second, last
+    bool onlyWhen = false;
+    bool userText = false;
+    bool operator==(const AlertEnables&) const = default;
+};
+AlertEnables ComputeAlertEnables(const AlertPageValues& values);
+
+enum class AlertField { None, AdminAddresses, CustomDays, EveryDay, First, Second, Last, OnlyWhen };
+
+struct AlertApplyCheck {
+    QString message;  // empty: every check passed
+    AlertField field = AlertField::None;
+    bool Passed() const { return message.isEmpty(); }
+};
+
+// Apply's checks in order (only for a page that is switched on). Trims the
+// addresses and the custom count in VALUES and, with the admin report on,
+// stores the addresses with "," made ";" (line breaks are separators), as the
+// file will hold them.
+AlertApplyCheck CheckAlertApply(AlertPageValues& values);
+
+inline const QString kEnterAdminAddressMessage = QStringLiteral("Please enter administrator email address.");
+inline const QString kEnterDaysMessage = QStringLiteral("Please enter no. of days.");
+inline const QString kDayTooLargeMessage = QStringLiteral("Please enter day less than 100000");
+inline const QString kEnterValidDaysMessage = QStringLiteral("Please enter valid days.");
+inline const QString kEmailNotConfiguredMessage = QStringLiteral("Email settings are not configured. Please configure.");
+inline const QString kSettingsFileErrorMessage = QStringLiteral("Settings file was not found. Please reinstall the software");
+inline const QString kAlertConfiguredMessage = QStringLiteral("Alert configured successfully.");
+inline const QString kDefaultTemplateModifyMessage = QStringLiteral("Default template cannot be modified.");
+inline const QString kDefaultTemplateDeleteMessage = QStringLiteral("Default template cannot be deleted.");
+inline const QString kTemplateInUseMessage = QStringLiteral(
+    "You can not delete selected template because it is being used in applied settings. Please apply another "
+    "template then delete this template. ");
+inline const QString kRemoveTemplateQuestion = QStringLiteral("Do you want to remove selected template?");
+inline const QString kDiscardChangesQuestion =
+    QStringLiteral("The alert settings were changed and not applied. Do you want to discard the changes?");
+
+// "SampleTemplate1" and "SampleTemplate2", ignoring case.
+bool IsDefaultTemplate(const QString& name);
+
+}  // namespace ok::console

@@ -1,0 +1,41 @@
+#pragma once
+
+// "Send report to email": the recipients, subject and file format of a report
+// that a report page is about to mail. The caller presets m_strSubject and,
+// after OK, reads the three texts: the recipients trimmed with every ","
+// made ";", the subject trimmed (possibly empty), the format "HTML", "PDF" or
+// "CSV". Cancel leaves them as they were.
+
+#include "OstrikKestrana/settings/SettingsDialog.h"
+#include "common/settingsfiles/EmailAddressRule.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace ok::console {
+
+class CEmailAddressRecipient final : public SettingsDialog {
+    Q_OBJECT
+public:
+    explicit CEmailAddressRecipient(const ConsoleServices& services, QWidget* parent = nullptr);
+
+    int DoModal() override;
+
+    // The system's one address rule.
+    static bool IsValidEmailAddress(const QString& address) {
+        return ok::CEmailAddressRecipient::IsValidEmailAddress(address);
+    }
+
+    QString m_strRecipients;
+    QString m_strFormat;
+    QString m_strSubject;
+
+    void OnOK();
+
+private:
+    QLineEdit* m_editRecipients;
+    QLineEdit* m_editSubject;
+    QComboBox* m_comboFormat;
+};
+
+}  // namespace ok::console

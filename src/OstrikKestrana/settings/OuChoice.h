@@ -1,0 +1,47 @@
+#pragma once
+
+// The OU picker's decisions: which rows open ticked, what OK hands back, and
+// the directory work behind the list.
+
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
+#include "common/settingsfiles/AdsSettingFile.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace ok::console {
+
+// The rows that open ticked: all of them when CURRENT_OUS is exactly "All" or
+// SELECTED_DNS is empty; otherwise those whose DN equals an entry of
+// SELECTED_DNS ignoring case.
+QList<bool> PrecheckedRows(const QStringList& rowDns, const QString& currentOUs, const QStringList& selectedDNs);
+
+// What OK hands back, in list order.
+struct OuChoice {
+    QStringList selectedNames;
+    QStringList selectedDNs;
+    QStringList unselectedNames;
+};
+// Nothing when no row is ticked (OK refuses then).
+std::optional<OuChoice> CollectOuChoice(const QList<CDomainOUsData>& rows, const QList<bool>& ticked);
+
+inline const QString kSelectOneOuMessage = QStringLiteral("Please select at least one OU.");
+
+// The account test and the OU list of one domain.
+struct OuLoadResult {
+    bool accountAccepted = false;
+    QString errorText;  // the account test's text (it begins with a blank)
+    QList<CDomainOUsData> ous;  // empty when the listing failed or found nothing
+};
+using OuLoader = std::function<OuLoadResult(const DomainConnectionSettings&)>;
+// Through the directory: CheckDomainCredentials, then EnumerateDomainOUs.
+OuLoadResult LoadDomainOUs(const DomainConnectionSettings& account);
+
+// The failure message: the domain in double quotes, then the test's text.
+QString AccountRefusedMessage(const QString& domain, const QString& errorText);
+
+}  // namespace ok::console

@@ -1,0 +1,54 @@
+#include "OstrikKestrana/settings/SettingsPage.h"
+
+#include "common/domaintree/DomainSettingsTree.h"
+
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ok::console {
+
+SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_activeDomain(DefaultActiveDomainSource()) {
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_content = new QWidget(m_scroll);
+    m_content->setObjectName(QStringLiteral("pageContent"));
+    m_content->setPalette(white);
+    m_content->setAutoFillBackground(true);
+    m_scroll->setWidget(m_content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+}
+
+QString SettingsPage::ActiveDomain() const {
+    return m_activeDomain ? m_activeDomain().trimmed() : QString();
+}
+
+QString SettingsPage::ExistingDomainFolder(const QString& domain) const {
+    const QString name = domain.trimmed();
+    if (name.isEmpty()) return {};
+    const QString folder = DomainSettingsFolder(m_services.dataRoot, name);
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void SettingsPage::SetMinimumContentSize(const QSize& size) { m_content->setMinimumSize(size); }
+
+void SettingsPage::ShowError(const QString& text) {
+    if (m_services.messages != nullptr) m_services.messages->Error(this, text);
+}
+
+void SettingsPage::PrepareDialog(SettingsDialog& dialog) const {
+    dialog.SetActiveDomainSource(m_activeDomain);
+}
+
+}  // namespace ok::console

@@ -1,0 +1,19 @@
+#include "OstrikKestrana/settings/TemplateChecks.h"
+
+#include "common/settingsfiles/SettingsNames.h"
+
+namespace ok::console {
+
+TemplateSaveCheck CheckTemplateSave(const QString& name, bool anyColumnTicked, bool modify,
+                                    const QStringList& existingNames) {
+    if (name.isEmpty()) return {ok::kTemplateNameEmptyMessage};
+    if (ok::TemplateNameHasForbiddenCharacter(name)) return {ok::kTemplateNameCharactersMessage, MessageKind::Plain};
+    // The name becomes a file name: "." and ".." and control characters never do.
+    if (ok::TemplateNameIsUnsafe(name)) return {ok::kTemplateNameUnsafeMessage};
+    if (!anyColumnTicked) return {kCheckOneColumnMessage};
+    if (!modify && existingNames.contains(name, Qt::CaseInsensitive)) return {ok::kTemplateNameExistsMessage};
+    if (ok::TemplateNameIsTooLong(name)) return {ok::kTemplateNameTooLongMessage};
+    return {};
+}
+
+}  // namespace ok::console
