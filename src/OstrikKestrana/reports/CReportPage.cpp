@@ -514,7 +514,8 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients) 
 
     // The attachment is built in a folder only this user can read; the
     // folder goes with everything in it when the mailing ends.
-    const QTemporaryDir scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("kestrana-report-XXXXXX")));
+    const QString root = m_scratchRoot.isEmpty() ? QDir::tempPath() : m_scratchRoot;
+    const QTemporaryDir scratch(QDir(root).filePath(QStringLiteral("kestrana-report-XXXXXX")));
     const std::optional<ReportFileFormat> format = MailFormatOf(m_strMailFormat);
     const QString path = scratch.isValid() && format
                              ? scratch.filePath(m_spec.Title() + QLatin1Char('.') + FileExtension(*format))

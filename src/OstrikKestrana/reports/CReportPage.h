@@ -47,6 +47,9 @@ public:
     // The domain the page reports on: the active tab's label (trimmed).
     // Replaceable where there is no main frame (tests, the page container).
     void SetActiveDomainSource(std::function<QString()> source) { m_activeDomain = std::move(source); }
+    // Where a mailed report's private scratch folder is made (the system's
+    // temporary folder unless set).
+    void SetScratchRoot(const QString& folder) { m_scratchRoot = folder; }
 
     // Handlers of the page's controls.
     void OnGenerateReport();
@@ -107,6 +110,7 @@ private:
     const ConsoleServices& m_services;
     ReportDirectory& m_directory;
     std::function<QString()> m_activeDomain;
+    QString m_scratchRoot;
 
     QWidget* m_content = nullptr;  // the controls that scroll: everything above the grid but the links
     QLabel* m_stcDescription = nullptr;

@@ -1,16 +1,16 @@
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
 
-#if __has_include("OstrikKestrana/settings/CEnumOUs.h") && __has_include("OstrikKestrana/schedules/CScheduledReportSheet.h")
-#define OK_REPORT_DIALOGS_PRESENT 1
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
+
+#if __has_include("OstrikKestrana/schedules/CScheduledReportSheet.h")
+#define OK_SCHEDULE_WIZARD_PRESENT 1
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 #endif
 
 namespace ok::console {
 
-#ifdef OK_REPORT_DIALOGS_PRESENT
 
 namespace {
 
@@ -46,6 +46,7 @@ std::optional<RecipientChoice> RunReportRecipientDialog(const ConsoleServices& s
     return RecipientChoice{dialog.m_strSubject, dialog.m_strRecipients, dialog.m_strFormat};
 }
 
+#ifdef OK_SCHEDULE_WIZARD_PRESENT
 bool RunReportScheduleWizard(const ConsoleServices& services, QWidget* parent, const ScheduleRequest& request) {
     CScheduledReportSheet sheet(services, parent);
     sheet.m_nPresetDays = request.presetDays;
@@ -58,17 +59,7 @@ bool RunReportScheduleWizard(const ConsoleServices& services, QWidget* parent, c
 }
 
 #else
-// Until the settings and schedules areas are in the console every dialog
-// counts as cancelled.
-std::optional<OuPickerChoice> RunReportOuPicker(const ConsoleServices&, QWidget*, const QString&, const QString&,
-                                                const QStringList&) {
-    return std::nullopt;
-}
-bool RunReportEmailAccountEditor(const ConsoleServices&, QWidget*, const QString&) { return false; }
-std::optional<RecipientChoice> RunReportRecipientDialog(const ConsoleServices&, QWidget*, const QString&,
-                                                        const QString&) {
-    return std::nullopt;
-}
+// Until the scheduled-report wizard is in the console, Schedule counts as cancelled.
 bool RunReportScheduleWizard(const ConsoleServices&, QWidget*, const ScheduleRequest&) { return false; }
 #endif
 

@@ -55,7 +55,9 @@ protected:
     void SetUp() override {
         t.Services().dataRoot = data.Path();
         t.clock.Set(QDateTime(QDate(2026, 12, 17), QTime(12, 0)));
-        MakeDomain(data.Path(), QStringLiteral("OKTEST.LAN")).WriteAccount(QStringLiteral("admin"));
+        // A server that refuses at once, for the dialogs that look for themselves.
+        MakeDomain(data.Path(), QStringLiteral("OKTEST.LAN"))
+            .WriteAccount(QStringLiteral("admin"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:1"));
     }
 
     std::unique_ptr<ok::console::CReportPage> Page(ok::ReportKind kind) {

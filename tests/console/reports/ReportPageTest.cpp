@@ -6,6 +6,8 @@
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/reports/CAnimation.h"
+#include "OstrikKestrana/settings/CEmailAddressRecipient.h"
+#include "OstrikKestrana/settings/CEnumOUs.h"
 #include "support/gui/FindChild.h"
 
 #include <QApplication>
@@ -300,6 +302,105 @@ TEST_F(SaveReportTest, AFileThatCannotBeWrittenOrAnUnknownTypeIsSaidSo) {
     t.sink.Clear();
     page->OnLinkClicked(CReportPage::kSaveLinkId);
     EXPECT_TRUE(t.sink.Shown().isEmpty());
+}
+
+}  // namespace
+}  // namespace ok::test
+
+namespace ok::test {
+namespace {
+
+using ok::console::CReportPage;
+
+// Answers the OU picker: checks what it was handed, then ticks NAMES/DNS and leaves UNTICKED.
+ScriptedDialogRunner::Script PickOUs(QString expectCurrent, QStringList expectDns, QStringList names, QStringList dns,
+                                     QStringList unticked) {
+    return [=](QDialog& dialog) {
+        auto& picker = dynamic_cast<ok::console::CEnumOUs&>(dialog);
+        EXPECT_EQ(picker.m_strCurrentOUs, expectCurrent);
+        EXPECT_EQ(picker.m_arrSelectedDNs, expectDns);
+        picker.m_arrSelectedNames = names;
+        picker.m_arrSelectedDNs = dns;
+        picker.m_arrUnselectedNames = unticked;
+        return int(QDialog::Accepted);
+    };
+}
+
+TEST_F(ReportPageTest, TheOUChoiceRoundTripAndTheDayChoiceOfTheLastGeneration) {
+    auto page = Page(ok::ReportKind::Expired);
+    auto* days = FindChildOrFail<QComboBox>(page.get(), "cmbDays");
+    auto* ous = FindChildOrFail<QLineEdit>(page.get(), "editOUs");
+    days->setCurrentText("30 Days");
+    page->OnGenerateReport();
+    days->setCurrentText("1 Day");
+
+    const QStringList dns{"OU=Sales,DC=oktest,DC=lan", "OU=HR,DC=oktest,DC=lan"};
+    t.runner.Answer(PickOUs("All", {}, {"Sales", "HR"}, dns, {"IT"}));
+    page->OnSelectOUs();
+    EXPECT_EQ(ous->text(), "Sales;HR");
+    EXPECT_EQ(days->currentText(), "30 Days");
+    EXPECT_EQ(page->m_arrOUNames, (QStringList{"Sales", "HR"}));
+    page->OnGenerateReport();
+    EXPECT_EQ(directory.subtree, false);
+    EXPECT_EQ(directory.ouDns, dns);
+
+    // Reopened, the picker gets the chosen DNs; a cancel changes nothing.
+    t.runner.Answer([&](QDialog& dialog) {
+        EXPECT_EQ(dynamic_cast<ok::console::CEnumOUs&>(dialog).m_arrSelectedDNs, dns);
+        return int(QDialog::Rejected);
+    });
+    page->OnSelectOUs();
+    EXPECT_EQ(ous->text(), "Sales;HR");
+
+    // Every OU ticked: "All", the whole domain again.
+    t.runner.Answer(PickOUs("Sales;HR", dns, {"Sales", "HR", "IT"}, dns + QStringList{"OU=IT"}, {}));
+    page->OnSelectOUs();
+    EXPECT_EQ(ous->text(), "All");
+    page->OnGenerateReport();
+    EXPECT_EQ(directory.subtree, true);
+    EXPECT_EQ(t.runner.Unanswered(), 0);
+}
+
+TEST_F(ReportPageTest, MailingAsksForTheRecipientsAndForAMissingAccount) {
+    directory.users = {User("soon", 3 * 86400, t.clock.Now())};
+    auto page = Page(ok::ReportKind::SoonToExpire);
+    page->OnGenerateReport();
+
+    t.runner.Answer([](QDialog& dialog) {
+        auto& recipients = dynamic_cast<ok::console::CEmailAddressRecipient&>(dialog);
+        EXPECT_EQ(recipients.m_strSubject, "Soon To Expire Users Report");
+        recipients.m_strRecipients = "a@oktest.lan";
+        recipients.m_strFormat = "PDF";
+        return int(QDialog::Accepted);
+    });
+    t.runner.Answer(QDialog::Rejected);  // the account editor
+    t.sink.Clear();
+    page->OnLinkClicked(CReportPage::kEmailLinkId);
+    EXPECT_EQ(t.runner.Ran(), (QStringList{"recipientDialog", "emailSettingsDialog"}));
+    EXPECT_EQ(t.sink.Texts(), QStringList{"Email settings are not configured. Please configure."});
+    EXPECT_EQ(page->m_strMailFormat, "PDF");
+}
+
+TEST_F(ReportPageTest, AnAttachmentThatCannotBeBuiltIsSaidSoNotAnOldMailError) {
+    directory.users = {User("soon", 3 * 86400, t.clock.Now())};
+    auto page = Page(ok::ReportKind::SoonToExpire);
+    page->OnGenerateReport();
+    EmailSettingFile account;
+    account.m_strSmtpServer = "127.0.0.1";
+    account.m_strPort = "1";
+    const DomainFiles domain = MakeDomain(data.Path(), "OKTEST.LAN");
+    ASSERT_TRUE(QDir().mkpath(domain.folder + "/EmailSetting"));
+    ASSERT_TRUE(domain.WriteEmail(account));
+
+    page->SetScratchRoot(data.FilePath("no-such-folder"));
+    page->m_mailJob.m_strLastError = "an old failure";
+    page->m_strMailFormat = "CSV";
+    t.runner.Answer([](QDialog& dialog) { return dialog.exec(); });
+    t.sink.Clear();
+    page->MailReport("s", "a@oktest.lan");
+    EXPECT_EQ(t.sink.Texts(), QStringList{"The report file could not be written."});
+    EXPECT_TRUE(page->m_mailJob.m_strLastError.isEmpty());
+    EXPECT_TRUE(page->m_strMailAttachment.isEmpty());
 }
 
 }  // namespace
