@@ -97,6 +97,12 @@ void CReportPage::BuildControls() {
     auto place = [&](QWidget* widget, int x, int y, int w, int h) {
         widget->setGeometry(DuX(x + sx), DuY(y + sy), DuX(w), DuY(h));
     };
+    // Labels are never narrower than their text (the stand-in fonts are wider).
+    auto placeLabel = [&](QLabel* label, int x, int y, int w, int h) {
+        place(label, x, y, w, h);
+        label->resize(std::max(label->width(), label->sizeHint().width()),
+                      std::max(label->height(), label->sizeHint().height()));
+    };
 
     auto* picture = new QLabel(m_content);
     picture->setObjectName(QStringLiteral("stcPicture"));
@@ -113,7 +119,7 @@ void CReportPage::BuildControls() {
     m_stcDescription->resize(m_stcDescription->sizeHint().width(), DuY(12));
 
     auto* ouLabel = new QLabel(QStringLiteral("Selected OUs:"), m_content);
-    place(ouLabel, 32, 53, 51, 12);
+    placeLabel(ouLabel, 32, 53, 51, 12);
     m_editOUs = new QLineEdit(m_strOUs, m_content);
     m_editOUs->setObjectName(QStringLiteral("editOUs"));
     m_editOUs->setReadOnly(true);
@@ -127,7 +133,7 @@ void CReportPage::BuildControls() {
 
     if (m_spec.hasDays) {
         auto* daysLabel = new QLabel(m_spec.daysLabel, m_content);
-        place(daysLabel, 32, 79, 60, 10);
+        placeLabel(daysLabel, 32, 79, 56, 8);
         m_cmbDays = new QComboBox(m_content);
         m_cmbDays->setObjectName(QStringLiteral("cmbDays"));
         m_cmbDays->addItems(DayChoiceItems());
@@ -143,7 +149,7 @@ void CReportPage::BuildControls() {
         m_stcDaysLabel = new QLabel(QStringLiteral("days"), m_content);
         m_stcDaysLabel->setObjectName(QStringLiteral("stcDaysLabel"));
         m_stcDaysLabel->setBuddy(m_editCustomDays);
-        place(m_stcDaysLabel, 197, 97, 20, 10);
+        placeLabel(m_stcDaysLabel, 197, 97, 16, 8);
         ShowCustomDays(false);
     }
 
@@ -162,10 +168,12 @@ void CReportPage::BuildControls() {
     const int cy = m_spec.countLineShift;
     auto* countLabel = new QLabel(m_spec.countLabel, m_content);
     countLabel->setObjectName(QStringLiteral("stcCountLabel"));
-    countLabel->setGeometry(DuX(3), DuY(113 + cy), DuX(72), DuY(9));
+    countLabel->setGeometry(DuX(3), DuY(113 + cy), DuX(68), DuY(8));
+    countLabel->resize(std::max(countLabel->width(), countLabel->sizeHint().width()), countLabel->sizeHint().height());
     m_stcCount = new QLabel(m_content);
     m_stcCount->setObjectName(QStringLiteral("stcCount"));
-    m_stcCount->setGeometry(DuX(76), DuY(113 + cy), DuX(72), DuY(9));
+    m_stcCount->setGeometry(std::max(DuX(74), countLabel->geometry().right() + 6), countLabel->y(), DuX(72),
+                            countLabel->height());
 
     m_lnkSave = new CGenLinkButtons(kSaveLinkId, QString(), this);
     m_lnkSave->setObjectName(QStringLiteral("lnkSave"));

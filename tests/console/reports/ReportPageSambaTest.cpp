@@ -5,12 +5,16 @@
 #include "ReportPageFixture.h"
 
 #include "../../tollwick_reports/MimeParts.h"
+#include "OstrikKestrana/reports/CAnimation.h"
 #include "common/directory/UserRowRules.h"
+#include "support/gui/FindChild.h"
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFont>
+#include <QScrollBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -221,6 +225,32 @@ TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact) {
         EXPECT_FALSE(page->m_strMailAttachment.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(page->m_strMailAttachment).path()));
     }
+}
+
+// PNGs of each page after Generate, a narrow scrolled page and the wait
+// dialog, for people to look at; nothing is asserted about pixels.
+TEST_F(ReportPageSamba, Screenshots) {
+    for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
+        QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
+    }
+    QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
+    auto shoot = [](QWidget& widget, const QString& name) {
+        widget.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(widget.grab().save(QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png")) << name.toStdString();
+    };
+    for (ok::ReportKind kind : ok::console::ReportPagesInContainerOrder()) {
+        auto page = GeneratedPage(kind);
+        page->resize(1000, 520);
+        shoot(*page, QStringLiteral("report-page-%1-%2").arg(page->Spec().pageIndex, 2, 10, QLatin1Char('0')).arg(page->objectName()));
+        if (kind == ok::ReportKind::SoonToExpire) {
+            page->resize(640, 520);
+            FindChildOrFail<QScrollBar>(page.get(), "hScroll")->setValue(1);
+            shoot(*page, QStringLiteral("report-page-01-narrow-scrolled"));
+        }
+    }
+    ok::console::CAnimation wait(QString::fromUtf8(OK_PROGRAM_FOLDER));
+    shoot(wait, QStringLiteral("report-wait-dialog"));
 }
 
 }  // namespace
