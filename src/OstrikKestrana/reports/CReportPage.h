@@ -51,6 +51,10 @@ public:
     // temporary folder unless set).
     void SetScratchRoot(const QString& folder) { m_scratchRoot = folder; }
 
+    // The page container's call before the domain goes or the program ends:
+    // a save or mail worker still running is waited for.
+    void StopWorkers() { m_wait->Join(); }
+
     // Handlers of the page's controls.
     void OnGenerateReport();
     void OnSelectOUs();

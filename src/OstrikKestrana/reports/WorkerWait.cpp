@@ -26,7 +26,9 @@ WorkerWait::WorkerWait(CAnimation& dialog, DialogRunner& runner, QObject* parent
     connect(&m_timerWorker, &QTimer::timeout, this, &WorkerWait::OnTimer);
 }
 
-WorkerWait::~WorkerWait() {
+WorkerWait::~WorkerWait() { Join(); }
+
+void WorkerWait::Join() {
     if (m_worker.joinable()) m_worker.join();
 }
 

@@ -34,6 +34,9 @@ public:
     // when the thread could not be started (the dialog is then not shown).
     std::optional<bool> Run(const std::function<bool()>& work);
 
+    // Waits for a worker that is still running (none once Run has returned).
+    void Join();
+
     bool IsTimerActive() const { return m_timerWorker.isActive(); }
 
     // Tests: replaces the start of the thread (return false: it did not start).
