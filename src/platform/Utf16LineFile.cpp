@@ -48,7 +48,9 @@ bool Utf16LineFile::WriteText(const QString& path, const QString& text, QString*
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = Encode(text);
-    if (file.write(bytes) != bytes.size()) {
+    // A short write (a full disk, a file size limit) must never be committed
+    // as the whole file: the commit alone does not notice it, the flush does.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return fail(file.errorString());
     }

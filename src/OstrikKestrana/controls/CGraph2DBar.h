@@ -1,0 +1,88 @@
+#pragma once
+
+// One bar chart of the dashboard: a white header band with a picture, the
+// title and a refresh button, and below it the chart, or the text "Data not
+// available" in its place. The owner makes the series, fills them and
+// switches between chart and text; the panel lays out, paints, sets up the
+// chart and asks its owner for a recount when the refresh button is pressed.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QBarSeries;
+class QBarSet;
+class QBarCategoryAxis;
+class QChart;
+class QChartView;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QValueAxis;
+
+namespace ok::console {
+
+// What a panel needs of its owner to ask for a recount. A panel whose parent
+// is not one ignores its refresh button.
+class ChartRefreshHost {
+public:
+    virtual ~ChartRefreshHost() = default;
+    // True while any panel's own recount runs.
+    virtual bool AnyChartRefreshing() const = 0;
+    // Starts the owner's timer CHART_ID (the panel's m_nChartId) with MS.
+    virtual void StartChartTimer(int chartId, int ms) = 0;
+};
+
+class CGraph2DBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CGraph2DBar(QWidget* parent = nullptr);
+
+    QChart* GetChart() const { return m_chart; }
+    QChartView* GetChartCtrl() const { return m_wndChart; }
+    QPushButton* RefreshButton() const { return m_btnRefresh; }
+    QLabel* NoDataText() const { return m_stcNoData; }
+
+    // Removes every data point of every series, when there are any.
+    void ClearSeriesData();
+    // Appends a bar series named NAME (a legend entry) to the chart and to m_lstSeries.
+    void AddBarSeries(const QString& name);
+    // Adds VALUE as the next point of SERIES (an entry of m_lstSeries) and
+    // sets m_bHasData; a non-null CATEGORY names the point's place on the axis.
+    void AddDataPoint(QBarSet* series, double value, const QString& category = QString());
+    // Value labels and tooltips on, the axes fitted to the points, redrawn.
+    void ApplyChartType();
+    // True: "Data not available" in place of the chart; false: the chart.
+    void ShowNoData(bool noData);
+
+    // The refresh button: asks the owner for a recount of this chart.
+    void OnRefresh();
+
+    int m_nChartType = 5;  // the bars' fill style; 5, the default style, is the only one used
+    bool m_bHasData = false;
+    int m_nChartId = 0;    // the owner's timer the refresh button starts; 0 switches it off
+    QString m_strTitle;
+    QList<QBarSet*> m_lstSeries;  // owned by the chart, in the order of AddBarSeries
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FitValueAxis();
+
+    bool m_bTooltips = false;  // the bars tell their value under the mouse
+    QChart* m_chart = nullptr;
+    QChartView* m_wndChart = nullptr;
+    QBarSeries* m_bars = nullptr;
+    QBarCategoryAxis* m_categoryAxis = nullptr;
+    QValueAxis* m_valueAxis = nullptr;
+    QStringList m_categories;
+    QLabel* m_picture = nullptr;
+    QFrame* m_line = nullptr;
+    QLabel* m_stcNoData = nullptr;
+    QPushButton* m_btnRefresh = nullptr;
+};
+
+}  // namespace ok::console

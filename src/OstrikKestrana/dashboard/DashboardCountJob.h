@@ -1,0 +1,55 @@
+#pragma once
+
+// The dashboard's count as its worker runs it: find the domain's folder,
+// read the connection settings, test the account, query and count. Plain
+// values in and out; no widget, so it runs on the worker and in tests.
+
+#include "OstrikKestrana/dashboard/DashboardCounts.h"
+#include "common/settingsfiles/AdsSettingFile.h"
+
+#include <QString>
+
+#include <atomic>
+
+namespace ok::console {
+
+// The directory calls of a count; tests put a fake in its place.
+class DashboardDirectory {
+public:
+    virtual ~DashboardDirectory() = default;
+    virtual bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
+                                        const QString& server, QString* errorText) = 0;
+    virtual bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
+                                    const QString& password, const ok::Clock* clock) = 0;
+};
+
+// The console's directory.
+DashboardDirectory& ConsoleDashboardDirectory();
+
+// The connection settings of DOMAIN (a folder under DATA_ROOT/info, named
+// ignoring case): the first matching folder whose AdsSettingFile can be read.
+// Every value is empty when none can.
+DomainConnectionSettings ReadDashboardDomainSettings(const QString& dataRoot, const QString& domain);
+
+struct DashboardCountRequest {
+    QString dataRoot;
+    QString domain;  // trimmed
+    int kind = kAllDashboardKinds;
+    DashboardDirectory* directory = nullptr;
+    const ok::Clock* clock = nullptr;
+};
+
+struct DashboardCountResult {
+    int kind = kAllDashboardKinds;
+    // False when the settings could not be read or the account test failed:
+    // the counts of the kind are 0 and the user is told.
+    bool accountOk = false;
+    QString domainRead;  // line 1 of the settings read, empty when none was
+    QString errorText;   // the account test's error, empty otherwise
+    DashboardCounts counts;  // only the counts of KIND (all four for -1) mean anything
+};
+
+// Runs one count. With STOP set before the query, nothing is queried.
+DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, const std::atomic<bool>& stop);
+
+}  // namespace ok::console

@@ -1,0 +1,65 @@
+#include "OstrikKestrana/schedules/CScheduledReportSheet.h"
+
+#include "OstrikKestrana/schedules/CScheduleAdd_Modify.h"
+#include "OstrikKestrana/schedules/CSchedule_ReportType.h"
+#include "OstrikKestrana/schedules/CScheduledEmailSettings.h"
+#include "OstrikKestrana/schedules/ScheduleWizardRules.h"
+
+#include <QKeyEvent>
+
+namespace ok::console {
+
+CScheduledReportSheet::CScheduledReportSheet(const ConsoleServices& services, QWidget* parent)
+    : QWizard(parent), m_services(services) {
+    setObjectName(QStringLiteral("CScheduledReportSheet"));
+    setWizardStyle(QWizard::ClassicStyle);
+    // Each page is set up once; Back keeps what the user did.
+    setOptions(QWizard::IndependentPages | QWizard::HaveHelpButton | QWizard::NoBackButtonOnStartPage);
+    m_pageReportType = new CSchedule_ReportType(*this);
+    m_pageEntries = new CScheduleAdd_Modify(*this);
+    m_pageEmail = new CScheduledEmailSettings(*this);
+    setPage(ReportTypePage, m_pageReportType);
+    setPage(EntriesPage, m_pageEntries);
+    setPage(EmailPage, m_pageEmail);
+    setStartId(ReportTypePage);
+    setWindowTitle(m_strTitle);
+    resize(620, 640);
+    connect(this, &QWizard::helpRequested, this, &CScheduledReportSheet::OnHelp);
+    connect(this, &QWizard::currentIdChanged, this, &CScheduledReportSheet::ShowPageCaption);
+}
+
+CScheduledReportSheet::~CScheduledReportSheet() = default;
+
+void CScheduledReportSheet::PresetReportType(int code) {
+    m_nReportType = code;
+    m_bPreset = true;
+    m_pageReportType->m_nReportType = code;
+    m_pageReportType->m_bPreset = true;
+    m_pageReportType->m_nPresetDays = m_nPresetDays;
+    if (const auto titles = PresetPageTitles(code)) {
+        m_pageReportType->m_strCaption = titles->reportType;
+        m_pageEntries->m_strCaption = titles->entries;
+        m_pageEmail->m_strCaption = titles->email;
+        ShowPageCaption(currentId());
+    }
+}
+
+void CScheduledReportSheet::OnHelp() {
+    if (m_services.help != nullptr) m_services.help->ShowHelp(kHelpTopicScheduledReport);
+}
+
+void CScheduledReportSheet::ShowPageCaption(int id) {
+    const auto* current = qobject_cast<const CPropertyPageExGen*>(page(id < 0 ? startId() : id));
+    if (current != nullptr) setWindowTitle(current->m_strCaption);
+}
+
+void CScheduledReportSheet::keyPressEvent(QKeyEvent* event) {
+    // Esc never ends the wizard; its Cancel button does.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWizard::keyPressEvent(event);
+}
+
+}  // namespace ok::console

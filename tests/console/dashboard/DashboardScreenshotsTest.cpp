@@ -1,0 +1,66 @@
+// Writes PNGs of the dashboard for people to look at; asserts nothing about pixels.
+#include <gtest/gtest.h>
+
+#include "DashboardTestSupport.h"
+#include "OstrikKestrana/dashboard/CDomainDashboard.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
+#include "support/TestDomainFolder.h"
+#include "support/TestFiles.h"
+#include "support/gui/ConsoleTestServices.h"
+#include "support/gui/ScopedConfigHome.h"
+
+#include <QDir>
+#include <QFont>
+#include <QPushButton>
+#include <QTest>
+
+namespace ok::console {
+namespace {
+
+using ok::test::DashboardUser;
+
+class DashboardScreenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
+            QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
+        }
+        t.Services().dataRoot = data.Path();
+        ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
+    }
+
+    void Shoot(const QList<DashboardUser>& users, const QString& name) {
+        directory.users = users;
+        CMainFrame frame(t.Services());
+        CDomainDashboard page(t.Services(), nullptr, &directory);
+        page.resize(1000, 700);
+        page.show();
+        page.SetDomain(QStringLiteral("OKTEST.LAN     "));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !page.Body()->CountRunning() && page.Body()->ChartById(104)->RefreshButton()->isEnabled();
+            },
+            10000));
+        QTest::qWait(100);
+        QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
+        EXPECT_TRUE(page.grab().save(QStringLiteral(OK_SCREENSHOT_DIR "/") + name + ".png")) << name.toStdString();
+    }
+
+    ok::test::ScopedConfigHome config;
+    ok::test::TempDir data;
+    ok::test::ConsoleTestServices t;
+    ok::test::FakeDashboardDirectory directory;
+};
+
+TEST_F(DashboardScreenshots, TestDomainWithBars) {
+    const QDateTime now = t.clock.Now();
+    QList<DashboardUser> users;
+    for (int i = 0; i < 12; ++i) users.append({now.addDays(2 + 2 * i), "x", now.addDays(-i * 3), "x", i * 3, "x"});
+    for (int i = 0; i < 5; ++i) users.append({now.addDays(-4 - 5 * i), "x"});
+    Shoot(users, "dashboard-counts");
+}
+
+TEST_F(DashboardScreenshots, EmptyDomain) { Shoot({}, "dashboard-no-data"); }
+
+}  // namespace
+}  // namespace ok::console

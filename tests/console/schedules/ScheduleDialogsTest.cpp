@@ -1,0 +1,179 @@
+// The time dialogs offscreen: what they hand back, their refusals, their
+// presets, and Esc.
+#include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
+#include "ScheduleTestKit.h"
+#include "support/gui/FindChild.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ok::console {
+namespace {
+
+using ok::test::Click;
+using ok::test::FindChildOrFail;
+using ok::test::SetChecked;
+
+class TimeDialogs : public ::testing::Test {
+protected:
+    ok::test::ConsoleTestServices t;
+};
+
+TEST_F(TimeDialogs, WeeklyDaysMondayFirstAndNoDayRefused) {
+    CScheduleWeekly weekly(t.Services());
+    weekly.InitDialog();
+    EXPECT_EQ(FindChildOrFail<QDateEdit>(&weekly, "startDate")->date(), QDate(2026, 3, 2));  // the clock's today
+    EXPECT_EQ(FindChildOrFail<QComboBox>(&weekly, "hour")->currentText(), "00");
+    EXPECT_EQ(FindChildOrFail<QComboBox>(&weekly, "minute")->count(), 60);
+
+    Click(&weekly, "ok");
+    EXPECT_EQ(t.sink.Texts(), QStringList{"Please select week day."});
+    EXPECT_NE(weekly.result(), QDialog::Accepted);
+
+    SetChecked(&weekly, "daySun", true);
+    SetChecked(&weekly, "dayMon", true);
+    FindChildOrFail<QComboBox>(&weekly, "hour")->setCurrentText("07");
+    FindChildOrFail<QComboBox>(&weekly, "minute")->setCurrentText("05");
+    Click(&weekly, "ok");
+    EXPECT_EQ(weekly.result(), QDialog::Accepted);
+    EXPECT_EQ(weekly.m_strDays, "Mon,Sun");
+    EXPECT_EQ(weekly.m_strHour, "07");
+    EXPECT_EQ(weekly.m_strMinute, "05");
+    EXPECT_EQ(weekly.m_dtStart, QDate(2026, 3, 2));
+}
+
+TEST_F(TimeDialogs, MonthlyMonthsWarningsAndTheMonthDialog) {
+    // A new entry whose months were never chosen: "every", no warning on 31.
+    {
+        CScheduleMonthly monthly(t.Services());
+        monthly.InitDialog();
+        Click(&monthly, "ok");
+        EXPECT_EQ(t.sink.Texts(), QStringList{"Please select date."});
+        SetChecked(&monthly, "day31", true);
+        SetChecked(&monthly, "day1", true);
+        Click(&monthly, "ok");
+        EXPECT_EQ(monthly.result(), QDialog::Accepted);
+        EXPECT_EQ(monthly.m_strDays, "1,31");
+        EXPECT_EQ(monthly.m_strMonths, "every");
+    }
+    // April and June with day 31: the warning, the dialog stays; the next
+    // "Select Months" starts from April and June and Cancel keeps them.
+    t.sink.Clear();
+    CScheduleMonthly monthly(t.Services());
+    monthly.InitDialog();
+    t.runner.Answer([](QDialog& dialog) {
+        Click(&dialog, "selected");
+        SetChecked(&dialog, "monthApr", true);
+        SetChecked(&dialog, "monthJune", true);
+        Click(&dialog, "ok");
+        return dialog.result();
+    });
+    Click(&monthly, "selectMonths");
+    EXPECT_EQ(monthly.m_strMonths, "Apr,June");
+    SetChecked(&monthly, "day31", true);
+    Click(&monthly, "ok");
+    EXPECT_EQ(t.sink.Texts(),
+              QStringList{"The day of month to run is set to 31.This day is not valid for the months."});
+    EXPECT_NE(monthly.result(), QDialog::Accepted);
+
+    bool presetSeen = false;
+    t.runner.Answer([&presetSeen](QDialog& dialog) {
+        presetSeen = FindChildOrFail<QCheckBox>(&dialog, "monthApr")->isChecked() &&
+                     FindChildOrFail<QCheckBox>(&dialog, "monthJune")->isChecked() &&
+                     !FindChildOrFail<QCheckBox>(&dialog, "monthJan")->isChecked();
+        return int(QDialog::Rejected);
+    });
+    Click(&monthly, "selectMonths");
+    EXPECT_TRUE(presetSeen);
+    EXPECT_EQ(monthly.m_strMonths, "Apr,June");
+
+    // July added: 31 is valid now.
+    t.runner.Answer([](QDialog& dialog) {
+        SetChecked(&dialog, "monthJul", true);
+        Click(&dialog, "ok");
+        return dialog.result();
+    });
+    Click(&monthly, "selectMonths");
+    Click(&monthly, "ok");
+    EXPECT_EQ(monthly.result(), QDialog::Accepted);
+    EXPECT_EQ(monthly.m_strMonths, "Apr,June,Jul");
+
+    // Cancelling "Select Months" on a new entry makes the months "every".
+    CScheduleMonthly fresh(t.Services());
+    fresh.InitDialog();
+    fresh.m_strMonths = "Feb";
+    t.runner.Answer(QDialog::Rejected);
+    Click(&fresh, "selectMonths");
+    EXPECT_EQ(fresh.m_strMonths, "every");
+}
+
+TEST_F(TimeDialogs, SelectMonthsAllTwelveByHandAndNoneRefused) {
+    CSelectMonths months(t.Services());
+    months.InitDialog();
+    // "All": every box ticked and disabled.
+    auto* jan = FindChildOrFail<QCheckBox>(&months, "monthJan");
+    EXPECT_TRUE(jan->isChecked());
+    EXPECT_FALSE(jan->isEnabled());
+    Click(&months, "selected");
+    EXPECT_FALSE(jan->isChecked());
+    Click(&months, "ok");
+    EXPECT_EQ(t.sink.Texts(), QStringList{"Please select at least one month."});
+    EXPECT_NE(months.result(), QDialog::Accepted);
+    for (const char* name : {"Jan", "Feb", "Mar", "Apr", "May", "June", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+        SetChecked(&months, QStringLiteral("month") + name, true);
+    Click(&months, "ok");
+    EXPECT_EQ(months.result(), QDialog::Accepted);
+    EXPECT_EQ(months.m_strMonths, "every");
+    EXPECT_TRUE(months.m_bHas31DayMonth && months.m_bHas30DayMonth && months.m_bHasFebruary);
+}
+
+TEST_F(TimeDialogs, PresetsFromAnEntry) {
+    CScheduleMonthly monthly(t.Services());
+    monthly.m_bModify = true;
+    monthly.m_strHour = "18";
+    monthly.m_strMinute = "30";
+    monthly.m_strStartDate = "1/4/2014";
+    monthly.m_strDays = "1,15";
+    monthly.m_strMonths = "Feb";
+    monthly.InitDialog();
+    EXPECT_EQ(FindChildOrFail<QComboBox>(&monthly, "hour")->currentText(), "18");
+    EXPECT_EQ(FindChildOrFail<QComboBox>(&monthly, "minute")->currentText(), "30");
+    EXPECT_EQ(FindChildOrFail<QDateEdit>(&monthly, "startDate")->date(), QDate(2014, 4, 1));
+    EXPECT_TRUE(FindChildOrFail<QCheckBox>(&monthly, "day15")->isChecked());
+    EXPECT_FALSE(FindChildOrFail<QCheckBox>(&monthly, "day2")->isChecked());
+    // The stored months feed the warning: day 30 with only February.
+    SetChecked(&monthly, "day30", true);
+    Click(&monthly, "ok");
+    EXPECT_EQ(t.sink.Texts(),
+              QStringList{"The day of month to run is set to 30.This day is not valid for the months."});
+
+    CScheduleWeekly weekly(t.Services());
+    weekly.m_bModify = true;
+    weekly.m_strStartDate = "not a date";
+    weekly.m_strDays = "Tue,Sat";
+    weekly.InitDialog();
+    EXPECT_EQ(FindChildOrFail<QDateEdit>(&weekly, "startDate")->date(), QDate(2026, 3, 2));
+    EXPECT_TRUE(FindChildOrFail<QCheckBox>(&weekly, "dayTue")->isChecked());
+    EXPECT_TRUE(FindChildOrFail<QCheckBox>(&weekly, "daySat")->isChecked());
+    EXPECT_FALSE(FindChildOrFail<QCheckBox>(&weekly, "dayMon")->isChecked());
+}
+
+TEST_F(TimeDialogs, EscClosesOnlyTheMonthDialog) {
+    CScheduleDaily daily(t.Services());
+    daily.InitDialog();
+    daily.show();
+    QTest::keyClick(&daily, Qt::Key_Escape);
+    EXPECT_TRUE(daily.isVisible());
+    CSelectMonths months(t.Services());
+    months.InitDialog();
+    months.show();
+    QTest::keyClick(&months, Qt::Key_Escape);
+    EXPECT_FALSE(months.isVisible());
+}
+
+}  // namespace
+}  // namespace ok::console
