@@ -4,10 +4,7 @@
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
 
-#if __has_include("OstrikKestrana/schedules/CScheduledReportSheet.h")
-#define OK_SCHEDULE_WIZARD_PRESENT 1
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
-#endif
 
 namespace ok::console {
 
@@ -46,7 +43,6 @@ std::optional<RecipientChoice> RunReportRecipientDialog(const ConsoleServices& s
     return RecipientChoice{dialog.m_strSubject, dialog.m_strRecipients, dialog.m_strFormat};
 }
 
-#ifdef OK_SCHEDULE_WIZARD_PRESENT
 bool RunReportScheduleWizard(const ConsoleServices& services, QWidget* parent, const ScheduleRequest& request) {
     CScheduledReportSheet sheet(services, parent);
     sheet.m_nPresetDays = request.presetDays;
@@ -58,9 +54,5 @@ bool RunReportScheduleWizard(const ConsoleServices& services, QWidget* parent, c
     return services.dialogs->Run(sheet) != QDialog::Rejected;
 }
 
-#else
-// Until the scheduled-report wizard is in the console, Schedule counts as cancelled.
-bool RunReportScheduleWizard(const ConsoleServices&, QWidget*, const ScheduleRequest&) { return false; }
-#endif
 
 }  // namespace ok::console

@@ -55,9 +55,4 @@ const QList<ReportKind>& ReportPagesInContainerOrder() {
     return order;
 }
 
-QStringList DayChoiceItems() {
-    return {QStringLiteral("1 Day"),   QStringLiteral("7 Days"),   QStringLiteral("15 Days"),
-            QStringLiteral("30 Days"), QStringLiteral("All Days"), QStringLiteral("Custom")};
-}
-
 }  // namespace ok::console

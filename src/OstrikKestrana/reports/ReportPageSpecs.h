@@ -4,6 +4,7 @@
 // choice, control ids, the container page index and the report kind (whose
 // title, columns and file layout come from the shared report-kind table).
 
+#include "OstrikKestrana/schedules/ScheduleWizardRules.h"
 #include "common/reportdocs/ReportKinds.h"
 
 #include <QList>
@@ -44,9 +45,9 @@ const ReportPageSpec& ReportPageSpecOf(ReportKind kind);
 // The six pages in container order (pages 1, 2, 3, 4, 5 and 10).
 const QList<ReportKind>& ReportPagesInContainerOrder();
 
-// The items of the day choice, in order; "Custom" is index 5.
-QStringList DayChoiceItems();
-inline constexpr int kCustomDaysIndex = 5;
+// The items of the day choice (DayChoiceItems) are the wizard's own, and
+// "Custom" is index 5 in both.
+inline constexpr int kCustomDaysIndex = kCustomDayChoice;
 inline constexpr int kDefaultDaysIndex = 1;  // "7 Days"
 
 }  // namespace ok::console
