@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <cstdlib>
 
@@ -130,7 +129,7 @@ TEST_F(ReportPageSamba, EveryPageListsWhatTheDomainControllerSays) {
     const QString dn = soon->Report().CellText(0, 1);
     EXPECT_TRUE(dn.startsWith("CN=" + s_tag + "soon,", Qt::CaseInsensitive)) << dn.toStdString();
     EXPECT_EQ(soon->Report().CellText(0, 4), ComputedExpiry(SambaFixture::Get(), dn));
-    EXPECT_EQ(soon->Report().CellText(0, 3), s_tag.isEmpty() ? "" : "soon@oktest.lan");
+    EXPECT_EQ(soon->Report().CellText(0, 3), "soon@oktest.lan");
 
     auto never = GeneratedPage(ok::ReportKind::NeverExpires);
     EXPECT_EQ(never->Report().CellText(0, 2), "mail address not specified !");
