@@ -161,6 +161,19 @@ TEST_F(ReportPageTest, CustomShowsTheNumberFieldAndItKeepsItsTextWhileHidden) {
     EXPECT_EQ(never->findChild<QComboBox*>("cmbDays"), nullptr);
 }
 
+TEST_F(ReportPageTest, ButtonsTellWhatTheyDoAndEnterOrEscLeaveThePageShown) {
+    auto page = Page(ok::ReportKind::ChangeAtNextLogon);
+    page->show();
+    EXPECT_EQ(FindChildOrFail<QPushButton>(page.get(), "btnGenerate")->toolTip(), "Generate report");
+    EXPECT_EQ(FindChildOrFail<QPushButton>(page.get(), "btnSelectOUs")->toolTip(), "Select OUs");
+    EXPECT_EQ(FindChildOrFail<QPushButton>(page.get(), "btnSchedule")->toolTip(), "Schedule report");
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(page.get(), &press);
+        EXPECT_TRUE(page->isVisible()) << key;
+    }
+}
+
 TEST_F(ReportPageTest, BelowSixHundredFiftyPixelsTheUpperControlsScrollAndTheGridAndLinksStay) {
     auto page = Page(ok::ReportKind::SoonToExpire);
     page->show();
