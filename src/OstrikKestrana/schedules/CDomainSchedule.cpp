@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,16 +63,17 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
+    m_pScroll = new QScrollArea(this);
+    m_pScroll->setObjectName(QStringLiteral("scrollArea"));
+    m_pScroll->setFrameShape(QFrame::NoFrame);
+    m_pScroll->setWidgetResizable(true);
+    outer->addWidget(m_pScroll);
+    auto* content = new QWidget(m_pScroll);
     content->setObjectName(QStringLiteral("scheduleContent"));
     content->setAutoFillBackground(true);
     content->setPalette(white);
     content->setMinimumSize(620, 440);
-    scroll->setWidget(content);
+    m_pScroll->setWidget(content);
 
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -157,9 +159,11 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
 
 CDomainSchedule::~CDomainSchedule() = default;
 
-void CDomainSchedule::LoadDomainSchedules(const QString& domain) {
+void CDomainSchedule::OnMouseWheel(int angleDelta) { m_wheel.Scroll(m_pScroll->verticalScrollBar(), angleDelta); }
+
+bool CDomainSchedule::LoadDomainSchedules(const QString& domain) {
     const QString folder = ExistingDomainFolder(m_services.dataRoot, domain.trimmed());
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty()) return false;
     // Nothing of an earlier load survives: the list is always read afresh.
     m_listSchedules.clear();
     m_comboSchedules->clear();
@@ -170,7 +174,7 @@ void CDomainSchedule::LoadDomainSchedules(const QString& domain) {
     }
     if (listed.empty()) {
         ShowTexts(QStringLiteral("Schedule_1"), QStringLiteral("-"), {}, {}, {}, {}, {}, QStringLiteral("Static"));
-        return;
+        return true;
     }
     const ScheduleAccountStruct& last = m_listSchedules.back();
     ShowRecord(last);
@@ -178,6 +182,7 @@ void CDomainSchedule::LoadDomainSchedules(const QString& domain) {
     for (int i = 0; i < m_comboSchedules->count() && selected < 0; ++i)
         if (m_comboSchedules->itemText(i).compare(last.m_strName, Qt::CaseInsensitive) == 0) selected = i;
     m_comboSchedules->setCurrentIndex(selected);
+    return true;
 }
 
 void CDomainSchedule::ShowTexts(const QString& name, const QString& description, const QString& ous,

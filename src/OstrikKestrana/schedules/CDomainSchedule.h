@@ -4,6 +4,7 @@
 // reports, shows the chosen one read-only, and adds, modifies and removes
 // them through the scheduled-report wizard.
 
+#include "OstrikKestrana/domains/PageWheel.h"
 #include "OstrikKestrana/shell/ConsoleServices.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 
@@ -15,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QToolButton;
 
 namespace ok::console {
@@ -28,11 +30,13 @@ public:
     ~CDomainSchedule() override;
 
     // What the page container calls each time the page is shown.
-    void Load(const QString& domain) { LoadDomainSchedules(domain); }
+    bool Load(const QString& domain) { return LoadDomainSchedules(domain); }
+    // A wheel turn from outside the page: one line per notch.
+    void OnMouseWheel(int angleDelta);
 
     // Empties the list and re-reads every schedule file of DOMAIN; the last
-    // file read is shown. A domain without a folder changes nothing.
-    void LoadDomainSchedules(const QString& domain);
+    // file read is shown. A domain without a folder changes nothing (false).
+    bool LoadDomainSchedules(const QString& domain);
 
     void OnScheduleSelChange();
     void OnAddSchedule();
@@ -51,6 +55,8 @@ private:
     const ConsoleServices& m_services;
     std::vector<ScheduleAccountStruct> m_listSchedules;
     QString m_strSelectedSchedule;
+    QScrollArea* m_pScroll = nullptr;
+    WheelLineScroller m_wheel;
     QComboBox* m_comboSchedules = nullptr;
     QToolButton* m_btnAddSchedule = nullptr;
     QToolButton* m_btnModifySchedule = nullptr;

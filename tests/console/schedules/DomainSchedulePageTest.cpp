@@ -4,12 +4,15 @@
 #include "ScheduleTestKit.h"
 #include "support/gui/FindChild.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -96,8 +99,20 @@ TEST_F(SchedulePage, LoadsSortedShowsTheLastAndNeverKeepsStaleRecords) {
 
     // An unknown domain changes nothing.
     console.WriteSchedule(Schedule("delta", {}));
-    page.LoadDomainSchedules("OTHER.LAN");
+    EXPECT_FALSE(page.Load("OTHER.LAN"));
     EXPECT_TRUE(Items().isEmpty());
+}
+
+TEST_F(SchedulePage, AWheelTurnFromOutsideScrollsALineANotch) {
+    page.resize(400, 200);
+    page.show();
+    QApplication::processEvents();
+    auto* bar = FindChildOrFail<QScrollArea>(&page, "scrollArea")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    page.OnMouseWheel(-120);
+    EXPECT_EQ(bar->value(), bar->singleStep());
+    page.OnMouseWheel(120);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(SchedulePage, RemoveSelectsTheItemBeforeAndDeletesOnlyAnExactName) {
