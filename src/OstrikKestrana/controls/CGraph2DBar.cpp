@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QCursor>
 #include <QFrame>
+#include <QLegend>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -70,6 +71,11 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent) {
     m_chart->setBackgroundRoundness(0);
     m_chart->setDropShadowEnabled(false);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // Small margins and legend text, so the three names fit a narrow panel.
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    QFont legendFont = m_chart->legend()->font();
+    legendFont.setPixelSize(10);
+    m_chart->legend()->setFont(legendFont);
     m_bars = new QBarSeries(m_chart);
     m_chart->addSeries(m_bars);
     m_categoryAxis = new QBarCategoryAxis(m_chart);
@@ -167,8 +173,9 @@ void CGraph2DBar::FitValueAxis() {
     for (const QBarSet* series : m_lstSeries) {
         for (int i = 0; i < series->count(); ++i) top = std::max(top, series->at(i));
     }
-    // Whole steps, and room above the highest bar for its label.
-    const double step = std::max(1.0, std::ceil(top / 5.0));
+    // Whole steps, few enough for the labels of a small chart, and room above
+    // the highest bar for its label.
+    const double step = std::max(1.0, std::ceil(top / 3.0));
     const double upper = step * (std::ceil(top / step) + 1);
     m_valueAxis->setRange(0, upper);
     m_valueAxis->setTickType(QValueAxis::TicksDynamic);

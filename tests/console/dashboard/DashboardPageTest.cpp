@@ -4,7 +4,7 @@
 
 #include "DashboardTestSupport.h"
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
-#include "OstrikKestrana/dashboard/DashboardBusySeam.h"
+#include "OstrikKestrana/domains/COstrikTabCtrl.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "support/TestDomainFolder.h"
 #include "support/TestFiles.h"
@@ -28,14 +28,6 @@ namespace {
 
 using ok::test::DashboardUser;
 
-class FakeTabs final : public DomainTabsSeam, public DomainTabsBusySeam {
-public:
-    int GetActiveTab() const override { return 0; }
-    QString GetTabLabel(int) const override { return QStringLiteral("OKTEST.LAN     "); }
-    void SetBusy(bool value) override { busy = value; }
-    bool busy = false;
-};
-
 // Records what the dashboard looked like when it showed its message.
 class WatchingSink final : public MessageSink {
 public:
@@ -55,6 +47,8 @@ protected:
         t.Services().messages = &sink;
         now = t.clock.Now();
         ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
+        tabs.AddTab(new QWidget, QStringLiteral("OKTEST.LAN     "));
+        tabs.AddTab(new QWidget, QStringLiteral("OTHER.LAN     "));
         frame = std::make_unique<CMainFrame>(t.Services());
         frame->LinkMainView(nullptr, &tabs);
         page = std::make_unique<CDomainDashboard>(t.Services(), nullptr, &directory);
@@ -105,7 +99,7 @@ protected:
     ok::test::ConsoleTestServices t;
     WatchingSink sink;
     ok::test::FakeDashboardDirectory directory;
-    FakeTabs tabs;
+    COstrikTabCtrl tabs;
     QDateTime now;
     std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<CDomainDashboard> page;
@@ -156,14 +150,18 @@ TEST_F(DashboardPageTest, BusyFlagsHoldTheDomainWhileCounting) {
     directory.Block();
     SetUsers({{Days(3), "x"}});
     page->SetDomain(QStringLiteral("OKTEST.LAN"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->m_bDashboardBusy.load() && tabs.busy; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->m_bDashboardBusy.load() && tabs.m_bBusy; }, 5000));
     EXPECT_FALSE(remove->isEnabled());
+    tabs.SetActiveTab(1);  // a click on the other domain's tab
+    EXPECT_EQ(tabs.GetActiveTab(), 0);
     for (int id = 101; id <= 104; ++id) EXPECT_FALSE(Chart(id)->RefreshButton()->isEnabled()) << id;
 
     directory.Release();
     ASSERT_TRUE(WaitShown());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->m_bDashboardBusy.load() && !tabs.busy; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->m_bDashboardBusy.load() && !tabs.m_bBusy; }, 5000));
     EXPECT_TRUE(remove->isEnabled());
+    tabs.SetActiveTab(1);
+    EXPECT_EQ(tabs.GetActiveTab(), 1);
 }
 
 TEST_F(DashboardPageTest, CountsOnlyOnceTheMainFrameIsThere) {
@@ -203,7 +201,7 @@ TEST_F(DashboardPageTest, WrongPasswordZeroesOnlyItsKindAndEverythingIsSettledBe
     WindowCounts badAtMessage{-1, -1, -1};
     sink.onShow = [&] {
         countingAtMessage = Body()->CountRunning() || Body()->IsCounting();
-        frameBusyAtMessage = frame->m_bDashboardBusy.load() || tabs.busy;
+        frameBusyAtMessage = frame->m_bDashboardBusy.load() || tabs.m_bBusy;
         badAtMessage = Body()->Counts().Of(kKindBadPassword);
     };
 
@@ -250,7 +248,7 @@ TEST_F(DashboardPageTest, StoppingWaitsForTheWorkerAndDropsItsResult) {
     EXPECT_FALSE(InQuery());
     EXPECT_FALSE(Body()->CountRunning());
     EXPECT_FALSE(frame->m_bDashboardBusy.load());
-    EXPECT_FALSE(tabs.busy);
+    EXPECT_FALSE(tabs.m_bBusy);
     QTest::qWait(300);
     EXPECT_FALSE(Chart(101)->m_bHasData);
     EXPECT_TRUE(Body()->Counts().NothingCounted());

@@ -29,11 +29,11 @@ protected:
         ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
     }
 
-    void Shoot(const QList<DashboardUser>& users, const QString& name) {
+    void Shoot(const QList<DashboardUser>& users, const QString& name, QSize size = QSize(1000, 700)) {
         directory.users = users;
         CMainFrame frame(t.Services());
         CDomainDashboard page(t.Services(), nullptr, &directory);
-        page.resize(1000, 700);
+        page.resize(size);
         page.show();
         page.SetDomain(QStringLiteral("OKTEST.LAN     "));
         ASSERT_TRUE(QTest::qWaitFor(
@@ -58,6 +58,7 @@ TEST_F(DashboardScreenshots, TestDomainWithBars) {
     for (int i = 0; i < 12; ++i) users.append({now.addDays(2 + 2 * i), "x", now.addDays(-i * 3), "x", i * 3, "x"});
     for (int i = 0; i < 5; ++i) users.append({now.addDays(-4 - 5 * i), "x"});
     Shoot(users, "dashboard-counts");
+    Shoot(users, "dashboard-counts-narrow", QSize(670, 560));
 }
 
 TEST_F(DashboardScreenshots, EmptyDomain) { Shoot({}, "dashboard-no-data"); }
