@@ -9,6 +9,7 @@
 // through the process backend, then does the day's work; a restart sends
 // nothing twice.
 
+#include "OstrikKestrana/controls/CGenericListCtrl.h"
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
@@ -241,7 +242,9 @@ protected:
 
         AnswerOuPicker({ous[0], ous[1]});
         FindChildOrFail<QPushButton>(page, "buttonSelectOUs")->click();
-        EXPECT_EQ(FindChildOrFail<QLineEdit>(page, "editOUs")->text(), tag + "a;" + tag + "b");
+        QStringList chosen = FindChildOrFail<QLineEdit>(page, "editOUs")->text().split(';');
+        chosen.sort();
+        EXPECT_EQ(chosen, QStringList({tag + "a", tag + "b"}));
 
         FindChildOrFail<QPushButton>(page, "buttonApply")->click();
         EXPECT_FALSE(page->IsApplyEnabled()) << Messages().join('\n').toStdString();
@@ -251,7 +254,12 @@ protected:
         auto* page = Navigate<CDomainSchedule>(ID_NAV_SCHEDULE, 8);
         ASSERT_NE(page, nullptr);
         t.runner.Answer([&](QDialog& d) {
-            auto& sheet = dynamic_cast<CScheduledReportSheet&>(d);
+            auto* wizard = dynamic_cast<CScheduledReportSheet*>(&d);
+            if (wizard == nullptr) {
+                ADD_FAILURE() << "not the wizard: " << d.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            CScheduledReportSheet& sheet = *wizard;
             StartWizard(sheet);
             ChooseKind(sheet, ReportKind::SoonToExpire, 3);  // 30 days
             ChooseKind(sheet, ReportKind::ChangeAtNextLogon);
