@@ -217,11 +217,6 @@ void CDomainSchedule::OnScheduleSelChange() {
     if (shown != nullptr) ShowRecord(*shown);
 }
 
-int CDomainSchedule::RunWizard(CScheduledReportSheet& sheet) {
-    if (m_onWizardMade) m_onWizardMade(sheet);
-    return m_services.dialogs->Run(sheet);
-}
-
 void CDomainSchedule::OnAddSchedule() {
     const QString folder = ExistingDomainFolder(m_services.dataRoot, ActiveDomainName());
     if (folder.isEmpty() || !QFileInfo::exists(EmailSettingFilePath(folder))) {
@@ -229,7 +224,7 @@ void CDomainSchedule::OnAddSchedule() {
         if (!RunEmailAccountEditor(m_services, this)) return;
     }
     CScheduledReportSheet sheet(m_services, this);
-    if (RunWizard(sheet) != QDialog::Accepted) {
+    if (m_services.dialogs->Run(sheet) != QDialog::Accepted) {
         update();
         return;
     }
@@ -252,7 +247,7 @@ void CDomainSchedule::OnModifySchedule() {
         sheet.FillFromFile(stored->file);
         sheet.m_strStoredFileName = stored->fileName;
     }
-    if (RunWizard(sheet) != QDialog::Accepted) {
+    if (m_services.dialogs->Run(sheet) != QDialog::Accepted) {
         update();
         return;
     }

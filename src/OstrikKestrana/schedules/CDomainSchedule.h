@@ -9,7 +9,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -44,14 +43,10 @@ public:
 
     const std::vector<ScheduleAccountStruct>& Records() const { return m_listSchedules; }
 
-    // Tests may watch or fill the wizard before it runs.
-    std::function<void(CScheduledReportSheet&)> m_onWizardMade;
-
 private:
     void ShowRecord(const ScheduleAccountStruct& record);
     void ShowTexts(const QString& name, const QString& description, const QString& ous, const QString& times,
                    const QString& formats, const QString& reports, const QString& recipients, const QString& subject);
-    int RunWizard(CScheduledReportSheet& sheet);
 
     const ConsoleServices& m_services;
     std::vector<ScheduleAccountStruct> m_listSchedules;

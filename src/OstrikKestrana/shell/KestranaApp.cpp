@@ -1,5 +1,7 @@
 #include "OstrikKestrana/shell/KestranaApp.h"
 
+#include "OstrikKestrana/domains/CDomainADSSettings.h"
+#include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "OstrikKestrana/shell/DesktopSeams.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
@@ -99,8 +101,13 @@ bool COstrikKestranaApp::InitInstance() {
     m_services.serviceControl = m_serviceControl.get();
     m_services.programFolder = programFolder;
     m_services.dataRoot = dataRoot;
+    m_services.editConnectionSettings = [this](QWidget* parent, const QString& domain, const QString& user,
+                                               const QString& password) {
+        EditConnectionSettings(m_services, parent, domain, user, password);
+    };
 
     m_pMainWnd = std::make_unique<CMainFrame>(m_services);
+    m_pMainWnd->setCentralWidget(new COstrikKestranaView(m_services, m_pMainWnd.get()));
     // The program ends with the frame, also while a help window is open.
     m_app.setQuitOnLastWindowClosed(false);
     QObject::connect(m_pMainWnd.get(), &CMainFrame::frameClosed, &m_app, &QCoreApplication::quit,

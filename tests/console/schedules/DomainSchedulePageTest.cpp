@@ -142,31 +142,34 @@ TEST_F(SchedulePage, RemoveSelectsTheItemBeforeAndDeletesOnlyAnExactName) {
 }
 
 TEST_F(SchedulePage, AddAsksForAnAccountFirstThenRunsTheWizard) {
+    // The account editor cancelled: no wizard.
     page.OnAddSchedule();
     EXPECT_EQ(t.sink.Texts(), QStringList{"Email settings are not configured. Please configure."});
-    EXPECT_FALSE(t.runner.Ran().contains("CScheduledReportSheet"));
+    EXPECT_EQ(t.runner.Ran(), QStringList{"emailSettingsDialog"});
 
-    console.WriteEmailAccount();
+    // The editor ends with OK (having written the account): the wizard runs.
     t.sink.Clear();
-    page.m_onWizardMade = [this](CScheduledReportSheet& sheet) {
-        t.runner.Answer([this, &sheet](QDialog&) {
-            StartWizard(sheet);
-            ChooseKind(sheet, ReportKind::Expired, 0);
-            ChooseKind(sheet, ReportKind::ChangeAtNextLogon);
-            NextPage(sheet);
-            AnswerDaily(t.runner, 9, 30, QDate(2014, 3, 5));
-            Click(sheet.m_pageEntries, "daily");
-            AnswerWeekly(t.runner, 7, 0, QDate(2014, 4, 1), {"Mon", "Fri"});
-            Click(sheet.m_pageEntries, "weekly");
-            FillEntriesPage(sheet, "Nightly", "Every night", {"PDF", "CSV"});
-            NextPage(sheet);
-            FillEmailPage(sheet, "Night", "a@x.com,b@x.com");
-            Finish(sheet);
-            return sheet.result();
-        });
-    };
+    t.runner.Answer([this](QDialog&) {
+        console.WriteEmailAccount();
+        return int(QDialog::Accepted);
+    });
+    AnswerWizard(t.runner, [this](CScheduledReportSheet& sheet) {
+        ChooseKind(sheet, ReportKind::Expired, 0);
+        ChooseKind(sheet, ReportKind::ChangeAtNextLogon);
+        NextPage(sheet);
+        AnswerDaily(t.runner, 9, 30, QDate(2014, 3, 5));
+        Click(sheet.m_pageEntries, "daily");
+        AnswerWeekly(t.runner, 7, 0, QDate(2014, 4, 1), {"Mon", "Fri"});
+        Click(sheet.m_pageEntries, "weekly");
+        FillEntriesPage(sheet, "Nightly", "Every night", {"PDF", "CSV"});
+        NextPage(sheet);
+        FillEmailPage(sheet, "Night", "a@x.com,b@x.com");
+        Finish(sheet);
+    });
     page.OnAddSchedule();
-    EXPECT_TRUE(t.sink.Shown().isEmpty()) << t.sink.Texts().join("|").toStdString();
+    EXPECT_EQ(t.sink.Texts(), QStringList{"Email settings are not configured. Please configure."});
+    EXPECT_EQ(t.runner.Ran(), (QStringList{"emailSettingsDialog", "emailSettingsDialog", "CScheduledReportSheet",
+                                           "CScheduleDaily", "CScheduleWeekly"}));
     EXPECT_EQ(Items(), QStringList{"Nightly"});
     EXPECT_EQ(Combo()->currentText(), "Nightly");
     EXPECT_EQ(Field("description"), "Every night");
@@ -183,7 +186,7 @@ TEST_F(SchedulePage, AddAsksForAnAccountFirstThenRunsTheWizard) {
     EXPECT_EQ(page.Records().front(), added);
 
     // Cancel adds nothing.
-    page.m_onWizardMade = [this](CScheduledReportSheet&) { t.runner.Answer(QDialog::Rejected); };
+    t.runner.Answer(QDialog::Rejected);
     page.OnAddSchedule();
     EXPECT_EQ(Items(), QStringList{"Nightly"});
 }
@@ -199,26 +202,22 @@ TEST_F(SchedulePage, ModifyFindsTheFileIgnoringCaseRemoveOnlyAnExactName) {
     EXPECT_EQ(Items(), QStringList{"Nightly"});
     EXPECT_EQ(console.ScheduleFiles(), QStringList{"nightly"});
 
-    page.m_onWizardMade = [this](CScheduledReportSheet& sheet) {
+    AnswerWizard(t.runner, [this](CScheduledReportSheet& sheet) {
         EXPECT_TRUE(sheet.m_bModify);
         EXPECT_EQ(sheet.m_strScheduleName, "Nightly");
         EXPECT_EQ(sheet.m_strOUs, "Sales");
         EXPECT_EQ(sheet.m_arrOUDNs, QStringList{"OU=Sales,DC=oktest,DC=lan"});
         EXPECT_TRUE(sheet.m_bSoonToExpire);
         EXPECT_EQ(sheet.m_strSoonToExpireDays, "7");
-        t.runner.Answer([this, &sheet](QDialog&) {
-            StartWizard(sheet);
-            SetChecked(sheet.m_pageReportType, "kind2", false);
-            NextPage(sheet);
-            AnswerMonthly(t.runner, 18, 0, QDate(2014, 4, 1), {31}, {"Jan", "Mar"});
-            Click(sheet.m_pageEntries, "monthly");
-            NextPage(sheet);
-            Finish(sheet);
-            return sheet.result();
-        });
-    };
+        SetChecked(sheet.m_pageReportType, "kind2", false);
+        NextPage(sheet);
+        AnswerMonthly(t.runner, 18, 0, QDate(2014, 4, 1), {31}, {"Jan", "Mar"});
+        Click(sheet.m_pageEntries, "monthly");
+        NextPage(sheet);
+        Finish(sheet);
+    });
     page.OnModifySchedule();
-    EXPECT_TRUE(t.sink.Shown().size() == 1) << t.sink.Texts().join("|").toStdString();
+    EXPECT_EQ(t.sink.Shown().size(), 1) << t.sink.Texts().join("|").toStdString();  // the remove question
     EXPECT_EQ(console.ScheduleFiles(), QStringList{"nightly"});
     const auto file = ReadScheduleSettingFile(console.ScheduleFolder() + "/nightly");
     ASSERT_TRUE(file);

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,12 @@ QString AttachmentText(const ParsedMail& mail, const QString& name) {
     for (const MimeAttachment& a : mail.attachments)
         if (a.fileName == name) return Utf16FileText(a.content);
     return {};
+}
+
+QStringList SortedOus(const QString& ouText) {
+    QStringList names = ouText.split(QChar(u';'));
+    names.sort();
+    return names;
 }
 
 QStringList InFormats(const QString& title, const QStringList& formats = {"CSV", "HTML", "PDF"}) {
@@ -198,32 +205,29 @@ TEST_F(ScheduleDomain, TheWizardsScheduleIsMailedByTheScheduler) {
     CDomainSchedule page(console->t.Services());
     page.LoadDomainSchedules(F);
     ConsoleTestServices& t = console->t;
-    page.m_onWizardMade = [&](CScheduledReportSheet& sheet) {
-        t.runner.Answer([&](QDialog&) {
-            StartWizard(sheet);
-            ChooseKind(sheet, ReportKind::NeverExpires);
-            ChooseKind(sheet, ReportKind::ChangeAtNextLogon);
-            ChooseKind(sheet, ReportKind::SoonToExpire, 3);  // 30 days
-            AnswerOuPicker({ous[0], ous[1]});
-            Click(sheet.m_pageReportType, "selectOUs");
-            EXPECT_EQ(FindChildOrFail<QLineEdit>(sheet.m_pageReportType, "selectedOUs")->text(),
-                      tag + "a;" + tag + "b");
-            EXPECT_TRUE(NextPage(sheet)) << t.sink.Texts().join("|").toStdString();
-            AnswerDaily(t.runner, daily->first, daily->second, QDate(2014, 1, 1));
-            Click(sheet.m_pageEntries, "daily");
-            AnswerWeekly(t.runner, weekly->first, weekly->second, QDate(2014, 1, 1),
-                         {EnglishWeekdayShortName(today.dayOfWeek())});
-            Click(sheet.m_pageEntries, "weekly");
-            FillEntriesPage(sheet, "Nightly " + tag, "", {"CSV", "PDF", "HTML"});
-            EXPECT_TRUE(NextPage(sheet)) << t.sink.Texts().join("|").toStdString();
-            FillEmailPage(sheet, "Report " + tag, recipient);
-            EXPECT_TRUE(Finish(sheet)) << t.sink.Texts().join("|").toStdString();
-            return sheet.result();
-        });
-    };
+    AnswerWizard(t.runner, [&](CScheduledReportSheet& sheet) {
+        ChooseKind(sheet, ReportKind::NeverExpires);
+        ChooseKind(sheet, ReportKind::ChangeAtNextLogon);
+        ChooseKind(sheet, ReportKind::SoonToExpire, 3);  // 30 days
+        AnswerOuPicker({ous[0], ous[1]});
+        Click(sheet.m_pageReportType, "selectOUs");
+        // The picker lists the OUs in the directory's order.
+        EXPECT_EQ(SortedOus(FindChildOrFail<QLineEdit>(sheet.m_pageReportType, "selectedOUs")->text()),
+                  (QStringList{tag + "a", tag + "b"}));
+        EXPECT_TRUE(NextPage(sheet)) << t.sink.Texts().join("|").toStdString();
+        AnswerDaily(t.runner, daily->first, daily->second, QDate(2014, 1, 1));
+        Click(sheet.m_pageEntries, "daily");
+        AnswerWeekly(t.runner, weekly->first, weekly->second, QDate(2014, 1, 1),
+                     {EnglishWeekdayShortName(today.dayOfWeek())});
+        Click(sheet.m_pageEntries, "weekly");
+        FillEntriesPage(sheet, "Nightly " + tag, "", {"CSV", "PDF", "HTML"});
+        EXPECT_TRUE(NextPage(sheet)) << t.sink.Texts().join("|").toStdString();
+        FillEmailPage(sheet, "Report " + tag, recipient);
+        EXPECT_TRUE(Finish(sheet)) << t.sink.Texts().join("|").toStdString();
+    });
     page.OnAddSchedule();
     ASSERT_EQ(page.Records().size(), 1u) << t.sink.Texts().join("|").toStdString();
-    EXPECT_EQ(page.Records().front().m_strOUs, tag + "a;" + tag + "b");
+    EXPECT_EQ(SortedOus(page.Records().front().m_strOUs), (QStringList{tag + "a", tag + "b"}));
 
     Tollwick tollwick(root.Path(), dc.caFile, smtp.caFile);
     ASSERT_TRUE(tollwick.started);
@@ -248,8 +252,11 @@ TEST_F(ScheduleDomain, TheWizardsScheduleIsMailedByTheScheduler) {
         EXPECT_TRUE(soon.contains("\n" + tag + "soonb\t")) << soon.toStdString();
         EXPECT_FALSE(soon.contains(tag + "farb"));
         EXPECT_TRUE(AttachmentText(mail, "Soon To Expire Users Report.HTML").contains("<TD>" + tag + "soonb</TD>"));
-        for (const MimeAttachment& a : mail.attachments)
-            if (a.fileName.endsWith(".PDF")) EXPECT_TRUE(a.content.startsWith("%PDF-")) << a.fileName.toStdString();
+        for (const MimeAttachment& a : mail.attachments) {
+            if (a.fileName.endsWith(".PDF")) {
+                EXPECT_TRUE(a.content.startsWith("%PDF-")) << a.fileName.toStdString();
+            }
+        }
     }
 }
 
@@ -262,22 +269,18 @@ TEST_F(ScheduleDomain, AScheduleChangedInTheWizardIsRunAsChanged) {
     page.LoadDomainSchedules(F);
     const QString name = "Changed " + tag;
 
-    page.m_onWizardMade = [&](CScheduledReportSheet& sheet) {
-        t.runner.Answer([&](QDialog&) {
-            StartWizard(sheet);
-            ChooseKind(sheet, ReportKind::NeverExpires);
-            AnswerOuPicker({ous[0]});
-            Click(sheet.m_pageReportType, "selectOUs");
-            NextPage(sheet);
-            AnswerDaily(t.runner, first->first, first->second, QDate(2014, 1, 1));
-            Click(sheet.m_pageEntries, "daily");
-            FillEntriesPage(sheet, name, "", {"CSV"});
-            NextPage(sheet);
-            FillEmailPage(sheet, "Before " + tag, recipient);
-            Finish(sheet);
-            return sheet.result();
-        });
-    };
+    AnswerWizard(t.runner, [&](CScheduledReportSheet& sheet) {
+        ChooseKind(sheet, ReportKind::NeverExpires);
+        AnswerOuPicker({ous[0]});
+        Click(sheet.m_pageReportType, "selectOUs");
+        NextPage(sheet);
+        AnswerDaily(t.runner, first->first, first->second, QDate(2014, 1, 1));
+        Click(sheet.m_pageEntries, "daily");
+        FillEntriesPage(sheet, name, "", {"CSV"});
+        NextPage(sheet);
+        FillEmailPage(sheet, "Before " + tag, recipient);
+        Finish(sheet);
+    });
     page.OnAddSchedule();
     ASSERT_EQ(page.Records().size(), 1u) << t.sink.Texts().join("|").toStdString();
     {
@@ -293,25 +296,21 @@ TEST_F(ScheduleDomain, AScheduleChangedInTheWizardIsRunAsChanged) {
 
     // The change: another kind, OUs a and c, HTML only, the entry moved to a
     // later minute, a new subject.
-    page.m_onWizardMade = [&](CScheduledReportSheet& sheet) {
-        t.runner.Answer([&](QDialog&) {
-            StartWizard(sheet);
-            SetChecked(sheet.m_pageReportType, "kind2", false);
-            ChooseKind(sheet, ReportKind::ChangeAtNextLogon);
-            AnswerOuPicker({ous[0], ous[2]});
-            Click(sheet.m_pageReportType, "selectOUs");
-            NextPage(sheet);
-            auto* list = FindChildOrFail<QTreeWidget>(sheet.m_pageEntries, "entries");
-            list->topLevelItem(0)->setSelected(true);
-            AnswerDaily(t.runner, changed->first, changed->second, QDate(2014, 1, 1));
-            Click(sheet.m_pageEntries, "modifyEntry");
-            FillEntriesPage(sheet, name, "", {"HTML"});
-            NextPage(sheet);
-            FillEmailPage(sheet, "After " + tag, recipient);
-            Finish(sheet);
-            return sheet.result();
-        });
-    };
+    AnswerWizard(t.runner, [&](CScheduledReportSheet& sheet) {
+        SetChecked(sheet.m_pageReportType, "kind2", false);
+        ChooseKind(sheet, ReportKind::ChangeAtNextLogon);
+        AnswerOuPicker({ous[0], ous[2]});
+        Click(sheet.m_pageReportType, "selectOUs");
+        NextPage(sheet);
+        auto* list = FindChildOrFail<QTreeWidget>(sheet.m_pageEntries, "entries");
+        list->topLevelItem(0)->setSelected(true);
+        AnswerDaily(t.runner, changed->first, changed->second, QDate(2014, 1, 1));
+        Click(sheet.m_pageEntries, "modifyEntry");
+        FillEntriesPage(sheet, name, "", {"HTML"});
+        NextPage(sheet);
+        FillEmailPage(sheet, "After " + tag, recipient);
+        Finish(sheet);
+    });
     page.OnModifySchedule();
     EXPECT_EQ(console->ScheduleFiles(), QStringList{name});
 

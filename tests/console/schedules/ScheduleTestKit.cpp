@@ -28,7 +28,7 @@ ScheduleConsole::ScheduleConsole(const QString& domain, const QString& root)
     t.Services().dataRoot = dataRoot;
     const QString folder = QDir(InfoFolderPath(dataRoot)).filePath(domain);
     for (const char* sub : {"ScheduleSetting", "EmailSetting"}) QDir().mkpath(QDir(folder).filePath(sub));
-    tabs.labels = {TabLabelForDomain(domain)};
+    tabs.labels = {ok::TabLabelForDomain(domain)};
     frame = std::make_unique<ok::console::CMainFrame>(t.Services());
     frame->LinkMainView(nullptr, &tabs);
 }
@@ -133,6 +133,15 @@ void AnswerMonthly(ScriptedDialogRunner& runner, int hour, int minute, const QDa
             Click(&dialog, "selectMonths");
         }
         return PressOk(dialog);
+    });
+}
+
+void AnswerWizard(ScriptedDialogRunner& runner, std::function<void(CScheduledReportSheet&)> drive) {
+    runner.Answer([drive = std::move(drive)](QDialog& dialog) {
+        auto& sheet = dynamic_cast<CScheduledReportSheet&>(dialog);
+        StartWizard(sheet);
+        drive(sheet);
+        return sheet.result();
     });
 }
 

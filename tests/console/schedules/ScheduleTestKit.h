@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -69,6 +70,9 @@ void AnswerMonthly(ScriptedDialogRunner& runner, int hour, int minute, const QDa
                    const QStringList& months = {});
 
 // --- the wizard --------------------------------------------------------------
+// Queues the answer to the next wizard run: shown on its first page, driven
+// by DRIVE, answered with its result.
+void AnswerWizard(ScriptedDialogRunner& runner, std::function<void(ok::console::CScheduledReportSheet&)> drive);
 // Shows the wizard (as exec would) on its first page.
 void StartWizard(ok::console::CScheduledReportSheet& sheet);
 // Next or Finish; true when the wizard moved on (or finished).

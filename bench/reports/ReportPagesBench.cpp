@@ -1,0 +1,189 @@
+// Generate on a report page for 10,000 users, and saving its 10,000 rows in
+// each format, measured on the offscreen platform.
+//
+//   report_pages_bench                         synthetic users (no directory)
+//   report_pages_bench <server> <user> - <ou>  the users of OU on a real DC
+//                                              (password in OK_BENCH_PASSWORD)
+//
+// Generate runs on the window thread, so the window is unresponsive for the
+// whole of it; the figure beyond the directory query is what the page adds.
+// A save runs on a worker while the wait dialog is modal: the longest gap
+// between ticks of a 10 ms timer during the save is how long the window
+// stayed unresponsive then.
+
+#include "OstrikKestrana/reports/ReportDirectory.h"
+#include "OstrikKestrana/reports/ReportPageClasses.h"
+#include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/AdsSettingFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+using namespace ok::console;
+
+class SyntheticDirectory final : public ReportDirectory {
+public:
+    explicit SyntheticDirectory(int count) : m_count(count) {}
+    bool CheckDomainCredentials(const QString&, const QString&, const QString&, const QString&, QString*) override {
+        return true;
+    }
+    bool QueryUsersOfDomain(stDomainUsersResult* result, const QString&, const QString&, const QString&,
+                            const ok::Clock*) override {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < m_count; ++i) {
+            auto user = std::make_unique<CSelDomainUsersInfo>();
+            user->m_strName = QStringLiteral("user%1").arg(i, 6, 10, QLatin1Char('0'));
+            user->m_strDN = QStringLiteral("CN=%1,OU=Staff,DC=oktest,DC=lan").arg(user->m_strName);
+            user->m_strMail = user->m_strName + QStringLiteral("@oktest.lan");
+            user->m_tPasswordExpiry = now.addSecs(3600 + (i % 5) * 86400);
+            user->m_strPasswordExpiry = user->m_tPasswordExpiry.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+            user->m_tPasswordLastSet = user->m_tPasswordExpiry.addDays(-42);
+            user->m_strPasswordLastSet = user->m_tPasswordLastSet.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+            user->m_nDaysSinceSet = 38;
+            result->m_lstUsers.push_back(std::move(user));
+        }
+        return true;
+    }
+    bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList*, const QString& server, const QString& user,
+                         const QString& password, const ok::Clock* clock) override {
+        return QueryUsersOfDomain(result, server, user, password, clock);
+    }
+
+private:
+    int m_count;
+};
+
+// The live directory, timing its query.
+class TimedDirectory final : public ReportDirectory {
+public:
+    explicit TimedDirectory(ReportDirectory& inner) : m_inner(inner) {}
+    qint64 queryMs = 0;
+    bool CheckDomainCredentials(const QString& d, const QString& u, const QString& p, const QString& s,
+                                QString* e) override {
+        return m_inner.CheckDomainCredentials(d, u, p, s, e);
+    }
+    bool QueryUsersOfDomain(stDomainUsersResult* r, const QString& s, const QString& u, const QString& p,
+                            const ok::Clock* c) override {
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = m_inner.QueryUsersOfDomain(r, s, u, p, c);
+        queryMs = timer.elapsed();
+        return ok;
+    }
+    bool QueryUsersOfOUs(stDomainUsersResult* r, const QStringList* o, const QString& s, const QString& u,
+                         const QString& p, const ok::Clock* c) override {
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = m_inner.QueryUsersOfOUs(r, o, s, u, p, c);
+        queryMs = timer.elapsed();
+        return ok;
+    }
+
+private:
+    ReportDirectory& m_inner;
+};
+
+class Sink final : public MessageSink {
+public:
+    QMessageBox::StandardButton Show(QWidget*, MessageKind, const QString& text) override {
+        last = text;
+        return QMessageBox::Ok;
+    }
+    QString last;
+};
+
+// Answers the save dialog with a path, then runs the wait dialog for real.
+class Runner final : public DialogRunner {
+public:
+    QString path;
+    int Run(QDialog& dialog) override {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            files->selectFile(path);
+            return QDialog::Accepted;
+        }
+        return dialog.exec();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool live = argc == 5;
+    QTemporaryDir data;
+    Sink sink;
+    Runner runner;
+    ConsoleServices services;
+    services.messages = &sink;
+    services.dialogs = &runner;
+    services.dataRoot = data.path();
+    services.programFolder = QCoreApplication::applicationDirPath();
+
+    const QString domain = QStringLiteral("OKTEST.LAN");
+    const QString password = qEnvironmentVariable("OK_BENCH_PASSWORD");
+    QDir().mkpath(ok::DomainSettingsFolder(data.path(), domain) + QStringLiteral("/AdsSetting"));
+    ok::WriteAdsSettingFile(ok::AdsSettingFilePath(ok::DomainSettingsFolder(data.path(), domain)),
+                            {domain, live ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("bench"),
+                             live ? password : QStringLiteral("bench"),
+                             live ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dc.example")});
+
+    SyntheticDirectory synthetic(10000);
+    TimedDirectory timed(live ? LiveReportDirectory() : static_cast<ReportDirectory&>(synthetic));
+    // With a real DC the bench OU's users expired long ago: the expired page
+    // with "All Days" lists all of them.
+    const ok::ReportKind kind = live ? ok::ReportKind::Expired : ok::ReportKind::SoonToExpire;
+    auto page = MakeReportPage(kind, services, nullptr, &timed);
+    page->SetActiveDomainSource([domain] { return domain; });
+    if (live) {
+        page->m_strOUs = QStringLiteral("bench");
+        page->m_arrOUDNs = QStringList{QString::fromLocal8Bit(argv[4])};
+        page->m_strDays = QStringLiteral("All Days");
+        page->UpdateDataToControls();
+        page->findChild<QComboBox*>(QStringLiteral("cmbDays"))->setCurrentText(QStringLiteral("All Days"));
+    }
+    page->resize(1000, 600);
+    page->show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    page->OnGenerateReport();
+    const qint64 generateMs = timer.elapsed();
+    std::printf("generate (%s page): %d rows; window unresponsive %lld ms, directory query %lld ms, "
+                "beyond the query %lld ms\n",
+                page->objectName().toUtf8().constData(), page->Report().RowCount(),
+                static_cast<long long>(generateMs), static_cast<long long>(timed.queryMs),
+                static_cast<long long>(generateMs - timed.queryMs));
+
+    QTemporaryDir out;
+    for (const char* name : {"r.pdf", "r.csv", "r.html"}) {
+        runner.path = out.filePath(QString::fromLatin1(name));
+        qint64 longestGap = 0;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, gap.restart());
+        });
+        ticks.start(10);
+        timer.restart();
+        page->OnSaveReport();
+        const qint64 saveMs = timer.elapsed();
+        ticks.stop();
+        std::printf("save %s: %lld ms, %lld bytes (%s); longest gap between 10 ms ticks %lld ms\n", name,
+                    static_cast<long long>(saveMs), static_cast<long long>(QFileInfo(runner.path).size()),
+                    sink.last.toUtf8().constData(), static_cast<long long>(longestGap));
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "OstrikKestrana/domains/CDomainView.h"
+
+#include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/domains/CDomainADSSettings.h"
+#include "OstrikKestrana/domains/CDomainLeftPage.h"
+#include "OstrikKestrana/domains/CDomainRightPage.h"
+#include "OstrikKestrana/domains/CSSplitter.h"
+#include "OstrikKestrana/domains/DomainAccountCheck.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
+#include "platform/Registry.h"
+
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+namespace ok::console {
+
+CDomainView::CDomainView(const ConsoleServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_activeDomain(&ActiveDomainName) {
+    setObjectName(QStringLiteral("domainView"));
+    m_wndSplitter = new CSSplitter(this);
+    m_wndLeftPage = new CDomainLeftPage(services, m_wndSplitter);
+    m_wndRightPage = new CDomainRightPage(services, m_wndSplitter);
+    QString stored;
+    ReadRegistryString(RegistryRoot::CurrentUser, SplitterProfileKey(), SplitterProfileValue(), &stored);
+    m_wndSplitter->m_nInitialLeftWidth = InitialLeftWidth(stored);
+    m_wndSplitter->setGeometry(0, 0, 2000, 2000);
+    m_wndSplitter->CreateVertical(m_wndLeftPage, m_wndRightPage);
+    SetActiveDomainSource(&ActiveDomainName);
+}
+
+void CDomainView::SetActiveDomainSource(std::function<QString()> source) {
+    m_activeDomain = std::move(source);
+    auto relay = [this] { return ActiveDomain(); };
+    m_wndRightPage->SetActiveDomainSource(relay);
+    if (auto* connection = qobject_cast<CDomainADSSettings*>(m_wndRightPage->Page(9))) {
+        connection->SetActiveDomainSource(relay);
+    }
+}
+
+void CDomainView::RefreshDashboard(const QString& domain) { m_wndRightPage->RefreshDashboard(domain); }
+
+void CDomainView::OnDomainTabActivated(const QString& label) {
+    if (label.isEmpty()) return;
+    const DomainAccountResult test = TestDomainAccount(Accounts(m_services), m_services.dataRoot, label);
+    if (!test.ok) {
+        m_services.messages->Plain(this, test.message);
+        m_wndRightPage->ShowPage(9);
+        return;
+    }
+    RefreshDashboard(label);
+}
+
+void CDomainView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_wndSplitter->setGeometry(0, 0, event->size().width(), event->size().height());
+}
+
+void CDomainView::wheelEvent(QWheelEvent* event) {
+    // A wheel turn that reached the view from elsewhere (the navigation pane)
+    // scrolls the settings page shown; it is handled here once and stops.
+    if (m_bInMouseWheel) {
+        event->accept();
+        return;
+    }
+    m_bInMouseWheel = true;
+    m_wndRightPage->ForwardMouseWheel(event->angleDelta().y());
+    m_bInMouseWheel = false;
+    event->accept();
+}
+
+}  // namespace ok::console

@@ -1,0 +1,78 @@
+#pragma once
+
+// The navigation pane "Reports and Settings": its two groups and their
+// entries (NavigationTable.h). An entry is hot, underlined and clickable only
+// over its text: the hot width is the text's width in the entry's own font,
+// plus the font's average character width, plus 36 pixels, counted from the
+// pane's left edge. A click (press and release on the same hot entry) posts
+// the entry's command.
+
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+
+#include <vector>
+
+namespace ok::console {
+
+class CGenricTaskPane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCaptionHeight = 22;
+    static constexpr int kGroupCaptionHeight = 24;
+    static constexpr int kRowHeight = 17;
+    static constexpr int kEntryLeft = 12;
+
+    explicit CGenricTaskPane(QWidget* parent = nullptr);
+
+    // The font entries with a command are drawn in (underlined when hot).
+    static QFont EntryFont(bool underline = false);
+    // The hot width of an entry text: measured in EntryFont().
+    static int HotWidth(const QString& text);
+
+    // The command of the entry that is hot at POINT (pane coordinates), 0 when none.
+    int CommandAt(const QPoint& point) const;
+    // Where the entry of COMMAND lies (empty when there is none).
+    QRect EntryRect(int command) const;
+    int HotCommand() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // Queued: the command runs after the click was handled.
+    void commandChosen(int command);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct Row {
+        QString text;
+        int command;
+        int picture;  // -1 none
+        QRect rect;
+    };
+    struct GroupBox {
+        QString caption;
+        QRect captionRect;
+        QRect area;
+    };
+    void Layout();
+    int RowAt(const QPoint& point) const;
+    void SetHot(int row);
+
+    std::vector<Row> m_rows;
+    std::vector<GroupBox> m_groups;
+    int m_hot = -1;
+    int m_pressed = -1;
+    int m_contentHeight = 0;
+};
+
+}  // namespace ok::console

@@ -1,0 +1,34 @@
+#include "OstrikKestrana/domains/DomainAccountCheck.h"
+
+#include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "common/domaintree/DomainSettingsTree.h"
+#include "platform/Folders.h"
+
+namespace ok::console {
+
+DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString& dataRoot,
+                                      const QString& activeDomain) {
+    DomainAccountResult result;
+    const QString name = activeDomain.trimmed();
+    result.domain = name;
+    QString domain;
+    QString user;
+    QString password;
+    QString server;
+    // An empty name would read the info folder itself; a name with a separator another folder.
+    if (name.isEmpty() || !IsSafePathComponent(name) ||
+        !ReadActiveDomainSettings(dataRoot, name, &domain, &user, &password, &server)) {
+        result.message = ConnectionFailureMessage(name, kSettingsUnreadableError);
+        return result;
+    }
+    result.domain = domain;
+    QString error;
+    result.ok = directory.CheckDomainCredentials(domain, user, password, server, &error);
+    password.fill(QLatin1Char('\0'));
+    password.clear();
+    if (!result.ok) result.message = ConnectionFailureMessage(domain, error);
+    return result;
+}
+
+}  // namespace ok::console

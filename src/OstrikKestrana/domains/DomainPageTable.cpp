@@ -1,0 +1,44 @@
+#include "OstrikKestrana/domains/DomainPageTable.h"
+
+#include "OstrikKestrana/domains/CDomainADSSettings.h"
+#include "OstrikKestrana/domains/CDomainReports.h"
+#include "OstrikKestrana/domains/StandInPage.h"
+#include "OstrikKestrana/dashboard/CDomainDashboard.h"
+#include "OstrikKestrana/schedules/CDomainSchedule.h"
+#include "OstrikKestrana/settings/CDomainEMailSettings.h"
+#include "OstrikKestrana/settings/CDomainNotification.h"
+
+namespace ok::console {
+
+const std::vector<DomainPageEntry>& DomainPageTable() {
+    // Replace PageOf<CStandInPage>() by the real page's PageOf<...>() once it
+    // exists (and include its header above).
+    static const std::vector<DomainPageEntry> table = {
+        {314, kPageDashboard, "pageDashboard", "Dashboard", DomainPicture::Dashboard, PageLoad::None,
+         PageOf<CDomainDashboard>()},
+        {315, kPageAlertConfiguration, "pageNotification", "Alert Configuration", DomainPicture::Alert,
+         PageLoad::ReloadAfterShow, PageOf<CDomainNotification>()},
+        {316, kPageEmailConfiguration, "pageEMailSettings", "Email Configuration", DomainPicture::Email,
+         PageLoad::ReloadAfterShow, PageOf<CDomainEMailSettings>()},
+        {318, kNoPage, "pageReports", "", DomainPicture::Report, PageLoad::None, PageOf<CDomainReports>()},
+        {317, kPageScheduleReports, "pageSchedule", "Schedule Reports", DomainPicture::Schedule,
+         PageLoad::ReloadAfterShow, PageOf<CDomainSchedule>()},
+        {319, kPageDomainConfiguration, "pageADSSettings", "Domain Configuration", DomainPicture::Domain,
+         PageLoad::PageModeBeforeShow, PageOf<CDomainADSSettings>()},
+        {332, kPageSoonToExpire, "pageActiveUsers", "Soon to Expire Users", DomainPicture::Report, PageLoad::None,
+         PageOf<CStandInPage>()},
+        {333, kPageNeverExpires, "pageNeverExpire", "Users whose Password Never Expires", DomainPicture::Report,
+         PageLoad::None, PageOf<CStandInPage>()},
+        {378, kPageChangeAtNextLogon, "pageChangeAtNextLogon", "\"Change Password at Next Logon\"Users",
+         DomainPicture::Report, PageLoad::None, PageOf<CStandInPage>()},
+        {334, kPageExpired, "pageAllExpired", "Users with Expired Password", DomainPicture::Report, PageLoad::None,
+         PageOf<CStandInPage>()},
+        {335, kPageLogonFailures, "pageBadPassLogon", "Recent Logon Failures", DomainPicture::Report,
+         PageLoad::None, PageOf<CStandInPage>()},
+        {336, kPagePasswordChanged, "pagePasswordChanged", "Password Change Reports", DomainPicture::Report,
+         PageLoad::None, PageOf<CStandInPage>()},
+    };
+    return table;
+}
+
+}  // namespace ok::console

@@ -1,0 +1,79 @@
+// Writes PNG screenshots of the domain area for people to look at; asserts
+// nothing about pixels.
+#include <gtest/gtest.h>
+
+#include "DomainTestKit.h"
+#include "OstrikKestrana/domains/CDomainADSSettings.h"
+#include "OstrikKestrana/domains/CDomainRightPage.h"
+#include "OstrikKestrana/domains/CDomainView.h"
+#include "OstrikKestrana/domains/COstrikKestranaView.h"
+#include "OstrikKestrana/domains/COstrikTabCtrl.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
+#include "support/BuiltPrograms.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
+
+namespace ok::console {
+namespace {
+
+QString ShotPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
+    return QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png";
+}
+
+void Shot(QWidget& widget, const QString& name) {
+    widget.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(widget.grab().toImage().save(ShotPath(name))) << name.toStdString();
+}
+
+class DomainScreenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
+            QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
+        }
+        bed.Services().programFolder = test::BuiltProgramFolder();
+    }
+    void Open() { view = bed.OpenConsole(frame); }
+    test::DomainTestBed bed;
+    std::unique_ptr<CMainFrame> frame;
+    COstrikKestranaView* view = nullptr;
+};
+
+TEST_F(DomainScreenshots, FirstRunPage) {
+    Open();
+    Shot(*frame, "domains-first-run");
+    frame->resize(800, 650);
+    Shot(*frame, "domains-first-run-small");
+}
+
+TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage) {
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    ASSERT_TRUE(bed.AddDomain("research", "research\\admin"));
+    Open();
+    Shot(*frame, "domains-two-tabs");
+    frame->resize(800, 650);  // the frame's smallest size
+    Shot(*frame, "domains-two-tabs-small");
+    frame->resize(1000, 700);
+    CDomainView* domainView = view->DomainViewAt(0);
+    for (int page = 0; page <= 10; ++page) {
+        domainView->RightPage()->ShowPage(page);
+        Shot(*frame, QStringLiteral("domains-page-%1").arg(page, 2, 10, QLatin1Char('0')));
+    }
+}
+
+TEST_F(DomainScreenshots, ConnectionDialogs) {
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    Open();
+    CDomainADSSettings add(bed.Services(), frame.get(), CDomainADSSettings::kModeAdd);
+    Shot(add, "domains-connection-add");
+    CDomainADSSettings edit(bed.Services(), frame.get(), CDomainADSSettings::kModeEdit);
+    edit.SetFields("SALES", "SALES\\admin", "Secret1!");
+    Shot(edit, "domains-connection-edit");
+}
+
+}  // namespace
+}  // namespace ok::console

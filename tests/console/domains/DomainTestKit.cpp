@@ -1,0 +1,59 @@
+#include "DomainTestKit.h"
+
+#include "OstrikKestrana/domains/COstrikKestranaView.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
+#include "common/domaintree/DomainSettingsTree.h"
+
+#include <QCoreApplication>
+#include "common/settingsfiles/AdsSettingFile.h"
+
+namespace ok::test {
+
+bool FakeAccountDirectory::CheckDomainCredentials(const QString& domain, const QString& user,
+                                                  const QString& password, const QString& server,
+                                                  QString* errorText) {
+    checks.append({domain, user, password, server});
+    if (goodPassword.isEmpty() || password == goodPassword) return true;
+    if (errorText != nullptr) *errorText = QStringLiteral(" Invalid credential !");
+    return false;
+}
+
+bool FakeAccountDirectory::ConnectToDomain(const QString& domain, const QString& user, const QString& password,
+                                           QString* netbiosName, QString* server, QString* errorText) {
+    connects.append({domain, user, password, QString()});
+    if (!connectError.isEmpty()) {
+        if (errorText != nullptr) *errorText = connectError;
+        return false;
+    }
+    *netbiosName = foundNetbios;
+    *server = foundServer;
+    return true;
+}
+
+DomainTestBed::DomainTestBed() {
+    Services().dataRoot = data.Path();
+    Services().accounts = &directory;
+}
+
+bool DomainTestBed::AddDomain(const QString& domain, const QString& user, const QString& password,
+                              const QString& server) {
+    return CreateDomainSettingsTree(data.Path(), {domain, user, password, server}).result ==
+           CreateDomainResult::Created;
+}
+
+QString DomainTestBed::AdsSettingFile(const QString& domainFolder) const {
+    return AdsSettingFilePath(DomainSettingsFolder(data.Path(), domainFolder));
+}
+
+ok::console::COstrikKestranaView* DomainTestBed::OpenConsole(std::unique_ptr<ok::console::CMainFrame>& frame) {
+    frame.reset();
+    frame = std::make_unique<ok::console::CMainFrame>(Services());
+    auto* view = new ok::console::COstrikKestranaView(Services(), frame.get());
+    frame->setCentralWidget(view);
+    frame->resize(1000, 700);
+    frame->show();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+}  // namespace ok::test

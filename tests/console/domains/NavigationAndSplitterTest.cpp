@@ -1,0 +1,200 @@
+// A domain view: the navigation commands with their account step, the hot
+// area of the entries, the splitter's drag and its stored width, the tab
+// activation and the wheel.
+#include <gtest/gtest.h>
+
+#include "DomainTestKit.h"
+#include "OstrikKestrana/domains/CDomainLeftPage.h"
+#include "OstrikKestrana/domains/CDomainRightPage.h"
+#include "OstrikKestrana/domains/CDomainView.h"
+#include "OstrikKestrana/domains/CGenricTaskPane.h"
+#include "OstrikKestrana/domains/CSSplitter.h"
+#include "OstrikKestrana/domains/NavigationTable.h"
+#include "OstrikKestrana/dashboard/CDomainDashboard.h"
+#include "platform/Registry.h"
+
+#include <QFontMetrics>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace ok::console {
+namespace {
+
+class DomainViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
+        bed.directory.goodPassword = "Secret1!";
+        view = std::make_unique<CDomainView>(bed.Services());
+        view->SetActiveDomainSource([this] { return active; });
+        view->resize(1000, 600);
+        view->show();
+        QCoreApplication::processEvents();
+        bed.services.sink.Clear();
+    }
+    void Break() { bed.directory.goodPassword = "changed"; }
+    CDomainRightPage* Pages() const { return view->RightPage(); }
+
+    test::DomainTestBed bed;
+    QString active = QStringLiteral("SALES     ");
+    std::unique_ptr<CDomainView> view;
+};
+
+TEST_F(DomainViewTest, EveryCommandTestsTheAccountFirst) {
+    const std::pair<int, int> commands[] = {{110, 0}, {116, 1}, {117, 2}, {118, 3}, {119, 4}, {120, 5},
+                                            {666, 10}, {115, 9}, {112, 7}, {111, 6}, {113, 8}};
+    for (const auto& [command, page] : commands) {
+        // With a working account the command's page shows.
+        Pages()->ShowPage(3);
+        bed.directory.goodPassword = "Secret1!";
+        view->LeftPage()->OnCommand(command);
+        EXPECT_EQ(Pages()->CurrentPage(), page) << command;
+        // With a failing one the message comes first, then the domain page.
+        Pages()->ShowPage(3);
+        Break();
+        bed.services.sink.Clear();
+        view->LeftPage()->OnCommand(command);
+        EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"SALES\" Invalid credential !"})) << command;
+        EXPECT_EQ(bed.services.sink.Shown()[0].kind, MessageKind::Plain);
+        EXPECT_EQ(Pages()->CurrentPage(), 9) << command;
+    }
+    // 114 reaches the page and does nothing, not even the account test.
+    const auto checks = bed.directory.checks.size();
+    Pages()->ShowPage(3);
+    view->LeftPage()->OnCommand(ID_NAV_NOTHING);
+    EXPECT_EQ(bed.directory.checks.size(), checks);
+    EXPECT_EQ(Pages()->CurrentPage(), 3);
+}
+
+TEST_F(DomainViewTest, DashboardCommandRefreshesTheDashboardOnlyWhenTheAccountWorks) {
+    auto* dashboard = qobject_cast<CDomainDashboard*>(Pages()->Page(0));
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->Body()->SetDomain(QString());
+    Break();
+    view->LeftPage()->OnCommand(ID_NAV_DASHBOARD);
+    EXPECT_TRUE(dashboard->Body()->DashboardDomain().isEmpty());
+    bed.directory.goodPassword = "Secret1!";
+    view->LeftPage()->OnCommand(ID_NAV_DASHBOARD);
+    EXPECT_EQ(Pages()->CurrentPage(), 0);
+    EXPECT_EQ(dashboard->Body()->DashboardDomain(), "SALES");
+    dashboard->StopWorkers();
+}
+
+TEST_F(DomainViewTest, UnreadableSettingsFailTheCommandWithoutABind) {
+    active = QStringLiteral("GONE     ");
+    view->LeftPage()->OnCommand(ID_NAV_EMAIL);
+    EXPECT_TRUE(bed.directory.checks.isEmpty());
+    // The refusal, then the domain page says it has no settings to show.
+    EXPECT_EQ(bed.services.sink.Texts(),
+              QStringList({"\"GONE\" Connection settings could not be read !",
+                           "Settings file was not found. Please reinstall the software."}));
+    EXPECT_EQ(Pages()->CurrentPage(), 9);
+}
+
+TEST_F(DomainViewTest, ClickingAnEntryPostsItsCommandOnlyOverItsText) {
+    CGenricTaskPane* pane = view->LeftPage()->TaskPane();
+    QSignalSpy chosen(pane, &CGenricTaskPane::commandChosen);
+    const QRect entry = pane->EntryRect(ID_NAV_EMAIL);
+    ASSERT_FALSE(entry.isEmpty());
+    const int hot = CGenricTaskPane::HotWidth("Email Configuration");
+    const QFontMetrics entryFont(CGenricTaskPane::EntryFont());
+    EXPECT_EQ(hot, entryFont.horizontalAdvance("Email Configuration") + entryFont.averageCharWidth() + 36);
+    EXPECT_EQ(CGenricTaskPane::HotWidth(QString()), 36);
+
+    const QPoint overText(entry.left() + 30, entry.center().y());
+    const QPoint rightOfText(hot + 5, entry.center().y());
+    ASSERT_LT(rightOfText.x(), entry.right());
+    EXPECT_EQ(pane->CommandAt(overText), ID_NAV_EMAIL);
+    EXPECT_EQ(pane->CommandAt(rightOfText), 0);
+    // Blank rows are never hit.
+    EXPECT_EQ(pane->CommandAt(QPoint(entry.left() + 30, entry.top() - 5)), 0);
+
+    QTest::mouseMove(pane, overText);
+    EXPECT_EQ(pane->HotCommand(), ID_NAV_EMAIL);
+    EXPECT_EQ(pane->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(pane, rightOfText);
+    EXPECT_EQ(pane->HotCommand(), 0);
+    EXPECT_EQ(pane->cursor().shape(), Qt::ArrowCursor);
+
+    QTest::mouseClick(pane, Qt::LeftButton, {}, rightOfText);
+    QTest::mouseClick(pane, Qt::RightButton, {}, overText);
+    QTest::mouseClick(pane, Qt::LeftButton, {}, overText);
+    EXPECT_EQ(chosen.size(), 0);  // posted: after the click was handled
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), ID_NAV_EMAIL);
+    EXPECT_EQ(Pages()->CurrentPage(), 7);
+}
+
+TEST_F(DomainViewTest, TabActivationTestsTheAccount) {
+    Pages()->ShowPage(2);
+    view->OnDomainTabActivated("SALES     ");
+    EXPECT_TRUE(bed.services.sink.Shown().isEmpty());
+    EXPECT_EQ(Pages()->CurrentPage(), 2);  // the page shown stays
+    Break();
+    view->OnDomainTabActivated("SALES     ");
+    EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"SALES\" Invalid credential !"}));
+    EXPECT_EQ(Pages()->CurrentPage(), 9);
+    const auto checks = bed.directory.checks.size();
+    view->OnDomainTabActivated(QString());
+    EXPECT_EQ(bed.directory.checks.size(), checks);
+}
+
+TEST_F(DomainViewTest, SplitterStartsAt325AndReleasesWhereTheTableSays) {
+    CSSplitter* splitter = view->Splitter();
+    EXPECT_EQ(view->LeftPage()->geometry(), QRect(0, 0, 325, 600));
+    EXPECT_EQ(view->RightPage()->geometry(), QRect(330, 0, 670, 600));
+
+    struct Case {
+        int releaseX, leftWidth;
+    };
+    for (const Case& c : {Case{150, 198}, Case{195, 193}, Case{400, 348}, Case{300, 298}}) {
+        const int bar = splitter->LeftPaneWidth() + 2;
+        QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(bar, 100));
+        ASSERT_TRUE(splitter->IsDragging());
+        EXPECT_FALSE(splitter->TrackerRect().isEmpty());
+        QTest::mouseMove(splitter, QPoint(c.releaseX, 100));
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(c.releaseX, 100));
+        EXPECT_FALSE(splitter->IsDragging());
+        EXPECT_EQ(view->LeftPage()->width(), c.leftWidth) << c.releaseX;
+        EXPECT_EQ(view->RightPage()->x(), c.leftWidth + 5) << c.releaseX;
+    }
+}
+
+TEST_F(DomainViewTest, EscCancelsADragAndTheWidthSurvivesNarrowing) {
+    CSSplitter* splitter = view->Splitter();
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(327, 100));
+    QTest::mouseMove(splitter, QPoint(250, 100));
+    QTest::keyClick(splitter, Qt::Key_Escape);
+    EXPECT_FALSE(splitter->IsDragging());
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(250, 100));
+    EXPECT_EQ(view->LeftPage()->width(), 325);
+
+    // Narrower than the pane: kept 10 from the right; it comes back when wider.
+    view->resize(200, 600);
+    EXPECT_EQ(view->LeftPage()->width(), 188);
+    view->resize(1000, 600);
+    EXPECT_EQ(view->LeftPage()->width(), 325);
+}
+
+TEST_F(DomainViewTest, TheWidthIsStoredAndTheNextViewStartsWithIt) {
+    CSSplitter* splitter = view->Splitter();
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(327, 100));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(260, 100));
+    view.reset();
+    QString stored;
+    ASSERT_EQ(ReadRegistryString(RegistryRoot::CurrentUser, SplitterProfileKey(), SplitterProfileValue(), &stored), 1);
+    EXPECT_EQ(stored, "258");
+    CDomainView next(bed.Services());
+    next.resize(1000, 600);
+    EXPECT_EQ(next.LeftPage()->width(), 258);
+
+    // A hand-edited value is kept within what a drag can make.
+    ASSERT_EQ(WriteRegistryString(RegistryRoot::CurrentUser, SplitterProfileKey(), SplitterProfileValue(), "20"), 1);
+    CDomainView narrow(bed.Services());
+    narrow.resize(1000, 600);
+    EXPECT_EQ(narrow.LeftPage()->width(), 198);
+}
+
+}  // namespace
+}  // namespace ok::console
