@@ -17,12 +17,14 @@
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
+#include "OstrikKestrana/reports/CReportPage.h"
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 #include "OstrikKestrana/settings/CDomainNotification.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
 #include "OstrikKestrana/settings/EmailAccountChecks.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/ProcessServiceBackend.h"
 #include "schedules/ScheduleTestKit.h"
@@ -80,6 +82,44 @@ QString AttachmentText(const ParsedMail& mail, const QString& name) {
     return {};
 }
 
+// A report file's rows as cells by column title (upper case, blanks
+// squeezed): the rows after the "NAME" header line, CSV quoting undone.
+using Rows = QList<QMap<QString, QString>>;
+
+QString ColumnKey(const QString& title) { return title.simplified().toUpper(); }
+
+Rows ReportFileRows(const QString& csv) {
+    const QStringList lines = csv.split('\n');
+    int header = 0;
+    while (header < lines.size() && !lines[header].startsWith("NAME\t")) ++header;
+    Rows rows;
+    if (header == lines.size()) return rows;
+    const QStringList titles = lines[header].split('\t');
+    for (int i = header + 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split('\t');
+        if (cells.size() != titles.size()) continue;
+        QMap<QString, QString> row;
+        for (int c = 0; c < cells.size(); ++c) {
+            QString cell = cells[c].trimmed();
+            if (cell.size() >= 2 && cell.startsWith('"') && cell.endsWith('"'))
+                cell = cell.mid(1, cell.size() - 2).replace("\"\"", "\"");
+            row.insert(ColumnKey(titles[c]), cell);
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+Rows PageRows(const ReportTable& table) {
+    Rows rows;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        QMap<QString, QString> row;
+        for (int c = 0; c < table.ColumnCount(); ++c) row.insert(ColumnKey(table.Column(c).title), table.CellText(r, c));
+        rows << row;
+    }
+    return rows;
+}
+
 class MainRoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,6 +161,8 @@ protected:
         }
         ASSERT_TRUE(dc.AddUsersUnderPso(users, tag + "g", tag + "pso", 5, kPsoDays));
 
+        // Both programs on the same real day.
+        t.Services().clock = &systemClock;
         t.Services().dataRoot = root.Path();
         t.Services().programFolder = qEnvironmentVariable("OK_PROGRAM_DIR");
         control = std::make_unique<ServiceControl>(
@@ -278,6 +320,19 @@ protected:
         ASSERT_EQ(page->Records().size(), 1u) << Messages().join('\n').toStdString();
     }
 
+    // Generates the report page of COMMAND for the two chosen OUs (and the
+    // day choice DAY_INDEX where the page has one).
+    const ReportTable& GenerateReport(int command, int index, int dayIndex = -1) {
+        auto* page = Navigate<CReportPage>(command, index);
+        EXPECT_NE(page, nullptr);
+        AnswerOuPicker({ous[0], ous[1]});
+        FindChildOrFail<QPushButton>(page, "btnSelectOUs")->click();
+        if (dayIndex >= 0) FindChildOrFail<QComboBox>(page, "cmbDays")->setCurrentIndex(dayIndex);
+        FindChildOrFail<QPushButton>(page, "btnGenerate")->click();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+        return page->Report();
+    }
+
     // True once the scheduler's run log of NAME records TEXT.
     bool RunLogHolds(const QString& name, const QString& text) const {
         return ReadFileBytes(JoinPath({root.Path(), "Temp Data", "OKZTR Backup", name})).contains(Utf16LeBytes(text));
@@ -288,6 +343,7 @@ protected:
     ScopedConfigHome config;
     TempDir root;
     ConsoleTestServices t;
+    SystemClock systemClock;
     std::unique_ptr<ServiceControl> control;
     std::unique_ptr<CMainFrame> frame;
     COstrikKestranaView* view = nullptr;
@@ -314,6 +370,8 @@ TEST_F(MainRoad, FromAnEmptyDataRootToTheFirstRemindersAndNothingTwice) {
 
     const QString admins = Address("admins");
     ASSERT_NO_FATAL_FAILURE(ConfigureTheAlert(at, admins, "Road " + tag));
+    EXPECT_EQ(Messages(), QStringList{kAlertConfiguredMessage});
+    t.sink.Clear();
     const QString scheduleName = "Road " + tag, reportTo = Address("reports");
     ASSERT_NO_FATAL_FAILURE(AddTheSchedule(at, scheduleName, "Report " + tag, reportTo));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
@@ -353,6 +411,29 @@ TEST_F(MainRoad, FromAnEmptyDataRootToTheFirstRemindersAndNothingTwice) {
     for (const char* in : {"d14", "d7", "d3", "d5"}) EXPECT_TRUE(soon.contains("\n" + tag + in + "\t")) << in;
     EXPECT_FALSE(soon.contains(tag + "c3"));
     EXPECT_TRUE(AttachmentText(mail, "Password Change At Next Logon Users Report.CSV").contains("\n" + tag + "must\t"));
+
+    // The console's report pages list the same users in the same order as the
+    // scheduler's report files, with equal names, DNs, addresses and dates.
+    struct Agreement {
+        int command, index, dayIndex;
+        QString file;
+    };
+    for (const Agreement& a : {Agreement{ID_NAV_SOON_TO_EXPIRE, 1, 3, "Soon To Expire Users Report.CSV"},
+                               Agreement{ID_NAV_CHANGE_AT_NEXT_LOGON, 10, -1,
+                                         "Password Change At Next Logon Users Report.CSV"}}) {
+        SCOPED_TRACE(a.file.toStdString());
+        const Rows fileRows = ReportFileRows(AttachmentText(mail, a.file));
+        const Rows pageRows = PageRows(GenerateReport(a.command, a.index, a.dayIndex));
+        ASSERT_EQ(pageRows.size(), fileRows.size());
+        ASSERT_FALSE(pageRows.isEmpty());
+        for (int r = 0; r < pageRows.size(); ++r) {
+            for (const QString& column : fileRows[r].keys()) {
+                if (!pageRows[r].contains(column)) continue;
+                EXPECT_EQ(pageRows[r].value(column).toStdString(), fileRows[r].value(column).toStdString())
+                    << "row " << r << ", " << column.toStdString();
+            }
+        }
+    }
 
     // Nobody else got anything: no reminder outside the rule or the OUs.
     for (const char* who : {"d5", "c3", "must"}) EXPECT_TRUE(smtp.Messages(Address(who)).empty()) << who;
