@@ -5,6 +5,7 @@
 #include "DomainTestKit.h"
 #include "OstrikKestrana/domains/CDomainReports.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
+#include "OstrikKestrana/reports/CReportPage.h"
 
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -79,6 +80,20 @@ TEST_F(PageContainer, StartsOnTheDashboardWithEveryPageCreatedOnceUnderTheBand) 
     }
     container->resize(640, 300);
     EXPECT_EQ(container->Page(7)->geometry(), QRect(0, 24, 640, 276));
+}
+
+// The navigation's report entries reach the real report pages, each of its kind.
+TEST(PageTable, EachReportIndexHoldsTheReportPageOfItsKind) {
+    test::DomainTestBed bed;
+    CDomainRightPage container(bed.Services());
+    const std::pair<int, ReportKind> pages[] = {{1, ReportKind::SoonToExpire},       {2, ReportKind::NeverExpires},
+                                                {3, ReportKind::Expired},            {4, ReportKind::RecentLogonFailures},
+                                                {5, ReportKind::PasswordChanged},    {10, ReportKind::ChangeAtNextLogon}};
+    for (const auto& [index, kind] : pages) {
+        auto* page = qobject_cast<CReportPage*>(container.Page(index));
+        ASSERT_NE(page, nullptr) << index;
+        EXPECT_EQ(page->Spec().kind, kind) << index;
+    }
 }
 
 TEST_F(PageContainer, ShowPageByIndex) {

@@ -8,6 +8,10 @@
 #include "support/gui/FindChild.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFileInfo>
 #include <QLabel>
 #include <QImageReader>
@@ -108,6 +112,37 @@ TEST(ShippedFiles, HelpPagesForEveryTopicAndTheLicenseAreInTheProgramFolder) {
         ASSERT_EQ(frame.size(), QSize(64, 64)) << i;
         EXPECT_EQ(frame.pixel(32, 32), qRgb(255, 255, 255)) << i;  // the ring's middle
     }
+}
+
+// Every link of every shipped page leads to a shipped page, and every page can be
+// reached from the contents, so no console page or dialog has help nobody finds.
+TEST(ShippedFiles, HelpLinksResolveAndEveryPageIsReachableFromTheContents) {
+    const QDir folder(HelpFolder(ProgramDir()));
+    const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
+    QSet<QString> reached{HelpPageForTopic(kHelpContents)};
+    QStringList queue{HelpPageForTopic(kHelpContents)};
+    for (const QString& page : pages) {
+        QFile file(folder.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const auto& match : link.globalMatch(text)) {
+            EXPECT_TRUE(pages.contains(match.captured(1)))
+                << page.toStdString() << " -> " << match.captured(1).toStdString();
+        }
+    }
+    while (!queue.isEmpty()) {
+        QFile file(folder.filePath(queue.takeFirst()));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        for (const auto& match : link.globalMatch(QString::fromUtf8(file.readAll()))) {
+            if (!reached.contains(match.captured(1))) {
+                reached.insert(match.captured(1));
+                queue << match.captured(1);
+            }
+        }
+    }
+    for (const QString& page : pages) EXPECT_TRUE(reached.contains(page)) << page.toStdString();
 }
 
 TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore) {
