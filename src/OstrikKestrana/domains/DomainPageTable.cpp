@@ -2,8 +2,8 @@
 
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainReports.h"
-#include "OstrikKestrana/reports/ReportPageClasses.h"
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
+#include "OstrikKestrana/reports/ReportPageClasses.h"
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 #include "OstrikKestrana/settings/CDomainEMailSettings.h"
 #include "OstrikKestrana/settings/CDomainNotification.h"
