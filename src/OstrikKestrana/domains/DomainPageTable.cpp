@@ -4,6 +4,7 @@
 #include "OstrikKestrana/domains/CDomainReports.h"
 #include "OstrikKestrana/domains/StandInPage.h"
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
+#include "OstrikKestrana/reports/ReportPageClasses.h"
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 #include "OstrikKestrana/settings/CDomainEMailSettings.h"
 #include "OstrikKestrana/settings/CDomainNotification.h"
@@ -26,17 +27,17 @@ const std::vector<DomainPageEntry>& DomainPageTable() {
         {319, kPageDomainConfiguration, "pageADSSettings", "Domain Configuration", DomainPicture::Domain,
          PageLoad::PageModeBeforeShow, PageOf<CDomainADSSettings>()},
         {332, kPageSoonToExpire, "pageActiveUsers", "Soon to Expire Users", DomainPicture::Report, PageLoad::None,
-         PageOf<CStandInPage>()},
+         PageOf<CActiveUserReport>()},
         {333, kPageNeverExpires, "pageNeverExpire", "Users whose Password Never Expires", DomainPicture::Report,
-         PageLoad::None, PageOf<CStandInPage>()},
+         PageLoad::None, PageOf<CNeverExpireUsersReport>()},
         {378, kPageChangeAtNextLogon, "pageChangeAtNextLogon", "\"Change Password at Next Logon\"Users",
-         DomainPicture::Report, PageLoad::None, PageOf<CStandInPage>()},
+         DomainPicture::Report, PageLoad::None, PageOf<CPasswordChangeAtNextLogon>()},
         {334, kPageExpired, "pageAllExpired", "Users with Expired Password", DomainPicture::Report, PageLoad::None,
-         PageOf<CStandInPage>()},
+         PageOf<CAllExpiredReport>()},
         {335, kPageLogonFailures, "pageBadPassLogon", "Recent Logon Failures", DomainPicture::Report,
-         PageLoad::None, PageOf<CStandInPage>()},
+         PageLoad::None, PageOf<CBadPassLogedOnUsersReport>()},
         {336, kPagePasswordChanged, "pagePasswordChanged", "Password Change Reports", DomainPicture::Report,
-         PageLoad::None, PageOf<CStandInPage>()},
+         PageLoad::None, PageOf<CPasswordChangedUsersReport>()},
     };
     return table;
 }
