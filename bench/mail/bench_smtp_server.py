@@ -1,14 +1,31 @@
-"""A local SMTP server for the mail benchmark: accepts and discards every
-message, prints its port on the first line and runs until stdin closes."""
+"""A local SMTP server for the mail benchmark: STARTTLS with the given
+certificate, AUTH (any password file's text) only inside TLS, accepts and
+discards every message. Prints its port on the first line and runs until
+stdin closes.
+
+    bench_smtp_server.py <cert> <key> <user> <password>
+"""
 import socket
+import ssl
 import sys
 
 from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class Discard:
     async def handle_DATA(self, server, session, envelope):
         return "250 OK"
+
+
+class Authenticator:
+    def __init__(self, user, password):
+        self.user, self.password = user.encode(), password.encode()
+
+    def __call__(self, server, session, envelope, mechanism, auth_data):
+        ok = isinstance(auth_data, LoginPassword) and \
+            (auth_data.login, auth_data.password) == (self.user, self.password)
+        return AuthResult(success=ok, handled=False)
 
 
 def free_port():
@@ -17,8 +34,13 @@ def free_port():
         return s.getsockname()[1]
 
 
+cert, key, user, password = sys.argv[1:5]
+tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+tls.load_cert_chain(cert, key)
 port = free_port()
-controller = Controller(Discard(), hostname="127.0.0.1", port=port)
+controller = Controller(Discard(), hostname="127.0.0.1", port=port, tls_context=tls,
+                        require_starttls=True, auth_require_tls=True, auth_required=True,
+                        authenticator=Authenticator(user, password))
 controller.start()
 print(port, flush=True)
 sys.stdin.read()

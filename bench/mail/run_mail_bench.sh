@@ -1,32 +1,54 @@
 #!/usr/bin/env bash
-# 1,000 reminder-sized mails sent one by one to a local SMTP server, by our
-# SMTP core and by msmtp (the same messages, the same server, the same run).
-#   bench/mail/run_mail_bench.sh <build folder> [count]
+# 1,000 reminder-sized mails over STARTTLS with a login to a local SMTP server:
+# ours (the alert run's path) against Python's smtplib, on one connection and
+# with a new connection for each mail, interleaved in one run. Prints the
+# median CPU time (user + system) of each process and the ratios.
+#   bench/mail/run_mail_bench.sh <build folder> [count] [runs]
 set -euo pipefail
-build=${1:?usage: run_mail_bench.sh <build folder> [count]}
+build=${1:?usage: run_mail_bench.sh <build folder> [count] [runs]}
 count=${2:-1000}
+runs=${3:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'exec 3>&-; wait "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
+# A certificate for 127.0.0.1 that both clients are told to trust.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
+    -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+export OK_BENCH_SMTP_USER=bench@oktest.lan
+export OK_BENCH_SMTP_PASSWORD="Bench-$(openssl rand -hex 8)"
+export OSTRIK_SMTP_CA_FILE=$work/cert.pem
+
 # The server runs until its stdin (our fd 3) closes.
 mkfifo "$work/in"
-/usr/bin/python3 "$here/bench_smtp_server.py" <"$work/in" >"$work/port" &
+/usr/bin/python3 "$here/bench_smtp_server.py" "$work/cert.pem" "$work/key.pem" "$OK_BENCH_SMTP_USER" \
+    "$OK_BENCH_SMTP_PASSWORD" <"$work/in" >"$work/port" 2>"$work/server.log" &
 server_pid=$!
 exec 3>"$work/in"
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(head -1 "$work/port")
 
-"$build/bin/mail_send_bench" core "$port" "$count" "$work/eml"
-"$build/bin/mail_send_bench" job "$port" "$count"
-
-start=$(date +%s.%N)
-failed=0
-for f in "$work"/eml/*.eml; do
-  n=$(basename "$f" .eml); n=$((10#$n))
-  msmtp --host=127.0.0.1 --port="$port" --tls=off --auth=off --from=tollwick@oktest.lan \
-        "user$n@oktest.lan" <"$f" || failed=$((failed + 1))
+# CPU seconds (user + system, getrusage) of one command.
+cpu() {
+  /usr/bin/python3 -c '
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.4f" % (r.ru_utime + r.ru_stime))' "$@"
+}
+peer() { cpu /usr/bin/python3 "$here/smtplib_bench.py" "$1" "$port" "$count" "$work/cert.pem" \
+             "$OK_BENCH_SMTP_USER" "$OK_BENCH_SMTP_PASSWORD"; }
+for _ in $(seq "$runs"); do
+  cpu "$build/bin/mail_send_bench" "$port" "$count" >>"$work/ours.one"
+  peer one >>"$work/peer.one"
+  cpu "$build/bin/mail_send_bench" "$port" "$count" each >>"$work/ours.each"
+  peer each >>"$work/peer.each"
 done
-end=$(date +%s.%N)
-awk -v n="$count" -v s="$start" -v e="$end" -v f="$failed" \
-    'BEGIN { printf "msmtp: %d mails in %.3f s = %.1f mails/s (%d failed)\n", n, e - s, n / (e - s), f }'
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+for mode in one each; do
+  ours=$(median <"$work/ours.$mode")
+  theirs=$(median <"$work/peer.$mode")
+  awk -v m="$mode" -v n="$count" -v a="$ours" -v b="$theirs" -v r="$runs" 'BEGIN {
+    printf "%d mails, %s: ours CPU %.3f s, smtplib %.3f s, ratio %.2fx (median of %d)\n",
+           n, (m == "one" ? "one connection" : "a new connection each"), a, b, a / b, r }'
+done

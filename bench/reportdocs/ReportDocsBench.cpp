@@ -1,10 +1,12 @@
 // Writes one report of ROWS rows and 5 columns as PDF, CSV and HTML into a
 // folder and prints the seconds each took and the peak resident memory.
 //
-//   reportdocs_bench <folder> [rows] [pdf|csv|html|all]
+//   reportdocs_bench <folder> [rows] [pdf|csv|html|all|table]
+// ("table" only fills the report table, for the memory the table itself takes.)
 
 #include "common/reportdocs/CVerdanePdfParser.h"
 #include "common/reportdocs/ReportFiles.h"
+#include "common/reportdocs/ReportTextOut.h"
 
 #include <QDir>
 #include <chrono>
@@ -37,7 +39,7 @@ QStringList RowCells(int i)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: reportdocs_bench <folder> [rows] [pdf|csv|html|all]\n");
+        std::fprintf(stderr, "usage: reportdocs_bench <folder> [rows] [pdf|csv|html|all|table]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -64,7 +66,7 @@ int main(int argc, char** argv)
             return 1;
         std::printf("pdf_seconds %.4f\npdf_pages %d\n", Seconds(start), pdf.PageCount());
     }
-    if (which == "csv" || which == "html" || which == "all") {
+    if (which == "csv" || which == "html" || which == "all" || which == "table") {
         ok::ReportTable table;
         for (const QString& title : columns)
             table.AddColumn(title);
@@ -75,17 +77,21 @@ int main(int argc, char** argv)
         const ok::ReportHeaderValues header{QStringLiteral("Password Never Expire Users Report"),
                                             QStringLiteral("17-Dec-2026,09:05 AM"), QStringLiteral("EXAMPLE.TEST"),
                                             QStringLiteral("All"), std::nullopt};
-        if (which != "html") {
+        if (which == "csv" || which == "all") {
             const auto start = std::chrono::steady_clock::now();
-            if (!ok::WriteUtf16ReportFile(folder + QStringLiteral("/bench.csv"),
-                                          ok::ComposeCsvReport(header, ok::CsvColumnLine(table), table, false)))
+            // As the programs write it: composed straight into the file.
+            const QString columnLine = ok::CsvColumnLine(table);
+            if (!ok::WriteUtf16ReportFile(folder + QStringLiteral("/bench.csv"), [&](ok::ReportTextOut& out) {
+                    ok::ComposeCsvReport(out, header, columnLine, table, false);
+                }))
                 return 1;
             std::printf("csv_seconds %.4f\n", Seconds(start));
         }
-        if (which != "csv") {
+        if (which == "html" || which == "all") {
             const auto start = std::chrono::steady_clock::now();
-            if (!ok::WriteUtf16ReportFile(folder + QStringLiteral("/bench.html"),
-                                          ok::ComposeHtmlReport(header, table, false)))
+            if (!ok::WriteUtf16ReportFile(folder + QStringLiteral("/bench.html"), [&](ok::ReportTextOut& out) {
+                    ok::ComposeHtmlReport(out, header, table, false);
+                }))
                 return 1;
             std::printf("html_seconds %.4f\n", Seconds(start));
         }

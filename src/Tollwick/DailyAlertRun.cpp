@@ -3,6 +3,7 @@
 #include "Tollwick/TollwickDlg.h"
 #include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailMessage.h"
+#include "common/mail/SmtpCore.h"
 #include "common/reportdocs/ReportMaker.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailAddressRule.h"
@@ -260,6 +261,9 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
 
     // 8. The time stamp of the run.
     const QString stamp = FormatReportStamp(m_clock.Now());
+
+    // Every mail of the run goes through the one account: they share one SMTP connection.
+    const mail::SmtpConnectionReuse oneConnection;
 
     // 9. The administrators' report (grid 1234577 of the scheduler object).
     ReportTable& adminGrid = dlg.m_gridAdminAlert;

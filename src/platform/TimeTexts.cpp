@@ -45,6 +45,30 @@ QString FormatReportStamp(const QDateTime& time) {
 QString FormatDirectoryTime(const QDateTime& time) {
     const QDate d = time.date();
     const QTime t = time.time();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    d.getDate(&year, &month, &day);
+    if (year >= 0 && year <= 9999 && t.isValid()) {
+        // The usual case, written in place: one text per value, a directory
+        // query makes three for every user.
+        char16_t text[19];
+        const auto put = [&text](int at, int value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10) text[at + i] = static_cast<char16_t>(u'0' + value % 10);
+        };
+        put(0, month, 2);
+        text[2] = u'/';
+        put(3, day, 2);
+        text[5] = u'/';
+        put(6, year, 4);
+        text[10] = u' ';
+        put(11, t.hour(), 2);
+        text[13] = u':';
+        put(14, t.minute(), 2);
+        text[16] = u':';
+        put(17, t.second(), 2);
+        return QString(reinterpret_cast<const QChar*>(text), 19);
+    }
     return TwoDigits(d.month()) + QLatin1Char('/') + TwoDigits(d.day()) + QLatin1Char('/') +
            QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) + QLatin1Char(' ') +
            TwoDigits(t.hour()) + QLatin1Char(':') + TwoDigits(t.minute()) + QLatin1Char(':') +

@@ -6,16 +6,30 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace ok {
 
-QByteArray Utf16LineFile::Encode(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
+namespace {
+
+// UTF-16 units as little-endian bytes into OUT (2 * text.size() bytes).
+void EncodeInto(QStringView text, char* out) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    std::memcpy(out, text.utf16(), size_t(text.size()) * 2);
+#else
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        bytes.append(static_cast<char>(u & 0xFF));
-        bytes.append(static_cast<char>((u >> 8) & 0xFF));
+        *out++ = static_cast<char>(u & 0xFF);
+        *out++ = static_cast<char>((u >> 8) & 0xFF);
     }
+#endif
+}
+
+}  // namespace
+
+QByteArray Utf16LineFile::Encode(const QString& text) {
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    EncodeInto(text, bytes.data());
     return bytes;
 }
 
@@ -38,23 +52,54 @@ std::optional<QString> Utf16LineFile::ReadText(const QString& path) {
 }
 
 bool Utf16LineFile::WriteText(const QString& path, const QString& text, QString* error) {
-    const auto fail = [&](const QString& why) {
-        if (error != nullptr) *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
-        return false;
-    };
-    if (QFileInfo(path).isSymLink() || !FollowsNoLinkBelowDataRoot(path))
-        return fail(QStringLiteral("it is, or lies in, a symbolic link"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = Encode(text);
+    Utf16FileWriter file(path);
+    if (!file.Open(error)) return false;
+    file.Write(text);
+    return file.Commit(error);
+}
+
+Utf16FileWriter::Utf16FileWriter(const QString& path) : m_path(path), m_file(path) {}
+
+bool Utf16FileWriter::Fail(const QString& why, QString* error) {
+    if (error != nullptr) *error = QStringLiteral("Cannot write %1: %2").arg(m_path, why);
+    return false;
+}
+
+bool Utf16FileWriter::Open(QString* error) {
+    if (QFileInfo(m_path).isSymLink() || !FollowsNoLinkBelowDataRoot(m_path))
+        return Fail(QStringLiteral("it is, or lies in, a symbolic link"), error);
+    if (!m_file.open(QIODevice::WriteOnly)) return Fail(m_file.errorString(), error);
+    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+void Utf16FileWriter::Write(QStringView text) {
+    if (!m_writeError.isEmpty() || text.isEmpty()) return;
+    qint64 written = 0;
+    const qint64 size = text.size() * 2;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    written = m_file.write(reinterpret_cast<const char*>(text.utf16()), size);
+#else
+    QByteArray bytes(size, Qt::Uninitialized);
+    EncodeInto(text, bytes.data());
+    written = m_file.write(bytes);
+#endif
+    if (written != size) {
+        m_writeError = m_file.errorString();
+        m_file.cancelWriting();
+    }
+}
+
+bool Utf16FileWriter::Commit(QString* error) {
+    if (!m_writeError.isEmpty()) return Fail(m_writeError, error);
     // A short write (a full disk, a file size limit) must never be committed
     // as the whole file: the commit alone does not notice it, the flush does.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return fail(file.errorString());
+    if (!m_file.flush()) {
+        const QString why = m_file.errorString();
+        m_file.cancelWriting();
+        return Fail(why, error);
     }
-    if (!file.commit()) return fail(file.errorString());
+    if (!m_file.commit()) return Fail(m_file.errorString(), error);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +25,30 @@ public:
 
     // LINES joined by U+000A; with FINAL_LINE_FEED a U+000A after the last one too.
     static QString JoinLines(const QStringList& lines, bool finalLineFeed);
+};
+
+// A UTF-16LE file (no BOM of its own) written in pieces, atomically (temporary
+// file + rename) with owner-only permissions, so a long text never has to be
+// held whole. Nothing is at the path until Commit succeeds.
+class Utf16FileWriter {
+public:
+    explicit Utf16FileWriter(const QString& path);
+    Utf16FileWriter(const Utf16FileWriter&) = delete;
+    Utf16FileWriter& operator=(const Utf16FileWriter&) = delete;
+
+    // False, with *error set as WriteText sets it, when the file cannot be made
+    // or the path is, or lies below the data root in, a symbolic link.
+    bool Open(QString* error = nullptr);
+    // After a failed write the rest is dropped and Commit reports the failure.
+    void Write(QStringView text);
+    bool Commit(QString* error = nullptr);
+
+private:
+    bool Fail(const QString& why, QString* error);
+
+    QString m_path;
+    QSaveFile m_file;
+    QString m_writeError;
 };
 
 // Reads a settings file line by line the way the programs always did: each

@@ -75,6 +75,44 @@ TEST(FileTimeToZoned, ConvertsToTheZoneWithSecondPrecision)
     EXPECT_FALSE(FileTimeToZoned(std::numeric_limits<qint64>::max() - 1, kBerlin).isValid());  // past 9999
 }
 
+// Local times are made from the zone data as it was at the query's start:
+// fields, moment and offset as Qt's own local time gives them, also for an
+// expiry on the other side of a daylight-saving change.
+TEST(FileTimeToZoned, LocalTimesAreTheSystemsOnBothSidesOfAChange)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    RefreshLocalTimeZone();
+    for (const QDateTime& berlin : {Berlin(2024, 7, 3, 9, 5, 1), Berlin(2024, 1, 3, 23, 59, 59),
+                                    Berlin(1965, 6, 1, 12, 0)}) {
+        const QDateTime ours = FileTimeToZoned(test::FileTimeOf(berlin), QTimeZone());
+        const QDateTime qts = QDateTime::fromSecsSinceEpoch(berlin.toSecsSinceEpoch());  // Qt's local time
+        EXPECT_EQ(ours.date(), qts.date()) << qPrintable(berlin.toString());
+        EXPECT_EQ(ours.time(), qts.time()) << qPrintable(berlin.toString());
+        EXPECT_EQ(ours.offsetFromUtc(), qts.offsetFromUtc());
+        EXPECT_EQ(ours, qts);
+    }
+
+    RowContext context;
+    context.domainMaxAgeDays = 42;
+    context.now = InRecordZone(QDateTime(QDate(2024, 3, 20), QTime(10, 0)), QTimeZone());
+    UserAttributes user;
+    user.pwdLastSet = {test::FileTimeOf(Berlin(2024, 3, 1, 10, 0, 7))};
+    const std::optional<UserRecord> r = BuildUserRecord(user, context);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->passwordLastSetText, "03/01/2024 10:00:07");
+    EXPECT_EQ(r->passwordExpiryText, "04/12/2024 11:00:07");
+    EXPECT_EQ(r->passwordExpiry, QDateTime(QDate(2024, 4, 12), QTime(11, 0, 7)));
+    EXPECT_EQ(r->daysSinceSet, 19);
+
+    if (hadTz)
+        qputenv("TZ", savedTz);
+    else
+        qunsetenv("TZ");
+    RefreshLocalTimeZone();
+}
+
 class UserRecordTest : public ::testing::Test {
 protected:
     UserRecordTest()

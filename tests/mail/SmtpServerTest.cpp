@@ -117,6 +117,94 @@ TEST_F(SmtpServerTest, NonAsciiBodyArrivesAndIsArchivedAsWritten)
     }
 }
 
+// Sends one reminder-like mail to TO through the kept connection, if any.
+bool SendOne(const mail::SmtpAccount& account, const QString& to, QString* error,
+             const QString& sender = QStringLiteral("tollwick@example.org"))
+{
+    mail::MailMessageSpec spec;
+    spec.sender = sender;
+    spec.to = {to};
+    spec.subject = QStringLiteral("Password Expiry Notification");
+    spec.body = QStringLiteral("<p>for %1</p>").arg(to);
+    spec.htmlBody = true;
+    QByteArray message;
+    return mail::BuildMimeMessage(spec, &message, error) &&
+           mail::SmtpSend(account, mail::TlsMode::StartTls, spec.sender, spec.to, message, error);
+}
+
+// The server takes two mails a connection and answers the third MAIL FROM
+// with 421: the kept connection carries two mails each, and the mail that met
+// the 421 goes out on a new connection, each with its own envelope.
+TEST_F(SmtpServerTest, AKeptConnectionCarriesTheMailsAndIsRenewedWhenTheServerEndsIt)
+{
+    const mail::SmtpAccount account{Smtp().host, Smtp().limitedPort, true, Smtp().user, Smtp().password};
+    QStringList recipients;
+    {
+        const mail::SmtpConnectionReuse keep;
+        for (int i = 0; i < 5; ++i) {
+            recipients << Unique("kept");
+            QString error;
+            ASSERT_TRUE(SendOne(account, recipients.last(), &error)) << i << ": " << error.toStdString();
+        }
+    }
+    QList<int> connections;
+    for (const QString& to : recipients) {
+        const StoredMail mail = Arrived(to);
+        EXPECT_EQ(mail.rcptTos, QStringList{to});
+        EXPECT_TRUE(mail.raw.contains(QStringLiteral("for %1").arg(to).toUtf8()));
+        EXPECT_TRUE(mail.tls);
+        EXPECT_EQ(mail.authUser, Smtp().user);
+        connections << mail.connection;
+    }
+    ASSERT_EQ(connections.size(), 5);
+    EXPECT_EQ(connections[0], connections[1]);
+    EXPECT_EQ(connections[2], connections[3]);
+    EXPECT_NE(connections[1], connections[2]);
+    EXPECT_NE(connections[3], connections[4]);
+}
+
+// The server heard the greeting once, when the connection opened: a mail
+// whose sender asks for another greeting gets a connection of its own, and
+// every mail arrives under its own sender's greeting.
+TEST_F(SmtpServerTest, AKeptConnectionServesOnlyItsOwnGreeting)
+{
+    const mail::SmtpAccount account{Smtp().host, Smtp().starttlsPort, true, Smtp().user, Smtp().password};
+    const QStringList senders{QStringLiteral("a@one.example.org"), QStringLiteral("b@one.example.org"),
+                              QStringLiteral("c@two.example.org")};
+    QStringList recipients;
+    {
+        const mail::SmtpConnectionReuse keep;
+        for (const QString& sender : senders) {
+            recipients << Unique("greeted");
+            QString error;
+            ASSERT_TRUE(SendOne(account, recipients.last(), &error, sender)) << error.toStdString();
+        }
+    }
+    QList<StoredMail> mails;
+    for (const QString& to : recipients) mails << Arrived(to);
+    ASSERT_EQ(mails.size(), 3);
+    for (qsizetype i = 0; i < mails.size(); ++i)
+        EXPECT_EQ(mails[i].greeting, mail::GreetingName(mail::LocalHostName(), senders[i])) << mails[i].greeting.toStdString();
+    EXPECT_EQ(mails[0].connection, mails[1].connection);
+    EXPECT_EQ(mails[1].connection != mails[2].connection, mails[1].greeting != mails[2].greeting);
+}
+
+// A refused recipient fails that mail only (it is not sent again); the next
+// mail of the run goes out.
+TEST_F(SmtpServerTest, AMailAfterARefusedOneIsSent)
+{
+    const mail::SmtpAccount account{Smtp().host, Smtp().limitedPort, true, Smtp().user, Smtp().password};
+    const mail::SmtpConnectionReuse keep;
+    const QString refused = QStringLiteral("refused.") + Unique("user");
+    const QString next = Unique("next");
+    QString error;
+    EXPECT_FALSE(SendOne(account, refused, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("(server reply 550)"))) << error.toStdString();
+    ASSERT_TRUE(SendOne(account, next, &error)) << error.toStdString();
+    EXPECT_EQ(Arrived(next).rcptTos, QStringList{next});
+    EXPECT_TRUE(Smtp().Messages(refused).empty());
+}
+
 TEST_F(SmtpServerTest, WithoutLoginAServerWithoutStartTlsGetsTheMailOnTheRetry)
 {
     auto job = SchedulerJob(Smtp().plainPort, false);

@@ -2,8 +2,9 @@
 // console and the scheduler.
 
 #include "PdfProbe.h"
-#include "common/reportdocs/ReportFiles.h"
 #include "Tollwick/reports/SchedulerReportFiles.h"
+#include "common/reportdocs/ReportFiles.h"
+#include "common/reportdocs/ReportTextOut.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
@@ -168,6 +169,36 @@ TEST(ReportFiles, NonAsciiNamesThroughAllThreeFormats)
         EXPECT_TRUE(html.contains(name)) << name.toStdString();
         EXPECT_TRUE(pdf.contains(name)) << name.toStdString() << "\n" << pdf.toStdString();
     }
+}
+
+// A report far longer than one write: the file gets exactly the text composed
+// in memory, also where a row ends in a carriage return just before the next
+// row's line end.
+TEST(ReportFiles, LongReportsAreWrittenWhole)
+{
+    test::TempDir dir;
+    ReportTable grid(ReportKindInfoOf(ReportKind::NeverExpires).consoleColumns);
+    const int rows = 20000;
+    for (int i = 0; i < rows; ++i)
+        grid.AddRow({QStringLiteral("user%1").arg(i), QStringLiteral("a;\"b\""), QStringLiteral("two\r\nlines <x>"),
+                     qint64(-i), QStringLiteral("cr\r")});
+    const ReportHeaderValues header{QStringLiteral("R"), kStamp, QStringLiteral("D"), QStringLiteral("All"),
+                                    QStringLiteral("7")};
+
+    const QString csvPath = dir.FilePath(QStringLiteral("r.csv"));
+    ASSERT_TRUE(WriteUtf16ReportFile(csvPath, [&](ReportTextOut& out) {
+        ComposeCsvReport(out, header, CsvColumnLine(grid), grid, true);
+    }));
+    const QString csv = ComposeCsvReport(header, CsvColumnLine(grid), grid, true);
+    EXPECT_EQ(test::ReadFileBytes(csvPath), Utf16File(csv));
+    EXPECT_EQ(csv.count(QStringLiteral("\tcr\r\nuser")), rows - 1);
+    EXPECT_TRUE(csv.endsWith(QStringLiteral("\nuser19999\t\"a;\"\"b\"\"\"\t\"two\nlines <x>\"\t-19999\tcr\r")));
+
+    const QString htmlPath = dir.FilePath(QStringLiteral("r.html"));
+    ASSERT_TRUE(WriteUtf16ReportFile(htmlPath, [&](ReportTextOut& out) { ComposeHtmlReport(out, header, grid, true); }));
+    const QString html = ComposeHtmlReport(header, grid, true);
+    EXPECT_EQ(test::ReadFileBytes(htmlPath), Utf16File(html));
+    EXPECT_EQ(html.count(QStringLiteral("<TD>two\r\nlines &lt;x&gt;</TD>")), rows);
 }
 
 class SchedulerReportFiles : public ::testing::Test {

@@ -188,6 +188,7 @@ const SmtpFixture& SmtpFixture::Get() {
         f.starttlsPort = ToPort(env->value(QStringLiteral("STARTTLS_PORT")));
         f.plainPort = ToPort(env->value(QStringLiteral("PLAIN_PORT")));
         f.refusingPort = ToPort(env->value(QStringLiteral("REFUSING_PORT")));
+        f.limitedPort = ToPort(env->value(QStringLiteral("LIMITED_PORT")));
         f.user = env->value(QStringLiteral("USER"));
         f.password = env->value(QStringLiteral("PASSWORD"));
         f.caFile = env->value(QStringLiteral("CA_FILE"));
@@ -217,6 +218,7 @@ std::vector<StoredMail> SmtpFixture::Messages(const QString& rcptTo) const {
         mail.authUser = o.value(QStringLiteral("auth_user")).toString();
         mail.tls = o.value(QStringLiteral("tls")).toBool();
         mail.listener = o.value(QStringLiteral("listener")).toString();
+        mail.connection = o.value(QStringLiteral("connection")).toInt();
         mail.greeting = o.value(QStringLiteral("greeting")).toString();
         if (!rcptTo.isEmpty() && !mail.rcptTos.contains(rcptTo, Qt::CaseInsensitive)) continue;
         mails.push_back(std::move(mail));

@@ -89,7 +89,8 @@ struct StoredMail {
     QStringList rcptTos;
     QString authUser;  // empty without AUTH
     bool tls = false;
-    QString listener;  // "starttls" or "plain"
+    QString listener;  // "starttls", "plain" or "limited"
+    int connection = 0;  // the same number for the messages of one connection
     QString greeting;  // the name the client gave in EHLO (or HELO)
 };
 
@@ -114,6 +115,9 @@ public:
     int starttlsPort = 0;   // STARTTLS + AUTH PLAIN/LOGIN (AUTH only inside TLS, mail only after AUTH)
     int plainPort = 0;      // no TLS, no AUTH, accepts every message
     int refusingPort = 0;   // 550 at MAIL FROM
+    // As starttlsPort, but two messages a connection (the third MAIL FROM gets
+    // 421 and the connection is closed); RCPT TO "refused..." gets 550.
+    int limitedPort = 0;
     QString user;
     QString password;
     QString caFile;

@@ -375,6 +375,14 @@ TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot) {
     EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "PDF", now, &error));
     EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
     EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "CSV", now, &error));
+    // The HTML file is written in pieces as it is composed: a link at its path is refused too.
+    const QString htmlFolder = JoinPath({harness.Root(), "test", "HTML", "DOM"});
+    ASSERT_TRUE(QDir().mkpath(htmlFolder));
+    const QString htmlLink = JoinPath(htmlFolder, "Soon To Expire Users Report.HTML");
+    ASSERT_TRUE(QFile::link(target, htmlLink));
+    EXPECT_FALSE(WriteReportFile(grids, "", title, "DOM", "All", "All Days", "HTML", now, &error));
+    EXPECT_TRUE(error.contains("symbolic link")) << error.toStdString();
+    ASSERT_TRUE(QFile::remove(htmlLink));
     EXPECT_EQ(ReadFileBytes(target), "keep");
     EXPECT_EQ(QDir(outside.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"target.pdf"});
 

@@ -28,6 +28,13 @@ struct CSelDomainUsersInfo {
     bool m_bMustChangePassword = false;
 };
 
+}  // namespace ok::tollwick
+
+// Every member moves by its bytes: the list of users grows without copying records.
+Q_DECLARE_TYPEINFO(ok::tollwick::CSelDomainUsersInfo, Q_RELOCATABLE_TYPE);
+
+namespace ok::tollwick {
+
 struct stDomainUsersResult {
     QList<CSelDomainUsersInfo> m_lstUsers;
     int m_nRowsSeen = 0;            // every result row, left-out rows too

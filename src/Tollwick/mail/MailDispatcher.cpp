@@ -99,7 +99,10 @@ bool DispatchMail(const QString& testBaseFolder,
         job.m_arrAttachments += *list;
     }
 
-    const QByteArray copy = BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
+    // Reminders ("Users") are never kept: no copy is built for them.
+    const QByteArray copy = kind == QLatin1String("Users")
+                                ? QByteArray()
+                                : BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
     const bool sent = job.SendMail() == 0;
     if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
     SaveArchiveCopy(archiveRoot, sent, kind, copy);

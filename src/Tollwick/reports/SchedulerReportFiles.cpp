@@ -1,5 +1,6 @@
 #include "Tollwick/reports/SchedulerReportFiles.h"
 
+#include "common/reportdocs/ReportTextOut.h"
 #include "platform/Folders.h"
 
 #include <QFile>
@@ -76,9 +77,11 @@ std::optional<QString> WriteReportFile(const SchedulerReportGrids& grids, const 
 
     bool written = false;
     if (format == QLatin1String("HTML")) {
-        written = WriteUtf16ReportFile(path, ComposeScheduledHtml(*kind, header, grid), error);
+        written = WriteUtf16ReportFile(
+            path, [&](ReportTextOut& out) { ComposeHtmlReport(out, header, grid, true); }, error);
     } else if (format == QLatin1String("CSV")) {
-        written = WriteUtf16ReportFile(path, ComposeScheduledCsv(*kind, header, grid), error);
+        written = WriteUtf16ReportFile(
+            path, [&](ReportTextOut& out) { ComposeCsvReport(out, header, info.csvColumnLine, grid, true); }, error);
     } else {
         header.reportName = info.pdfTitle;
         written = WritePdfReport(path, header, info.pdfBegin, info.SchedulerColumnTitles(), grid, true, error);

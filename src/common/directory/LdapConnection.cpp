@@ -30,12 +30,8 @@ struct BerFree {
     void operator()(BerElement* ber) const { ber_free(ber, 0); }
 };
 
-struct ValuesFree {
-    void operator()(berval** values) const { ldap_value_free_len(values); }
-};
-
 struct MemFree {
-    void operator()(char* text) const { ldap_memfree(text); }
+    void operator()(void* memory) const { ldap_memfree(memory); }
 };
 
 // The attribute list as libldap wants it: NUL-terminated C strings and a null
@@ -66,24 +62,54 @@ int ScopeCode(LdapScope scope)
     return LDAP_SCOPE_BASE;
 }
 
+// BYTES into TEXT, reusing TEXT's memory when it is its own and large enough.
+void AssignBytes(QByteArray& text, const berval& bytes)
+{
+    const auto size = static_cast<qsizetype>(bytes.bv_len);
+    if (text.isDetached() && text.capacity() >= size) {
+        text.resize(size);
+        if (size > 0)
+            std::memcpy(text.data(), bytes.bv_val, static_cast<size_t>(size));
+    } else {
+        text = QByteArray(bytes.bv_val, size);
+    }
+}
+
+// Reads the entry's name and values in one pass over the message, in place
+// (looking each attribute up by name would scan the message again each time).
+// ENTRY's memory is reused: the entries of one search look alike.
 void ReadEntryInto(LDAP* ld, LDAPMessage* message, LdapEntry* entry)
 {
-    entry->attributes.clear();
-    if (std::unique_ptr<char, MemFree> dn{ldap_get_dn(ld, message)})
-        entry->dn = QString::fromUtf8(dn.get());
-    else
-        entry->dn.clear();
+    entry->dn.clear();
+    size_t count = 0;
     BerElement* rawBer = nullptr;
-    for (std::unique_ptr<char, MemFree> name{ldap_first_attribute(ld, message, &rawBer)};
-         name; name.reset(ldap_next_attribute(ld, message, rawBer))) {
-        QList<QByteArray> values;
-        if (std::unique_ptr<berval*, ValuesFree> raw{ldap_get_values_len(ld, message, name.get())}) {
-            for (berval** value = raw.get(); *value; ++value)
-                values.append(QByteArray((*value)->bv_val, static_cast<qsizetype>((*value)->bv_len)));
+    berval dn{0, nullptr};
+    if (ldap_get_dn_ber(ld, message, &rawBer, &dn) == LDAP_SUCCESS) {
+        std::unique_ptr<BerElement, BerFree> ber{rawBer};
+        entry->dn = QString::fromUtf8(dn.bv_val, static_cast<qsizetype>(dn.bv_len));
+        for (;; ++count) {
+            berval name{0, nullptr};
+            berval* rawValues = nullptr;
+            if (ldap_get_attribute_ber(ld, message, ber.get(), &name, &rawValues) != LDAP_SUCCESS)
+                break;
+            const std::unique_ptr<berval, MemFree> values{rawValues};
+            if (name.bv_val == nullptr)
+                break;
+            if (count == entry->attributes.size())
+                entry->attributes.emplace_back();
+            auto& [attributeName, texts] = entry->attributes[count];
+            AssignBytes(attributeName, name);
+            qsizetype valueCount = 0;
+            while (values && values.get()[valueCount].bv_val != nullptr)
+                ++valueCount;
+            texts.resize(valueCount);
+            for (qsizetype i = 0; i < valueCount; ++i)
+                AssignBytes(texts[i], values.get()[i]);
         }
-        entry->attributes.emplace_back(QByteArray(name.get()), std::move(values));
+    } else {
+        ber_free(rawBer, 0);
     }
-    std::unique_ptr<BerElement, BerFree> ber{rawBer};
+    entry->attributes.resize(count);
 }
 
 // Called by libldap once the TCP connection stands (the network timeout has
@@ -116,9 +142,17 @@ ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
 
 const QList<QByteArray>* LdapEntry::Find(const char* name) const
 {
-    const qsizetype length = static_cast<qsizetype>(std::strlen(name));
+    // Attribute names are ASCII; compared ignoring case without a locale.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+    const size_t length = std::strlen(name);
     for (const auto& [attributeName, values] : attributes) {
-        if (attributeName.size() == length && qstrnicmp(attributeName.constData(), name, length) == 0)
+        if (static_cast<size_t>(attributeName.size()) != length)
+            continue;
+        const char* candidate = attributeName.constData();
+        size_t i = 0;
+        while (i < length && lower(candidate[i]) == lower(name[i]))
+            ++i;
+        if (i == length)
             return &values;
     }
     return nullptr;

@@ -115,8 +115,11 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
     QHash<QString, std::optional<int>> psoAges;
     RowContext context;
     context.domainMaxAgeDays = domainAge;
-    context.now = request.now;
     context.zone = request.zone;
+    // The system's zone data is looked at here, once for the whole query; now
+    // is held as the records hold their times, so comparing converts nothing.
+    RefreshLocalTimeZone();
+    context.now = InRecordZone(request.now, request.zone);
     context.rounding = request.rounding;
     context.psoMaxAgeDays = [&](const QString& psoDn) -> std::optional<int> {
         const QString key = psoDn.toLower();

@@ -3,6 +3,7 @@
 #include "platform/TimeTexts.h"
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace ok {
@@ -30,7 +31,38 @@ bool TimeOfDayLater(const QTime& a, const QTime& b, DaysRounding rounding)
     return rounding == DaysRounding::HourMinuteSecond && a.second() > b.second();
 }
 
+// MILLISECONDS since 1970 in local time with the offset of that moment,
+// without the zone file being looked at again (localtime_r does not, unlike
+// Qt's local time, which does it for every value). A zero offset gives a UTC
+// time, which takes no memory of its own.
+QDateTime LocalFromMSecs(qint64 milliseconds)
+{
+    const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    const time_t t = static_cast<time_t>(seconds);
+    tm local{};
+    if (static_cast<qint64>(t) != seconds || localtime_r(&t, &local) == nullptr)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
+}
+
+QDateTime FromSecsInZone(qint64 seconds, const QTimeZone& zone)
+{
+    return zone.isValid() ? QDateTime::fromSecsSinceEpoch(seconds, zone) : LocalFromMSecs(seconds * 1000);
+}
+
 }  // namespace
+
+void RefreshLocalTimeZone()
+{
+    tzset();
+}
+
+QDateTime InRecordZone(const QDateTime& time, const QTimeZone& zone)
+{
+    if (!time.isValid())
+        return time;
+    return zone.isValid() ? time.toTimeZone(zone) : LocalFromMSecs(time.toMSecsSinceEpoch());
+}
 
 QString NeverExpiredText()
 {
@@ -47,6 +79,18 @@ int MaxPasswordAgeDays(qint64 largeInteger)
 
 std::optional<qint64> ParseLargeInteger(const QByteArray& decimal)
 {
+    // The form the directory sends, an optional '-' and up to 18 digits, is
+    // read here; anything else as Qt reads numbers.
+    const qsizetype size = decimal.size();
+    const qsizetype first = size > 0 && decimal[0] == '-' ? 1 : 0;
+    if (size > first && size - first <= 18) {
+        qint64 value = 0;
+        qsizetype i = first;
+        for (; i < size && decimal[i] >= '0' && decimal[i] <= '9'; ++i)
+            value = value * 10 + (decimal[i] - '0');
+        if (i == size)
+            return first ? -value : value;
+    }
     bool ok = false;
     const qint64 value = decimal.trimmed().toLongLong(&ok, 10);
     if (!ok)
@@ -69,8 +113,7 @@ QDateTime FileTimeToZoned(qint64 fileTime, const QTimeZone& zone)
     // Floor to whole seconds: the records keep second precision.
     const qint64 seconds = (fileTime - kFileTimeUnixEpoch) / kTicksPerSecond
                            - ((fileTime - kFileTimeUnixEpoch) % kTicksPerSecond < 0 ? 1 : 0);
-    QDateTime time = zone.isValid() ? QDateTime::fromSecsSinceEpoch(seconds, zone)
-                                     : QDateTime::fromSecsSinceEpoch(seconds);
+    const QDateTime time = FromSecsInZone(seconds, zone);
     if (!time.isValid() || time.date().year() > 9999)
         return {};
     return time;
@@ -153,7 +196,9 @@ std::optional<UserRecord> BuildUserRecord(const UserAttributes& attributes, cons
             if (maxAgeDays == -1) {
                 record.passwordExpiryText = NeverExpiredText();
             } else {
-                record.passwordExpiry = set.addSecs(static_cast<qint64>(maxAgeDays) * 86400);
+                // In the records' zone the offset of the later moment applies.
+                record.passwordExpiry =
+                    FromSecsInZone(set.toSecsSinceEpoch() + static_cast<qint64>(maxAgeDays) * 86400, context.zone);
                 record.passwordExpiryText = FormatDirectoryTime(record.passwordExpiry);
             }
         }

@@ -38,7 +38,15 @@ std::optional<qint64> ParseLargeInteger(const QByteArray& decimal);
 // A directory file time (UTC, 100 ns units since 1601) as a time of the given
 // zone (the system's local time when `zone` is invalid, as a default QTimeZone
 // is) with second precision; invalid when it cannot be represented.
+// Local times carry the offset the C library gives for that moment, from the
+// zone data as RefreshLocalTimeZone last found it (so converting many values
+// does not look at the zone file again for each).
 QDateTime FileTimeToZoned(qint64 fileTime, const QTimeZone& zone);
+// TIME as the same moment in the form FileTimeToZoned gives (fields and
+// moment unchanged).
+QDateTime InRecordZone(const QDateTime& time, const QTimeZone& zone);
+// Has the C library look at the system's zone data again (once per query).
+void RefreshLocalTimeZone();
 
 // Local wall-clock time (the fields as shown) in 100 ns units since 1601, as
 // if it were UTC; nullopt for an invalid time. Day arithmetic is done on these

@@ -1,5 +1,6 @@
 #include "common/mail/SmtpCore.h"
 
+#include <QCryptographicHash>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -18,6 +19,8 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 30;
 // A transfer that moves less than one byte a second for this long is given up.
 constexpr long kStallSeconds = 120;
+// How long the QUIT that closes a kept connection may wait for its answer.
+constexpr long kQuitSeconds = 10;
 
 void EnsureCurl()
 {
@@ -98,7 +101,58 @@ QString LookUpLocalHostName()
     return canonical.contains(QLatin1Char('.')) ? canonical : bare;
 }
 
+// Whether a failed transaction on a kept connection means only that the
+// connection is gone: no reply at all, or 421 (the server closes it).
+bool ConnectionEnded(CURLcode result, long response)
+{
+    if (response == 421) return true;
+    return response == 0 &&
+           (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING ||
+            result == CURLE_WEIRD_SERVER_REPLY);
+}
+
 }  // namespace
+
+struct SmtpConnectionReuse::Connection {
+    QByteArray key;  // what the kept connection is for: server, port, TLS, login, CA file, greeting
+    std::unique_ptr<CURL, EasyCleanup> handle;
+};
+
+namespace {
+
+thread_local SmtpConnectionReuse::Connection* t_keptConnection = nullptr;
+
+// What a connection may be kept for. The password enters only as a hash. The
+// greeting is part of it: the server saw it once, when the connection opened.
+QByteArray ConnectionKey(const SmtpAccount& account, TlsMode tls, const QByteArray& caFile,
+                         const QString& greeting)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray& part : {account.server.toUtf8(), QByteArray::number(account.port),
+                                   QByteArray::number(static_cast<int>(tls)), QByteArray(account.login ? "1" : "0"),
+                                   account.login ? account.userName.toUtf8() : QByteArray(),
+                                   account.login ? account.password.toUtf8() : QByteArray(), caFile,
+                                   greeting.toUtf8()}) {
+        hash.addData(QByteArray::number(part.size()) + ':');
+        hash.addData(part);
+    }
+    return hash.result();
+}
+
+}  // namespace
+
+SmtpConnectionReuse::SmtpConnectionReuse()
+{
+    if (t_keptConnection == nullptr) {
+        m_connection = std::make_unique<Connection>();
+        t_keptConnection = m_connection.get();
+    }
+}
+
+SmtpConnectionReuse::~SmtpConnectionReuse()
+{
+    if (m_connection) t_keptConnection = nullptr;
+}
 
 QString GreetingName(const QString& hostName, const QString& sender)
 {
@@ -139,15 +193,42 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
         return fail(QStringLiteral("The SMTP login is not sent over a connection without TLS."));
 
     EnsureCurl();
-    std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
-    if (!curl) return fail(QStringLiteral("The SMTP connection could not be prepared."));
-    CURL* h = curl.get();
+    const QByteArray caFile = SmtpCaFile().toLocal8Bit();
+    const QString greeting = GreetingName(LocalHostName(), sender);
+    // A kept connection serves only the same server, port, TLS mode, login and greeting.
+    SmtpConnectionReuse::Connection* kept = t_keptConnection;
+    std::unique_ptr<CURL, EasyCleanup> ownHandle;
+    if (kept) {
+        const QByteArray key = ConnectionKey(account, tls, caFile, greeting);
+        if (kept->handle && kept->key != key) kept->handle.reset();  // QUIT to the other server
+        if (!kept->handle) {
+            kept->handle.reset(curl_easy_init());
+            kept->key = key;
+        }
+    } else {
+        ownHandle.reset(curl_easy_init());
+    }
+    CURL* h = kept ? kept->handle.get() : ownHandle.get();
+    if (!h) return fail(QStringLiteral("The SMTP connection could not be prepared."));
+    // Options are set anew for every mail; the kept handle forgets them after it.
+    struct ForgetOptions {
+        CURL* handle;
+        bool kept;
+        ~ForgetOptions()
+        {
+            if (!kept) return;
+            curl_easy_reset(handle);
+            // What the closing QUIT may take, when the connection's user ends.
+            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, kQuitSeconds);
+        }
+    } forget{h, kept != nullptr};
 
     QString url = (tls == TlsMode::Implicit ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) +
                   HostForUrl(account.server);
     if (account.port > 0) url += QLatin1Char(':') + QString::number(account.port);
     // libcurl greets with the URL's path; without one it would use the bare host name.
-    const QByteArray urlBytes = (url + QLatin1Char('/') + GreetingName(LocalHostName(), sender)).toUtf8();
+    const QByteArray urlBytes = (url + QLatin1Char('/') + greeting).toUtf8();
     const QByteArray from = "<" + sender.toUtf8() + ">";
     std::unique_ptr<curl_slist, SlistFree> rcpt;
     for (const QString& recipient : recipients) {
@@ -158,7 +239,6 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
     }
     const QByteArray user = account.userName.toUtf8();
     const QByteArray password = account.password.toUtf8();
-    const QByteArray caFile = SmtpCaFile().toLocal8Bit();
     Upload upload{&message};
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -184,11 +264,22 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
     curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
 
-    const CURLcode result = curl_easy_perform(h);
+    CURLcode result = curl_easy_perform(h);
+    long response = 0;
+    if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
+    long newConnections = 1;
+    if (kept && result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &newConnections);
+    if (kept && result != CURLE_OK && newConnections == 0 && ConnectionEnded(result, response)) {
+        // The kept connection was gone: this mail once more, on a new one.
+        upload.offset = 0;
+        errorBuffer[0] = '\0';
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        result = curl_easy_perform(h);
+        response = 0;
+        if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
+    }
     if (result == CURLE_OK) return true;
 
-    long response = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
     QString text = QStringLiteral("Sending through %1 failed: %2")
                        .arg(url, QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result)));
     if (result == CURLE_USE_SSL_FAILED)

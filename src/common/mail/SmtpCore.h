@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace ok::mail {
 
 // How a connection is secured.
@@ -39,11 +41,32 @@ QString GreetingName(const QString& hostName, const QString& sender);
 // host name when it has none; looked up once per process.
 QString LocalHostName();
 
-// One SMTP transaction on a new connection through libcurl: peer certificate
-// and host name verified, AUTH only with a login, and never a login over a
-// connection without TLS; the greeting is GreetingName(LocalHostName(),
-// SENDER). MESSAGE is the whole MIME message with CR LF line
-// ends. False with *error (a sentence that never holds the password) on any failure.
+// While one of these lives, the SMTP sends of its thread keep their connection
+// open after a mail and send the next mail to the same server, port, TLS mode,
+// login and greeting over it (each mail still its own transaction with its own
+// envelope). When the server has closed the connection meanwhile, or answers
+// a reused connection with 421 (no more on this connection), the mail is sent
+// once more on a new connection. The connection is closed (QUIT) when the last
+// one on the thread ends. Nested ones share the outer one's connection.
+class SmtpConnectionReuse {
+public:
+    SmtpConnectionReuse();
+    ~SmtpConnectionReuse();
+    SmtpConnectionReuse(const SmtpConnectionReuse&) = delete;
+    SmtpConnectionReuse& operator=(const SmtpConnectionReuse&) = delete;
+
+    struct Connection;
+
+private:
+    std::unique_ptr<Connection> m_connection;  // null for a nested one
+};
+
+// One SMTP transaction through libcurl, on a new connection (or a kept one,
+// see SmtpConnectionReuse): peer certificate and host name verified, AUTH only
+// with a login, and never a login over a connection without TLS; the greeting
+// is GreetingName(LocalHostName(), SENDER). MESSAGE is the whole MIME message
+// with CR LF line ends. False with *error (a sentence that never holds the
+// password) on any failure.
 bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
               const QStringList& recipients, const QByteArray& message, QString* error);
 

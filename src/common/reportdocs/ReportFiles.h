@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace ok {
@@ -39,6 +40,9 @@ inline constexpr char16_t kHtmlSoftwarePart[] = u"<b>Ostrik Kestrana : ";
 QString ComposeCsvReport(const ReportHeaderValues& header, const QString& columnLine,
                          const ReportTable& table, bool addEmptyReportLine,
                          const QString& softwarePart = QString::fromUtf16(kCsvSoftwarePart));
+void ComposeCsvReport(ReportTextOut& out, const ReportHeaderValues& header, QStringView columnLine,
+                      const ReportTable& table, bool addEmptyReportLine,
+                      QStringView softwarePart = QStringView(kCsvSoftwarePart));
 // The console's column line: the table's titles joined by tabs, then "\n".
 QString CsvColumnLine(const ReportTable& table);
 
@@ -48,10 +52,15 @@ QString CsvColumnLine(const ReportTable& table);
 QString ComposeHtmlReport(const ReportHeaderValues& header, const ReportTable& table,
                           bool addEmptyReportLine,
                           const QString& softwarePart = QString::fromUtf16(kHtmlSoftwarePart));
+void ComposeHtmlReport(ReportTextOut& out, const ReportHeaderValues& header, const ReportTable& table,
+                       bool addEmptyReportLine, QStringView softwarePart = QStringView(kHtmlSoftwarePart));
 
 // Writes TEXT as UTF-16LE after a byte-order mark, atomically (temporary name,
 // then rename). False, with *error set, when the file cannot be written.
 bool WriteUtf16ReportFile(const QString& path, const QString& text, QString* error = nullptr);
+// The same with the text COMPOSE appends, written in pieces as it comes.
+bool WriteUtf16ReportFile(const QString& path, const std::function<void(ReportTextOut&)>& compose,
+                          QString* error = nullptr);
 
 // Writes the table as a PDF report: HEADER (its reportName is the PDF title)
 // begun by BEGIN (the day line from its selected days), COLUMNS as the header

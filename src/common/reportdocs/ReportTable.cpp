@@ -1,5 +1,7 @@
 #include "common/reportdocs/ReportTable.h"
 
+#include "common/reportdocs/ReportTextOut.h"
+
 #include <utility>
 
 namespace ok {
@@ -67,62 +69,177 @@ QStringList ReportTable::RowTexts(int row) const
     return texts;
 }
 
+namespace {
+
+const QString kNoText;
+
+// The cell at COLUMN of CELLS; a missing one reads as an empty text.
+const ReportCell* CellOf(const QList<ReportCell>& cells, int column)
+{
+    return column < cells.size() ? &cells.at(column) : nullptr;
+}
+
+const QString& TextOf(const ReportCell* cell)
+{
+    if (cell == nullptr)
+        return kNoText;
+    const QString* text = std::get_if<QString>(cell);
+    return text ? *text : kNoText;
+}
+
+// Appends the CSV form of TEXT; true when TEXT holds a carriage return.
+bool AppendCsvCell(ReportTextOut& out, QStringView text)
+{
+    bool quote = false;
+    bool hasQuoteMark = false;
+    bool hasCarriageReturn = false;
+    for (const QChar c : text) {
+        if (c.unicode() > u';')
+            continue;  // past every character that matters
+        switch (c.unicode()) {
+        case u'"':
+            hasQuoteMark = true;
+            quote = true;
+            break;
+        case u';':
+        case u',':
+        case u'\n':
+            quote = true;
+            break;
+        case u'\r':
+            hasCarriageReturn = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!quote) {
+        out << text;
+        return hasCarriageReturn;
+    }
+    out << QLatin1Char('"');
+    if (hasQuoteMark) {
+        qsizetype from = 0;
+        for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', from)) {
+            out << text.mid(from, at - from) << QLatin1String("\"\"");
+            from = at + 1;
+        }
+        out << text.mid(from);
+    } else {
+        out << text;
+    }
+    out << QLatin1Char('"');
+    return hasCarriageReturn;
+}
+
+// The CSV form of one cell; numbers never need quotes.
+bool AppendCsvCell(ReportTextOut& out, const ReportCell* cell)
+{
+    if (cell != nullptr) {
+        if (const auto* number = std::get_if<qint64>(cell)) {
+            out.AppendNumber(*number);
+            return false;
+        }
+    }
+    return AppendCsvCell(out, TextOf(cell));
+}
+
+}  // namespace
+
 QString CsvCellText(const QString& text)
 {
-    QString cell = text;
-    cell.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    if (cell.contains(QLatin1Char(';')) || cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
-        || cell.contains(QLatin1Char('\n')))
-        return QLatin1Char('"') + cell + QLatin1Char('"');
-    return cell;
+    ReportTextOut out;
+    AppendCsvCell(out, text);
+    return out.TakeText();
+}
+
+void AppendReportTableText(ReportTextOut& out, const ReportTable& table, QStringView separator, bool foldLineEnds)
+{
+    // Folding "\r\n" row by row is the same as folding the whole text: a row
+    // line never begins with "\n" (a cell holding one is quoted).
+    const bool separatorHasCarriageReturn = separator.contains(u'\r');
+    bool first = true;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const QList<ReportCell>& cells = table.RowCells(r);
+        const qsizetype rowStart = out.Position();
+        if (!first)
+            out << (foldLineEnds ? QLatin1String("\n") : QLatin1String("\r\n"));
+        const qsizetype lineStart = out.Position();
+        bool hasCarriageReturn = separatorHasCarriageReturn;
+        for (int c = 0; c < table.ColumnCount(); ++c) {
+            if (c > 0)
+                out << separator;
+            hasCarriageReturn |= AppendCsvCell(out, CellOf(cells, c));
+        }
+        if (out.Position() == lineStart) {
+            out.TruncateTo(rowStart);  // an empty row is left out, with its line end
+            continue;
+        }
+        if (foldLineEnds && hasCarriageReturn)
+            out.FoldCrLfFrom(lineStart);
+        first = false;
+        out.Flush();
+    }
 }
 
 QString ExportReportTableText(const ReportTable& table, const QString& separator)
 {
-    QString out;
-    bool first = true;
-    for (int r = 0; r < table.RowCount(); ++r) {
-        QString line;
-        for (int c = 0; c < table.ColumnCount(); ++c) {
-            if (c > 0)
-                line += separator;
-            line += CsvCellText(table.CellText(r, c));
-        }
-        if (line.isEmpty())
+    ReportTextOut out;
+    AppendReportTableText(out, table, separator);
+    return out.TakeText();
+}
+
+void AppendEscapedAngleBrackets(ReportTextOut& out, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t u = text[at].unicode();
+        if (u != u'<' && u != u'>')
             continue;
-        if (!first)
-            out += QLatin1String("\r\n");
-        out += line;
-        first = false;
+        out << text.mid(from, at - from) << (u == u'<' ? QLatin1String("&lt;") : QLatin1String("&gt;"));
+        from = at + 1;
     }
-    return out;
+    out << text.mid(from);
 }
 
 QString EscapeAngleBrackets(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return out;
+    ReportTextOut out;
+    AppendEscapedAngleBrackets(out, text);
+    return out.TakeText();
+}
+
+void AppendReportTableHtml(ReportTextOut& out, const ReportTable& table)
+{
+    out << QLatin1String("<TABLE BORDER=1>\r\n <TR>\r\n");
+    for (int c = 0; c < table.ColumnCount(); ++c)
+        out << QLatin1String("  <TH>") << table.Column(c).title << QLatin1String("</TH>\r\n");
+    out << QLatin1String("</TR>\r\n");
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const QList<ReportCell>& cells = table.RowCells(r);
+        out << QLatin1String(" <TR>\r\n");
+        for (int c = 0; c < table.ColumnCount(); ++c) {
+            const ReportCell* cell = CellOf(cells, c);
+            out << QLatin1String("  <TD>");
+            if (const qint64* number = cell ? std::get_if<qint64>(cell) : nullptr)
+                out.AppendNumber(*number);
+            else if (const QString& text = TextOf(cell); text.isEmpty())
+                out << QLatin1String("&nbsp;");
+            else
+                AppendEscapedAngleBrackets(out, text);
+            out << QLatin1String("</TD>\r\n");
+        }
+        out << QLatin1String(" </TR>\r\n");
+        out.Flush();
+    }
+    out << QLatin1String("</TABLE>\r\n");
 }
 
 QString ExportReportTableHtml(const ReportTable& table)
 {
-    QString out = QStringLiteral("<TABLE BORDER=1>\r\n <TR>\r\n");
-    for (int c = 0; c < table.ColumnCount(); ++c)
-        out += QLatin1String("  <TH>") + table.Column(c).title + QLatin1String("</TH>\r\n");
-    out += QLatin1String("</TR>\r\n");
-    for (int r = 0; r < table.RowCount(); ++r) {
-        out += QLatin1String(" <TR>\r\n");
-        for (int c = 0; c < table.ColumnCount(); ++c) {
-            const QString text = table.CellText(r, c);
-            out += QLatin1String("  <TD>") + (text.isEmpty() ? QStringLiteral("&nbsp;") : EscapeAngleBrackets(text))
-                   + QLatin1String("</TD>\r\n");
-        }
-        out += QLatin1String(" </TR>\r\n");
-    }
-    out += QLatin1String("</TABLE>\r\n");
-    return out;
+    ReportTextOut out;
+    AppendReportTableHtml(out, table);
+    return out.TakeText();
 }
 
 }  // namespace ok

@@ -7,6 +7,8 @@
 
 namespace ok {
 
+class ReportTextOut;
+
 // One cell of a report: a text, or a whole number shown in decimal.
 using ReportCell = std::variant<QString, qint64>;
 
@@ -39,6 +41,8 @@ public:
     // The cell at ROW and COLUMN; an empty text where the row holds none.
     ReportCell Cell(int row, int column) const;
     QString CellText(int row, int column) const;
+    // The cells ROW holds (maybe fewer than there are columns).
+    const QList<ReportCell>& RowCells(int row) const { return m_rows.at(row); }
     // The display texts of ROW, one per column.
     QStringList RowTexts(int row) const;
 
@@ -52,13 +56,20 @@ private:
 // '"' or a line feed put between quotes), rows joined by "\r\n", nothing after
 // the last row; a row whose text would be empty is left out.
 QString ExportReportTableText(const ReportTable& table, const QString& separator);
+// The same appended to OUT; with FOLD_LINE_ENDS every "\r\n" of it becomes
+// "\n" (the cells of a row never begin with "\n", so this is the same as
+// replacing them in the whole text afterwards).
+void AppendReportTableText(ReportTextOut& out, const ReportTable& table, QStringView separator,
+                           bool foldLineEnds = false);
 QString CsvCellText(const QString& text);
 
 // The whole table as an HTML table, every line ended by "\r\n": a header row
 // of the column titles, one row per table row; an empty cell is "&nbsp;", '<'
 // and '>' in a cell become "&lt;" and "&gt;".
 QString ExportReportTableHtml(const ReportTable& table);
+void AppendReportTableHtml(ReportTextOut& out, const ReportTable& table);
 // '<' and '>' escaped, nothing else.
 QString EscapeAngleBrackets(const QString& text);
+void AppendEscapedAngleBrackets(ReportTextOut& out, QStringView text);
 
 }  // namespace ok

@@ -1,0 +1,79 @@
+#include "common/reportdocs/ReportTextOut.h"
+
+#include "platform/Utf16LineFile.h"
+
+#include <algorithm>
+
+namespace ok {
+
+namespace {
+
+// Units gathered before a write: large enough that writes cost little, small
+// enough to stay in the cache.
+constexpr qsizetype kFlushUnits = 64 * 1024;
+
+}  // namespace
+
+ReportTextOut::ReportTextOut(Utf16FileWriter& file) : m_file(&file)
+{
+    m_text.reserve(kFlushUnits + kFlushUnits / 4);
+}
+
+void ReportTextOut::AppendNumber(qint64 number)
+{
+    char16_t digits[24];
+    char16_t* end = digits + std::size(digits);
+    char16_t* p = end;
+    // Negative numbers are counted down in the negative range, so the most
+    // negative value needs no special case.
+    qint64 rest = number;
+    do {
+        const int digit = static_cast<int>(rest % 10);
+        *--p = static_cast<char16_t>(u'0' + (digit < 0 ? -digit : digit));
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0)
+        *--p = u'-';
+    m_text.append(QStringView(p, end));
+}
+
+void ReportTextOut::FoldCrLfFrom(qsizetype from)
+{
+    const qsizetype size = m_text.size();
+    qsizetype in = from;
+    for (;; ++in) {
+        in = m_text.indexOf(u'\r', in);
+        if (in < 0 || in + 1 >= size)
+            return;  // the usual case: nothing to move
+        if (m_text.at(in + 1) == u'\n')
+            break;
+    }
+    QChar* data = m_text.data();
+    qsizetype out = in;
+    for (; in < size; ++in) {
+        if (data[in] == u'\r' && in + 1 < size && data[in + 1] == u'\n')
+            continue;
+        data[out++] = data[in];
+    }
+    m_text.truncate(out);
+}
+
+void ReportTextOut::WriteOut()
+{
+    m_file->Write(m_text);
+    m_text.resize(0);  // keeps the capacity
+}
+
+void ReportTextOut::Flush()
+{
+    if (m_file && m_text.size() >= kFlushUnits)
+        WriteOut();
+}
+
+void ReportTextOut::Finish()
+{
+    if (m_file)
+        WriteOut();
+}
+
+}  // namespace ok
