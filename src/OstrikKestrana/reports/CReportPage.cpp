@@ -214,19 +214,19 @@ void CReportPage::BuildControls() {
 }
 
 int CReportPage::ClientHeight() const {
-    return height() - (m_hScroll->isVisible() ? m_hScroll->sizeHint().height() : 0);
+    return height() - (m_hScroll->isHidden() ? 0 : m_hScroll->sizeHint().height());
 }
 
 void CReportPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool narrow = height() > 0 && width() < kNarrowWidth;
     if (narrow) {
-        if (!m_hScroll->isVisible()) {
+        if (m_hScroll->isHidden()) {
             m_hScroll->setRange(0, 1);
             m_hScroll->setPageStep(1);
             m_hScroll->show();
         }
-    } else if (m_hScroll->isVisible()) {
+    } else if (!m_hScroll->isHidden()) {
         // Scroll the content back before the bar goes.
         m_hScroll->setValue(0);
         m_hScroll->hide();
@@ -241,7 +241,7 @@ void CReportPage::PlaceControls() {
     m_wndGrid->setGeometry(0, 200, cw, std::max(0, ch - 200));
     m_lnkEmail->setGeometry(cw - 25, 175, 20, 20);
     m_lnkSave->setGeometry(cw - 50, 175, 20, 20);
-    if (m_hScroll->isVisible()) {
+    if (!m_hScroll->isHidden()) {
         m_hScroll->setGeometry(0, ch, cw, height() - ch);
     }
 }
@@ -255,7 +255,7 @@ void CReportPage::OnHScroll(int position) {
         m_nScrollRemaining = 0;
     } else {
         m_nScrollOffset = 0;
-        m_nScrollRemaining = m_hScroll->isVisible() ? span : 0;
+        m_nScrollRemaining = m_hScroll->isHidden() ? 0 : span;
     }
     PlaceControls();
 }

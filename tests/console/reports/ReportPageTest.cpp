@@ -197,6 +197,14 @@ TEST_F(ReportPageTest, BelowSixHundredFiftyPixelsTheUpperControlsScrollAndTheGri
     EXPECT_EQ(content->x(), 0);
     EXPECT_EQ(grid->geometry(), QRect(0, 200, 700, 300));
     EXPECT_EQ(email->geometry(), QRect(675, 175, 20, 20));
+
+    // The container sizes its pages while they are hidden: the bar must go all the same.
+    auto hidden = Page(ok::ReportKind::Expired);
+    hidden->resize(300, 400);
+    hidden->resize(800, 400);
+    hidden->show();
+    EXPECT_FALSE(FindChildOrFail<QScrollBar>(hidden.get(), "hScroll")->isVisible());
+    EXPECT_EQ(FindChildOrFail<QTableView>(hidden.get(), "wndGrid")->height(), 200);
 }
 
 TEST_F(ReportPageTest, LinksOnAnEmptyGridOnlySayThereIsNothing) {
