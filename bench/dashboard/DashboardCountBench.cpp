@@ -19,21 +19,24 @@ struct Figures {
     double bestMs = 1e300;
     double sumMs = 0;
     int runs = 0;
-    void Add(double ms) {
+    void Add(double ms)
+    {
         bestMs = std::min(bestMs, ms);
         sumMs += ms;
         ++runs;
     }
 };
 
-void Print(const char* name, const Figures& f, int users) {
+void Print(const char* name, const Figures& f, int users)
+{
     std::printf("%-13s best %8.1f ms  mean %8.1f ms  (%d users, %d runs)\n", name, f.bestMs, f.sumMs / f.runs, users,
                 f.runs);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 4) {
         std::fprintf(stderr, "usage: dashboard_count_bench <server> <user> <password|-> [repeat]\n");
         return 2;

@@ -51,10 +51,11 @@ int main(int argc, char** argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("ours: %s, %lld users (%d with expiry) in %.3f s, peak memory %ld KiB, before the query %ld KiB, "
-                "records %lld KiB, query-cpu %.4f s\n",
-                ok ? "ok" : "FAILED", static_cast<long long>(result.m_lstUsers.size()), withExpiry, elapsed / 1000.0,
-                usage.ru_maxrss, before.ru_maxrss, static_cast<long long>(recordBytes / 1024),
-                cpuSeconds(usage) - cpuSeconds(before));
+    std::printf(
+        "ours: %s, %lld users (%d with expiry) in %.3f s, peak memory %ld KiB, before the query %ld KiB, "
+        "records %lld KiB, query-cpu %.4f s\n",
+        ok ? "ok" : "FAILED", static_cast<long long>(result.m_lstUsers.size()), withExpiry, elapsed / 1000.0,
+        usage.ru_maxrss, before.ru_maxrss, static_cast<long long>(recordBytes / 1024),
+        cpuSeconds(usage) - cpuSeconds(before));
     return ok ? 0 : 1;
 }

@@ -21,10 +21,14 @@ namespace {
 
 QString ReminderBody(int i)
 {
-    QString body = QStringLiteral("<html><body><p>Dear user%1,</p><p>Your password will expire in 7 days, "
-                                  "on 12/24/2026 09:00:00. Please change it before then.</p><table border=1>").arg(i);
+    QString body = QStringLiteral(
+                       "<html><body><p>Dear user%1,</p><p>Your password will expire in 7 days, "
+                       "on 12/24/2026 09:00:00. Please change it before then.</p><table border=1>")
+                       .arg(i);
     for (int row = 0; row < 12; ++row)
-        body += QStringLiteral("<tr><td>user%1</td><td>CN=user%1,OU=Staff,DC=oktest,DC=lan</td><td>12/24/2026</td></tr>").arg(i);
+        body +=
+            QStringLiteral("<tr><td>user%1</td><td>CN=user%1,OU=Staff,DC=oktest,DC=lan</td><td>12/24/2026</td></tr>")
+                .arg(i);
     return body + QStringLiteral("</table><p>Ostrik Kestrana</p></body></html>");
 }
 
@@ -47,8 +51,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     {
         std::optional<ok::mail::SmtpConnectionReuse> oneConnection;
-        if (!each)
-            oneConnection.emplace();
+        if (!each) oneConnection.emplace();
         const QStringList none;
         for (int i = 0; i < n; ++i) {
             const bool sent = ok::tollwick::DispatchMail(

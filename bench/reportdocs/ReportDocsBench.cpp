@@ -55,21 +55,17 @@ int main(int argc, char** argv)
         // so the peak memory is the writer's own.
         const auto start = std::chrono::steady_clock::now();
         ok::CVerdanePdfParser pdf;
-        if (!pdf.CreatePdfFile(folder + QStringLiteral("/bench.pdf")))
-            return 1;
+        if (!pdf.CreatePdfFile(folder + QStringLiteral("/bench.pdf"))) return 1;
         pdf.BeginReport(QStringLiteral("Password Never Expire Users Report"), QStringLiteral("17-Dec-2026,09:05 AM"),
                         QStringLiteral("EXAMPLE.TEST"), QStringLiteral("All"));
         pdf.WriteTableHeader(columns);
-        for (int i = 0; i < rows; ++i)
-            pdf.WriteTableRow(RowCells(i));
-        if (!pdf.ClosePdfFile())
-            return 1;
+        for (int i = 0; i < rows; ++i) pdf.WriteTableRow(RowCells(i));
+        if (!pdf.ClosePdfFile()) return 1;
         std::printf("pdf_seconds %.4f\npdf_pages %d\n", Seconds(start), pdf.PageCount());
     }
     if (which == "csv" || which == "html" || which == "all" || which == "table") {
         ok::ReportTable table;
-        for (const QString& title : columns)
-            table.AddColumn(title);
+        for (const QString& title : columns) table.AddColumn(title);
         for (int i = 0; i < rows; ++i) {
             const QStringList cells = RowCells(i);
             table.AddRow({cells[0], cells[1], cells[2], cells[3], qint64(i % 90)});

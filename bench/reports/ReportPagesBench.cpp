@@ -34,11 +34,13 @@ using namespace ok::console;
 class SyntheticDirectory final : public ReportDirectory {
 public:
     explicit SyntheticDirectory(int count) : m_count(count) {}
-    bool CheckDomainCredentials(const QString&, const QString&, const QString&, const QString&, QString*) override {
+    bool CheckDomainCredentials(const QString&, const QString&, const QString&, const QString&, QString*) override
+    {
         return true;
     }
     bool QueryUsersOfDomain(stDomainUsersResult* result, const QString&, const QString&, const QString&,
-                            const ok::Clock*) override {
+                            const ok::Clock*) override
+    {
         const QDateTime now = QDateTime::currentDateTime();
         for (int i = 0; i < m_count; ++i) {
             auto user = std::make_unique<CSelDomainUsersInfo>();
@@ -55,7 +57,8 @@ public:
         return true;
     }
     bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList*, const QString& server, const QString& user,
-                         const QString& password, const ok::Clock* clock) override {
+                         const QString& password, const ok::Clock* clock) override
+    {
         return QueryUsersOfDomain(result, server, user, password, clock);
     }
 
@@ -69,11 +72,13 @@ public:
     explicit TimedDirectory(ReportDirectory& inner) : m_inner(inner) {}
     qint64 queryMs = 0;
     bool CheckDomainCredentials(const QString& d, const QString& u, const QString& p, const QString& s,
-                                QString* e) override {
+                                QString* e) override
+    {
         return m_inner.CheckDomainCredentials(d, u, p, s, e);
     }
     bool QueryUsersOfDomain(stDomainUsersResult* r, const QString& s, const QString& u, const QString& p,
-                            const ok::Clock* c) override {
+                            const ok::Clock* c) override
+    {
         QElapsedTimer timer;
         timer.start();
         const bool ok = m_inner.QueryUsersOfDomain(r, s, u, p, c);
@@ -81,7 +86,8 @@ public:
         return ok;
     }
     bool QueryUsersOfOUs(stDomainUsersResult* r, const QStringList* o, const QString& s, const QString& u,
-                         const QString& p, const ok::Clock* c) override {
+                         const QString& p, const ok::Clock* c) override
+    {
         QElapsedTimer timer;
         timer.start();
         const bool ok = m_inner.QueryUsersOfOUs(r, o, s, u, p, c);
@@ -95,7 +101,8 @@ private:
 
 class Sink final : public MessageSink {
 public:
-    QMessageBox::StandardButton Show(QWidget*, MessageKind, const QString& text) override {
+    QMessageBox::StandardButton Show(QWidget*, MessageKind, const QString& text) override
+    {
         last = text;
         return QMessageBox::Ok;
     }
@@ -106,7 +113,8 @@ public:
 class Runner final : public DialogRunner {
 public:
     QString path;
-    int Run(QDialog& dialog) override {
+    int Run(QDialog& dialog) override
+    {
         if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
             files->selectFile(path);
             return QDialog::Accepted;
@@ -117,7 +125,8 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool live = argc == 5;
@@ -160,11 +169,11 @@ int main(int argc, char** argv) {
     timer.start();
     page->OnGenerateReport();
     const qint64 generateMs = timer.elapsed();
-    std::printf("generate (%s page): %d rows; window unresponsive %lld ms, directory query %lld ms, "
-                "beyond the query %lld ms\n",
-                page->objectName().toUtf8().constData(), page->Report().RowCount(),
-                static_cast<long long>(generateMs), static_cast<long long>(timed.queryMs),
-                static_cast<long long>(generateMs - timed.queryMs));
+    std::printf(
+        "generate (%s page): %d rows; window unresponsive %lld ms, directory query %lld ms, "
+        "beyond the query %lld ms\n",
+        page->objectName().toUtf8().constData(), page->Report().RowCount(), static_cast<long long>(generateMs),
+        static_cast<long long>(timed.queryMs), static_cast<long long>(generateMs - timed.queryMs));
 
     QTemporaryDir out;
     for (const char* name : {"r.pdf", "r.csv", "r.html"}) {
@@ -173,9 +182,7 @@ int main(int argc, char** argv) {
         QElapsedTimer gap;
         gap.start();
         QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, gap.restart());
-        });
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, gap.restart()); });
         ticks.start(10);
         timer.restart();
         page->OnSaveReport();

@@ -5,7 +5,8 @@
 
 namespace ok::tollwick {
 
-AccountTestResult DirectoryAccountTester::Test(const DomainConnectionSettings& account) {
+AccountTestResult DirectoryAccountTester::Test(const DomainConnectionSettings& account)
+{
     // The same test as CheckDomainCredentials, keeping the result code so a
     // refused password can be told from an unreachable server.
     const int rc = ok::TestDomainAccount(account.server, account.user, account.password);

@@ -2,7 +2,8 @@
 
 namespace ok::tollwick {
 
-QStringList AlertArguments::Texts() const {
+QStringList AlertArguments::Texts() const
+{
     return {strDomainFolder, strDays,        strOULine,      strTemplateName, strAdminAddresses,
             strUserText,     strNotifyUsers, strNotifyAdmin, strRule,         strEveryDayDays,
             strFirstDays,    strSecondDays,  strLastDays,    strOnlyWhenDays};

@@ -14,20 +14,20 @@ class CTollwickDlg;
 // The fourteen texts of a run, in the order the run takes them, as read from
 // the domain's NotificationFile, plus the chosen OUs of a "[SELECTED]" OU line.
 struct AlertArguments {
-    QString strDomainFolder;   // F, the domain's folder name under info/
-    QString strDays;           // line 5: the administrators' report day range
-    QString strOULine;         // "All" or "[SELECTED]" (the line as read)
-    QString strTemplateName;   // line 8
-    QString strAdminAddresses; // line 6
-    QString strUserText;       // line 7 in its stored form ("<br>" line breaks)
-    QString strNotifyUsers;    // line 9: "Yes" or "No"
-    QString strNotifyAdmin;    // line 3: "Yes" or "No"
-    QString strRule;           // line 10: "0", "1" or "2"
-    QString strEveryDayDays;   // N of rule "0", else empty
-    QString strFirstDays;      // first day count of rule "1", else empty
-    QString strSecondDays;     // second day count of rule "1", else empty
-    QString strLastDays;       // last day count of rule "1", else empty
-    QString strOnlyWhenDays;   // N of rule "2", else empty
+    QString strDomainFolder;    // F, the domain's folder name under info/
+    QString strDays;            // line 5: the administrators' report day range
+    QString strOULine;          // "All" or "[SELECTED]" (the line as read)
+    QString strTemplateName;    // line 8
+    QString strAdminAddresses;  // line 6
+    QString strUserText;        // line 7 in its stored form ("<br>" line breaks)
+    QString strNotifyUsers;     // line 9: "Yes" or "No"
+    QString strNotifyAdmin;     // line 3: "Yes" or "No"
+    QString strRule;            // line 10: "0", "1" or "2"
+    QString strEveryDayDays;    // N of rule "0", else empty
+    QString strFirstDays;       // first day count of rule "1", else empty
+    QString strSecondDays;      // second day count of rule "1", else empty
+    QString strLastDays;        // last day count of rule "1", else empty
+    QString strOnlyWhenDays;    // N of rule "2", else empty
     // The OUs of a "[SELECTED]" line, in file order (empty otherwise); the
     // same lists the scheduler keeps as m_arrAlertOUNames / m_arrAlertOUDNs.
     QStringList arrOUNames;

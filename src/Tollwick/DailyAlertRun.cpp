@@ -26,14 +26,11 @@ const QString kNoUsers = QStringLiteral("No users  found  in given criteria.");
 
 QString MakerAnchor()
 {
-    return QStringLiteral("<a href =\"") + MakerWebAddress() + QStringLiteral("\">") + MakerWebAddressWithoutScheme()
-           + QStringLiteral("</a>");
+    return QStringLiteral("<a href =\"") + MakerWebAddress() + QStringLiteral("\">") + MakerWebAddressWithoutScheme() +
+           QStringLiteral("</a>");
 }
 
-QString Quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 std::optional<AlertColumnKey> KeyOf(const QString& text)
 {
@@ -45,18 +42,12 @@ std::optional<AlertColumnKey> KeyOf(const QString& text)
 QString AdminCell(AlertColumnKey key, const CSelDomainUsersInfo& user, const QDateTime& now)
 {
     switch (key) {
-        case AlertColumnKey::UserName:
-            return user.m_strName;
-        case AlertColumnKey::DistinguishedName:
-            return user.m_strDN;
-        case AlertColumnKey::Mail:
-            return user.m_strMail.isEmpty() ? kNoMailInReport : user.m_strMail;
-        case AlertColumnKey::PasswordLastSet:
-            return user.m_strPasswordLastSet;
-        case AlertColumnKey::PasswordExpiryDate:
-            return user.m_strPasswordExpiry;
-        case AlertColumnKey::PasswordExpiredInDays:
-            return RemainingTimeText(now, user.m_tPasswordExpiry);
+        case AlertColumnKey::UserName: return user.m_strName;
+        case AlertColumnKey::DistinguishedName: return user.m_strDN;
+        case AlertColumnKey::Mail: return user.m_strMail.isEmpty() ? kNoMailInReport : user.m_strMail;
+        case AlertColumnKey::PasswordLastSet: return user.m_strPasswordLastSet;
+        case AlertColumnKey::PasswordExpiryDate: return user.m_strPasswordExpiry;
+        case AlertColumnKey::PasswordExpiredInDays: return RemainingTimeText(now, user.m_tPasswordExpiry);
     }
     return {};
 }
@@ -85,8 +76,8 @@ bool DispatcherAlertMailer::Dispatch(const AlertMail& mail)
 {
     const QStringList none;
     return DispatchMail(m_testBaseFolder, none, none, none, none, none, none, mail.body, mail.subject, mail.to,
-                        mail.server, mail.portText, mail.user, mail.password, mail.sender, mail.sslText,
-                        mail.authText, mail.kind, mail.archiveRoot, false);
+                        mail.server, mail.portText, mail.user, mail.password, mail.sender, mail.sslText, mail.authText,
+                        mail.kind, mail.archiveRoot, false);
 }
 
 // --- rules and texts -------------------------------------------------------
@@ -150,39 +141,37 @@ bool IsSingleMailAddress(const QString& mail)
 QString AlertReportHeader(const QString& domainFolder, const QString& ouText, const QString& dayText,
                           const QString& stamp)
 {
-    return QStringLiteral("<b>Ostrik Kestrana : ") + MakerAnchor()
-           + QStringLiteral("<br>Alert : Soon to Expire Users Report<br>Domain Name : ")
-           + EscapeAngleBrackets(domainFolder) + QStringLiteral("<br>Selected OUs: ") + EscapeAngleBrackets(ouText)
-           + QStringLiteral("<br>Selected Days: ") + EscapeAngleBrackets(dayText) + QStringLiteral("<br>Generated on: ")
-           + stamp + QStringLiteral("</b><br><br>");
+    return QStringLiteral("<b>Ostrik Kestrana : ") + MakerAnchor() +
+           QStringLiteral("<br>Alert : Soon to Expire Users Report<br>Domain Name : ") +
+           EscapeAngleBrackets(domainFolder) + QStringLiteral("<br>Selected OUs: ") + EscapeAngleBrackets(ouText) +
+           QStringLiteral("<br>Selected Days: ") + EscapeAngleBrackets(dayText) + QStringLiteral("<br>Generated on: ") +
+           stamp + QStringLiteral("</b><br><br>");
 }
 
 QString MailStatusHeader(const QString& domainFolder, const QString& ouText, const QString& stamp)
 {
-    return QStringLiteral("<b>Ostrik Kestrana : ") + MakerAnchor()
-           + QStringLiteral("<br>Notify Users Mail Status Report<br>Domain Name : ") + EscapeAngleBrackets(domainFolder)
-           + QStringLiteral("<br>Selected OUs: ") + EscapeAngleBrackets(ouText) + QStringLiteral("<br>Generated on: ")
-           + stamp + QStringLiteral("</b><br><br>");
+    return QStringLiteral("<b>Ostrik Kestrana : ") + MakerAnchor() +
+           QStringLiteral("<br>Notify Users Mail Status Report<br>Domain Name : ") + EscapeAngleBrackets(domainFolder) +
+           QStringLiteral("<br>Selected OUs: ") + EscapeAngleBrackets(ouText) + QStringLiteral("<br>Generated on: ") +
+           stamp + QStringLiteral("</b><br><br>");
 }
 
 QString ReminderBody(const QString& userName, const QString& remaining, const QString& userText)
 {
     const QString name = EscapeAngleBrackets(userName);
     // The user text is the administrator's own HTML (line breaks stored as "<br>").
-    return QStringLiteral("Hi ") + name + QStringLiteral("<br><br>") + QStringLiteral("Your password for account '<b>")
-           + name + QStringLiteral("</b>' ") + QStringLiteral("will expire in <b>") + remaining + QStringLiteral("</b>.")
-           + QStringLiteral("Please change the password as soon as possible to prevent further logon problem .<br><br>")
-           + userText;
+    return QStringLiteral("Hi ") + name + QStringLiteral("<br><br>") +
+           QStringLiteral("Your password for account '<b>") + name + QStringLiteral("</b>' ") +
+           QStringLiteral("will expire in <b>") + remaining + QStringLiteral("</b>.") +
+           QStringLiteral("Please change the password as soon as possible to prevent further logon problem .<br><br>") +
+           userText;
 }
 
 // --- the run ---------------------------------------------------------------
 
 DailyAlertRun::DailyAlertRun(const ok::Clock& clock, AlertDirectory& directory, AlertMailer& mailer)
-    : m_clock(clock),
-      m_directory(directory),
-      m_mailer(mailer)
-{
-}
+    : m_clock(clock), m_directory(directory), m_mailer(mailer)
+{}
 
 int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
 {
@@ -211,9 +200,8 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     // 5. The users. A failed or cut-short query must not read as "nobody
     // expires": nothing is sent and the run is retried.
     stDomainUsersResult result;
-    const bool queried = m_directory.QueryUsers(account, selected ? std::optional<QStringList>(args.arrOUDNs)
-                                                                  : std::nullopt,
-                                                &result);
+    const bool queried =
+        m_directory.QueryUsers(account, selected ? std::optional<QStringList>(args.arrOUDNs) : std::nullopt, &result);
     if (!queried) {
         dlg.WarnOnce(F, WarningKind::FailedQuery,
                      QStringLiteral("domain %1, alert: the user query failed or was cut short; nothing was sent, "
@@ -226,7 +214,8 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     // 6. The column template.
     QString columnLine;
     if (const QString path = TemplateFilePath(domainFolder, args.strTemplateName); !path.isEmpty())
-        if (const std::optional<TemplateSettingFile> tmpl = ReadTemplateSettingFile(path)) columnLine = tmpl->m_strColumnLine;
+        if (const std::optional<TemplateSettingFile> tmpl = ReadTemplateSettingFile(path))
+            columnLine = tmpl->m_strColumnLine;
 
     // 7. The mail account.
     const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
@@ -288,7 +277,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (args.strNotifyAdmin == QLatin1String("Yes") && email)
             dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
-                                     args.strAdminAddresses, QStringLiteral("Notification")));
+                            args.strAdminAddresses, QStringLiteral("Notification")));
     }
 
     // 10. The reminders and the report on them.
@@ -297,24 +286,24 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         for (const CSelDomainUsersInfo& user : users) {
             const qsizetype reminders = email ? ReminderDayCounts(user, args, m_clock).size() : 0;
             for (qsizetype r = 0; r < reminders; ++r) {
-                const QString body =
-                    ReminderBody(user.m_strName, RemainingTimeText(m_clock.Now(), user.m_tPasswordExpiry), args.strUserText);
+                const QString body = ReminderBody(
+                    user.m_strName, RemainingTimeText(m_clock.Now(), user.m_tPasswordExpiry), args.strUserText);
                 QString addressCell = user.m_strMail;
                 bool sent = false;
                 if (user.m_strMail.isEmpty()) {
                     addressCell = kNoAddress;
                 } else if (IsSingleMailAddress(user.m_strMail)) {
-                    sent = dispatch(
-                        mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, QStringLiteral("Users")));
+                    sent = dispatch(mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail,
+                                           QStringLiteral("Users")));
                 }
                 statusGrid.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
-                                         user.m_strPasswordLastSet, user.m_strPasswordExpiry});
+                                   user.m_strPasswordLastSet, user.m_strPasswordExpiry});
             }
         }
         if (email && statusGrid.RowCount() > 0)
             dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
-                                     Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
-                                     QStringLiteral("Users mail Status")));
+                            Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
+                            QStringLiteral("Users mail Status")));
     }
     if (accepted < attempted) {
         const bool none = accepted == 0;

@@ -34,7 +34,7 @@ public:
 
 // One mail of the run, as the dispatcher takes it (no attachments).
 struct AlertMail {
-    QString body;     // HTML
+    QString body;  // HTML
     QString subject;
     QString to;
     QString server;

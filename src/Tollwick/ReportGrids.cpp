@@ -5,7 +5,8 @@
 namespace ok::tollwick {
 namespace {
 
-QList<ReportColumn> Columns(std::initializer_list<const char*> titles) {
+QList<ReportColumn> Columns(std::initializer_list<const char*> titles)
+{
     QList<ReportColumn> columns;
     for (const char* title : titles) columns.append({QString::fromLatin1(title), 100});
     return columns;
@@ -13,12 +14,14 @@ QList<ReportColumn> Columns(std::initializer_list<const char*> titles) {
 
 }  // namespace
 
-QList<ReportColumn> MailStatusGridColumns() {
-    return Columns({"Name", "OU Name", "Email Address", "Status (SendEmail)", "Password Last Set",
-                    "Password Expiry Date"});
+QList<ReportColumn> MailStatusGridColumns()
+{
+    return Columns(
+        {"Name", "OU Name", "Email Address", "Status (SendEmail)", "Password Last Set", "Password Expiry Date"});
 }
 
-QList<ReportColumn> ScheduleRunListColumns() {
+QList<ReportColumn> ScheduleRunListColumns()
+{
     return Columns({"DomainName", "ScheduleName", "ScheduleType", "ScheduleTime"});
 }
 

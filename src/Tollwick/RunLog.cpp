@@ -4,7 +4,8 @@
 
 namespace ok::tollwick {
 
-std::optional<RunLogContent> ReadRunLog(const QString& path) {
+std::optional<RunLogContent> ReadRunLog(const QString& path)
+{
     const std::optional<QString> text = Utf16LineFile::ReadText(path);
     if (!text) return std::nullopt;
     Utf16LineReader reader(*text);
@@ -21,18 +22,21 @@ std::optional<RunLogContent> ReadRunLog(const QString& path) {
     return content;
 }
 
-QString RunLogText(const QString& day, const QStringList& lines) {
+QString RunLogText(const QString& day, const QStringList& lines)
+{
     QString text = day + QLatin1Char('\n');
     for (const QString& line : lines) text += line + QLatin1Char('\n');
     return text;
 }
 
-bool WriteRunLog(const QString& path, const QString& day, const QStringList& lines, QString* error) {
+bool WriteRunLog(const QString& path, const QString& day, const QStringList& lines, QString* error)
+{
     return Utf16LineFile::WriteText(path, RunLogText(day, lines), error);
 }
 
 bool AddRunLogLine(const QString& path, const QString& day, const QString& line, bool unlessPresent,
-                   const QStringList& known, QString* error) {
+                   const QStringList& known, QString* error)
+{
     QStringList lines;
     const std::optional<RunLogContent> current = ReadRunLog(path);
     if (current && current->day == day) {
@@ -52,12 +56,14 @@ bool AddRunLogLine(const QString& path, const QString& day, const QString& line,
     return WriteRunLog(path, day, lines, error);
 }
 
-QString FormatScheduleLogLine(const ScheduleRunRow& row) {
+QString FormatScheduleLogLine(const ScheduleRunRow& row)
+{
     const QChar q(0x60);
     return row.domain + q + row.scheduleName + q + row.scheduleType + q + row.scheduleTime;
 }
 
-ScheduleRunRow ParseScheduleLogLine(const QString& line) {
+ScheduleRunRow ParseScheduleLogLine(const QString& line)
+{
     QString rest = line;
     auto takeRight = [&rest]() {
         const qsizetype at = rest.lastIndexOf(QChar(0x60));
@@ -78,7 +84,8 @@ ScheduleRunRow ParseScheduleLogLine(const QString& line) {
     return row;
 }
 
-int GetCalendarDayDifference(const QDateTime& first, const QDateTime& second) {
+int GetCalendarDayDifference(const QDateTime& first, const QDateTime& second)
+{
     if (!first.isValid() || !second.isValid()) return 0;
     const QDate firstDate = first.date();
     const QDate secondDate = second.date();

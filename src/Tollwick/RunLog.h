@@ -32,8 +32,7 @@ std::optional<RunLogContent> ReadRunLog(const QString& path);
 QString RunLogText(const QString& day, const QStringList& lines);
 
 // Writes the whole log atomically (a reader never sees half a file).
-bool WriteRunLog(const QString& path, const QString& day, const QStringList& lines,
-                 QString* error = nullptr);
+bool WriteRunLog(const QString& path, const QString& day, const QStringList& lines, QString* error = nullptr);
 
 // Adds LINE to the log of DAY. With UNLESS_PRESENT nothing changes when the
 // line is already among the meaningful lines. When the file is missing,

@@ -10,7 +10,6 @@
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
 
-
 #include <tuple>
 
 namespace ok::tollwick {
@@ -24,16 +23,19 @@ const QString kNotApplicable = QStringLiteral("N/A");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-QString MailCell(const CSelDomainUsersInfo& user) {
+QString MailCell(const CSelDomainUsersInfo& user)
+{
     return user.m_strMail.isEmpty() ? QStringLiteral("mail address not specified !") : user.m_strMail;
 }
 
-ReportCell DaysOrNotApplicable(const CSelDomainUsersInfo& user) {
+ReportCell DaysOrNotApplicable(const CSelDomainUsersInfo& user)
+{
     if (user.m_strPasswordLastSet.isEmpty()) return kNotApplicable;
     return static_cast<qint64>(user.m_nDaysSinceSet);
 }
 
-bool HasComputedExpiry(const CSelDomainUsersInfo& user) {
+bool HasComputedExpiry(const CSelDomainUsersInfo& user)
+{
     return user.m_tPasswordExpiry.isValid() && !user.m_strPasswordExpiry.isEmpty() &&
            user.m_strPasswordExpiry != kNeverExpired;
 }
@@ -44,19 +46,18 @@ bool HasComputedExpiry(const CSelDomainUsersInfo& user) {
 // Filters and cells
 
 std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelDomainUsersInfo& user,
-                                                    std::optional<int> days, const ok::Clock& clock) {
+                                                    std::optional<int> days, const ok::Clock& clock)
+{
     const QDateTime now = clock.Now();
     switch (kind) {
         case ReportKind::NeverExpires:
         case ReportKind::ChangeAtNextLogon: {
             const bool enters = kind == ReportKind::NeverExpires ? user.m_strPasswordExpiry == kNeverExpired
-                                                                          : user.m_bMustChangePassword;
+                                                                 : user.m_bMustChangePassword;
             if (!enters) return std::nullopt;
-            const QString lastSet = user.m_strPasswordLastSet.isEmpty()
-                                        ? QStringLiteral("Must Change at Next Logon")
-                                        : user.m_strPasswordLastSet;
-            return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), lastSet,
-                                     DaysOrNotApplicable(user)};
+            const QString lastSet = user.m_strPasswordLastSet.isEmpty() ? QStringLiteral("Must Change at Next Logon")
+                                                                        : user.m_strPasswordLastSet;
+            return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), lastSet, DaysOrNotApplicable(user)};
         }
         case ReportKind::Expired:
         case ReportKind::SoonToExpire: {
@@ -75,8 +76,13 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelD
             if (user.m_strBadPasswordTime.isEmpty()) return std::nullopt;
             if (days && IsAfterDaysAgo(*days, user.m_tBadPasswordTime, &clock) != 1) return std::nullopt;
             const QString expiry = user.m_strPasswordExpiry.isEmpty() ? kNotApplicable : user.m_strPasswordExpiry;
-            return QList<ReportCell>{user.m_strName, user.m_strDN,         MailCell(user), user.m_strBadPasswordTime,
-                                     user.m_strPasswordLastSet, DaysOrNotApplicable(user), expiry};
+            return QList<ReportCell>{user.m_strName,
+                                     user.m_strDN,
+                                     MailCell(user),
+                                     user.m_strBadPasswordTime,
+                                     user.m_strPasswordLastSet,
+                                     DaysOrNotApplicable(user),
+                                     expiry};
         }
         case ReportKind::PasswordChanged: {
             if (user.m_strPasswordLastSet.isEmpty()) return std::nullopt;
@@ -92,7 +98,8 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelD
     return std::nullopt;
 }
 
-QString DaysCaption(const QString& dayRangeLine) {
+QString DaysCaption(const QString& dayRangeLine)
+{
     const std::optional<int> days = DayRangeCount(dayRangeLine);
     return days ? QString::number(*days) + QStringLiteral(" Days") : QStringLiteral("All Days");
 }
@@ -101,35 +108,40 @@ QString DaysCaption(const QString& dayRangeLine) {
 // The real directory and mailer
 
 bool LdapReportDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
-                                          const DomainConnectionSettings& account) {
+                                          const DomainConnectionSettings& account)
+{
     return ok::tollwick::QueryUsersOfOUs(result, &ouDns, account.server, account.user, account.password, &m_clock);
 }
 
-bool LdapReportDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account) {
+bool LdapReportDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account)
+{
     return ok::tollwick::QueryUsersOfDomain(result, account.server, account.user, account.password, &m_clock);
 }
 
-QStringList& ReportMail::Attachments(ReportKind reportKind) {
+QStringList& ReportMail::Attachments(ReportKind reportKind)
+{
     return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
 }
 
-const QStringList& ReportMail::Attachments(ReportKind reportKind) const {
+const QStringList& ReportMail::Attachments(ReportKind reportKind) const
+{
     return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
 }
 
-QStringList ReportMail::AllAttachments() const {
+QStringList ReportMail::AllAttachments() const
+{
     QStringList all;
     for (const QStringList& files : attachments) all += files;
     return all;
 }
 
-bool DispatcherReportMailer::Send(const ReportMail& mail) {
+bool DispatcherReportMailer::Send(const ReportMail& mail)
+{
     const auto& a = mail.attachments;
     const EmailSettingFile& smtp = mail.account;
     return DispatchMail(mail.testBaseFolder, a[0], a[1], a[2], a[3], a[4], a[5], QString(), mail.subject, mail.to,
-                        smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strPassword,
-                        smtp.m_strSender, smtp.m_strSSL, smtp.m_strAuthentication, mail.kind, mail.archiveRoot,
-                        true);
+                        smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strPassword, smtp.m_strSender,
+                        smtp.m_strSSL, smtp.m_strAuthentication, mail.kind, mail.archiveRoot, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -140,7 +152,8 @@ class CScheduledReports::DomainPass {
 public:
     DomainPass(CScheduledReports& run, CTollwickDlg& dlg, const QString& F) : m_run(run), m_dlg(dlg), m_F(F) {}
 
-    void Run() {
+    void Run()
+    {
         const QString domainFolder = JoinPath(m_dlg.m_strInfoFolder, m_F);
         const std::optional<DomainConnectionSettings> account = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
         if (!account) return Trace(QStringLiteral("no connection settings"));
@@ -153,23 +166,22 @@ public:
         const QString scheduleFolder = ScheduleFolderPath(domainFolder);
         for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {
             if (m_dlg.StopRequested() || m_abandoned) return;
-            const std::optional<ScheduleSettingFile> schedule =
-                ReadScheduleSettingFile(JoinPath(scheduleFolder, name));
+            const std::optional<ScheduleSettingFile> schedule = ReadScheduleSettingFile(JoinPath(scheduleFolder, name));
             if (!schedule) continue;
             RunSchedule(*schedule);
         }
     }
 
 private:
-    void Trace(const QString& line) const {
-        m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line));
-    }
-    void Warn(WarningKind kind, const QString& scheduleName, const QString& line) const {
+    void Trace(const QString& line) const { m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line)); }
+    void Warn(WarningKind kind, const QString& scheduleName, const QString& line) const
+    {
         m_dlg.WarnOnce(m_F, kind,
                        QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
     }
 
-    void RunSchedule(const ScheduleSettingFile& schedule) {
+    void RunSchedule(const ScheduleSettingFile& schedule)
+    {
         const QString& name = schedule.m_strScheduleName;
         // The name becomes an archive file name and a field of the schedule log.
         if (!IsSafePathComponent(name) || name.contains(QLatin1Char('`'))) {
@@ -187,7 +199,8 @@ private:
         }
     }
 
-    void RunEntry(const ScheduleSettingFile& schedule, const EntryLine& entry) {
+    void RunEntry(const ScheduleSettingFile& schedule, const EntryLine& entry)
+    {
         const QDateTime now = m_run.m_services.clock->Now();
         if (std::tuple(now.time().hour(), now.time().minute()) < std::tuple(entry.Hour(), entry.Minute())) return;
         const ScheduleRunRow row{m_F, schedule.m_strScheduleName, entry.m_strType, entry.m_strTime};
@@ -225,8 +238,10 @@ private:
                       .arg(Quoted(schedule.m_strScheduleName), reason));
             Warn(WarningKind::FailedQuery, schedule.m_strScheduleName,
                  QStringLiteral("the user query failed: ") + reason);
-            if (users.m_bConnectionFailed) m_abandoned = true;
-            else m_run.m_failedEntries.insert(entryKey, now);
+            if (users.m_bConnectionFailed)
+                m_abandoned = true;
+            else
+                m_run.m_failedEntries.insert(entryKey, now);
             return;
         }
         m_run.m_failedEntries.remove(entryKey);
@@ -237,14 +252,17 @@ private:
     // The account test, made once per domain and run, and only when an entry
     // is due; an account the server refused is not tried again here before
     // the visits would try it (the memory is shared).
-    bool AccountUsable() {
+    bool AccountUsable()
+    {
         if (!m_accountTested) {
             m_accountTested = true;
             const std::optional<AccountTestResult> tested = m_dlg.TestDomainAccount(
                 m_F, m_account, m_run.m_services.clock->Now(), false, *m_run.m_services.accounts);
             m_accountOk = tested == AccountTestResult::Ok;
-            if (!tested) Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
-            else if (!m_accountOk) Trace(QStringLiteral("the account test failed; retried on the next run"));
+            if (!tested)
+                Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
+            else if (!m_accountOk)
+                Trace(QStringLiteral("the account test failed; retried on the next run"));
             if (tested == AccountTestResult::InvalidCredentials)
                 m_dlg.WarnOnce(m_F, WarningKind::RefusedAccount,
                                QStringLiteral("domain %1: the server refused the stored directory account (invalid "
@@ -256,7 +274,8 @@ private:
     }
 
     void ProduceAndMail(const ScheduleSettingFile& schedule, const stDomainUsersResult& users,
-                        const ScheduleRunRow& row, const QDate& decidedDay) {
+                        const ScheduleRunRow& row, const QDate& decidedDay)
+    {
         const ScheduledReportServices& services = m_run.m_services;
         const ReportFileWriter& write = services.writeReportFile;
         const QString ouText = schedule.m_ouScope.OuText();
@@ -281,8 +300,7 @@ private:
             ReportTable& grid = m_dlg.Grid(kind);
             grid.RemoveAllRows();
             for (const CSelDomainUsersInfo& user : users.m_lstUsers) {
-                if (auto cells = ScheduledReportRow(kind, user, days, *services.clock))
-                    grid.AddRow(std::move(*cells));
+                if (auto cells = ScheduledReportRow(kind, user, days, *services.clock)) grid.AddRow(std::move(*cells));
             }
             const std::array<std::pair<bool, QString>, 3> formats = {{
                 {schedule.m_bCSV, QStringLiteral("CSV")},
@@ -292,9 +310,9 @@ private:
             for (const auto& [chosenFormat, format] : formats) {
                 if (!chosenFormat) continue;
                 QString error;
-                const std::optional<QString> path = write(m_dlg.m_reportGrids, dayRange, chosen.m_strTitle,
-                                                          m_account.domain, ouText, caption, format,
-                                                          services.clock->Now(), &error);
+                const std::optional<QString> path =
+                    write(m_dlg.m_reportGrids, dayRange, chosen.m_strTitle, m_account.domain, ouText, caption, format,
+                          services.clock->Now(), &error);
                 if (path) {
                     mail.Attachments(kind) << *path;
                 } else {
@@ -338,7 +356,8 @@ private:
     bool m_abandoned = false;  // the account test or a query failed: the rest waits for the next run
 };
 
-CScheduledReports::CScheduledReports(ScheduledReportServices services) : m_services(std::move(services)) {
+CScheduledReports::CScheduledReports(ScheduledReportServices services) : m_services(std::move(services))
+{
     if (!m_services.writeReportFile) {
         m_services.writeReportFile = [](const SchedulerReportGrids& grids, const QString& dayRange,
                                         const QString& title, const QString& domain, const QString& ouText,
@@ -349,11 +368,13 @@ CScheduledReports::CScheduledReports(ScheduledReportServices services) : m_servi
     }
 }
 
-void CScheduledReports::Trace(const QString& line) const {
+void CScheduledReports::Trace(const QString& line) const
+{
     if (m_services.trace) m_services.trace(line);
 }
 
-int CScheduledReports::RunScheduledReports(CTollwickDlg& dlg) {
+int CScheduledReports::RunScheduledReports(CTollwickDlg& dlg)
+{
     for (const QString& F : dlg.GetDomainFolders()) {
         if (dlg.StopRequested()) break;
         DomainPass(*this, dlg, F).Run();

@@ -81,9 +81,8 @@ public:
 
 // Writes one report file; the signature of WriteReportFile.
 using ReportFileWriter = std::function<std::optional<QString>(
-    const SchedulerReportGrids& grids, const QString& dayRange, const QString& reportTitle,
-    const QString& domain, const QString& ouText, const QString& dayText, const QString& format,
-    const QDateTime& now, QString* error)>;
+    const SchedulerReportGrids& grids, const QString& dayRange, const QString& reportTitle, const QString& domain,
+    const QString& ouText, const QString& dayText, const QString& format, const QDateTime& now, QString* error)>;
 
 struct ScheduledReportServices {
     const ok::Clock* clock = nullptr;

@@ -15,8 +15,8 @@ inline constexpr int kTimerSchedule = 2;  // schedule day roll-over, worker star
 
 // Delays of the cycle in milliseconds.
 struct TimerPeriods {
-    int startMs = 10000;       // timer 1 after start-up
-    int afterVisitMs = 30000;  // timer 2 after every timer 1 event
+    int startMs = 10000;          // timer 1 after start-up
+    int afterVisitMs = 30000;     // timer 2 after every timer 1 event
     int afterScheduleMs = 30000;  // timer 1 after every timer 2 event
 };
 

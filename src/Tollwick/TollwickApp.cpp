@@ -26,7 +26,8 @@ constexpr std::chrono::seconds kWorkerStopBound(20);
 
 int g_signalPipe[2] = {-1, -1};
 
-void OnStopSignal(int) {
+void OnStopSignal(int)
+{
     const char byte = 1;
     // Only async-signal-safe calls here; the event loop does the rest.
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
@@ -34,12 +35,14 @@ void OnStopSignal(int) {
 
 // Every trace and warning line ends here; names from the directory and the
 // settings in it are escaped so they stay on their line.
-void WriteLine(const QString& line) {
+void WriteLine(const QString& line)
+{
     std::fprintf(stderr, "Tollwick: %s\n", EscapeControlCharacters(line).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
-TimerPeriods PeriodsFromEnvironment() {
+TimerPeriods PeriodsFromEnvironment()
+{
     TimerPeriods periods;
     const QByteArray text = qgetenv("OK_TOLLWICK_PERIODS_MS");
     if (text.isEmpty()) return periods;
@@ -58,7 +61,8 @@ TimerPeriods PeriodsFromEnvironment() {
 
 QString SchedulerLockFileName() { return QStringLiteral("Tollwick.lock"); }
 
-int RunTollwick(int argc, char** argv) {
+int RunTollwick(int argc, char** argv)
+{
     ok::IgnoreBrokenPipe();
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {

@@ -32,28 +32,35 @@ CTollwickDlg::CTollwickDlg(const TollwickServices& services, QObject* parent)
       m_reportRun(services.reportRun),
       m_periods(services.periods),
       m_trace(services.trace),
-      m_warn(services.warn) {
+      m_warn(services.warn)
+{
     m_strDataRoot = services.dataRoot;
     m_strExeFolder = services.programFolder;
     m_strInfoFolder = InfoFolderPath(services.dataRoot);
     m_strTestBaseFolder = services.dataRoot;
 }
 
-CTollwickDlg::~CTollwickDlg() {
+CTollwickDlg::~CTollwickDlg()
+{
     m_bStopRequested = true;
     if (m_pScheduleThread.joinable()) m_pScheduleThread.join();
 }
 
-void CTollwickDlg::Trace(const QString& line) const {
+void CTollwickDlg::Trace(const QString& line) const
+{
     if (m_trace) m_trace(line);
 }
 
-void CTollwickDlg::Warn(const QString& line) const {
-    if (m_warn) m_warn(line);
-    else Trace(line);
+void CTollwickDlg::Warn(const QString& line) const
+{
+    if (m_warn)
+        m_warn(line);
+    else
+        Trace(line);
 }
 
-void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line) {
+void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line)
+{
     const QString text = QStringLiteral("warning: ") + line;
     bool first = false;
     {
@@ -67,18 +74,20 @@ void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& l
         first = !m_warned.contains(key);
         if (first) m_warned.insert(key);
     }
-    if (first) Warn(text);
-    else Trace(text);
+    if (first)
+        Warn(text);
+    else
+        Trace(text);
 }
 
-void CTollwickDlg::OnInitDialog() {
+void CTollwickDlg::OnInitDialog()
+{
     m_gridMailStatus.SetColumns(MailStatusGridColumns());
 
     const QString tempData = JoinPath(m_strDataRoot, QStringLiteral("Temp Data"));
     const QString backup = JoinPath(tempData, QStringLiteral("OKZTR Backup"));
     for (const QString& folder : {tempData, backup}) {
-        if (!MakeOwnerOnlyFolder(folder))
-            Warn(QStringLiteral("cannot create the folder %1").arg(folder));
+        if (!MakeOwnerOnlyFolder(folder)) Warn(QStringLiteral("cannot create the folder %1").arg(folder));
     }
     m_strAlertLogPath = JoinPath(backup, AlertLogFileName());
     m_strScheduleLogPath = JoinPath(backup, ScheduleLogFileName());
@@ -104,7 +113,8 @@ void CTollwickDlg::OnInitDialog() {
     m_timers.StartTimer(kTimerVisit, m_periods.startMs);
 }
 
-void CTollwickDlg::LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow) {
+void CTollwickDlg::LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow)
+{
     const std::optional<RunLogContent> log = ReadRunLog(path);
     if (!log) return;  // unreadable: the list starts empty and the file is left alone
     const QString today = FormatLogDate(m_clock.Now().date());
@@ -117,32 +127,41 @@ void CTollwickDlg::LoadRunLog(const QString& path, const std::function<void(cons
     if (!WriteRunLog(path, today, {}, &error)) Warn(error);
 }
 
-void CTollwickDlg::LoadAlertLog(const QString& path) {
+void CTollwickDlg::LoadAlertLog(const QString& path)
+{
     LoadRunLog(path, [this](const QString& line) { m_lstAlertRuns.prepend({line, QString()}); });
 }
 
-void CTollwickDlg::LoadScheduleLog(const QString& path) {
+void CTollwickDlg::LoadScheduleLog(const QString& path)
+{
     LoadRunLog(path, [this](const QString& line) { m_lstScheduleRuns.prepend(ParseScheduleLogLine(line)); });
 }
 
-void CTollwickDlg::OnTimer(int id) {
-    if (id == kTimerVisit) OnTimer1();
-    else if (id == kTimerSchedule) OnTimer2();
+void CTollwickDlg::OnTimer(int id)
+{
+    if (id == kTimerVisit)
+        OnTimer1();
+    else if (id == kTimerSchedule)
+        OnTimer2();
 }
 
-QStringList CTollwickDlg::GetDomainFolders() const {
+QStringList CTollwickDlg::GetDomainFolders() const
+{
     QStringList domains;
     for (const QString& name : ListEntriesSorted(m_strInfoFolder, EntryKind::Folders)) {
         // The folder name becomes a line of the alert log: one with a line
         // break or other control character would corrupt it.
-        if (IsSafePathComponent(name)) domains << name;
-        else Trace(QStringLiteral("passing over the folder %1 under info: not a usable domain name")
-                       .arg(Quoted(name.toHtmlEscaped())));
+        if (IsSafePathComponent(name))
+            domains << name;
+        else
+            Trace(QStringLiteral("passing over the folder %1 under info: not a usable domain name")
+                      .arg(Quoted(name.toHtmlEscaped())));
     }
     return domains;
 }
 
-void CTollwickDlg::OnTimer1() {
+void CTollwickDlg::OnTimer1()
+{
     m_timers.KillTimer(kTimerVisit);
     if (m_bStopRequested) return;
     const QStringList domains = GetDomainFolders();
@@ -150,7 +169,8 @@ void CTollwickDlg::OnTimer1() {
     if (!m_bStopRequested) m_timers.StartTimer(kTimerSchedule, m_periods.afterVisitMs);
 }
 
-void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
+void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
+{
     const QString domainFolder = JoinPath(m_strInfoFolder, F);
     const QString where = QStringLiteral("visit %1: ").arg(Quoted(F));
 
@@ -170,8 +190,7 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
         return;
     }
     switch (*tested) {
-        case AccountTestResult::Ok:
-            break;
+        case AccountTestResult::Ok: break;
         case AccountTestResult::InvalidCredentials:
             Trace(where + QStringLiteral("account test failed: invalid credentials"));
             WarnOnce(F, WarningKind::RefusedAccount,
@@ -265,9 +284,10 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index) {
 }
 
 std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& F,
-                                                                const DomainConnectionSettings& account,
-                                                                const QDateTime& now, bool alertMinute,
-                                                                AccountTester& tester) {
+                                                                 const DomainConnectionSettings& account,
+                                                                 const QDateTime& now, bool alertMinute,
+                                                                 AccountTester& tester)
+{
     const QByteArray digest = AccountDigest(account);
     if (!m_refusedAccounts.MayTry(F, digest, now, alertMinute)) return std::nullopt;
     const AccountTestResult result = tester.Test(account);
@@ -275,14 +295,16 @@ std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& 
     return result;
 }
 
-bool CTollwickDlg::IsAlertMinute(const QString& domainFolder, const QDateTime& now) const {
+bool CTollwickDlg::IsAlertMinute(const QString& domainFolder, const QDateTime& now) const
+{
     const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
     if (!settings) return false;
     return MinutesOfDay(now.time()) ==
            qint64(ReadDecimalInt(settings->m_strAlertHour)) * 60 + ReadDecimalInt(settings->m_strAlertMinute);
 }
 
-void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now) {
+void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now)
+{
     std::lock_guard guard(m_lock);
     if (GetCalendarDayDifference(m_dtAlertDay, now) < 1) return;
     m_lstAlertRuns.clear();
@@ -291,7 +313,8 @@ void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now) {
     if (!WriteRunLog(m_strAlertLogPath, FormatLogDate(now.date()), {}, &error)) Warn(error);
 }
 
-bool CTollwickDlg::IsAlertDue(const QString& F, qint64 alertMinutes, qint64 nowMinutes) {
+bool CTollwickDlg::IsAlertDue(const QString& F, qint64 alertMinutes, qint64 nowMinutes)
+{
     std::lock_guard guard(m_lock);
     if (m_lstAlertRuns.isEmpty()) return true;
     const QString nowText = FormatRunTime(QTime(int(nowMinutes / 60) % 24, int(nowMinutes % 60)));
@@ -312,7 +335,8 @@ bool CTollwickDlg::IsAlertDue(const QString& F, qint64 alertMinutes, qint64 nowM
     return true;
 }
 
-void CTollwickDlg::OnTimer2() {
+void CTollwickDlg::OnTimer2()
+{
     m_timers.KillTimer(kTimerSchedule);
     if (m_bStopRequested) return;
     {
@@ -323,7 +347,8 @@ void CTollwickDlg::OnTimer2() {
     m_timers.StartTimer(kTimerVisit, m_periods.afterScheduleMs);
 }
 
-void CTollwickDlg::RollScheduleDayLocked(const QDateTime& now) {
+void CTollwickDlg::RollScheduleDayLocked(const QDateTime& now)
+{
     if (GetCalendarDayDifference(m_dtScheduleDay, now) < 1) return;
     m_lstScheduleRuns.clear();
     m_dtScheduleDay = now;
@@ -331,7 +356,8 @@ void CTollwickDlg::RollScheduleDayLocked(const QDateTime& now) {
     if (!WriteRunLog(m_strScheduleLogPath, FormatLogDate(now.date()), {}, &error)) Warn(error);
 }
 
-void CTollwickDlg::StartWorkerUnlessRunning() {
+void CTollwickDlg::StartWorkerUnlessRunning()
+{
     if (!m_reportRun) return;
     bool idle = false;
     if (!m_bScheduleRunning.compare_exchange_strong(idle, true)) return;  // one is still running
@@ -339,7 +365,8 @@ void CTollwickDlg::StartWorkerUnlessRunning() {
     m_pScheduleThread = std::thread([this] { ScheduleWorkerProc(); });
 }
 
-void CTollwickDlg::ScheduleWorkerProc() {
+void CTollwickDlg::ScheduleWorkerProc()
+{
     try {
         m_reportRun->RunScheduledReports(*this);
     } catch (const std::exception& e) {
@@ -350,21 +377,24 @@ void CTollwickDlg::ScheduleWorkerProc() {
     m_workerEnded.notify_all();
 }
 
-bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay) {
+bool CTollwickDlg::IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay)
+{
     std::lock_guard guard(m_lock);
     RollScheduleDayLocked(now);
     if (decidedDay) *decidedDay = m_dtScheduleDay.date();
     return !m_lstScheduleRuns.contains(row);
 }
 
-QStringList CTollwickDlg::ScheduleLogLinesLocked() const {
+QStringList CTollwickDlg::ScheduleLogLinesLocked() const
+{
     QStringList lines;
     for (auto it = m_lstScheduleRuns.crbegin(); it != m_lstScheduleRuns.crend(); ++it)
         lines << FormatScheduleLogLine(*it);
     return lines;
 }
 
-bool CTollwickDlg::RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row) {
+bool CTollwickDlg::RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row)
+{
     std::lock_guard guard(m_lock);
     if (m_dtScheduleDay.date() != decidedDay) {
         Trace(QStringLiteral("schedule %1 of %2 ran for %3, a day now over; not recorded for the new day")
@@ -380,35 +410,39 @@ bool CTollwickDlg::RecordScheduleRun(const QDate& decidedDay, const ScheduleRunR
     return true;
 }
 
-bool CTollwickDlg::Shutdown(std::chrono::milliseconds bound) {
+bool CTollwickDlg::Shutdown(std::chrono::milliseconds bound)
+{
     m_bStopRequested = true;
     m_timers.KillTimer(kTimerVisit);
     m_timers.KillTimer(kTimerSchedule);
     {
         std::unique_lock guard(m_lock);
-        if (!m_workerEnded.wait_for(guard, bound, [this] { return !m_bScheduleRunning.load(); }))
-            return false;
+        if (!m_workerEnded.wait_for(guard, bound, [this] { return !m_bScheduleRunning.load(); })) return false;
     }
     if (m_pScheduleThread.joinable()) m_pScheduleThread.join();
     return true;
 }
 
-QList<AlertRunRow> CTollwickDlg::AlertRuns() const {
+QList<AlertRunRow> CTollwickDlg::AlertRuns() const
+{
     std::lock_guard guard(m_lock);
     return m_lstAlertRuns;
 }
 
-QList<ScheduleRunRow> CTollwickDlg::ScheduleRuns() const {
+QList<ScheduleRunRow> CTollwickDlg::ScheduleRuns() const
+{
     std::lock_guard guard(m_lock);
     return m_lstScheduleRuns;
 }
 
-QDateTime CTollwickDlg::AlertDay() const {
+QDateTime CTollwickDlg::AlertDay() const
+{
     std::lock_guard guard(m_lock);
     return m_dtAlertDay;
 }
 
-QDateTime CTollwickDlg::ScheduleDay() const {
+QDateTime CTollwickDlg::ScheduleDay() const
+{
     std::lock_guard guard(m_lock);
     return m_dtScheduleDay;
 }

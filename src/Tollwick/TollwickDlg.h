@@ -58,8 +58,8 @@ struct TollwickServices {
     const ok::Clock* clock = nullptr;
     TimerSeam* timers = nullptr;
     AccountTester* accounts = nullptr;
-    AlertRun* alertRun = nullptr;            // none: due alerts are reported, not run
-    ScheduledReportRun* reportRun = nullptr; // none: no worker is started
+    AlertRun* alertRun = nullptr;             // none: due alerts are reported, not run
+    ScheduledReportRun* reportRun = nullptr;  // none: no worker is started
     TimerPeriods periods;
     QString dataRoot;       // info/, Temp Data/, test/
     QString programFolder;  // what ships with the programs
@@ -118,8 +118,8 @@ public:
     // The account test of domain F (visits and worker alike) through the one
     // memory of refused accounts: nullopt when the account was refused
     // earlier and is not to be tried now (see RefusedAccounts).
-    std::optional<AccountTestResult> TestDomainAccount(const QString& F, const DomainConnectionSettings& account, const QDateTime& now,
-                                                       bool alertMinute, AccountTester& tester);
+    std::optional<AccountTestResult> TestDomainAccount(const QString& F, const DomainConnectionSettings& account,
+                                                       const QDateTime& now, bool alertMinute, AccountTester& tester);
     // Writes "warning: " and LINE to the warning sink (standard error, the
     // service's journal), at most once per domain F, kind and day (the later
     // ones of the day go to the trace). LINE names the domain, the schedule
@@ -155,8 +155,8 @@ public:
     // admin-alert and mail-status grids (timer thread); the scheduled-report
     // run fills and writes the six report kinds' grids (worker), each created
     // with its columns (ids and columns in the report-kind table).
-    ok::ReportTable m_gridAdminAlert;   // 1234577, columns from the column template
-    ok::ReportTable m_gridMailStatus;   // 123480
+    ok::ReportTable m_gridAdminAlert;  // 1234577, columns from the column template
+    ok::ReportTable m_gridMailStatus;  // 123480
     ok::SchedulerReportGrids m_reportGrids;
     ok::ReportTable& Grid(ok::ReportKind kind) { return m_reportGrids.Grid(kind); }
     // The OUs of the schedule being run (worker thread only).
@@ -175,7 +175,7 @@ private:
     void StartWorkerUnlessRunning();
     void ScheduleWorkerProc();
     void Trace(const QString& line) const;
-    void Warn(const QString& line) const;  // to warn, else to trace
+    void Warn(const QString& line) const;        // to warn, else to trace
     QStringList ScheduleLogLinesLocked() const;  // list 1001 in log order
 
     const ok::Clock& m_clock;

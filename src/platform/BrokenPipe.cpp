@@ -4,7 +4,8 @@
 
 namespace ok {
 
-void IgnoreBrokenPipe() {
+void IgnoreBrokenPipe()
+{
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);

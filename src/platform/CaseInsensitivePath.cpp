@@ -10,9 +10,10 @@
 namespace ok {
 namespace {
 
-QStringList ListAll(const QString& folder, QDir::Filters filters) {
-    QStringList names = QDir(folder).entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                                QDir::NoSort);
+QStringList ListAll(const QString& folder, QDir::Filters filters)
+{
+    QStringList names =
+        QDir(folder).entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int byCase = a.compare(b, Qt::CaseInsensitive);
         if (byCase != 0) return byCase < 0;
@@ -23,7 +24,8 @@ QStringList ListAll(const QString& folder, QDir::Filters filters) {
 
 }  // namespace
 
-QString ResolveNameIgnoringCase(const QString& folder, const QString& name) {
+QString ResolveNameIgnoringCase(const QString& folder, const QString& name)
+{
     if (name.isEmpty()) return QString();
     const QString exact = JoinPath(folder, name);
     const QFileInfo exactInfo(exact);
@@ -34,7 +36,8 @@ QString ResolveNameIgnoringCase(const QString& folder, const QString& name) {
     return QString();
 }
 
-QString ResolvePathIgnoringCase(const QString& base, const QStringList& parts) {
+QString ResolvePathIgnoringCase(const QString& base, const QStringList& parts)
+{
     QString path = base;
     for (const QString& part : parts) {
         const QString found = ResolveNameIgnoringCase(path, part);
@@ -43,7 +46,8 @@ QString ResolvePathIgnoringCase(const QString& base, const QStringList& parts) {
     return path;
 }
 
-QStringList ListEntriesSorted(const QString& folder, EntryKind kind) {
+QStringList ListEntriesSorted(const QString& folder, EntryKind kind)
+{
     return ListAll(folder, kind == EntryKind::Folders ? QDir::Dirs : QDir::Files);
 }
 

@@ -4,7 +4,8 @@
 
 namespace ok {
 
-int ReadDecimalInt(const QString& text) {
+int ReadDecimalInt(const QString& text)
+{
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text[i].isSpace())) ++i;

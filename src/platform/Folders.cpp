@@ -20,7 +20,8 @@ namespace {
 QMutex g_overrideMutex;
 QString g_programFolderOverride;
 
-QString StripTrailingSeparators(QString path) {
+QString StripTrailingSeparators(QString path)
+{
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     return path;
 }
@@ -29,7 +30,10 @@ QString StripTrailingSeparators(QString path) {
 struct Descriptor {
     int fd = -1;
     explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor() { if (fd >= 0) ::close(fd); }
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 };
@@ -37,9 +41,10 @@ struct Descriptor {
 // Makes RELATIVE (components joined by '/') below ROOT, one component at a
 // time, each opened without following a symbolic link; missing ones are
 // created 0700. False when a component is a link or not a folder.
-bool MakeFoldersBelow(const QString& root, const QString& relative) {
-    auto dir = std::make_unique<Descriptor>(
-        ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+bool MakeFoldersBelow(const QString& root, const QString& relative)
+{
+    auto dir =
+        std::make_unique<Descriptor>(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir->fd < 0) return false;
     for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         const QByteArray name = QFile::encodeName(part);
@@ -54,7 +59,8 @@ bool MakeFoldersBelow(const QString& root, const QString& relative) {
 
 }  // namespace
 
-QString ProgramFolder() {
+QString ProgramFolder()
+{
     {
         QMutexLocker lock(&g_overrideMutex);
         if (!g_programFolderOverride.isEmpty()) return g_programFolderOverride;
@@ -66,18 +72,21 @@ QString ProgramFolder() {
     return StripTrailingSeparators(QFileInfo(self.symLinkTarget()).absolutePath());
 }
 
-void SetProgramFolderOverride(const QString& folder) {
+void SetProgramFolderOverride(const QString& folder)
+{
     QMutexLocker lock(&g_overrideMutex);
     g_programFolderOverride = folder.isEmpty() ? QString() : StripTrailingSeparators(folder);
 }
 
-QString DataRoot() {
+QString DataRoot()
+{
     const QString fromEnv = qEnvironmentVariable("OSTRIK_DATA_DIR");
     if (!fromEnv.isEmpty()) return StripTrailingSeparators(fromEnv);
     return ProgramFolder();
 }
 
-QString JoinPath(const QString& first, const QString& second) {
+QString JoinPath(const QString& first, const QString& second)
+{
     if (first.isEmpty()) return second;
     if (second.isEmpty()) return first;
     const bool firstEnds = first.endsWith(QLatin1Char('/'));
@@ -87,13 +96,15 @@ QString JoinPath(const QString& first, const QString& second) {
     return first + QLatin1Char('/') + second;
 }
 
-QString JoinPath(const QStringList& parts) {
+QString JoinPath(const QStringList& parts)
+{
     QString result;
     for (const QString& part : parts) result = JoinPath(result, part);
     return result;
 }
 
-bool IsSafePathComponent(const QString& name) {
+bool IsSafePathComponent(const QString& name)
+{
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
@@ -103,7 +114,8 @@ bool IsSafePathComponent(const QString& name) {
     return true;
 }
 
-bool FollowsNoLinkBelowDataRoot(const QString& path) {
+bool FollowsNoLinkBelowDataRoot(const QString& path)
+{
     const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
     const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!full.startsWith(root + QLatin1Char('/'))) return true;
@@ -117,7 +129,8 @@ bool FollowsNoLinkBelowDataRoot(const QString& path) {
     return true;
 }
 
-bool MakeOwnerOnlyFolder(const QString& folder) {
+bool MakeOwnerOnlyFolder(const QString& folder)
+{
     if (folder.isEmpty()) return false;
     // Below the data root no component is followed through a symbolic link:
     // a planted link must not send what the programs write elsewhere.

@@ -2,7 +2,8 @@
 
 namespace ok {
 
-QString EscapeControlCharacters(const QString& text) {
+QString EscapeControlCharacters(const QString& text)
+{
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

@@ -26,13 +26,15 @@ constexpr char kSchedulerProgram[] = "Tollwick";
 constexpr int kStartSettleMs = 500;
 constexpr int kSettleStepMs = 50;
 
-void SetError(QString* error, const QString& text) {
+void SetError(QString* error, const QString& text)
+{
     if (error != nullptr) *error = text;
 }
 
 }  // namespace
 
-bool IsLiveProcessNamed(pid_t pid, const QByteArray& name) {
+bool IsLiveProcessNamed(pid_t pid, const QByteArray& name)
+{
     if (pid <= 0) return false;
     if (::kill(pid, 0) != 0 && errno != EPERM) return false;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -47,17 +49,18 @@ bool IsLiveProcessNamed(pid_t pid, const QByteArray& name) {
 }
 
 ProcessServiceBackend::ProcessServiceBackend(QString programFolder, QString dataRoot)
-    : m_programFolder(std::move(programFolder)), m_dataRoot(std::move(dataRoot)) {}
+    : m_programFolder(std::move(programFolder)), m_dataRoot(std::move(dataRoot))
+{}
 
-QString ProcessServiceBackend::PidFilePath(const QString& name) const {
+QString ProcessServiceBackend::PidFilePath(const QString& name) const
+{
     return JoinPath(m_dataRoot, name + QStringLiteral(".pid"));
 }
 
-QString ProcessServiceBackend::OutputPath() const {
-    return JoinPath(m_dataRoot, QStringLiteral("Tollwick.out"));
-}
+QString ProcessServiceBackend::OutputPath() const { return JoinPath(m_dataRoot, QStringLiteral("Tollwick.out")); }
 
-pid_t ProcessServiceBackend::ReadPid(const QString& name) const {
+pid_t ProcessServiceBackend::ReadPid(const QString& name) const
+{
     QFile file(PidFilePath(name));
     if (!file.open(QIODevice::ReadOnly)) return 0;
     bool ok = false;
@@ -65,7 +68,8 @@ pid_t ProcessServiceBackend::ReadPid(const QString& name) const {
     return ok && pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
-bool ProcessServiceBackend::WritePid(const QString& name, pid_t pid, QString* error) {
+bool ProcessServiceBackend::WritePid(const QString& name, pid_t pid, QString* error)
+{
     if (!MakeOwnerOnlyFolder(m_dataRoot)) {
         SetError(error, QStringLiteral("The data folder %1 cannot be created.").arg(m_dataRoot));
         return false;
@@ -84,27 +88,27 @@ bool ProcessServiceBackend::WritePid(const QString& name, pid_t pid, QString* er
     return true;
 }
 
-bool ProcessServiceBackend::IsRegistered(const QString& name) {
-    return QFileInfo(PidFilePath(name)).isFile();
-}
+bool ProcessServiceBackend::IsRegistered(const QString& name) { return QFileInfo(PidFilePath(name)).isFile(); }
 
-bool ProcessServiceBackend::Register(const QString& name, QString* error) {
+bool ProcessServiceBackend::Register(const QString& name, QString* error)
+{
     if (!QFileInfo(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram))).isExecutable()) {
-        SetError(error, QStringLiteral("%1 is missing in %2.")
-                            .arg(QLatin1String(kSchedulerProgram), m_programFolder));
+        SetError(error, QStringLiteral("%1 is missing in %2.").arg(QLatin1String(kSchedulerProgram), m_programFolder));
         return false;
     }
     return WritePid(name, 0, error);
 }
 
-bool ProcessServiceBackend::Unregister(const QString& name, QString* error) {
+bool ProcessServiceBackend::Unregister(const QString& name, QString* error)
+{
     QFile file(PidFilePath(name));
     if (!file.exists() || file.remove()) return true;
     SetError(error, file.errorString());
     return false;
 }
 
-pid_t ProcessServiceBackend::SchedulerLockHolder() const {
+pid_t ProcessServiceBackend::SchedulerLockHolder() const
+{
     // Read from the kernel's list of locks, never by taking the lock: a probe
     // could make a scheduler that starts at that moment give up.
     struct stat info {};
@@ -123,7 +127,8 @@ pid_t ProcessServiceBackend::SchedulerLockHolder() const {
     return 0;
 }
 
-bool ProcessServiceBackend::RequestStart(const QString& name, QString* error) {
+bool ProcessServiceBackend::RequestStart(const QString& name, QString* error)
+{
     if (IsLiveProcessNamed(ReadPid(name), kSchedulerProgram)) return true;
     // A scheduler started some other way already works on this data root.
     if (SchedulerLockHolder() != 0) return true;
@@ -160,7 +165,8 @@ bool ProcessServiceBackend::RequestStart(const QString& name, QString* error) {
     return true;
 }
 
-bool ProcessServiceBackend::RequestStop(const QString& name, QString* error) {
+bool ProcessServiceBackend::RequestStop(const QString& name, QString* error)
+{
     pid_t pid = ReadPid(name);
     if (!IsLiveProcessNamed(pid, kSchedulerProgram)) pid = SchedulerLockHolder();
     if (pid == 0) return true;
@@ -169,7 +175,8 @@ bool ProcessServiceBackend::RequestStop(const QString& name, QString* error) {
     return false;
 }
 
-bool ProcessServiceBackend::QueryStatus(const QString& name, ServiceStatus* status, QString*) {
+bool ProcessServiceBackend::QueryStatus(const QString& name, ServiceStatus* status, QString*)
+{
     *status = ServiceStatus{};
     if (!IsRegistered(name)) {
         status->state = kServiceCannotOpen;

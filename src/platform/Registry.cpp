@@ -12,7 +12,8 @@ namespace {
 // The reader's buffer held 1024 bytes of UTF-16: longer values do not fit.
 constexpr qsizetype kMaxValueCharacters = 512;
 
-QString GroupOf(const QString& subKey) {
+QString GroupOf(const QString& subKey)
+{
     QString group = subKey;
     group.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (group.endsWith(QLatin1Char('/'))) group.chop(1);
@@ -23,7 +24,8 @@ QString KeyMarker() { return QStringLiteral(".key"); }
 
 }  // namespace
 
-QString RegistryFilePath(RegistryRoot root) {
+QString RegistryFilePath(RegistryRoot root)
+{
     if (root == RegistryRoot::CurrentUser) {
         QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
         if (base.isEmpty()) base = JoinPath(QDir::homePath(), QStringLiteral(".config"));
@@ -34,8 +36,8 @@ QString RegistryFilePath(RegistryRoot root) {
     return JoinPath(base, QStringLiteral("registry.ini"));
 }
 
-int WriteRegistryString(RegistryRoot root, const QString& subKey, const QString& valueName,
-                        const QString& text) {
+int WriteRegistryString(RegistryRoot root, const QString& subKey, const QString& valueName, const QString& text)
+{
     const QString file = RegistryFilePath(root);
     if (!MakeOwnerOnlyFolder(QFileInfo(file).absolutePath())) return 0;
     QSettings settings(file, QSettings::IniFormat);
@@ -47,8 +49,8 @@ int WriteRegistryString(RegistryRoot root, const QString& subKey, const QString&
     return settings.status() == QSettings::NoError ? 1 : 0;
 }
 
-int ReadRegistryString(RegistryRoot root, const QString& subKey, const QString& valueName,
-                       QString* text) {
+int ReadRegistryString(RegistryRoot root, const QString& subKey, const QString& valueName, QString* text)
+{
     const QString file = RegistryFilePath(root);
     if (!QFileInfo::exists(file)) return 0;
     QSettings settings(file, QSettings::IniFormat);

@@ -11,12 +11,10 @@ namespace ok {
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
 // 1 when written (the key is created when missing), 0 otherwise.
-int WriteRegistryString(RegistryRoot root, const QString& subKey, const QString& valueName,
-                        const QString& text);
+int WriteRegistryString(RegistryRoot root, const QString& subKey, const QString& valueName, const QString& text);
 // 1 when read. 0 when the key does not exist (TEXT untouched), or when the
 // value is missing or longer than 512 characters (TEXT emptied).
-int ReadRegistryString(RegistryRoot root, const QString& subKey, const QString& valueName,
-                       QString* text);
+int ReadRegistryString(RegistryRoot root, const QString& subKey, const QString& valueName, QString* text);
 
 QString RegistryFilePath(RegistryRoot root);
 

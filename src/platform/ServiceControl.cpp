@@ -17,7 +17,8 @@
 namespace ok {
 namespace {
 
-QElapsedTimer& SteadyTimer() {
+QElapsedTimer& SteadyTimer()
+{
     static QElapsedTimer timer = [] {
         QElapsedTimer t;
         t.start();
@@ -26,9 +27,11 @@ QElapsedTimer& SteadyTimer() {
     return timer;
 }
 
-QString NotStartedText(const ServiceStatus& status) {
-    return QStringLiteral("Service not started. Current State: %1, Exit Code: %2, Check Point: %3, "
-                          "Wait Hint: %4")
+QString NotStartedText(const ServiceStatus& status)
+{
+    return QStringLiteral(
+               "Service not started. Current State: %1, Exit Code: %2, Check Point: %3, "
+               "Wait Hint: %4")
         .arg(status.state)
         .arg(status.exitCode)
         .arg(status.checkPoint)
@@ -39,12 +42,13 @@ QString NotStartedText(const ServiceStatus& status) {
 
 qint64 SteadyWaitClock::ElapsedMs() const { return SteadyTimer().elapsed(); }
 
-void SteadyWaitClock::Sleep(qint64 ms) {
+void SteadyWaitClock::Sleep(qint64 ms)
+{
     if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-CommandResult ProcessCommandRunner::Run(const QStringList& argv,
-                                        std::chrono::milliseconds bound) {
+CommandResult ProcessCommandRunner::Run(const QStringList& argv, std::chrono::milliseconds bound)
+{
     CommandResult result;
     if (argv.isEmpty()) {
         result.errorText = QStringLiteral("no program");
@@ -63,9 +67,7 @@ CommandResult ProcessCommandRunner::Run(const QStringList& argv,
     if (!process.waitForFinished(static_cast<int>(bound.count()))) {
         process.kill();
         process.waitForFinished(1000);
-        result.errorText = QStringLiteral("%1 did not end within %2 ms")
-                               .arg(argv.first())
-                               .arg(bound.count());
+        result.errorText = QStringLiteral("%1 did not end within %2 ms").arg(argv.first()).arg(bound.count());
         return result;
     }
     result.finished = process.exitStatus() == QProcess::NormalExit;
@@ -78,13 +80,11 @@ CommandResult ProcessCommandRunner::Run(const QStringList& argv,
     return result;
 }
 
-qint64 StartPollInterval(quint32 waitHintMs) {
-    return std::clamp<qint64>(waitHintMs / 10, 1000, 10000);
-}
+qint64 StartPollInterval(quint32 waitHintMs) { return std::clamp<qint64>(waitHintMs / 10, 1000, 10000); }
 
-ServiceStatus WaitWhileStartPending(ServiceStatus status,
-                                    const std::function<bool(ServiceStatus*)>& query,
-                                    WaitClock& clock) {
+ServiceStatus WaitWhileStartPending(ServiceStatus status, const std::function<bool(ServiceStatus*)>& query,
+                                    WaitClock& clock)
+{
     const qint64 begin = clock.ElapsedMs();
     qint64 progressAt = begin;
     quint32 checkPoint = status.checkPoint;
@@ -103,9 +103,9 @@ ServiceStatus WaitWhileStartPending(ServiceStatus status,
     return status;
 }
 
-ServiceControl::ServiceControl(std::unique_ptr<ServiceBackend> backend, QString dataRoot,
-                               WaitClock* clock)
-    : m_backend(std::move(backend)), m_dataRoot(std::move(dataRoot)) {
+ServiceControl::ServiceControl(std::unique_ptr<ServiceBackend> backend, QString dataRoot, WaitClock* clock)
+    : m_backend(std::move(backend)), m_dataRoot(std::move(dataRoot))
+{
     if (clock == nullptr) {
         m_ownClock = std::make_unique<SteadyWaitClock>();
         clock = m_ownClock.get();
@@ -115,33 +115,32 @@ ServiceControl::ServiceControl(std::unique_ptr<ServiceBackend> backend, QString 
 
 ServiceControl::~ServiceControl() = default;
 
-bool ServiceControl::ReadStatus(const QString& name, ServiceStatus* status, QString* error) {
+bool ServiceControl::ReadStatus(const QString& name, ServiceStatus* status, QString* error)
+{
     QString text;
     const bool read = m_backend->QueryStatus(name, status, &text);
     if (!read && error != nullptr) *error = text;
     return read;
 }
 
-bool ServiceControl::IsServiceInstalled(const QString& name) {
-    return m_backend->IsRegistered(name);
-}
+bool ServiceControl::IsServiceInstalled(const QString& name) { return m_backend->IsRegistered(name); }
 
-int ServiceControl::QueryServiceState(QString* error, const QString& name) {
+int ServiceControl::QueryServiceState(QString* error, const QString& name)
+{
     ServiceStatus status;
     if (!ReadStatus(name, &status, error)) return kServiceOther;
     switch (status.state) {
-    case kServiceRunning:
-    case kServiceStopped:
-    case kServiceStartPending:
-    case kServiceStopPending:
-    case kServiceCannotOpen:
-        return status.state;
-    default:
-        return kServiceOther;
+        case kServiceRunning:
+        case kServiceStopped:
+        case kServiceStartPending:
+        case kServiceStopPending:
+        case kServiceCannotOpen: return status.state;
+        default: return kServiceOther;
     }
 }
 
-bool ServiceControl::StartSchedulerService(const QString& name, QString* error) {
+bool ServiceControl::StartSchedulerService(const QString& name, QString* error)
+{
     QString firstError;
     auto keep = [&firstError](const QString& text) {
         if (firstError.isEmpty()) firstError = text;
@@ -161,7 +160,8 @@ bool ServiceControl::StartSchedulerService(const QString& name, QString* error) 
     return false;
 }
 
-int ServiceControl::StopSchedulerService(const QString& name) {
+int ServiceControl::StopSchedulerService(const QString& name)
+{
     const qint64 begin = m_clock->ElapsedMs();
     ServiceStatus status;
     if (!ReadStatus(name, &status, nullptr)) return EIO;
@@ -175,34 +175,34 @@ int ServiceControl::StopSchedulerService(const QString& name) {
     }
 }
 
-QString ServiceControl::GetSystemErrorText(int code) {
+QString ServiceControl::GetSystemErrorText(int code)
+{
     if (code == 0) return QStringLiteral("not a system error");
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-QString ServiceControl::ErrorLogPath() const {
-    return JoinPath(m_dataRoot, QStringLiteral("serviceErrorLog.txt"));
-}
+QString ServiceControl::ErrorLogPath() const { return JoinPath(m_dataRoot, QStringLiteral("serviceErrorLog.txt")); }
 
-void ServiceControl::AppendServiceErrorLog(const QString& text) {
+void ServiceControl::AppendServiceErrorLog(const QString& text)
+{
     QFile log(ErrorLogPath());
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
     log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     log.write(text.toLocal8Bit() + '\n');
 }
 
-void ServiceControl::InstallSchedulerService(const QString& name) {
+void ServiceControl::InstallSchedulerService(const QString& name)
+{
     QString error;
     if (m_backend->IsRegistered(name)) {
         // The old service must be gone before it is replaced; a stop that
         // does not end in time is logged and the replacement goes on.
         const int stopped = StopSchedulerService(name);
         if (stopped == ETIMEDOUT) {
-            AppendServiceErrorLog(QStringLiteral("The old service did not stop within %1 seconds.")
-                                      .arg(kServiceStopBoundMs / 1000));
+            AppendServiceErrorLog(
+                QStringLiteral("The old service did not stop within %1 seconds.").arg(kServiceStopBoundMs / 1000));
         } else if (stopped != 0) {
-            AppendServiceErrorLog(QStringLiteral("The old service did not stop: %1")
-                                      .arg(GetSystemErrorText(stopped)));
+            AppendServiceErrorLog(QStringLiteral("The old service did not stop: %1").arg(GetSystemErrorText(stopped)));
         }
         if (!m_backend->Unregister(name, &error)) AppendServiceErrorLog(error);
     }
@@ -216,7 +216,8 @@ void ServiceControl::InstallSchedulerService(const QString& name) {
     if (!StartSchedulerService(name, &error)) AppendServiceErrorLog(error);
 }
 
-int ServiceControl::EnsureSchedulerService(const QString& name) {
+int ServiceControl::EnsureSchedulerService(const QString& name)
+{
     QString ignored;
     if (!IsServiceInstalled(name)) {
         InstallSchedulerService(name);
@@ -226,7 +227,8 @@ int ServiceControl::EnsureSchedulerService(const QString& name) {
     return QueryServiceState(&ignored, name);
 }
 
-bool IsSystemdRunning() {
+bool IsSystemdRunning()
+{
     if (!QFile::exists(QStringLiteral("/run/systemd/system"))) return false;
     if (::geteuid() == 0) return true;
     // A user unit needs the user's own service manager, which a session
@@ -235,16 +237,15 @@ bool IsSystemdRunning() {
     return !runtime.isEmpty() && QFile::exists(JoinPath(runtime, QStringLiteral("systemd/private")));
 }
 
-std::unique_ptr<ServiceControl> CreateServiceControl(const QString& programFolder,
-                                                     const QString& dataRoot) {
+std::unique_ptr<ServiceControl> CreateServiceControl(const QString& programFolder, const QString& dataRoot)
+{
     const QString choice = qEnvironmentVariable("OK_SERVICE_BACKEND");
     bool systemd = IsSystemdRunning();
     if (choice == QLatin1String("process")) systemd = false;
     if (choice == QLatin1String("systemd")) systemd = true;
     std::unique_ptr<ServiceBackend> backend;
     if (systemd) {
-        backend = std::make_unique<SystemdServiceBackend>(
-            SystemdServiceBackend::ForThisUser(programFolder, dataRoot));
+        backend = std::make_unique<SystemdServiceBackend>(SystemdServiceBackend::ForThisUser(programFolder, dataRoot));
     } else {
         backend = std::make_unique<ProcessServiceBackend>(programFolder, dataRoot);
     }

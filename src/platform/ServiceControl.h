@@ -29,12 +29,12 @@ inline constexpr char kSchedulerServiceName[] = "OstrikKZTRService";
 
 // Own service-state codes, as the console has always used them.
 enum ServiceStateCode : int {
-    kServiceOther = 0,         // status not read, or any other state
+    kServiceOther = 0,  // status not read, or any other state
     kServiceRunning = 1,
     kServiceStopped = 2,
     kServiceStartPending = 3,
     kServiceStopPending = 4,
-    kServiceCannotOpen = 6,    // not installed
+    kServiceCannotOpen = 6,  // not installed
 };
 
 struct ServiceStatus {
@@ -64,8 +64,8 @@ struct CommandResult {
     bool started = false;
     bool finished = false;  // false: killed when the bound ran out
     int exitCode = -1;
-    QByteArray output;      // standard output
-    QString errorText;      // standard error, or why it did not start/finish
+    QByteArray output;  // standard output
+    QString errorText;  // standard error, or why it did not start/finish
     bool Succeeded() const { return started && finished && exitCode == 0; }
 };
 
@@ -111,15 +111,13 @@ qint64 StartPollInterval(quint32 waitHintMs);
 // Polls QUERY while STATUS is a pending start. Gives up when a poll fails,
 // when the check point has not grown for longer than the wait hint, or after
 // kServiceStartBoundMs in all. Returns the last status read.
-ServiceStatus WaitWhileStartPending(ServiceStatus status,
-                                    const std::function<bool(ServiceStatus*)>& query,
+ServiceStatus WaitWhileStartPending(ServiceStatus status, const std::function<bool(ServiceStatus*)>& query,
                                     WaitClock& clock);
 
 class ServiceControl {
 public:
     // CLOCK may be null (the steady clock).
-    ServiceControl(std::unique_ptr<ServiceBackend> backend, QString dataRoot,
-                   WaitClock* clock = nullptr);
+    ServiceControl(std::unique_ptr<ServiceBackend> backend, QString dataRoot, WaitClock* clock = nullptr);
     ~ServiceControl();
     ServiceControl(const ServiceControl&) = delete;
     ServiceControl& operator=(const ServiceControl&) = delete;
@@ -171,7 +169,6 @@ bool IsSystemdRunning();
 // The service control of this machine: systemd when it runs (a system unit as
 // root, a user unit otherwise), else the process backend. The environment
 // variable OK_SERVICE_BACKEND=process|systemd overrides the choice.
-std::unique_ptr<ServiceControl> CreateServiceControl(const QString& programFolder,
-                                                     const QString& dataRoot);
+std::unique_ptr<ServiceControl> CreateServiceControl(const QString& programFolder, const QString& dataRoot);
 
 }  // namespace ok

@@ -10,7 +10,8 @@ namespace ok {
 
 SingleInstanceLock::~SingleInstanceLock() { Release(); }
 
-bool SingleInstanceLock::Acquire(const QString& path) {
+bool SingleInstanceLock::Acquire(const QString& path)
+{
     Release();
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -23,7 +24,8 @@ bool SingleInstanceLock::Acquire(const QString& path) {
     return true;
 }
 
-void SingleInstanceLock::Release() {
+void SingleInstanceLock::Release()
+{
     if (m_fd >= 0) {
         ::flock(m_fd, LOCK_UN);
         ::close(m_fd);

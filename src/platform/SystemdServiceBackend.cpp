@@ -20,14 +20,16 @@ namespace {
 constexpr std::chrono::seconds kSystemctlBound(30);
 constexpr char kDefaultServiceUser[] = "ostrikkztr";
 
-void SetError(QString* error, const QString& text) {
+void SetError(QString* error, const QString& text)
+{
     if (error != nullptr) *error = text;
 }
 
 // A value inside double quotes of a unit file: C-style escapes, and '%'
 // doubled so no specifier is expanded. Empty when the text cannot be put on
 // one line of a unit safely.
-QString QuotedUnitValue(const QString& text) {
+QString QuotedUnitValue(const QString& text)
+{
     QString quoted = QStringLiteral("\"");
     for (const QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) return {};
@@ -39,7 +41,8 @@ QString QuotedUnitValue(const QString& text) {
 }
 
 // The same folder, also through symbolic links or a trailing separator.
-bool SamePlace(const QString& a, const QString& b) {
+bool SamePlace(const QString& a, const QString& b)
+{
     const auto place = [](const QString& path) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
@@ -51,7 +54,8 @@ uid_t g_handOverUid = 0;
 gid_t g_handOverGid = 0;
 int g_handOverErrno = 0;
 
-int HandOverEntry(const char* path, const struct stat*, int, struct FTW*) {
+int HandOverEntry(const char* path, const struct stat*, int, struct FTW*)
+{
     if (::lchown(path, g_handOverUid, g_handOverGid) != 0) {
         g_handOverErrno = errno;
         return 1;
@@ -61,17 +65,19 @@ int HandOverEntry(const char* path, const struct stat*, int, struct FTW*) {
 
 }  // namespace
 
-bool HandOverTreeToUser(const QString& user, const QString& path, QString* error) {
+bool HandOverTreeToUser(const QString& user, const QString& path, QString* error)
+{
     const passwd* account = ::getpwnam(user.toLocal8Bit().constData());
     if (account == nullptr) {
         SetError(error, QStringLiteral("The service user %1 does not exist.").arg(user));
         return false;
     }
     // The account must be able to pass through every folder above PATH.
-    for (QString above = QFileInfo(path).absolutePath(); ; above = QFileInfo(above).absolutePath()) {
+    for (QString above = QFileInfo(path).absolutePath();; above = QFileInfo(above).absolutePath()) {
         struct stat info {};
         if (::stat(QFile::encodeName(above).constData(), &info) != 0) {
-            SetError(error, QStringLiteral("%1 cannot be read: %2").arg(above, QString::fromLocal8Bit(std::strerror(errno))));
+            SetError(error,
+                     QStringLiteral("%1 cannot be read: %2").arg(above, QString::fromLocal8Bit(std::strerror(errno))));
             return false;
         }
         if ((info.st_mode & S_IXOTH) == 0 && info.st_uid != account->pw_uid) {
@@ -95,18 +101,17 @@ bool HandOverTreeToUser(const QString& user, const QString& path, QString* error
     return true;
 }
 
-SystemdServiceBackend::SystemdServiceBackend(SystemdServiceSetup setup) : m_setup(std::move(setup)) {
+SystemdServiceBackend::SystemdServiceBackend(SystemdServiceSetup setup) : m_setup(std::move(setup))
+{
     if (m_setup.runner == nullptr) m_setup.runner = &m_defaultRunner;
     if (!m_setup.handOver) m_setup.handOver = HandOverTreeToUser;
     if (!m_setup.userExists) {
-        m_setup.userExists = [](const QString& user) {
-            return ::getpwnam(user.toLocal8Bit().constData()) != nullptr;
-        };
+        m_setup.userExists = [](const QString& user) { return ::getpwnam(user.toLocal8Bit().constData()) != nullptr; };
     }
 }
 
-SystemdServiceSetup SystemdServiceBackend::ForThisUser(const QString& programFolder,
-                                                       const QString& dataRoot) {
+SystemdServiceSetup SystemdServiceBackend::ForThisUser(const QString& programFolder, const QString& dataRoot)
+{
     SystemdServiceSetup setup;
     setup.programFolder = programFolder;
     setup.dataRoot = dataRoot;
@@ -122,11 +127,13 @@ SystemdServiceSetup SystemdServiceBackend::ForThisUser(const QString& programFol
     return setup;
 }
 
-QString SystemdServiceBackend::UnitFilePath(const QString& name) const {
+QString SystemdServiceBackend::UnitFilePath(const QString& name) const
+{
     return JoinPath(m_setup.unitFolder, name + QStringLiteral(".service"));
 }
 
-QString SystemdServiceBackend::UnitText() const {
+QString SystemdServiceBackend::UnitText() const
+{
     const QString program = QuotedUnitValue(JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")));
     const QString environment = QuotedUnitValue(QStringLiteral("OSTRIK_DATA_DIR=") + m_setup.dataRoot);
     if (program.isEmpty() || environment.isEmpty() || m_setup.dataRoot.isEmpty()) return {};
@@ -162,14 +169,16 @@ QString SystemdServiceBackend::UnitText() const {
     return text;
 }
 
-CommandResult SystemdServiceBackend::Systemctl(const QStringList& arguments) {
+CommandResult SystemdServiceBackend::Systemctl(const QStringList& arguments)
+{
     QStringList argv{QStringLiteral("systemctl")};
     if (!m_setup.systemScope) argv << QStringLiteral("--user");
     argv << arguments;
     return m_setup.runner->Run(argv, kSystemctlBound);
 }
 
-bool SystemdServiceBackend::SystemctlOk(const QStringList& arguments, QString* error) {
+bool SystemdServiceBackend::SystemctlOk(const QStringList& arguments, QString* error)
+{
     const CommandResult result = Systemctl(arguments);
     if (result.Succeeded()) return true;
     SetError(error, result.errorText.isEmpty()
@@ -178,16 +187,16 @@ bool SystemdServiceBackend::SystemctlOk(const QStringList& arguments, QString* e
     return false;
 }
 
-bool SystemdServiceBackend::HandOverData(QString* error) {
+bool SystemdServiceBackend::HandOverData(QString* error)
+{
     if (!m_setup.systemScope) return true;
     return m_setup.handOver(m_setup.serviceUser, m_setup.dataRoot, error);
 }
 
-bool SystemdServiceBackend::IsRegistered(const QString& name) {
-    return QFileInfo(UnitFilePath(name)).isFile();
-}
+bool SystemdServiceBackend::IsRegistered(const QString& name) { return QFileInfo(UnitFilePath(name)).isFile(); }
 
-bool SystemdServiceBackend::Register(const QString& name, QString* error) {
+bool SystemdServiceBackend::Register(const QString& name, QString* error)
+{
     const QString text = UnitText();
     if (text.isEmpty()) {
         SetError(error, QStringLiteral("The program or data folder cannot be named in a unit file."));
@@ -206,13 +215,11 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error) {
         if (!m_setup.userExists(user)) {
             const CommandResult added = m_setup.runner->Run(
                 {QStringLiteral("useradd"), QStringLiteral("--system"), QStringLiteral("--user-group"),
-                 QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"),
-                 QStringLiteral("/nonexistent"), QStringLiteral("--shell"),
-                 QStringLiteral("/usr/sbin/nologin"), user},
+                 QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"),
+                 QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), user},
                 kSystemctlBound);
             if (!added.Succeeded()) {
-                SetError(error, QStringLiteral("The service user %1 cannot be created: %2")
-                                    .arg(user, added.errorText));
+                SetError(error, QStringLiteral("The service user %1 cannot be created: %2").arg(user, added.errorText));
                 return false;
             }
         }
@@ -239,7 +246,8 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error) {
            SystemctlOk({QStringLiteral("enable"), unitName}, error);
 }
 
-bool SystemdServiceBackend::Unregister(const QString& name, QString* error) {
+bool SystemdServiceBackend::Unregister(const QString& name, QString* error)
+{
     const QString unitName = name + QStringLiteral(".service");
     Systemctl({QStringLiteral("disable"), unitName});
     QFile unit(UnitFilePath(name));
@@ -250,16 +258,19 @@ bool SystemdServiceBackend::Unregister(const QString& name, QString* error) {
     return SystemctlOk({QStringLiteral("daemon-reload")}, error);
 }
 
-bool SystemdServiceBackend::RequestStart(const QString& name, QString* error) {
+bool SystemdServiceBackend::RequestStart(const QString& name, QString* error)
+{
     return SystemctlOk({QStringLiteral("start"), name + QStringLiteral(".service")}, error);
 }
 
-bool SystemdServiceBackend::RequestStop(const QString& name, QString* error) {
+bool SystemdServiceBackend::RequestStop(const QString& name, QString* error)
+{
     return SystemctlOk({QStringLiteral("stop"), QStringLiteral("--no-block"), name + QStringLiteral(".service")},
                        error);
 }
 
-bool SystemdServiceBackend::QueryStatus(const QString& name, ServiceStatus* status, QString* error) {
+bool SystemdServiceBackend::QueryStatus(const QString& name, ServiceStatus* status, QString* error)
+{
     *status = ServiceStatus{};
     if (!IsRegistered(name)) {
         status->state = kServiceCannotOpen;

@@ -15,9 +15,9 @@ namespace ok {
 struct SystemdServiceSetup {
     QString programFolder;  // holds Tollwick
     QString dataRoot;
-    bool systemScope = false;  // system unit with its own user, else a user unit
-    QString unitFolder;        // where the unit file goes
-    QString serviceUser;       // system scope only
+    bool systemScope = false;         // system unit with its own user, else a user unit
+    QString unitFolder;               // where the unit file goes
+    QString serviceUser;              // system scope only
     CommandRunner* runner = nullptr;  // null: the real one
     // Makes the data root (and all in it) belong to USER; null: the real one.
     std::function<bool(const QString& user, const QString& dataRoot, QString* error)> handOver;

@@ -19,8 +19,8 @@ QString FormatReportStamp(const QDateTime& time);
 QString FormatDirectoryTime(const QDateTime& time);
 
 // English month names as the programs spell them.
-QString EnglishMonthName(int month);       // 1..12: "January".."December"
-QString EnglishMonthShortName(int month);  // 1..12: "Jan".."Dec"
+QString EnglishMonthName(int month);             // 1..12: "January".."December"
+QString EnglishMonthShortName(int month);        // 1..12: "Jan".."Dec"
 QString EnglishWeekdayShortName(int dayOfWeek);  // 1 = Monday .. 7 = Sunday: "Mon".."Sun"
 
 }  // namespace ok

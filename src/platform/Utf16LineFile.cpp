@@ -13,7 +13,8 @@ namespace ok {
 namespace {
 
 // UTF-16 units as little-endian bytes into OUT (2 * text.size() bytes).
-void EncodeInto(QStringView text, char* out) {
+void EncodeInto(QStringView text, char* out)
+{
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     std::memcpy(out, text.utf16(), size_t(text.size()) * 2);
 #else
@@ -27,13 +28,15 @@ void EncodeInto(QStringView text, char* out) {
 
 }  // namespace
 
-QByteArray Utf16LineFile::Encode(const QString& text) {
+QByteArray Utf16LineFile::Encode(const QString& text)
+{
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     EncodeInto(text, bytes.data());
     return bytes;
 }
 
-QString Utf16LineFile::Decode(const QByteArray& bytes) {
+QString Utf16LineFile::Decode(const QByteArray& bytes)
+{
     QString text;
     const qsizetype units = bytes.size() / 2;  // an odd last byte is not a character
     text.reserve(units);
@@ -45,13 +48,15 @@ QString Utf16LineFile::Decode(const QByteArray& bytes) {
     return text;
 }
 
-std::optional<QString> Utf16LineFile::ReadText(const QString& path) {
+std::optional<QString> Utf16LineFile::ReadText(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return Decode(file.readAll());
 }
 
-bool Utf16LineFile::WriteText(const QString& path, const QString& text, QString* error) {
+bool Utf16LineFile::WriteText(const QString& path, const QString& text, QString* error)
+{
     Utf16FileWriter file(path);
     if (!file.Open(error)) return false;
     file.Write(text);
@@ -60,12 +65,14 @@ bool Utf16LineFile::WriteText(const QString& path, const QString& text, QString*
 
 Utf16FileWriter::Utf16FileWriter(const QString& path) : m_path(path), m_file(path) {}
 
-bool Utf16FileWriter::Fail(const QString& why, QString* error) {
+bool Utf16FileWriter::Fail(const QString& why, QString* error)
+{
     if (error != nullptr) *error = QStringLiteral("Cannot write %1: %2").arg(m_path, why);
     return false;
 }
 
-bool Utf16FileWriter::Open(QString* error) {
+bool Utf16FileWriter::Open(QString* error)
+{
     if (QFileInfo(m_path).isSymLink() || !FollowsNoLinkBelowDataRoot(m_path))
         return Fail(QStringLiteral("it is, or lies in, a symbolic link"), error);
     if (!m_file.open(QIODevice::WriteOnly)) return Fail(m_file.errorString(), error);
@@ -73,7 +80,8 @@ bool Utf16FileWriter::Open(QString* error) {
     return true;
 }
 
-void Utf16FileWriter::Write(QStringView text) {
+void Utf16FileWriter::Write(QStringView text)
+{
     if (!m_writeError.isEmpty() || text.isEmpty()) return;
     qint64 written = 0;
     const qint64 size = text.size() * 2;
@@ -90,7 +98,8 @@ void Utf16FileWriter::Write(QStringView text) {
     }
 }
 
-bool Utf16FileWriter::Commit(QString* error) {
+bool Utf16FileWriter::Commit(QString* error)
+{
     if (!m_writeError.isEmpty()) return Fail(m_writeError, error);
     // A short write (a full disk, a file size limit) must never be committed
     // as the whole file: the commit alone does not notice it, the flush does.
@@ -103,7 +112,8 @@ bool Utf16FileWriter::Commit(QString* error) {
     return true;
 }
 
-QString Utf16LineFile::JoinLines(const QStringList& lines, bool finalLineFeed) {
+QString Utf16LineFile::JoinLines(const QStringList& lines, bool finalLineFeed)
+{
     QString text = lines.join(QChar(u'\n'));
     if (finalLineFeed) text.append(QChar(u'\n'));
     return text;
@@ -111,7 +121,8 @@ QString Utf16LineFile::JoinLines(const QStringList& lines, bool finalLineFeed) {
 
 Utf16LineReader::Utf16LineReader(const QString& text) : m_text(text) {}
 
-bool Utf16LineReader::Open(const QString& path) {
+bool Utf16LineReader::Open(const QString& path)
+{
     m_pos = 0;
     auto text = Utf16LineFile::ReadText(path);
     if (!text) {
@@ -122,7 +133,8 @@ bool Utf16LineReader::Open(const QString& path) {
     return true;
 }
 
-QString Utf16LineReader::ReadLine() {
+QString Utf16LineReader::ReadLine()
+{
     if (m_pos >= m_text.size()) return QString();
     const qsizetype end = m_text.indexOf(QChar(u'\n'), m_pos);
     QString line;

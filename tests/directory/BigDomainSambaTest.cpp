@@ -20,8 +20,7 @@ constexpr int kCount = 1001;
 TEST(BigDomainSamba, EveryUserAndEveryOUBeyondOnePage)
 {
     const test::SambaFixture& dc = test::SambaFixture::Get();
-    if (!dc.IsUp())
-        GTEST_SKIP() << "the Samba fixture is not up";
+    if (!dc.IsUp()) GTEST_SKIP() << "the Samba fixture is not up";
     setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
 
     const QString tag = QString::number(QCoreApplication::applicationPid());
@@ -49,8 +48,7 @@ TEST(BigDomainSamba, EveryUserAndEveryOUBeyondOnePage)
     const QStringList chosen{users};
     ASSERT_TRUE(console::QueryUsersOfOUs(&result, &chosen, dc.host, dc.adminUser, dc.adminPassword));
     QSet<QString> names;
-    for (const auto& user : result.m_lstUsers)
-        names.insert(user->m_strName);
+    for (const auto& user : result.m_lstUsers) names.insert(user->m_strName);
     EXPECT_EQ(names.size(), kCount);
     EXPECT_EQ(result.m_nRowsSeen, kCount);
 
@@ -63,16 +61,14 @@ TEST(BigDomainSamba, EveryUserAndEveryOUBeyondOnePage)
     domain.m_bSubtree = true;
     ASSERT_TRUE(console::QueryUsersOfDomain(&domain, dc.host, dc.adminUser, dc.adminPassword));
     int found = 0;
-    for (const auto& user : domain.m_lstUsers)
-        found += names.contains(user->m_strName) ? 1 : 0;
+    for (const auto& user : domain.m_lstUsers) found += names.contains(user->m_strName) ? 1 : 0;
     EXPECT_EQ(found, kCount);
 
     // The OU list.
     QList<console::CDomainOUsData> list;
     ASSERT_TRUE(console::EnumerateDomainOUs(&list, dc.host, dc.adminUser, dc.adminPassword));
     int under = 0;
-    for (const console::CDomainOUsData& ou : list)
-        under += ou.m_strDN.endsWith("," + ous, Qt::CaseInsensitive) ? 1 : 0;
+    for (const console::CDomainOUsData& ou : list) under += ou.m_strDN.endsWith("," + ous, Qt::CaseInsensitive) ? 1 : 0;
     EXPECT_EQ(under, kCount);
 }
 

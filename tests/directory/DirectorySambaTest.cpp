@@ -28,29 +28,25 @@ constexpr qint64 kUnixEpochTicks = 116444736000000000LL;
 
 // What the test domain holds below its own OU, made once for the suite.
 struct TestDomain {
-    QString root;       // OU=okdir<pid>,<base>
-    QString sub;        // a child OU of root
-    QString slash;      // an OU whose name holds "/"
-    QString comma;      // an OU whose name holds ","
-    QString gone;       // an OU that was removed again
-    QDateTime now;      // the clock of the queries
-    QDateTime setAt;    // the back-dated pwdLastSet: 30 days before now
+    QString root;     // OU=okdir<pid>,<base>
+    QString sub;      // a child OU of root
+    QString slash;    // an OU whose name holds "/"
+    QString comma;    // an OU whose name holds ","
+    QString gone;     // an OU that was removed again
+    QDateTime now;    // the clock of the queries
+    QDateTime setAt;  // the back-dated pwdLastSet: 30 days before now
 };
 
 const TestDomain* g_domain = nullptr;
 
-const test::SambaFixture& Dc()
-{
-    return test::SambaFixture::Get();
-}
+const test::SambaFixture& Dc() { return test::SambaFixture::Get(); }
 
 class DirectorySamba : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         const test::SambaFixture& dc = Dc();
-        if (dc.host.isEmpty())
-            return;
+        if (dc.host.isEmpty()) return;
         // Before the first libldap call: the fixture's CA verifies the DC.
         setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
 
@@ -78,8 +74,7 @@ protected:
             ADD_FAILURE() << "cannot reach the DC";
             return;
         }
-        if (connection.ReadEntry(ready, {}, &entry) != kLdapSuccess && !BuildTestDomain(dc, domain))
-            return;
+        if (connection.ReadEntry(ready, {}, &entry) != kLdapSuccess && !BuildTestDomain(dc, domain)) return;
         g_domain = &domain;
     }
 
@@ -87,10 +82,10 @@ protected:
     {
         const qint64 setAt = test::FileTimeOf(domain.setAt);
         const qint64 badAt = test::FileTimeOf(domain.now.addSecs(-3600));
-        if (!dc.SetDomainMaxPwdAgeDays(42) || dc.AddOu(dc.baseDn, "okdirectory") != domain.root
-            || dc.AddOu(domain.root, "sub").isEmpty() || dc.AddOu(domain.root, "a/b").isEmpty()
-            || dc.AddOu(domain.root, "c,d").isEmpty() || dc.AddOu(domain.root, "gone").isEmpty()
-            || !dc.DeleteSubtree(domain.gone))
+        if (!dc.SetDomainMaxPwdAgeDays(42) || dc.AddOu(dc.baseDn, "okdirectory") != domain.root ||
+            dc.AddOu(domain.root, "sub").isEmpty() || dc.AddOu(domain.root, "a/b").isEmpty() ||
+            dc.AddOu(domain.root, "c,d").isEmpty() || dc.AddOu(domain.root, "gone").isEmpty() ||
+            !dc.DeleteSubtree(domain.gone))
             return false;
 
         auto user = [&](const QString& ou, const QString& name, int uac, std::optional<qint64> pwdLastSet) {
@@ -103,35 +98,28 @@ protected:
             return u;
         };
         std::vector<test::TestUser> users{
-            user(domain.root, "dir_plain", 512, setAt),
-            user(domain.root, "dir_pso10", 512, setAt),
-            user(domain.root, "dir_psonever", 512, setAt),
-            user(domain.root, "dir_never", 0x10200, setAt),
-            user(domain.root, "dir_must", 512, 0),
-            user(domain.root, "dir_disabled", 514, setAt),
-            user(domain.root, "dir_trust", 0x1000, setAt),
-            user(domain.sub, "dir_sub", 512, setAt),
-            user(domain.slash, "dir_slash", 512, setAt),
-            user(domain.comma, "dir_comma", 512, setAt),
+            user(domain.root, "dir_plain", 512, setAt),    user(domain.root, "dir_pso10", 512, setAt),
+            user(domain.root, "dir_psonever", 512, setAt), user(domain.root, "dir_never", 0x10200, setAt),
+            user(domain.root, "dir_must", 512, 0),         user(domain.root, "dir_disabled", 514, setAt),
+            user(domain.root, "dir_trust", 0x1000, setAt), user(domain.sub, "dir_sub", 512, setAt),
+            user(domain.slash, "dir_slash", 512, setAt),   user(domain.comma, "dir_comma", 512, setAt),
         };
         users[0].badPasswordTime = badAt;
         const QString userDn = "CN=%1," + domain.root;
-        return dc.AddUsers(users) && !dc.CreatePso("okdir_pso10", 5, 10).isEmpty()
-               && !dc.CreatePso("okdir_psonever", 6, 0).isEmpty() && dc.ApplyPso("okdir_pso10", userDn.arg("dir_pso10"))
-               && dc.ApplyPso("okdir_psonever", userDn.arg("dir_psonever")) && !dc.AddOu(domain.root, "ready").isEmpty();
+        return dc.AddUsers(users) && !dc.CreatePso("okdir_pso10", 5, 10).isEmpty() &&
+               !dc.CreatePso("okdir_psonever", 6, 0).isEmpty() && dc.ApplyPso("okdir_pso10", userDn.arg("dir_pso10")) &&
+               dc.ApplyPso("okdir_psonever", userDn.arg("dir_psonever")) && !dc.AddOu(domain.root, "ready").isEmpty();
     }
 
     void SetUp() override
     {
-        if (!g_domain)
-            GTEST_SKIP() << "the Samba fixture is not up";
+        if (!g_domain) GTEST_SKIP() << "the Samba fixture is not up";
     }
 
     static console::CSelDomainUsersInfo* Find(console::stDomainUsersResult& result, const QString& name)
     {
         for (auto& user : result.m_lstUsers) {
-            if (user->m_strName == name)
-                return user.get();
+            if (user->m_strName == name) return user.get();
         }
         return nullptr;
     }
@@ -171,7 +159,8 @@ TEST_F(DirectorySamba, CheckDomainCredentialsTellsRightFromWrong)
 
     for (const QString& server : {QString("no-such-host.invalid"), dc.host + ":1"}) {
         error.clear();
-        EXPECT_FALSE(console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, server, &error)) << server.toStdString();
+        EXPECT_FALSE(console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, server, &error))
+            << server.toStdString();
         EXPECT_EQ(error, kContactError) << server.toStdString();
     }
 }
@@ -184,11 +173,9 @@ TEST_F(DirectorySamba, CertificatesAreVerified)
     const QStringList octets = dc.host.split('.');
     ASSERT_EQ(octets.size(), 4);
     quint32 number = 0;
-    for (const QString& octet : octets)
-        number = number * 256 + octet.toUInt();
+    for (const QString& octet : octets) number = number * 256 + octet.toUInt();
     QString error;
-    EXPECT_FALSE(
-        console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, QString::number(number), &error));
+    EXPECT_FALSE(console::CheckDomainCredentials("", dc.adminUser, dc.adminPassword, QString::number(number), &error));
     EXPECT_EQ(error, kContactError);
 }
 
@@ -219,8 +206,8 @@ TEST_F(DirectorySamba, ConnectToDomainUsesTheSrvRecordOrTheTypedName)
         EXPECT_EQ(error, " Invalid credential !");
         EXPECT_EQ(netbios, "untouched");
         EXPECT_EQ(server, "untouched");
-        EXPECT_FALSE(console::ConnectToDomain("unknown.invalid", dc.adminUser, dc.adminPassword, &netbios, &server,
-                                              &error));
+        EXPECT_FALSE(
+            console::ConnectToDomain("unknown.invalid", dc.adminUser, dc.adminPassword, &netbios, &server, &error));
         EXPECT_EQ(error, kContactError);
     }
 }

@@ -36,7 +36,8 @@ TEST(SlowDirectoryServer, WaitingForASlowServerCostsNoCpu)
         wall.start();
         const double cpuBefore = ThreadCpuSeconds();
         EXPECT_EQ(TestDomainAccount(QString::fromLatin1(scheme) + proxy.Address(), dc.adminUpn, dc.adminPassword),
-                  kLdapSuccess) << scheme;
+                  kLdapSuccess)
+            << scheme;
         const double cpu = ThreadCpuSeconds() - cpuBefore;
         const double waited = wall.elapsed() / 1000.0;
         ASSERT_GT(waited, 2.0) << scheme;  // the replies were held back

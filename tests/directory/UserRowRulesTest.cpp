@@ -84,8 +84,8 @@ TEST(FileTimeToZoned, LocalTimesAreTheSystemsOnBothSidesOfAChange)
     const bool hadTz = qEnvironmentVariableIsSet("TZ");
     qputenv("TZ", "Europe/Berlin");
     RefreshLocalTimeZone();
-    for (const QDateTime& berlin : {Berlin(2024, 7, 3, 9, 5, 1), Berlin(2024, 1, 3, 23, 59, 59),
-                                    Berlin(1965, 6, 1, 12, 0)}) {
+    for (const QDateTime& berlin :
+         {Berlin(2024, 7, 3, 9, 5, 1), Berlin(2024, 1, 3, 23, 59, 59), Berlin(1965, 6, 1, 12, 0)}) {
         const QDateTime ours = FileTimeToZoned(test::FileTimeOf(berlin), QTimeZone());
         const QDateTime qts = QDateTime::fromSecsSinceEpoch(berlin.toSecsSinceEpoch());  // Qt's local time
         EXPECT_EQ(ours.date(), qts.date()) << qPrintable(berlin.toString());

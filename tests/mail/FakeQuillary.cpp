@@ -19,8 +19,8 @@ std::string Env(const char* name, const char* fallback)
 
 long long NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void CopyJobFile(const std::string& jobPath, const std::string& recordDir)

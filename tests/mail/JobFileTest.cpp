@@ -51,11 +51,14 @@ TEST(SchedulerJobFile, BodyLineAndAttachmentBlock)
     };
     const Case cases[] = {
         {"no attachments", QStringLiteral("<p>x</p>"), {}, QStringLiteral("<p>x</p>\n")},
-        {"every line break becomes a marker", QStringLiteral("a\r\nb\r\nc\rd\ne"), {},
+        {"every line break becomes a marker",
+         QStringLiteral("a\r\nb\r\nc\rd\ne"),
+         {},
          QStringLiteral("a*****!!!b*****!!!c*****!!Rd*****!!Le\n")},
-        {"the marker's stem in the text is escaped", QStringLiteral("x*****!!!y"), {},
-         QStringLiteral("x*****!!E!y\n")},
-        {"empty entries skipped", QStringLiteral("b"), {QStringLiteral("/t/1.csv"), QString(), QStringLiteral("/t/3.pdf")},
+        {"the marker's stem in the text is escaped", QStringLiteral("x*****!!!y"), {}, QStringLiteral("x*****!!E!y\n")},
+        {"empty entries skipped",
+         QStringLiteral("b"),
+         {QStringLiteral("/t/1.csv"), QString(), QStringLiteral("/t/3.pdf")},
          QStringLiteral("b\n@\n/t/1.csv\n/t/3.pdf\n@")},
         {"all entries empty", QStringLiteral("b"), {QString(), QString()}, QStringLiteral("b\n@\n@")},
     };

@@ -25,7 +25,8 @@ void MailTest::SetUp()
     qputenv("FAKE_QUILLARY_DIR", m_record.path().toLocal8Bit());
     SetFakeExitCode(1);
     SetFakeSleepMs(0);
-    ASSERT_TRUE(QFile::link(QStringLiteral(FAKE_QUILLARY_PATH), JoinPath(m_program.path(), QStringLiteral("Quillary"))));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral(FAKE_QUILLARY_PATH), JoinPath(m_program.path(), QStringLiteral("Quillary"))));
     SetProgramFolderOverride(m_program.path());
 }
 
@@ -49,8 +50,14 @@ QStringList MailTest::FakeArguments() const
 }
 
 QByteArray MailTest::FakeJobBytes() const { return ReadAll(JoinPath(RecordFolder(), QStringLiteral("job.bin"))); }
-QString MailTest::FakeJobMode() const { return QString::fromLatin1(ReadAll(JoinPath(RecordFolder(), QStringLiteral("jobmode.txt")))); }
-QString MailTest::JobFolder() const { return JoinPath({DataRoot(), QStringLiteral("Temp Data"), QStringLiteral("maildata")}); }
+QString MailTest::FakeJobMode() const
+{
+    return QString::fromLatin1(ReadAll(JoinPath(RecordFolder(), QStringLiteral("jobmode.txt"))));
+}
+QString MailTest::JobFolder() const
+{
+    return JoinPath({DataRoot(), QStringLiteral("Temp Data"), QStringLiteral("maildata")});
+}
 
 QString MailTest::WriteFile(const QString& relativePath, const QByteArray& bytes) const
 {

@@ -25,9 +25,9 @@ protected:
 
     bool FakeRan() const;
     QStringList FakeArguments() const;  // argument 0 included
-    QByteArray FakeJobBytes() const;     // the job file as the fake found it
-    QString FakeJobMode() const;         // its permission bits ("600") or "missing"
-    QString JobFolder() const;           // <data root>/Temp Data/maildata
+    QByteArray FakeJobBytes() const;    // the job file as the fake found it
+    QString FakeJobMode() const;        // its permission bits ("600") or "missing"
+    QString JobFolder() const;          // <data root>/Temp Data/maildata
 
     QString WriteFile(const QString& relativePath, const QByteArray& bytes) const;
     QString DataRoot() const { return m_data.path(); }

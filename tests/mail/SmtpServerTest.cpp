@@ -64,7 +64,8 @@ TEST_F(SmtpServerTest, SchedulerSendsOverStartTlsWithLoginAndAttachmentsInOrder)
     const QString to = Unique("admins");
     job.m_strRecipients = to + QStringLiteral(";") + Unique("second");
     job.m_strBodyText = QStringLiteral("<p>Grüße</p>");
-    job.m_arrAttachments = {WriteFile(QStringLiteral("test/b.csv"), "second"), WriteFile(QStringLiteral("test/Ä.pdf"), "%PDF-first")};
+    job.m_arrAttachments = {WriteFile(QStringLiteral("test/b.csv"), "second"),
+                            WriteFile(QStringLiteral("test/Ä.pdf"), "%PDF-first")};
     ASSERT_EQ(job.SendMail(), 0) << job.m_strLastError.toStdString();
     EXPECT_FALSE(FakeRan());
 
@@ -99,11 +100,10 @@ TEST_F(SmtpServerTest, NonAsciiBodyArrivesAndIsArchivedAsWritten)
         const QString archiveRoot = JoinPath(DataRoot(), to);
         ASSERT_TRUE(QDir().mkpath(archiveRoot));
         const QStringList none;
-        ASSERT_TRUE(tollwick::DispatchMail(DataRoot(), none, none, none, none, none, none, body,
-                                           QStringLiteral("Kennwort läuft ab"), to, Smtp().host,
-                                           QString::number(Smtp().starttlsPort), Smtp().user, Smtp().password,
-                                           QStringLiteral("tollwick@example.org"), QStringLiteral("No"),
-                                           QStringLiteral("Yes"), QStringLiteral("Notification"), archiveRoot, false));
+        ASSERT_TRUE(tollwick::DispatchMail(
+            DataRoot(), none, none, none, none, none, none, body, QStringLiteral("Kennwort läuft ab"), to, Smtp().host,
+            QString::number(Smtp().starttlsPort), Smtp().user, Smtp().password, QStringLiteral("tollwick@example.org"),
+            QStringLiteral("No"), QStringLiteral("Yes"), QStringLiteral("Notification"), archiveRoot, false));
         const ParsedMail delivered = ParseMail(Arrived(to).raw);
         EXPECT_EQ(delivered.text, body);
         EXPECT_EQ(delivered.subject, QStringLiteral("Kennwort läuft ab"));
@@ -184,7 +184,8 @@ TEST_F(SmtpServerTest, AKeptConnectionServesOnlyItsOwnGreeting)
     for (const QString& to : recipients) mails << Arrived(to);
     ASSERT_EQ(mails.size(), 3);
     for (qsizetype i = 0; i < mails.size(); ++i)
-        EXPECT_EQ(mails[i].greeting, mail::GreetingName(mail::LocalHostName(), senders[i])) << mails[i].greeting.toStdString();
+        EXPECT_EQ(mails[i].greeting, mail::GreetingName(mail::LocalHostName(), senders[i]))
+            << mails[i].greeting.toStdString();
     EXPECT_EQ(mails[0].connection, mails[1].connection);
     EXPECT_EQ(mails[1].connection != mails[2].connection, mails[1].greeting != mails[2].greeting);
 }
@@ -235,8 +236,8 @@ TEST_F(SmtpServerTest, AnUntrustedCertificateIsRefused)
     qunsetenv("OSTRIK_SMTP_CA_FILE");
     mail::SmtpAccount account{Smtp().host, Smtp().starttlsPort, true, Smtp().user, Smtp().password};
     QString error;
-    EXPECT_FALSE(mail::SmtpSend(account, mail::TlsMode::StartTls, QStringLiteral("ok@example.org"),
-                                {Unique("x")}, "x\r\n", &error));
+    EXPECT_FALSE(mail::SmtpSend(account, mail::TlsMode::StartTls, QStringLiteral("ok@example.org"), {Unique("x")},
+                                "x\r\n", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -371,7 +372,8 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
     QString error;
     ASSERT_TRUE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
                                                  Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
-                                                 {QStringLiteral("SCH"), QString()}, &error)) << error.toStdString();
+                                                 {QStringLiteral("SCH"), QString()}, &error))
+        << error.toStdString();
     StoredMail mail = Arrived(job.recipients);
     EXPECT_TRUE(mail.tls);
     EXPECT_TRUE(mail.raw.contains("<p>one</p>\r\n<p>two</p>"));
@@ -381,10 +383,10 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
     job.authentication = false;
     job.recipients = Unique("main");
     job.attachments = {job.attachments[1]};
-    ASSERT_TRUE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafileforMain"),
-                                                 Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
-                                                 {QStringLiteral("MAIN"), QStringLiteral("\"Plain text body\"")},
-                                                 &error)) << error.toStdString();
+    ASSERT_TRUE(mail::SendThroughExternalProgram(
+        QStringLiteral("emaildatafileforMain"), Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
+        {QStringLiteral("MAIN"), QStringLiteral("\"Plain text body\"")}, &error))
+        << error.toStdString();
     mail = Arrived(job.recipients);
     EXPECT_TRUE(mail.raw.contains("\r\n\r\nPlain text body"));
     EXPECT_TRUE(mail.raw.contains("filename=r2.pdf"));
@@ -428,7 +430,8 @@ TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFiles)
     QString error;
     EXPECT_TRUE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
                                                  Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
-                                                 {QStringLiteral("SCH"), QString()}, &error)) << error.toStdString();
+                                                 {QStringLiteral("SCH"), QString()}, &error))
+        << error.toStdString();
     EXPECT_TRUE(Arrived(job.recipients).raw.contains("filename=secret.txt"));
 }
 

@@ -10,13 +10,15 @@
 namespace ok {
 namespace {
 
-void Touch(const QString& path) {
+void Touch(const QString& path)
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("x");
 }
 
-TEST(DeleteFolderTree, RemovesNestedTreeWithReadOnlyFiles) {
+TEST(DeleteFolderTree, RemovesNestedTreeWithReadOnlyFiles)
+{
     QTemporaryDir dir;
     const QString top = dir.filePath(QStringLiteral("info/SALES"));
     ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/a/b")));
@@ -28,12 +30,14 @@ TEST(DeleteFolderTree, RemovesNestedTreeWithReadOnlyFiles) {
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("info"))).isDir());
 }
 
-TEST(DeleteFolderTree, MissingFolderChangesNothing) {
+TEST(DeleteFolderTree, MissingFolderChangesNothing)
+{
     QTemporaryDir dir;
     EXPECT_EQ(DeleteFolderTree(dir.filePath(QStringLiteral("none"))), 0);
 }
 
-TEST(DeleteFolderTree, NeverFollowsSymbolicLinks) {
+TEST(DeleteFolderTree, NeverFollowsSymbolicLinks)
+{
     QTemporaryDir dir;
     const QString outside = dir.filePath(QStringLiteral("outside"));
     ASSERT_TRUE(QDir().mkpath(outside));

@@ -13,7 +13,8 @@ namespace {
 
 // flock() locks belong to the open file, so a second open in this process
 // behaves like another instance.
-TEST(SingleInstanceLock, SecondHolderIsRefusedUntilReleased) {
+TEST(SingleInstanceLock, SecondHolderIsRefusedUntilReleased)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("scheduler.lock"));
     SingleInstanceLock first;
@@ -28,7 +29,8 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilReleased) {
     EXPECT_TRUE(third.Acquire(path));
 }
 
-TEST(SingleInstanceLock, RefusesSymbolicLink) {
+TEST(SingleInstanceLock, RefusesSymbolicLink)
+{
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("elsewhere"));
     const QString link = dir.filePath(QStringLiteral("scheduler.lock"));

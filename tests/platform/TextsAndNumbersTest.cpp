@@ -11,19 +11,31 @@
 namespace ok {
 namespace {
 
-TEST(DecimalText, ReadsLikeTheLenientWideIntegerReader) {
+TEST(DecimalText, ReadsLikeTheLenientWideIntegerReader)
+{
     const struct {
         const char* text;
         int value;
     } cases[] = {
-        {"42", 42},       {"  7", 7},        {"\t-15", -15},    {"+3", 3},     {"08", 8},
-        {"12abc", 12},    {"abc", 0},        {"", 0},           {"-", 0},      {" - 5", 0},
-        {"99999999999", INT_MAX},            {"-99999999999", INT_MIN},       {"2147483647", INT_MAX},
+        {"42", 42},
+        {"  7", 7},
+        {"\t-15", -15},
+        {"+3", 3},
+        {"08", 8},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {" - 5", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483647", INT_MAX},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadDecimalInt(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
-TEST(TimeTexts, EnglishWhateverTheLocale) {
+TEST(TimeTexts, EnglishWhateverTheLocale)
+{
     setenv("LANG", "de_DE.UTF-8", 1);
     std::setlocale(LC_ALL, "");
     const QDateTime morning(QDate(2026, 6, 5), QTime(9, 5, 7));
@@ -44,7 +56,8 @@ TEST(TimeTexts, EnglishWhateverTheLocale) {
 }
 
 }  // namespace
-TEST(PrintableText, ControlCharactersAreEscapedAndBackslashesDoubled) {
+TEST(PrintableText, ControlCharactersAreEscapedAndBackslashesDoubled)
+{
     const struct {
         QString in;
         QString out;

@@ -10,7 +10,8 @@
 namespace ok {
 namespace {
 
-TEST(Utf16LineFile, EncodesLittleEndianWithoutByteOrderMark) {
+TEST(Utf16LineFile, EncodesLittleEndianWithoutByteOrderMark)
+{
     const QByteArray bytes = Utf16LineFile::Encode(QStringLiteral("A\n\u0104"));
     EXPECT_EQ(bytes, QByteArray("A\0\n\0\x04\x01", 6));
     EXPECT_EQ(Utf16LineFile::Decode(bytes), QStringLiteral("A\n\u0104"));
@@ -18,7 +19,8 @@ TEST(Utf16LineFile, EncodesLittleEndianWithoutByteOrderMark) {
     EXPECT_EQ(Utf16LineFile::Decode(QByteArray("A\0B", 3)), QStringLiteral("A"));
 }
 
-TEST(Utf16LineFile, ReaderSplitsAtLineFeedKeepsCarriageReturnAndReadsEmptyPastTheEnd) {
+TEST(Utf16LineFile, ReaderSplitsAtLineFeedKeepsCarriageReturnAndReadsEmptyPastTheEnd)
+{
     Utf16LineReader reader(QStringLiteral("one\r\ntwo\n\nlast"));
     EXPECT_EQ(reader.ReadLine(), QStringLiteral("one\r"));
     EXPECT_EQ(reader.ReadLine(), QStringLiteral("two"));
@@ -29,7 +31,8 @@ TEST(Utf16LineFile, ReaderSplitsAtLineFeedKeepsCarriageReturnAndReadsEmptyPastTh
     EXPECT_EQ(reader.ReadLine(), QString());
 }
 
-TEST(Utf16LineFile, WritesAtomicallyOwnerOnlyAndReadsBack) {
+TEST(Utf16LineFile, WritesAtomicallyOwnerOnlyAndReadsBack)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings"));
     const QString text = Utf16LineFile::JoinLines({QStringLiteral("a"), QStringLiteral("b")}, true);
@@ -46,7 +49,8 @@ TEST(Utf16LineFile, WritesAtomicallyOwnerOnlyAndReadsBack) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary file left
 }
 
-TEST(Utf16LineFile, ReportsFailuresAndRefusesSymbolicLinks) {
+TEST(Utf16LineFile, ReportsFailuresAndRefusesSymbolicLinks)
+{
     QTemporaryDir dir;
     QString error;
     EXPECT_FALSE(Utf16LineFile::WriteText(dir.filePath(QStringLiteral("missing/file")), QStringLiteral("x"), &error));

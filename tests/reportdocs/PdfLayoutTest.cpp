@@ -44,8 +44,9 @@ TEST(PdfLayout, TitleBlockAndFirstRowPositions)
     Report plain(false);
     EXPECT_EQ(plain.pdf.CursorY(), 656);
     const QByteArray page = plain.Close().value(0);
-    EXPECT_TRUE(page.startsWith("0.000000 0.000000 0.000000  rg \r\n0 w\r\n/F6 14 Tf\r\nBT\r\n80 724 Td\r\n"
-                                "(Soon To Expire Users Report) Tj\r\nET\r\n"));
+    EXPECT_TRUE(
+        page.startsWith("0.000000 0.000000 0.000000  rg \r\n0 w\r\n/F6 14 Tf\r\nBT\r\n80 724 Td\r\n"
+                        "(Soon To Expire Users Report) Tj\r\nET\r\n"));
     EXPECT_TRUE(page.contains("0 w\r\n\r\n0.000000 0.000000 1.000000 rg\r\n80 719 452 1 re f\r\n"));
     EXPECT_FALSE(page.contains("Selected Days"));
 
@@ -67,14 +68,18 @@ TEST(PdfLayout, TitleBlockAndFirstRowPositions)
 
 TEST(PdfLayout, RowsPerPage)
 {
-    struct Case { bool withDays; int rows; int pages; };
+    struct Case {
+        bool withDays;
+        int rows;
+        int pages;
+    };
     for (const Case c : {Case{true, 35, 1}, Case{true, 36, 2}, Case{true, 35 + 43, 2}, Case{true, 35 + 44, 3},
                          Case{false, 36, 1}, Case{false, 37, 2}, Case{false, 36 + 43, 2}, Case{false, 36 + 44, 3}}) {
         Report report(c.withDays);
         report.pdf.WriteTableHeader(kFour);
         for (int i = 0; i < c.rows; ++i)
-            report.pdf.WriteTableRow({QStringLiteral("u%1").arg(i), QStringLiteral("a"), QStringLiteral("b"),
-                                      QStringLiteral("c")});
+            report.pdf.WriteTableRow(
+                {QStringLiteral("u%1").arg(i), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         EXPECT_EQ(report.pdf.PageCount(), c.pages) << c.withDays << " " << c.rows;
         EXPECT_EQ(report.Close().size(), c.pages);
     }
@@ -85,13 +90,14 @@ TEST(PdfLayout, RowBelowTheMarginGoesToTheNextPage)
     Report report(true);
     report.pdf.WriteTableHeader(kFour);
     for (int i = 0; i < 36; ++i)
-        report.pdf.WriteTableRow({QStringLiteral("u%1").arg(i), QStringLiteral("a"), QStringLiteral("b"),
-                                  QStringLiteral("c")});
+        report.pdf.WriteTableRow(
+            {QStringLiteral("u%1").arg(i), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     const QList<QByteArray> pages = report.Close();
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains("(Page - 1) Tj"));
     EXPECT_TRUE(pages[0].contains("BT\r\n80 772 Td\r\n(Ostrik Kestrana : "));
-    EXPECT_TRUE(pages[0].contains("BT\r\n80 752 Td\r\n(Report : Soon To Expire Users Report Creation Time : 17-Dec-2026,09:05 AM) Tj"));
+    EXPECT_TRUE(pages[0].contains(
+        "BT\r\n80 752 Td\r\n(Report : Soon To Expire Users Report Creation Time : 17-Dec-2026,09:05 AM) Tj"));
     EXPECT_TRUE(pages[1].contains("80 727 m\r\n532 727 l\r\nS\r\n"));  // top rule on the new page
     EXPECT_TRUE(pages[1].contains("BT\r\n81 712 Td\r\n(u35) Tj"));
     EXPECT_TRUE(pages[1].contains("(Page - 2) Tj"));
@@ -107,9 +113,14 @@ TEST(PdfLayout, WrappedRowsKeepEveryCharacter)
     EXPECT_EQ(pdf.CountRowLines({wide, QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}), 3);
     EXPECT_EQ(pdf.GetRowLine({wide, QStringLiteral("x")}, 0).value(1), QStringLiteral("x"));
 
-    struct Case { QString cell; int maxWidth; QStringList lines; };
+    struct Case {
+        QString cell;
+        int maxWidth;
+        QStringList lines;
+    };
     const QList<Case> cases = {
-        {QString(54, QLatin1Char('a')), 190,
+        {QString(54, QLatin1Char('a')),
+         190,
          {QString(25, QLatin1Char('a')), QString(25, QLatin1Char('a')), QString(4, QLatin1Char('a'))}},
         {QStringLiteral("abc"), 190, {QStringLiteral("abc")}},
         {QString(), 190, {QString()}},
@@ -117,7 +128,8 @@ TEST(PdfLayout, WrappedRowsKeepEveryCharacter)
         {QStringLiteral("WWW"), 5, {QStringLiteral("W"), QStringLiteral("W"), QStringLiteral("W")}},
         // Narrow and wide letters mixed: the whole cell measures 111, which
         // "rounds up" to 6 lines, but breaking between characters needs 7.
-        {QStringLiteral("iiiiiiiiiiWWiiiiiiiiiiWW"), 20,
+        {QStringLiteral("iiiiiiiiiiWWiiiiiiiiiiWW"),
+         20,
          {QStringLiteral("iiiiii"), QStringLiteral("iiii"), QStringLiteral("W"), QStringLiteral("Wii"),
           QStringLiteral("iiiiii"), QStringLiteral("iiW"), QStringLiteral("W")}},
     };
@@ -173,7 +185,9 @@ TEST(PdfLayout, TextBeyondAsciiPrintsAndExtractsAsWritten)
     EXPECT_TRUE(pdf.contains("/Subtype /Type0"));
     EXPECT_TRUE(pdf.contains("/FontFile2 "));
     EXPECT_TRUE(pdf.contains("/ToUnicode "));
-    EXPECT_TRUE(pages.value(0).contains("(M\xfcller Caf\xe9 \x80" "5) Tj"));  // WinAnsi bytes
+    EXPECT_TRUE(
+        pages.value(0).contains("(M\xfcller Caf\xe9 \x80"
+                                "5) Tj"));  // WinAnsi bytes
 
     const QString text = test::PdfToText(report.path);
     for (const QString& expected : {polish, cyrillic, latin, QStringLiteral("plain")})

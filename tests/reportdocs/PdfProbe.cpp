@@ -17,14 +17,12 @@ qsizetype PdfObjectOffset(const QByteArray& pdf, unsigned object)
 QByteArray PdfStreamBytes(const QByteArray& pdf, unsigned object)
 {
     const qsizetype at = PdfObjectOffset(pdf, object);
-    if (at < 0)
-        return {};
+    if (at < 0) return {};
     const qsizetype streamAt = pdf.indexOf("stream\r\n", at);
     const QByteArray dict = pdf.mid(at, streamAt - at);
     static const QRegularExpression length(QStringLiteral("/Length (\\d+)"));
     const auto match = length.match(QString::fromLatin1(dict));
-    if (!match.hasMatch())
-        return {};
+    if (!match.hasMatch()) return {};
     return pdf.mid(streamAt + 8, match.captured(1).toLongLong());
 }
 
@@ -52,23 +50,22 @@ QList<QByteArray> PdfPageContents(const QByteArray& pdf)
     QList<QByteArray> pages;
     static const QRegularExpression contents(QStringLiteral("/Contents (\\d+) 0 R"));
     auto it = contents.globalMatch(QString::fromLatin1(pdf));
-    while (it.hasNext())
-        pages.append(Inflate(PdfStreamBytes(pdf, it.next().captured(1).toUInt())));
+    while (it.hasNext()) pages.append(Inflate(PdfStreamBytes(pdf, it.next().captured(1).toUInt())));
     return pages;
 }
 
 int QpdfCheck(const QString& path, QString* output)
 {
     const ProcessResult qpdf = RunProcess(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, 60000);
-    if (output != nullptr)
-        *output = QString::fromUtf8(qpdf.standardOutput + qpdf.standardError) + qpdf.error;
+    if (output != nullptr) *output = QString::fromUtf8(qpdf.standardOutput + qpdf.standardError) + qpdf.error;
     return qpdf.exitCode;
 }
 
 QString PdfToText(const QString& path)
 {
-    const ProcessResult tool = RunProcess(
-        QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")}, 60000);
+    const ProcessResult tool =
+        RunProcess(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")}, 60000);
     return QString::fromUtf8(tool.standardOutput);
 }
 

@@ -45,8 +45,7 @@ struct EmbeddedFont {
     unsigned GlyphOfCode(int code) const
     {
         const qsizetype at = 2 * static_cast<qsizetype>(code);
-        if (code < 0 || at + 1 >= codeToGlyph.size())
-            return 0;
+        if (code < 0 || at + 1 >= codeToGlyph.size()) return 0;
         return (static_cast<unsigned char>(codeToGlyph[at]) << 8) | static_cast<unsigned char>(codeToGlyph[at + 1]);
     }
     // The code whose ToUnicode entry is the single character C; -1 when none.
@@ -66,7 +65,8 @@ QList<EmbeddedFont> EmbeddedFonts(const QString& path, const test::TempDir& scra
     const QByteArray pdf = test::ReadFileBytes(path);
     const QString text = QString::fromLatin1(pdf);
     static const QRegularExpression type0(
-        QStringLiteral("/Subtype /Type0\r\n/BaseFont /(\\S+)\r\n.*?/DescendantFonts \\[ (\\d+) 0 R \\]\r\n/ToUnicode (\\d+) 0 R"),
+        QStringLiteral(
+            "/Subtype /Type0\r\n/BaseFont /(\\S+)\r\n.*?/DescendantFonts \\[ (\\d+) 0 R \\]\r\n/ToUnicode (\\d+) 0 R"),
         QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression cid(QStringLiteral("/FontDescriptor (\\d+) 0 R\r\n/CIDToGIDMap (\\d+) 0 R"));
     static const QRegularExpression file(QStringLiteral("/FontFile2 (\\d+) 0 R"));
@@ -82,7 +82,8 @@ QList<EmbeddedFont> EmbeddedFonts(const QString& path, const test::TempDir& scra
         font.codeToGlyph = test::Inflate(test::PdfStreamBytes(pdf, c.captured(2).toUInt()));
         const auto f = file.match(text, test::PdfObjectOffset(pdf, c.captured(1).toUInt()));
         const QString programPath = scratch.FilePath(QString::fromLatin1(font.baseFont) + QStringLiteral(".ttf"));
-        EXPECT_TRUE(test::WriteFileBytes(programPath, test::Inflate(test::PdfStreamBytes(pdf, f.captured(1).toUInt()))));
+        EXPECT_TRUE(
+            test::WriteFileBytes(programPath, test::Inflate(test::PdfStreamBytes(pdf, f.captured(1).toUInt()))));
         font.program = TrueTypeFont::Load(programPath);
         fonts.append(font);
     }
@@ -92,8 +93,7 @@ QList<EmbeddedFont> EmbeddedFonts(const QString& path, const test::TempDir& scra
 const EmbeddedFont* FontNamed(const QList<EmbeddedFont>& fonts, const char* name)
 {
     for (const EmbeddedFont& font : fonts) {
-        if (font.baseFont.endsWith(QByteArray("+") + name))
-            return &font;
+        if (font.baseFont.endsWith(QByteArray("+") + name)) return &font;
     }
     return nullptr;
 }
@@ -158,8 +158,7 @@ TEST(PdfScripts, PolishCyrillicAndJapaneseShareARowEachFromItsFont)
     const EmbeddedFont* latin = FontNamed(fonts, "DejaVuSans");
     const EmbeddedFont* cjk = FontNamed(fonts, "DroidSansFallbackFull");
     ASSERT_TRUE(latin != nullptr && cjk != nullptr && latin->program && cjk->program);
-    for (char32_t c : {U'ż', U'И', U'ё'})
-        EXPECT_NE(latin->program->GlyphId(c), 0u) << static_cast<unsigned>(c);
+    for (char32_t c : {U'ż', U'И', U'ё'}) EXPECT_NE(latin->program->GlyphId(c), 0u) << static_cast<unsigned>(c);
     EXPECT_EQ(latin->program->GlyphId(U'山'), 0u);
     EXPECT_EQ(latin->program->GlyphId(U'Ж'), 0u);  // only the glyphs used
     EXPECT_NE(cjk->program->GlyphId(U'山'), 0u);

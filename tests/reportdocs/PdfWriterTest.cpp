@@ -38,7 +38,8 @@ TEST(PdfWriter, OnePageReportHasTheFixedObjectLayout)
     const QString path = dir.FilePath(QStringLiteral("one.pdf"));
     const QByteArray pdf = WriteReport(path, 3);
 
-    EXPECT_TRUE(pdf.startsWith("%PDF-1.4\n5 0 obj\r\n<< /Type /Font\r\n/Subtype /Type1\r\n/BaseFont /Times-Roman\r\n>>endobj\r\n"));
+    EXPECT_TRUE(pdf.startsWith(
+        "%PDF-1.4\n5 0 obj\r\n<< /Type /Font\r\n/Subtype /Type1\r\n/BaseFont /Times-Roman\r\n>>endobj\r\n"));
     EXPECT_EQ(PdfObjectOffset(pdf, 5), 9);
     EXPECT_EQ(PdfObjectOffset(pdf, 6), 85);
     EXPECT_EQ(PdfObjectOffset(pdf, 19), 1109);
@@ -65,8 +66,8 @@ TEST(PdfWriter, OnePageReportHasTheFixedObjectLayout)
         }
     }
     EXPECT_EQ(entries.mid(5 * 20, 20), "0000000009 00000 n\r\n");
-    EXPECT_TRUE(pdf.endsWith("trailer\r\n<<\r\n/Size 21\r\n/Root 1 0 R \r\n>>\r\nstartxref\r\n"
-                             + QByteArray::number(xref) + "\r\n%%EOF\n"));
+    EXPECT_TRUE(pdf.endsWith("trailer\r\n<<\r\n/Size 21\r\n/Root 1 0 R \r\n>>\r\nstartxref\r\n" +
+                             QByteArray::number(xref) + "\r\n%%EOF\n"));
 
     // /Length counts exactly the compressed bytes before "\r\nendstream".
     const QByteArray stream = test::PdfStreamBytes(pdf, 20);
@@ -75,8 +76,8 @@ TEST(PdfWriter, OnePageReportHasTheFixedObjectLayout)
     EXPECT_TRUE(test::Inflate(stream).contains("(user2) Tj"));
 
     const QString text = test::PdfToText(path);
-    for (const char* expected : {"Password Never Expire Users Report", "EXAMPLE.TEST", "user0", "user2",
-                                 "01/02/2026 10:11:12", "Page - 1"})
+    for (const char* expected :
+         {"Password Never Expire Users Report", "EXAMPLE.TEST", "user0", "user2", "01/02/2026 10:11:12", "Page - 1"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
 }
 

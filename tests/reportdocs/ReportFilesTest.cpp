@@ -17,10 +17,7 @@ const QString kStamp = QStringLiteral("17-Dec-2026,09:05 AM");
 const QString kHead =
     QStringLiteral("<head><meta http-equiv=\"content-type\" content=\"text-html; charset=utf-8\"></head>");
 
-QByteArray Utf16File(const QString& text)
-{
-    return QByteArray("\xff\xfe", 2) + test::Utf16LeBytes(text);
-}
+QByteArray Utf16File(const QString& text) { return QByteArray("\xff\xfe", 2) + test::Utf16LeBytes(text); }
 
 QString DecodeUtf16File(const QByteArray& bytes)
 {
@@ -49,9 +46,14 @@ TEST(ReportFiles, ConsoleCsvGoldenBytes)
     test::TempDir dir;
     ReportTable grid(ReportKindInfoOf(ReportKind::NeverExpires).consoleColumns);
     AddAwkwardRows(grid);
-    ConsoleReportRequest request{ReportKind::NeverExpires, ReportFileUse::Saved, ReportFileFormat::Csv,
-                                 dir.FilePath(QStringLiteral("r.csv")), kStamp, QStringLiteral("EXAMPLE.TEST"),
-                                 QStringLiteral("All"), QStringLiteral("7 Days")};
+    ConsoleReportRequest request{ReportKind::NeverExpires,
+                                 ReportFileUse::Saved,
+                                 ReportFileFormat::Csv,
+                                 dir.FilePath(QStringLiteral("r.csv")),
+                                 kStamp,
+                                 QStringLiteral("EXAMPLE.TEST"),
+                                 QStringLiteral("All"),
+                                 QStringLiteral("7 Days")};
     QString error;
     ASSERT_TRUE(WriteConsoleReportFile(request, grid, &error)) << error.toStdString();
     const QString expected = QStringLiteral(
@@ -68,7 +70,8 @@ TEST(ReportFiles, ConsoleCsvGoldenBytes)
 
     request.use = ReportFileUse::Mailed;  // the next-logon page's mailed CSV names itself differently
     request.kind = ReportKind::ChangeAtNextLogon;
-    EXPECT_TRUE(ComposeConsoleCsv(request, grid).startsWith(QStringLiteral("Software Name :\tOstrik Kestrana for : www.")));
+    EXPECT_TRUE(
+        ComposeConsoleCsv(request, grid).startsWith(QStringLiteral("Software Name :\tOstrik Kestrana for : www.")));
     request.kind = ReportKind::Expired;
     EXPECT_TRUE(ComposeConsoleCsv(request, grid).startsWith(QStringLiteral("Software Name :\tOstrik Kestrana : www.")));
     EXPECT_TRUE(ComposeConsoleCsv(request, grid).contains(QStringLiteral("\nSelected Days :\t7 Days\n\n")));
@@ -79,32 +82,39 @@ TEST(ReportFiles, ConsoleHtmlGoldenBytes)
     test::TempDir dir;
     ReportTable grid(ReportKindInfoOf(ReportKind::SoonToExpire).consoleColumns);
     AddAwkwardRows(grid);
-    ConsoleReportRequest request{ReportKind::SoonToExpire, ReportFileUse::Saved, ReportFileFormat::Html,
-                                 dir.FilePath(QStringLiteral("r.html")), kStamp, QStringLiteral("EXAMPLE<b>"),
-                                 QStringLiteral("Staff;Sales"), QStringLiteral("45")};
+    ConsoleReportRequest request{ReportKind::SoonToExpire,
+                                 ReportFileUse::Saved,
+                                 ReportFileFormat::Html,
+                                 dir.FilePath(QStringLiteral("r.html")),
+                                 kStamp,
+                                 QStringLiteral("EXAMPLE<b>"),
+                                 QStringLiteral("Staff;Sales"),
+                                 QStringLiteral("45")};
     ASSERT_TRUE(WriteConsoleReportFile(request, grid));
-    const QString expected = kHead + QStringLiteral(
-        "<b>Ostrik Kestrana : <a href =\"https://www.kestrana.example\">www.kestrana.example</a>"
-        "<br>Report Name : Soon To Expire Users Report"
-        "<br>Generated on : 17-Dec-2026,09:05 AM"
-        "<br>Domain Name: EXAMPLE&lt;b&gt;"
-        "<br>Selected OUs : Staff;Sales"
-        "<br>Selected Days : 45"
-        "</b><br><br>"
-        "<TABLE BORDER=1>\r\n"
-        " <TR>\r\n"
-        "  <TH>Name</TH>\r\n  <TH>OU Name</TH>\r\n  <TH>Password Last Set</TH>\r\n"
-        "  <TH>Email Address</TH>\r\n  <TH>Password Expiry Date</TH>\r\n"
-        "</TR>\r\n"
-        " <TR>\r\n"
-        "  <TD>alice</TD>\r\n  <TD>CN=Alice,OU=Staff,DC=example,DC=test</TD>\r\n  <TD>alice@example.test</TD>\r\n"
-        "  <TD>01/02/2026 10:11:12</TD>\r\n  <TD>42</TD>\r\n"
-        " </TR>\r\n"
-        " <TR>\r\n"
-        "  <TD>say \"hi\"</TD>\r\n  <TD>a;b</TD>\r\n  <TD>&nbsp;</TD>\r\n  <TD>x&lt;y & z&gt;w</TD>\r\n"
-        "  <TD>two\r\nlines</TD>\r\n"
-        " </TR>\r\n"
-        "</TABLE>\r\n");
+    const QString expected =
+        kHead +
+        QStringLiteral(
+            "<b>Ostrik Kestrana : <a href =\"https://www.kestrana.example\">www.kestrana.example</a>"
+            "<br>Report Name : Soon To Expire Users Report"
+            "<br>Generated on : 17-Dec-2026,09:05 AM"
+            "<br>Domain Name: EXAMPLE&lt;b&gt;"
+            "<br>Selected OUs : Staff;Sales"
+            "<br>Selected Days : 45"
+            "</b><br><br>"
+            "<TABLE BORDER=1>\r\n"
+            " <TR>\r\n"
+            "  <TH>Name</TH>\r\n  <TH>OU Name</TH>\r\n  <TH>Password Last Set</TH>\r\n"
+            "  <TH>Email Address</TH>\r\n  <TH>Password Expiry Date</TH>\r\n"
+            "</TR>\r\n"
+            " <TR>\r\n"
+            "  <TD>alice</TD>\r\n  <TD>CN=Alice,OU=Staff,DC=example,DC=test</TD>\r\n  <TD>alice@example.test</TD>\r\n"
+            "  <TD>01/02/2026 10:11:12</TD>\r\n  <TD>42</TD>\r\n"
+            " </TR>\r\n"
+            " <TR>\r\n"
+            "  <TD>say \"hi\"</TD>\r\n  <TD>a;b</TD>\r\n  <TD>&nbsp;</TD>\r\n  <TD>x&lt;y & z&gt;w</TD>\r\n"
+            "  <TD>two\r\nlines</TD>\r\n"
+            " </TR>\r\n"
+            "</TABLE>\r\n");
     EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
 
     request.use = ReportFileUse::Mailed;  // this page's mailed HTML has no blank before the link
@@ -120,14 +130,19 @@ TEST(ReportFiles, ConsolePdfAndUnwritablePaths)
     ReportTable grid(ReportKindInfoOf(ReportKind::RecentLogonFailures).consoleColumns);
     grid.AddRow({QStringLiteral("bob"), QStringLiteral("CN=Bob"), QStringLiteral("bob@example.test"),
                  QStringLiteral("12/01/2026 08:00:00"), QString(), qint64(3), QStringLiteral("Never Expired")});
-    ConsoleReportRequest request{ReportKind::RecentLogonFailures, ReportFileUse::Saved, ReportFileFormat::Pdf,
-                                 dir.FilePath(QStringLiteral("r.pdf")), kStamp, QStringLiteral("EXAMPLE.TEST"),
-                                 QStringLiteral("All"), QStringLiteral("All Days")};
+    ConsoleReportRequest request{ReportKind::RecentLogonFailures,
+                                 ReportFileUse::Saved,
+                                 ReportFileFormat::Pdf,
+                                 dir.FilePath(QStringLiteral("r.pdf")),
+                                 kStamp,
+                                 QStringLiteral("EXAMPLE.TEST"),
+                                 QStringLiteral("All"),
+                                 QStringLiteral("All Days")};
     ASSERT_TRUE(WriteConsoleReportFile(request, grid));
     EXPECT_EQ(test::QpdfCheck(request.path), 0);
     const QString text = test::PdfToText(request.path);
-    for (const char* expected : {"Recent Logon Failures Report", "Selected Days:", "All Days", "Bad Password", "bob",
-                                 "Never Expired"})
+    for (const char* expected :
+         {"Recent Logon Failures Report", "Selected Days:", "All Days", "Bad Password", "bob", "Never Expired"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
 
     for (ReportFileFormat format : {ReportFileFormat::Csv, ReportFileFormat::Html, ReportFileFormat::Pdf}) {
@@ -148,9 +163,14 @@ TEST(ReportFiles, NonAsciiNamesThroughAllThreeFormats)
     ReportTable grid(ReportKindInfoOf(ReportKind::NeverExpires).consoleColumns);
     grid.AddRow({polish, QStringLiteral("OU=Kraków"), QStringLiteral("l@example.test"), QString(), qint64(1)});
     grid.AddRow({cyrillic, QStringLiteral("OU=Москва"), QStringLiteral("d@example.test"), QString(), qint64(2)});
-    ConsoleReportRequest request{ReportKind::NeverExpires, ReportFileUse::Saved, ReportFileFormat::Csv,
-                                 dir.FilePath(QStringLiteral("r.csv")), kStamp, QStringLiteral("PRZYKŁAD.TEST"),
-                                 QStringLiteral("All"), QString()};
+    ConsoleReportRequest request{ReportKind::NeverExpires,
+                                 ReportFileUse::Saved,
+                                 ReportFileFormat::Csv,
+                                 dir.FilePath(QStringLiteral("r.csv")),
+                                 kStamp,
+                                 QStringLiteral("PRZYKŁAD.TEST"),
+                                 QStringLiteral("All"),
+                                 QString()};
     ASSERT_TRUE(WriteConsoleReportFile(request, grid));
     request.format = ReportFileFormat::Html;
     request.path = dir.FilePath(QStringLiteral("r.html"));
@@ -163,8 +183,8 @@ TEST(ReportFiles, NonAsciiNamesThroughAllThreeFormats)
     const QString html = DecodeUtf16File(test::ReadFileBytes(dir.FilePath(QStringLiteral("r.html"))));
     EXPECT_EQ(test::QpdfCheck(request.path), 0);
     const QString pdf = test::PdfToText(request.path);
-    for (const QString& name : {polish, cyrillic, QStringLiteral("Kraków"), QStringLiteral("Москва"),
-                                QStringLiteral("PRZYKŁAD.TEST")}) {
+    for (const QString& name :
+         {polish, cyrillic, QStringLiteral("Kraków"), QStringLiteral("Москва"), QStringLiteral("PRZYKŁAD.TEST")}) {
         EXPECT_TRUE(csv.contains(name)) << name.toStdString();
         EXPECT_TRUE(html.contains(name)) << name.toStdString();
         EXPECT_TRUE(pdf.contains(name)) << name.toStdString() << "\n" << pdf.toStdString();
@@ -186,16 +206,16 @@ TEST(ReportFiles, LongReportsAreWrittenWhole)
                                     QStringLiteral("7")};
 
     const QString csvPath = dir.FilePath(QStringLiteral("r.csv"));
-    ASSERT_TRUE(WriteUtf16ReportFile(csvPath, [&](ReportTextOut& out) {
-        ComposeCsvReport(out, header, CsvColumnLine(grid), grid, true);
-    }));
+    ASSERT_TRUE(WriteUtf16ReportFile(
+        csvPath, [&](ReportTextOut& out) { ComposeCsvReport(out, header, CsvColumnLine(grid), grid, true); }));
     const QString csv = ComposeCsvReport(header, CsvColumnLine(grid), grid, true);
     EXPECT_EQ(test::ReadFileBytes(csvPath), Utf16File(csv));
     EXPECT_EQ(csv.count(QStringLiteral("\tcr\r\nuser")), rows - 1);
     EXPECT_TRUE(csv.endsWith(QStringLiteral("\nuser19999\t\"a;\"\"b\"\"\"\t\"two\nlines <x>\"\t-19999\tcr\r")));
 
     const QString htmlPath = dir.FilePath(QStringLiteral("r.html"));
-    ASSERT_TRUE(WriteUtf16ReportFile(htmlPath, [&](ReportTextOut& out) { ComposeHtmlReport(out, header, grid, true); }));
+    ASSERT_TRUE(
+        WriteUtf16ReportFile(htmlPath, [&](ReportTextOut& out) { ComposeHtmlReport(out, header, grid, true); }));
     const QString html = ComposeHtmlReport(header, grid, true);
     EXPECT_EQ(test::ReadFileBytes(htmlPath), Utf16File(html));
     EXPECT_EQ(html.count(QStringLiteral("<TD>two\r\nlines &lt;x&gt;</TD>")), rows);
@@ -222,31 +242,34 @@ TEST_F(SchedulerReportFiles, EmptyGridGoldenBytes)
     const std::optional<QString> csv = Write(QStringLiteral("Soon To Expire Users Report"), QStringLiteral("CSV"));
     ASSERT_TRUE(csv);
     EXPECT_EQ(*csv, m_dir.Path() + QStringLiteral("/test/CSV/EXAMPLE.TEST/Soon To Expire Users Report.CSV"));
-    EXPECT_EQ(test::ReadFileBytes(*csv), Utf16File(QStringLiteral(
-        "Software Name :\tOstrik Kestrana : www.kestrana.example\n"
-        "Report Name :\tSoon To Expire Users Report\n"
-        "Generated on :\t17-Dec-2026,09:05 AM\n"
-        "Domain Name :\tEXAMPLE.TEST\n"
-        "Selected OUs :\tAll\n"
-        "Selected Days :\t7 Days\n"
-        "\n"
-        "NAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tPASSWORD EXPIRY DATE \n"
-        "No users  found  in given criteria.")));
+    EXPECT_EQ(test::ReadFileBytes(*csv),
+              Utf16File(QStringLiteral("Software Name :\tOstrik Kestrana : www.kestrana.example\n"
+                                       "Report Name :\tSoon To Expire Users Report\n"
+                                       "Generated on :\t17-Dec-2026,09:05 AM\n"
+                                       "Domain Name :\tEXAMPLE.TEST\n"
+                                       "Selected OUs :\tAll\n"
+                                       "Selected Days :\t7 Days\n"
+                                       "\n"
+                                       "NAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tPASSWORD EXPIRY DATE \n"
+                                       "No users  found  in given criteria.")));
 
-    const std::optional<QString> html = Write(QStringLiteral("Password Never Expire Users Report"), QStringLiteral("HTML"));
+    const std::optional<QString> html =
+        Write(QStringLiteral("Password Never Expire Users Report"), QStringLiteral("HTML"));
     ASSERT_TRUE(html);
-    EXPECT_EQ(test::ReadFileBytes(*html), Utf16File(kHead + QStringLiteral(
-        "<b>Ostrik Kestrana : <a href =\"https://www.kestrana.example\">www.kestrana.example</a>"
-        "<br>Report Name : Password Never Expire Users Report"
-        "<br>Generated on : 17-Dec-2026,09:05 AM"
-        "<br>Domain Name: EXAMPLE.TEST"
-        "<br>Selected OUs : All"
-        "</b><br><br>"
-        "<TABLE BORDER=1>\r\n <TR>\r\n"
-        "  <TH>Name</TH>\r\n  <TH>OU Name</TH>\r\n  <TH>Email Address</TH>\r\n"
-        "  <TH>Password Last Set</TH>\r\n  <TH>Days Since Password Set</TH>\r\n"
-        "</TR>\r\n</TABLE>\r\n"
-        "No users  found  in given criteria.")));
+    EXPECT_EQ(
+        test::ReadFileBytes(*html),
+        Utf16File(kHead + QStringLiteral(
+                              "<b>Ostrik Kestrana : <a href =\"https://www.kestrana.example\">www.kestrana.example</a>"
+                              "<br>Report Name : Password Never Expire Users Report"
+                              "<br>Generated on : 17-Dec-2026,09:05 AM"
+                              "<br>Domain Name: EXAMPLE.TEST"
+                              "<br>Selected OUs : All"
+                              "</b><br><br>"
+                              "<TABLE BORDER=1>\r\n <TR>\r\n"
+                              "  <TH>Name</TH>\r\n  <TH>OU Name</TH>\r\n  <TH>Email Address</TH>\r\n"
+                              "  <TH>Password Last Set</TH>\r\n  <TH>Days Since Password Set</TH>\r\n"
+                              "</TR>\r\n</TABLE>\r\n"
+                              "No users  found  in given criteria.")));
 
     const std::optional<QString> pdf = Write(QStringLiteral("Recent Logon Failures Report"), QStringLiteral("PDF"));
     ASSERT_TRUE(pdf);
@@ -282,8 +305,8 @@ TEST_F(SchedulerReportFiles, RowsColumnLinesTitlesAndReplacement)
 
     // The kinds without a day line ignore the day text in every format.
     for (const char* format : {"CSV", "HTML"}) {
-        const std::optional<QString> path = Write(QStringLiteral("Password Change At Next Logon Users Report"),
-                                                  QString::fromLatin1(format));
+        const std::optional<QString> path =
+            Write(QStringLiteral("Password Change At Next Logon Users Report"), QString::fromLatin1(format));
         ASSERT_TRUE(path);
         EXPECT_FALSE(DecodeUtf16File(test::ReadFileBytes(*path)).contains(QStringLiteral("Selected Days")));
     }

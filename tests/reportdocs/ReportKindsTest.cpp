@@ -16,12 +16,11 @@ TEST(ReportKinds, FileOrderCodesAndSchedulerOrder)
         EXPECT_EQ(FileOrderIndex(kinds[i].kind), i);
     }
     EXPECT_FALSE(ReportKindFromCode(6).has_value());
-    EXPECT_EQ(ReportKindInfoOf(ReportKind::PasswordChanged).title,
-              QStringLiteral("Password Changed Users Report"));
+    EXPECT_EQ(ReportKindInfoOf(ReportKind::PasswordChanged).title, QStringLiteral("Password Changed Users Report"));
 
     // Grids, runs and attachments: every kind once, in the scheduler's order.
     const std::array<ReportKind, kReportKindCount> schedulerOrder = {
-        ReportKind::NeverExpires, ReportKind::ChangeAtNextLogon, ReportKind::Expired,
+        ReportKind::NeverExpires, ReportKind::ChangeAtNextLogon,   ReportKind::Expired,
         ReportKind::SoonToExpire, ReportKind::RecentLogonFailures, ReportKind::PasswordChanged};
     EXPECT_EQ(ReportKindsInSchedulerOrder(), schedulerOrder);
     EXPECT_EQ(ReportKindOfTitle(QStringLiteral("Password Changed Users Report")), ReportKind::PasswordChanged);

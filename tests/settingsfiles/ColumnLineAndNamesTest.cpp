@@ -9,13 +9,15 @@ namespace {
 
 using K = AlertColumnKey;
 
-QList<K> KeysOf(const QString& line) {
+QList<K> KeysOf(const QString& line)
+{
     QList<K> keys;
     for (const ColumnLineKey& key : ParseColumnLine(line)) keys << key.key;
     return keys;
 }
 
-TEST(ColumnLine, ReadingRule) {
+TEST(ColumnLine, ReadingRule)
+{
     struct Case {
         QString line;
         QList<K> keys;
@@ -26,8 +28,7 @@ TEST(ColumnLine, ReadingRule) {
         {"<COLUMN NAMES><username;DistinguishedName;mail;PasswordLastSet;PasswordExpiryDate;>",
          {K::UserName, K::DistinguishedName, K::Mail, K::PasswordLastSet, K::PasswordExpiryDate}},
         {"<column names><USERNAME>", {K::UserName}},
-        {"<COLUMN NAMES><username;Mail;foo;passwordExpiredIn(days)>",
-         {K::UserName, K::Mail, K::PasswordExpiredInDays}},
+        {"<COLUMN NAMES><username;Mail;foo;passwordExpiredIn(days)>", {K::UserName, K::Mail, K::PasswordExpiredInDays}},
         {"<COLUMN NAMES><mail;;mail;>", {K::Mail, K::Mail}},
         {"<COLUMN NAMES><username;", {}},
         {"<Column Names>username;mail;", {}},
@@ -39,18 +40,20 @@ TEST(ColumnLine, ReadingRule) {
     EXPECT_EQ(ParseColumnLine("<COLUMN NAMES><MAIL;>").front().text, QStringLiteral("MAIL"));
 }
 
-TEST(ColumnLine, EditorLineAndTitles) {
-    EXPECT_EQ(BuildColumnLine({K::PasswordExpiredInDays, K::UserName, K::DistinguishedName,
-                               K::Mail, K::PasswordExpiryDate, K::PasswordLastSet}),
+TEST(ColumnLine, EditorLineAndTitles)
+{
+    EXPECT_EQ(BuildColumnLine({K::PasswordExpiredInDays, K::UserName, K::DistinguishedName, K::Mail,
+                               K::PasswordExpiryDate, K::PasswordLastSet}),
               QStringLiteral("<COLUMN NAMES><username;DistinguishedName;mail;passwordLastSet;"
                              "passwordexpirydate;passwordExpiredIn(days);>"));
-    const QStringList titles = {"Name", "OU Name", "Email Address", "Password Last Set",
-                                "Password Expiry Date", "Password Expires In(days)"};
+    const QStringList titles = {
+        "Name", "OU Name", "Email Address", "Password Last Set", "Password Expiry Date", "Password Expires In(days)"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(AlertColumns()[i].columnTitle, titles[i]);
     EXPECT_EQ(AlertColumnInfo(K::Mail).displayName, QStringLiteral("Mail"));
 }
 
-TEST(SettingsNames, TemplateAndScheduleNameRules) {
+TEST(SettingsNames, TemplateAndScheduleNameRules)
+{
     struct Case {
         QString name;
         bool templateForbidden, templateUnsafe, scheduleForbidden, scheduleUnsafe;
@@ -90,7 +93,8 @@ TEST(SettingsNames, TemplateAndScheduleNameRules) {
     EXPECT_TRUE(IsValidSubject(QString::fromUtf16(u"R\u00E9sum\u00E9 report")));
 }
 
-TEST(DayTexts, ChoicesAndRanges) {
+TEST(DayTexts, ChoicesAndRanges)
+{
     QString custom;
     EXPECT_EQ(DayChoiceIndex(QStringLiteral("Custom 007"), &custom), 5);
     EXPECT_EQ(custom, QStringLiteral("007"));

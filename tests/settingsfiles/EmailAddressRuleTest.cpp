@@ -11,7 +11,8 @@ struct AddressCase {
     const char* why;
 };
 
-TEST(EmailAddressRule, AcceptedAndRefusedAddresses) {
+TEST(EmailAddressRule, AcceptedAndRefusedAddresses)
+{
     const QString local64(64, QChar(u'a'));
     const QString label61(61, QChar(u'b'));  // a 62-character label cannot fit a 63-character domain
     const AddressCase cases[] = {
@@ -58,7 +59,8 @@ TEST(EmailAddressRule, AcceptedAndRefusedAddresses) {
         EXPECT_EQ(CEmailAddressRecipient::IsValidEmailAddress(c.address), c.valid) << c.why;
 }
 
-TEST(RecipientList, SplittingOnCommaSemicolonAndLineBreaks) {
+TEST(RecipientList, SplittingOnCommaSemicolonAndLineBreaks)
+{
     struct Case {
         QString text;
         QString stored;

@@ -7,25 +7,23 @@ namespace {
 
 struct SentenceCase {
     QString entry;
-    QString fresh;      // entries page, made by the buttons
-    QString restored;   // entries page, rebuilt from the file
-    QString listed;     // scheduled-reports page
+    QString fresh;     // entries page, made by the buttons
+    QString restored;  // entries page, rebuilt from the file
+    QString listed;    // scheduled-reports page
 };
 
-TEST(ScheduleEntrySentences, ThreeFamilies) {
+TEST(ScheduleEntrySentences, ThreeFamilies)
+{
     const SentenceCase cases[] = {
         {"Daily;-;09:30;5/3/2014;-", "At 09:30 Hrs every day ,starting 5/3/2014",
          "At 09:30 hrs every Day, starting 5/3/2014", "At 09:30 hrs every Day, starting 5/3/2014"},
-        {"Weekly;Mon,Fri;07:00;1/4/2014;-",
-         "At 07:00 Hrs every Mon,Fri of every week, starting 1/4/2014",
+        {"Weekly;Mon,Fri;07:00;1/4/2014;-", "At 07:00 Hrs every Mon,Fri of every week, starting 1/4/2014",
          "At 07:00 hrs every Mon,Fri of every Week, starting 1/4/2014",
          "At 07:00  hrs every Mon,Fri of every Week, starting 1/4/2014"},
-        {"Monthly;1,15;18:00;1/4/2014;every",
-         "At 18:00 Hrs on day 1,15 of every month, starting 1/4/2014",
+        {"Monthly;1,15;18:00;1/4/2014;every", "At 18:00 Hrs on day 1,15 of every month, starting 1/4/2014",
          "At 18:00 hrs on day 1,15 of every Month, starting 1/4/2014",
          "At 18:00 hrs on day 1,15 of every Month, starting 1/4/2014"},
-        {"Monthly;31;18:00;1/4/2014;Jan,Mar",
-         "At 18:00 Hrs on day 31 of Jan,Mar, starting 1/4/2014",
+        {"Monthly;31;18:00;1/4/2014;Jan,Mar", "At 18:00 Hrs on day 31 of Jan,Mar, starting 1/4/2014",
          "At 18:00 hrs on day 31 of Jan,Mar, starting 1/4/2014",
          "At 18:00 hrs on day 31 of Jan,Mar, starting 1/4/2014"},
         {"daily;-;09:30;5/3/2014;-", "", "", ""},
@@ -44,14 +42,14 @@ TEST(ScheduleEntrySentences, ThreeFamilies) {
     }
 }
 
-TEST(ScheduleEntryLine, ParseMakeAndDerivedValues) {
+TEST(ScheduleEntryLine, ParseMakeAndDerivedValues)
+{
     const EntryLine cut = EntryLine::Parse("Weekly;Mon");
     EXPECT_EQ(cut.m_strDays, QStringLiteral("Mon"));
     EXPECT_TRUE(cut.m_strTime.isEmpty());
     EXPECT_TRUE(cut.m_strMonths.isEmpty());
 
-    const EntryLine monthly = EntryLine::Make(ScheduleType::Monthly, 7, 5, QDate(2026, 12, 17),
-                                              QStringLiteral("1,15"));
+    const EntryLine monthly = EntryLine::Make(ScheduleType::Monthly, 7, 5, QDate(2026, 12, 17), QStringLiteral("1,15"));
     EXPECT_EQ(monthly.ToString(), QStringLiteral("Monthly;1,15;07:05;17/12/2026;every"));
     EXPECT_EQ(monthly.Hour(), 7);
     EXPECT_EQ(monthly.Minute(), 5);
@@ -63,12 +61,12 @@ TEST(ScheduleEntryLine, ParseMakeAndDerivedValues) {
 
     EXPECT_EQ(EntryLine::Parse("Weekly;mon,FRI,Xyz;07:30;1/1/2014;-").WeekDays(),
               QList<int>({6, 2}));  // Sunday = 1, taken from the right
-    EXPECT_EQ(EntryLine::Parse("Monthly;1;00:00;1/1/2014;jan,June,Jun,JULY").Months(),
-              QList<int>({1, 6}));
+    EXPECT_EQ(EntryLine::Parse("Monthly;1;00:00;1/1/2014;jan,June,Jun,JULY").Months(), QList<int>({1, 6}));
     EXPECT_TRUE(EntryLine::Parse("Monthly;1;00:00;1/1/2014;-").Months().isEmpty());
 }
 
-TEST(ScheduleEntryLine, DateTests) {
+TEST(ScheduleEntryLine, DateTests)
+{
     struct Case {
         const char* entry;
         QDate today;
@@ -78,7 +76,7 @@ TEST(ScheduleEntryLine, DateTests) {
         {"Daily;-;09:00;1/1/2014;-", QDate(2014, 5, 5), true},
         {"Daily;-;09:00;15/3/2014;-", QDate(2014, 4, 1), true},
         {"Daily;-;09:00;2/4/2014;-", QDate(2014, 4, 1), false},
-        {"Daily;-;;;-", QDate(2014, 4, 1), true},  // start 0/0/0 passes
+        {"Daily;-;;;-", QDate(2014, 4, 1), true},                           // start 0/0/0 passes
         {"Weekly;Mon,Wed,Fri;07:30;1/1/2014;-", QDate(2014, 4, 2), true},   // a Wednesday
         {"Weekly;Mon,Wed,Fri;07:30;1/1/2014;-", QDate(2014, 4, 1), false},  // a Tuesday
         {"Weekly;sun;07:30;1/1/2014;-", QDate(2014, 4, 6), true},           // a Sunday
@@ -90,11 +88,11 @@ TEST(ScheduleEntryLine, DateTests) {
         {"Monthly;1,15;18:00;1/1/2014;", QDate(2014, 6, 15), false},
         {"Daily ;-;09:00;1/1/2014;-", QDate(2014, 5, 5), false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(EntryLine::Parse(c.entry).MatchesDate(c.today), c.due) << c.entry;
+    for (const Case& c : cases) EXPECT_EQ(EntryLine::Parse(c.entry).MatchesDate(c.today), c.due) << c.entry;
 }
 
-TEST(ScheduleEntryLists, DialogListsAndTheirPresets) {
+TEST(ScheduleEntryLists, DialogListsAndTheirPresets)
+{
     std::array<bool, 7> week{};
     week[0] = week[6] = true;  // Monday and Sunday
     EXPECT_EQ(WeekDayList(week), QStringLiteral("Mon,Sun"));

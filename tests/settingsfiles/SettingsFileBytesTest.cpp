@@ -27,8 +27,9 @@ protected:
 // Writes RECORD, compares the bytes with GOLDEN, reads it back and writes it
 // again: the second file must be byte-identical.
 template <typename Record, typename Writer, typename Reader>
-void ExpectGoldenRoundTrip(const QString& path, const Record& record, const QByteArray& golden,
-                           Writer write, Reader read) {
+void ExpectGoldenRoundTrip(const QString& path, const Record& record, const QByteArray& golden, Writer write,
+                           Reader read)
+{
     QString error;
     ASSERT_TRUE(write(path, record, &error)) << error.toStdString();
     EXPECT_EQ(FileBytes(path), golden);
@@ -40,7 +41,8 @@ void ExpectGoldenRoundTrip(const QString& path, const Record& record, const QByt
     EXPECT_EQ(FileBytes(again), golden);
 }
 
-TEST_F(SettingsFileBytes, EmailSettingFileHasSevenLinesAndNoFinalLineFeed) {
+TEST_F(SettingsFileBytes, EmailSettingFileHasSevenLinesAndNoFinalLineFeed)
+{
     EmailSettingFile account;
     account.m_strSmtpServer = QStringLiteral("smtp.example.org");
     account.m_strPort = QStringLiteral("587");
@@ -57,7 +59,8 @@ TEST_F(SettingsFileBytes, EmailSettingFileHasSevenLinesAndNoFinalLineFeed) {
     EXPECT_EQ(account.Port(), 587);
 }
 
-TEST_F(SettingsFileBytes, EmailSettingFileKeepsStoredPasswordUnitsAndIsOwnerOnly) {
+TEST_F(SettingsFileBytes, EmailSettingFileKeepsStoredPasswordUnitsAndIsOwnerOnly)
+{
     EmailSettingFile account;
     account.m_strAuthentication = QStringLiteral("Yes");
     account.m_strPassword = QStringLiteral("XEf");  // stored reversed, each unit XOR 0xA7 sign-extended
@@ -69,12 +72,13 @@ TEST_F(SettingsFileBytes, EmailSettingFileKeepsStoredPasswordUnitsAndIsOwnerOnly
     EXPECT_EQ(ReadEmailSettingFile(path)->m_strPassword, account.m_strPassword);
 }
 
-TEST_F(SettingsFileBytes, AdsSettingFileHasFourLinesAndNoFinalLineFeed) {
+TEST_F(SettingsFileBytes, AdsSettingFileHasFourLinesAndNoFinalLineFeed)
+{
     const DomainConnectionSettings account{QStringLiteral("SALES"), QStringLiteral("SALES\\admin"),
                                            QStringLiteral("XEf"), QStringLiteral("dc1.sales.lan")};
     ExpectGoldenRoundTrip(PathOf("AdsSettingFile"), account,
-                          Utf16LeBytes(u"SALES\nSALES\\admin\n\uFFC1\uFFE2\uFFFF\ndc1.sales.lan"),
-                          WriteAdsSettingFile, ReadAdsSettingFile);
+                          Utf16LeBytes(u"SALES\nSALES\\admin\n\uFFC1\uFFE2\uFFFF\ndc1.sales.lan"), WriteAdsSettingFile,
+                          ReadAdsSettingFile);
 
     DomainConnectionSettings lower = account;
     lower.domain = QStringLiteral("sales");
@@ -84,7 +88,8 @@ TEST_F(SettingsFileBytes, AdsSettingFileHasFourLinesAndNoFinalLineFeed) {
 
 // Only U+0001..U+007F come back from the stored form; some others even become
 // LF (low byte 0xAD), CR (0xAA) or NUL (0xA7) and would split the file.
-TEST_F(SettingsFileBytes, PasswordsThatDoNotSurviveScramblingAreRefusedAndNothingChanges) {
+TEST_F(SettingsFileBytes, PasswordsThatDoNotSurviveScramblingAreRefusedAndNothingChanges)
+{
     const auto writeAds = [](const QString& path, const QString& password, QString* error) {
         return WriteAdsSettingFile(path, {"SALES", "admin", password, "dc1"}, error);
     };
@@ -93,8 +98,7 @@ TEST_F(SettingsFileBytes, PasswordsThatDoNotSurviveScramblingAreRefusedAndNothin
         account.m_strPassword = password;
         return WriteEmailSettingFile(path, account, error);
     };
-    const char16_t* const passwords[] = {u"a\u00ADb", u"\u00AAx", u"\u00A7", u"\u03AD", u"\u30AD",
-                                         u"caf\u00E9"};
+    const char16_t* const passwords[] = {u"a\u00ADb", u"\u00AAx", u"\u00A7", u"\u03AD", u"\u30AD", u"caf\u00E9"};
     for (const char16_t* password : passwords) {
         const QString clear = QString::fromUtf16(password);
         SCOPED_TRACE(clear.toStdString());
@@ -112,7 +116,8 @@ TEST_F(SettingsFileBytes, PasswordsThatDoNotSurviveScramblingAreRefusedAndNothin
     }
 }
 
-NotificationFile SampleNotification() {
+NotificationFile SampleNotification()
+{
     NotificationFile n;
     n.m_strAlertHour = QStringLiteral("10");
     n.m_strAlertMinute = QStringLiteral("05");
@@ -130,17 +135,18 @@ NotificationFile SampleNotification() {
     return n;
 }
 
-TEST_F(SettingsFileBytes, NotificationFileWithAllTail) {
+TEST_F(SettingsFileBytes, NotificationFileWithAllTail)
+{
     const NotificationFile n = SampleNotification();
-    ExpectGoldenRoundTrip(
-        PathOf("NotificationFile"), n,
-        Utf16LeBytes(u"10\n05\nYes\nCustomtrue\n45\na@x.com; b@x.com\n"
-                     u"Thank You !<br>This Mail is from Ostrik Kestrana.\nSampleTemplate1\nYes\n1\n"
-                     u"14\n7\n3\nAll"),
-        WriteNotificationFile, ReadNotificationFile);
+    ExpectGoldenRoundTrip(PathOf("NotificationFile"), n,
+                          Utf16LeBytes(u"10\n05\nYes\nCustomtrue\n45\na@x.com; b@x.com\n"
+                                       u"Thank You !<br>This Mail is from Ostrik Kestrana.\nSampleTemplate1\nYes\n1\n"
+                                       u"14\n7\n3\nAll"),
+                          WriteNotificationFile, ReadNotificationFile);
 }
 
-TEST_F(SettingsFileBytes, NotificationFileWithSelectedTailAndOneRuleLine) {
+TEST_F(SettingsFileBytes, NotificationFileWithSelectedTailAndOneRuleLine)
+{
     NotificationFile n = SampleNotification();
     n.m_strRuleType = QStringLiteral("2");
     n.m_strFirstDays.clear();
@@ -148,8 +154,7 @@ TEST_F(SettingsFileBytes, NotificationFileWithSelectedTailAndOneRuleLine) {
     n.m_strLastDays.clear();
     n.m_strOnlyWhenDays = QStringLiteral("1");
     n.m_ouScope = OuScope::Selected({QStringLiteral("Sales"), QStringLiteral("HR")},
-                                    {QStringLiteral("OU=Sales,DC=ex,DC=org"),
-                                     QStringLiteral("OU=HR,DC=ex,DC=org")});
+                                    {QStringLiteral("OU=Sales,DC=ex,DC=org"), QStringLiteral("OU=HR,DC=ex,DC=org")});
     ExpectGoldenRoundTrip(
         PathOf("NotificationFile"), n,
         Utf16LeBytes(u"10\n05\nYes\nCustomtrue\n45\na@x.com; b@x.com\n"
@@ -159,7 +164,8 @@ TEST_F(SettingsFileBytes, NotificationFileWithSelectedTailAndOneRuleLine) {
     EXPECT_EQ(n.m_ouScope.OuText(), QStringLiteral("Sales;HR"));
 }
 
-TEST_F(SettingsFileBytes, NotifierSwitchIsOneCharacterWithoutLineFeed) {
+TEST_F(SettingsFileBytes, NotifierSwitchIsOneCharacterWithoutLineFeed)
+{
     const QString path = PathOf("AdsCheckinfofile");
     ASSERT_TRUE(WriteNotifierSwitch(path, true));
     EXPECT_EQ(FileBytes(path), QByteArray::fromHex("3100"));
@@ -169,29 +175,27 @@ TEST_F(SettingsFileBytes, NotifierSwitchIsOneCharacterWithoutLineFeed) {
     EXPECT_FALSE(ReadNotifierSwitch(PathOf("missing")).has_value());
 }
 
-TEST_F(SettingsFileBytes, TemplateFilesOfTheEditorAndTheDefaults) {
-    TemplateSettingFile edited{QStringLiteral("Mine"),
-                               BuildColumnLine({AlertColumnKey::PasswordExpiredInDays,
-                                                AlertColumnKey::DistinguishedName})};
-    ExpectGoldenRoundTrip(
-        PathOf("Mine"), edited,
-        Utf16LeBytes(u"Mine\n<COLUMN NAMES><DistinguishedName;passwordExpiredIn(days);>"),
-        WriteTemplateSettingFile, ReadTemplateSettingFile);
+TEST_F(SettingsFileBytes, TemplateFilesOfTheEditorAndTheDefaults)
+{
+    TemplateSettingFile edited{QStringLiteral("Mine"), BuildColumnLine({AlertColumnKey::PasswordExpiredInDays,
+                                                                        AlertColumnKey::DistinguishedName})};
+    ExpectGoldenRoundTrip(PathOf("Mine"), edited,
+                          Utf16LeBytes(u"Mine\n<COLUMN NAMES><DistinguishedName;passwordExpiredIn(days);>"),
+                          WriteTemplateSettingFile, ReadTemplateSettingFile);
 
-    const TemplateSettingFile sample{
-        QStringLiteral("SampleTemplate1"),
-        QStringLiteral("<COLUMN NAMES><username;DistinguishedName;mail;PasswordLastSet;"
-                       "PasswordExpiredIn(days);>")};
-    ExpectGoldenRoundTrip(
-        PathOf("SampleTemplate1"), sample,
-        Utf16LeBytes(u"SampleTemplate1\n<COLUMN NAMES><username;DistinguishedName;mail;"
-                     u"PasswordLastSet;PasswordExpiredIn(days);>"),
-        WriteTemplateSettingFile, ReadTemplateSettingFile);
+    const TemplateSettingFile sample{QStringLiteral("SampleTemplate1"),
+                                     QStringLiteral("<COLUMN NAMES><username;DistinguishedName;mail;PasswordLastSet;"
+                                                    "PasswordExpiredIn(days);>")};
+    ExpectGoldenRoundTrip(PathOf("SampleTemplate1"), sample,
+                          Utf16LeBytes(u"SampleTemplate1\n<COLUMN NAMES><username;DistinguishedName;mail;"
+                                       u"PasswordLastSet;PasswordExpiredIn(days);>"),
+                          WriteTemplateSettingFile, ReadTemplateSettingFile);
 }
 
 // The twenty-line example: two kinds (one custom), CSV and HTML, two entries,
 // the whole domain.
-ScheduleSettingFile TwentyLineSchedule() {
+ScheduleSettingFile TwentyLineSchedule()
+{
     ScheduleSettingFile s;
     s.m_strScheduleName = QStringLiteral("Weekly audit");
     s.m_strDescription = QString();  // written as "-"
@@ -203,12 +207,12 @@ ScheduleSettingFile TwentyLineSchedule() {
     s.m_strRecipients = QStringLiteral("a@x.com; b@x.com");
     s.m_arrEntries = {
         EntryLine::Make(ScheduleType::Daily, 9, 30, QDate(2014, 3, 5)).ToString(),
-        EntryLine::Make(ScheduleType::Monthly, 18, 0, QDate(2014, 4, 1), QStringLiteral("1,15"))
-            .ToString()};
+        EntryLine::Make(ScheduleType::Monthly, 18, 0, QDate(2014, 4, 1), QStringLiteral("1,15")).ToString()};
     return s;
 }
 
-TEST_F(SettingsFileBytes, ScheduleFileTwentyLineExample) {
+TEST_F(SettingsFileBytes, ScheduleFileTwentyLineExample)
+{
     ScheduleSettingFile s = TwentyLineSchedule();
     const QByteArray golden = Utf16LeBytes(
         u"Weekly audit\n-\nRecent Logon Failures Report\n7\n\n\n\n\nSoon To Expire Users Report\n"
@@ -223,7 +227,8 @@ TEST_F(SettingsFileBytes, ScheduleFileTwentyLineExample) {
     ExpectGoldenRoundTrip(path, s, golden, WriteScheduleSettingFile, ReadScheduleSettingFile);
 }
 
-TEST_F(SettingsFileBytes, ScheduleFileSelectedTailAndKindsWithoutDayLines) {
+TEST_F(SettingsFileBytes, ScheduleFileSelectedTailAndKindsWithoutDayLines)
+{
     ScheduleSettingFile s;
     s.m_strScheduleName = QStringLiteral("Logon");
     s.m_strDescription = QStringLiteral("Monday check");
@@ -232,12 +237,11 @@ TEST_F(SettingsFileBytes, ScheduleFileSelectedTailAndKindsWithoutDayLines) {
     s.m_arrEntries = {QStringLiteral("Weekly;Mon,Fri;07:00;1/4/2014;-")};
     s.m_ouScope = OuScope::Selected({QStringLiteral("Sales")}, {QStringLiteral("OU=Sales,DC=x")});
     EXPECT_TRUE(s.Report(ReportKind::ChangeAtNextLogon).m_strDays.isEmpty());
-    ExpectGoldenRoundTrip(
-        PathOf("Logon"), s,
-        Utf16LeBytes(u"Logon\nMonday check\n\n\n\nPassword Change At Next Logon Users Report\n\n\n"
-                     u"\nPDF\n\n\n\n<\nWeekly;Mon,Fri;07:00;1/4/2014;-\n>\n"
-                     u"[SELECTED]\n<\nSales\nOU=Sales,DC=x\n>\n"),
-        WriteScheduleSettingFile, ReadScheduleSettingFile);
+    ExpectGoldenRoundTrip(PathOf("Logon"), s,
+                          Utf16LeBytes(u"Logon\nMonday check\n\n\n\nPassword Change At Next Logon Users Report\n\n\n"
+                                       u"\nPDF\n\n\n\n<\nWeekly;Mon,Fri;07:00;1/4/2014;-\n>\n"
+                                       u"[SELECTED]\n<\nSales\nOU=Sales,DC=x\n>\n"),
+                          WriteScheduleSettingFile, ReadScheduleSettingFile);
 
     s.m_ouScope = OuScope::Selected({}, {});
     const QString path = PathOf("NoBlocks");

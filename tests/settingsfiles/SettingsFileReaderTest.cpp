@@ -24,7 +24,8 @@ struct ScheduleCase {
 
 class ScheduleReaderTable : public ::testing::TestWithParam<ScheduleCase> {};
 
-TEST_P(ScheduleReaderTable, ReadsEntriesAndTail) {
+TEST_P(ScheduleReaderTable, ReadsEntriesAndTail)
+{
     const ScheduleCase& c = GetParam();
     const ScheduleSettingFile s = DecodeScheduleSettingFile(QString::fromUtf16(c.text));
     EXPECT_EQ(s.m_arrEntries, c.entries) << c.what;
@@ -42,31 +43,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScheduleCase{"no closing > : entries up to the end, whole domain",
                      HEAD u"<\nDaily;-;09:30;5/3/2014;-\nWeekly;Mon;07:00;1/4/2014;-",
-                     {"Daily;-;09:30;5/3/2014;-", "Weekly;Mon;07:00;1/4/2014;-"}, false, "",
+                     {"Daily;-;09:30;5/3/2014;-", "Weekly;Mon;07:00;1/4/2014;-"},
+                     false,
+                     "",
                      "r@x.com"},
-        ScheduleCase{"> in place of < : empty entry list, tail still read",
-                     HEAD u">\nAll", {}, false, "All", "r@x.com"},
+        ScheduleCase{
+            "> in place of < : empty entry list, tail still read", HEAD u">\nAll", {}, false, "All", "r@x.com"},
         ScheduleCase{"empty and stray < lines inside the list are passed over",
                      HEAD u"<\n\nDaily;-;09:30;5/3/2014;-\n<\n>\nAll",
-                     {"Daily;-;09:30;5/3/2014;-"}, false, "All", "r@x.com"},
+                     {"Daily;-;09:30;5/3/2014;-"},
+                     false,
+                     "All",
+                     "r@x.com"},
         ScheduleCase{"[SELECTED] blocks end at an empty line; others passed over",
                      HEAD u"<\n>\n[SELECTED]\n<\nA\ndnA\n>\njunk\n<\nB\ndnB\n>\n\n<\nC\ndnC\n>\n",
-                     {}, true, "A;B", "r@x.com"},
+                     {},
+                     true,
+                     "A;B",
+                     "r@x.com"},
         ScheduleCase{"[SELECTED] with a block cut short by the end of the file",
-                     HEAD u"<\n>\n[SELECTED]\n<\nA", {}, true, "A", "r@x.com"},
-        ScheduleCase{"All keeps its last letter", HEAD u"<\n>\nAll", {}, false, "All",
+                     HEAD u"<\n>\n[SELECTED]\n<\nA",
+                     {},
+                     true,
+                     "A",
                      "r@x.com"},
-        ScheduleCase{"any other OU line is the OU text", HEAD u"<\n>\nall", {}, false, "all",
-                     "r@x.com"},
+        ScheduleCase{"All keeps its last letter", HEAD u"<\n>\nAll", {}, false, "All", "r@x.com"},
+        ScheduleCase{"any other OU line is the OU text", HEAD u"<\n>\nall", {}, false, "all", "r@x.com"},
         ScheduleCase{"ends after the recipients", HEAD, {}, false, "", "r@x.com"},
         ScheduleCase{"ends after the name", u"N", {}, false, "", ""}));
 
-TEST(ScheduleReader, DayLinesFollowOnlyNonEmptyTitlesOfKindsWithRanges) {
+TEST(ScheduleReader, DayLinesFollowOnlyNonEmptyTitlesOfKindsWithRanges)
+{
     // Never expires and soon to expire chosen: no day line after the first,
     // one after the second; the recipients are then found on the right line.
-    const ScheduleSettingFile s = DecodeScheduleSettingFile(QString::fromUtf16(
-        u"N\n-\n\n\nPassword Never Expire Users Report\n\n\nSoon To Expire Users Report\n30\n"
-        u"csv\nPDF\n\nSub\nr@x.com\n<\n>\nAll"));
+    const ScheduleSettingFile s = DecodeScheduleSettingFile(
+        QString::fromUtf16(u"N\n-\n\n\nPassword Never Expire Users Report\n\n\nSoon To Expire Users Report\n30\n"
+                           u"csv\nPDF\n\nSub\nr@x.com\n<\n>\nAll"));
     EXPECT_TRUE(s.IsChosen(ReportKind::NeverExpires));
     EXPECT_TRUE(s.IsChosen(ReportKind::SoonToExpire));
     EXPECT_FALSE(s.IsChosen(ReportKind::Expired));
@@ -74,12 +86,12 @@ TEST(ScheduleReader, DayLinesFollowOnlyNonEmptyTitlesOfKindsWithRanges) {
     EXPECT_FALSE(s.m_bCSV);  // format words are exact
     EXPECT_TRUE(s.m_bPDF);
     EXPECT_EQ(s.Formats(), QStringLiteral("PDF"));
-    EXPECT_EQ(s.ReportTitles(),
-              QStringLiteral("Password Never Expire Users Report,Soon To Expire Users Report"));
+    EXPECT_EQ(s.ReportTitles(), QStringLiteral("Password Never Expire Users Report,Soon To Expire Users Report"));
     EXPECT_EQ(s.m_strRecipients, QStringLiteral("r@x.com"));
 }
 
-TEST(ScheduleReader, PageRecordShowsSentencesTitlesAndOus) {
+TEST(ScheduleReader, PageRecordShowsSentencesTitlesAndOus)
+{
     const ScheduleSettingFile s = DecodeScheduleSettingFile(QString::fromUtf16(
         u"Audit\nDesc\n\nPassword Changed Users Report\n15\n\n\n\n\nCSV\n\nHTML\nSub\nr@x.com\n<\n"
         u"Weekly;Mon;07:00;1/4/2014;-\ndaily;-;09:30;5/3/2014;-\n>\n[SELECTED]\n<\nSales\ndnS\n>\n"));
@@ -93,15 +105,15 @@ TEST(ScheduleReader, PageRecordShowsSentencesTitlesAndOus) {
     EXPECT_EQ(page.m_strSubject, QStringLiteral("Sub"));
 }
 
-TEST(NotificationReader, RuleLinesFollowTheExactRuleCode) {
+TEST(NotificationReader, RuleLinesFollowTheExactRuleCode)
+{
     struct Case {
         const char16_t* text;
         QString every, first, last, only, ouText;
     };
     const Case cases[] = {
         {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n0\n14\nAll", "14", "", "", "", "All"},
-        {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n1\n14\n7\n3\nAll", "", "14", "3", "",
-         "All"},
+        {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n1\n14\n7\n3\nAll", "", "14", "3", "", "All"},
         {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n2\n1\nAll", "", "", "", "1", "All"},
         // Any other rule text calls for no rule lines: line 11 is the OU line.
         {u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n 1\nAll", "", "", "", "", "All"},
@@ -118,18 +130,19 @@ TEST(NotificationReader, RuleLinesFollowTheExactRuleCode) {
     }
 }
 
-TEST(NotificationReader, UserTextLineBreaksBecomeBrAndComeBack) {
+TEST(NotificationReader, UserTextLineBreaksBecomeBrAndComeBack)
+{
     NotificationFile n;
     n.m_strRuleType = QStringLiteral("0");
     n.m_strUserText = QStringLiteral("one\r\ntwo\rthree\nfour <br> five");
     const QString encoded = EncodeNotificationFile(n);
     EXPECT_EQ(encoded.count(QChar(u'\n')), 11);  // no extra line from the user text
     EXPECT_EQ(n.StoredUserText(), QStringLiteral("one<br>two<br>three<br>four <br> five"));
-    EXPECT_EQ(DecodeNotificationFile(encoded).m_strUserText,
-              QStringLiteral("one\r\ntwo\r\nthree\r\nfour \r\n five"));
+    EXPECT_EQ(DecodeNotificationFile(encoded).m_strUserText, QStringLiteral("one\r\ntwo\r\nthree\r\nfour \r\n five"));
 }
 
-TEST(SettingsWriters, LineBreaksInOneValueLinesAreRefusedOrMadeSeparators) {
+TEST(SettingsWriters, LineBreaksInOneValueLinesAreRefusedOrMadeSeparators)
+{
     QTemporaryDir dir;
     QString error;
 
@@ -138,8 +151,7 @@ TEST(SettingsWriters, LineBreaksInOneValueLinesAreRefusedOrMadeSeparators) {
     n.m_strAdminAddresses = QStringLiteral("a@x.com\r\nb@x.com;\nc@x.com");
     const QString notification = dir.filePath(QStringLiteral("NotificationFile"));
     ASSERT_TRUE(WriteNotificationFile(notification, n, &error)) << error.toStdString();
-    EXPECT_EQ(ReadNotificationFile(notification)->m_strAdminAddresses,
-              QStringLiteral("a@x.com;b@x.com;c@x.com"));
+    EXPECT_EQ(ReadNotificationFile(notification)->m_strAdminAddresses, QStringLiteral("a@x.com;b@x.com;c@x.com"));
 
     n.m_strTemplateName = QStringLiteral("T\nX");
     EXPECT_FALSE(WriteNotificationFile(notification, n, &error));
@@ -162,41 +174,38 @@ TEST(SettingsWriters, LineBreaksInOneValueLinesAreRefusedOrMadeSeparators) {
     EXPECT_FALSE(WriteEmailSettingFile(dir.filePath(QStringLiteral("acct")), account, &error));
 }
 
-TEST(SettingsWriters, FailedWriteIsReportedAndKeepsTheOldFile) {
+TEST(SettingsWriters, FailedWriteIsReportedAndKeepsTheOldFile)
+{
     QTemporaryDir dir;
     QString error;
-    EXPECT_FALSE(WriteTemplateSettingFile(dir.filePath(QStringLiteral("missing/T")),
-                                          TemplateSettingFile{}, &error));
+    EXPECT_FALSE(WriteTemplateSettingFile(dir.filePath(QStringLiteral("missing/T")), TemplateSettingFile{}, &error));
     EXPECT_FALSE(error.isEmpty());
 
     const QString path = dir.filePath(QStringLiteral("T"));
     ASSERT_TRUE(WriteTemplateSettingFile(path, {QStringLiteral("T"), QStringLiteral("old")}));
-    EXPECT_FALSE(WriteTemplateSettingFile(path, {QStringLiteral("T\n"), QStringLiteral("new")},
-                                          &error));
+    EXPECT_FALSE(WriteTemplateSettingFile(path, {QStringLiteral("T\n"), QStringLiteral("new")}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("line break"))) << error.toStdString();
     EXPECT_EQ(ReadTemplateSettingFile(path)->m_strColumnLine, QStringLiteral("old"));
 }
 
-TEST(SettingsPaths, FilesAreFoundIgnoringCaseAndUnsafeNamesHaveNoPath) {
+TEST(SettingsPaths, FilesAreFoundIgnoringCaseAndUnsafeNamesHaveNoPath)
+{
     QTemporaryDir dir;
     QDir domain(dir.path());
     ASSERT_TRUE(domain.mkpath(QStringLiteral("emailsetting")));
     ASSERT_TRUE(domain.mkpath(QStringLiteral("SCHEDULESETTING")));
     ASSERT_TRUE(domain.mkpath(QStringLiteral("AdsCheckinfo")));
-    ASSERT_TRUE(PutFileBytes(dir.filePath(QStringLiteral("emailsetting/SELECTEMAILSETTINGFILE")),
-                             Utf16LeBytes(u"smtp\n25")));
-    ASSERT_TRUE(PutFileBytes(dir.filePath(QStringLiteral("SCHEDULESETTING/Weekly")),
-                             Utf16LeBytes(u"Weekly")));
-    ASSERT_TRUE(PutFileBytes(dir.filePath(QStringLiteral("AdsCheckinfo/AdsCheckinfoFile")),
-                             Utf16LeBytes(u"1")));
+    ASSERT_TRUE(
+        PutFileBytes(dir.filePath(QStringLiteral("emailsetting/SELECTEMAILSETTINGFILE")), Utf16LeBytes(u"smtp\n25")));
+    ASSERT_TRUE(PutFileBytes(dir.filePath(QStringLiteral("SCHEDULESETTING/Weekly")), Utf16LeBytes(u"Weekly")));
+    ASSERT_TRUE(PutFileBytes(dir.filePath(QStringLiteral("AdsCheckinfo/AdsCheckinfoFile")), Utf16LeBytes(u"1")));
 
-    EXPECT_EQ(ReadEmailSettingFile(EmailSettingFilePath(dir.path()))->m_strSmtpServer,
-              QStringLiteral("smtp"));
+    EXPECT_EQ(ReadEmailSettingFile(EmailSettingFilePath(dir.path()))->m_strSmtpServer, QStringLiteral("smtp"));
     EXPECT_EQ(ScheduleFilePath(dir.path(), QStringLiteral("WEEKLY")),
               dir.filePath(QStringLiteral("SCHEDULESETTING/Weekly")));
     EXPECT_EQ(ReadNotifierSwitch(NotifierSwitchFilePath(dir.path())), QStringLiteral("1"));
-    for (const QString& bad : {QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("a\\b"),
-                               QStringLiteral("a\nb"), QString()}) {
+    for (const QString& bad :
+         {QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a\nb"), QString()}) {
         EXPECT_TRUE(ScheduleFilePath(dir.path(), bad).isEmpty());
         EXPECT_TRUE(TemplateFilePath(dir.path(), bad).isEmpty());
     }

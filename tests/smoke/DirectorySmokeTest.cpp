@@ -24,7 +24,8 @@ struct LdapMessageDeleter {
 // Connects with certificate verification against caFile, StartTLS on ldap://,
 // then a simple bind. Returns the handle, or null with the failing step in *error.
 LdapHandle Bind(const QString& uri, const QString& caFile, const QString& user, const QString& password,
-                std::string* error) {
+                std::string* error)
+{
     LDAP* raw = nullptr;
     if (ldap_initialize(&raw, uri.toUtf8().constData()) != LDAP_SUCCESS) {
         *error = "ldap_initialize";
@@ -58,13 +59,15 @@ LdapHandle Bind(const QString& uri, const QString& caFile, const QString& user, 
     return ld;
 }
 
-LdapHandle BindAsAdmin(std::string* error) {
+LdapHandle BindAsAdmin(std::string* error)
+{
     const auto& dc = SambaFixture::Get();
     return Bind(dc.ldapUri, dc.caFile, dc.adminUpn, dc.adminPassword, error);
 }
 
 // The first value of each named attribute of one entry (base search).
-std::optional<QMap<QString, QString>> ReadEntry(LDAP* ld, const QString& dn, const QStringList& attributes) {
+std::optional<QMap<QString, QString>> ReadEntry(LDAP* ld, const QString& dn, const QStringList& attributes)
+{
     std::vector<QByteArray> names;
     std::vector<char*> attrs;
     for (const QString& a : attributes) names.push_back(a.toUtf8());
@@ -80,7 +83,8 @@ std::optional<QMap<QString, QString>> ReadEntry(LDAP* ld, const QString& dn, con
     QMap<QString, QString> values;
     for (const QString& a : attributes) {
         berval** vals = ldap_get_values_len(ld, entry, a.toUtf8().constData());
-        if (vals && vals[0]) values.insert(a, QString::fromUtf8(vals[0]->bv_val, static_cast<qsizetype>(vals[0]->bv_len)));
+        if (vals && vals[0])
+            values.insert(a, QString::fromUtf8(vals[0]->bv_val, static_cast<qsizetype>(vals[0]->bv_len)));
         ldap_value_free_len(vals);
     }
     return values;
@@ -90,7 +94,8 @@ constexpr qint64 kTicksPerDay = 864000000000LL;
 
 }  // namespace
 
-TEST(DirectorySmoke, VerifiedStartTlsAndLdapsBindsReadTheDomainMaxPwdAge) {
+TEST(DirectorySmoke, VerifiedStartTlsAndLdapsBindsReadTheDomainMaxPwdAge)
+{
     const auto& dc = SambaFixture::Get();
     ASSERT_TRUE(dc.IsUp());
     for (const QString& uri : {dc.ldapUri, dc.ldapsUri}) {
@@ -107,7 +112,8 @@ TEST(DirectorySmoke, VerifiedStartTlsAndLdapsBindsReadTheDomainMaxPwdAge) {
     }
 }
 
-TEST(DirectorySmoke, BindsFailWithAnUnrelatedCaOrAWrongPasswordOrWithoutTls) {
+TEST(DirectorySmoke, BindsFailWithAnUnrelatedCaOrAWrongPasswordOrWithoutTls)
+{
     const auto& dc = SambaFixture::Get();
     ASSERT_TRUE(dc.IsUp());
     std::string error;
@@ -131,7 +137,8 @@ TEST(DirectorySmoke, BindsFailWithAnUnrelatedCaOrAWrongPasswordOrWithoutTls) {
               LDAP_STRONG_AUTH_REQUIRED);
 }
 
-TEST(DirectorySmoke, UsersWithDirectValuesAndPsosAreSeenOverLdap) {
+TEST(DirectorySmoke, UsersWithDirectValuesAndPsosAreSeenOverLdap)
+{
     const auto& dc = SambaFixture::Get();
     ASSERT_TRUE(dc.IsUp());
     const QString ou = dc.AddOu(dc.baseDn, Unique("Smoke, users "));
@@ -145,7 +152,14 @@ TEST(DirectorySmoke, UsersWithDirectValuesAndPsosAreSeenOverLdap) {
     const QString withPassword = Unique("smkpw");
     std::vector<TestUser> users{
         {ou, plain, QStringLiteral("plain@example.test"), 512, lastSet, badTime, {}, {}},
-        {ou, shortAge, {}, 512, lastSet, std::nullopt, {}, {{QStringLiteral("givenName"), {QStringLiteral("Zo\u00eb")}}}},
+        {ou,
+         shortAge,
+         {},
+         512,
+         lastSet,
+         std::nullopt,
+         {},
+         {{QStringLiteral("givenName"), {QStringLiteral("Zo\u00eb")}}}},
         {ou, never, {}, 514, 0, std::nullopt, {}, {}},
         {ou, withPassword, {}, 66048, std::nullopt, std::nullopt, QStringLiteral("Smoke-pass-1"), {}},
     };
@@ -165,9 +179,13 @@ TEST(DirectorySmoke, UsersWithDirectValuesAndPsosAreSeenOverLdap) {
     ASSERT_TRUE(domain.has_value());
     const qint64 domainAge = -domain->value(QStringLiteral("maxPwdAge")).toLongLong();
 
-    const QStringList attrs{QStringLiteral("userAccountControl"), QStringLiteral("pwdLastSet"),
-                            QStringLiteral("badPasswordTime"), QStringLiteral("mail"), QStringLiteral("givenName"),
-                            QStringLiteral("sAMAccountName"), QStringLiteral("msDS-UserPasswordExpiryTimeComputed"),
+    const QStringList attrs{QStringLiteral("userAccountControl"),
+                            QStringLiteral("pwdLastSet"),
+                            QStringLiteral("badPasswordTime"),
+                            QStringLiteral("mail"),
+                            QStringLiteral("givenName"),
+                            QStringLiteral("sAMAccountName"),
+                            QStringLiteral("msDS-UserPasswordExpiryTimeComputed"),
                             QStringLiteral("msDS-ResultantPSO")};
     const auto p = ReadEntry(ld.get(), dnOf(plain), attrs);
     ASSERT_TRUE(p.has_value());
@@ -200,8 +218,8 @@ TEST(DirectorySmoke, UsersWithDirectValuesAndPsosAreSeenOverLdap) {
               QStringLiteral("9223372036854775807"));  // the PSO says never
 
     // The user added with a password can bind with it (a bare UPN in the fixture's domain).
-    EXPECT_TRUE(Bind(dc.ldapUri, dc.caFile, withPassword + QStringLiteral("@oktest.lan"), QStringLiteral("Smoke-pass-1"),
-                     &error))
+    EXPECT_TRUE(Bind(dc.ldapUri, dc.caFile, withPassword + QStringLiteral("@oktest.lan"),
+                     QStringLiteral("Smoke-pass-1"), &error))
         << error;
     EXPECT_EQ(ReadEntry(ld.get(), dnOf(withPassword), attrs)->value(QStringLiteral("userAccountControl")),
               QStringLiteral("66048"));
@@ -209,4 +227,3 @@ TEST(DirectorySmoke, UsersWithDirectValuesAndPsosAreSeenOverLdap) {
     EXPECT_TRUE(dc.DeleteSubtree(ou));
     EXPECT_FALSE(ReadEntry(ld.get(), dnOf(plain), attrs).has_value());
 }
-

@@ -18,7 +18,8 @@ struct UploadSource {
     qsizetype offset = 0;
 };
 
-size_t ReadUpload(char* buffer, size_t size, size_t count, void* userdata) {
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* userdata)
+{
     auto* source = static_cast<UploadSource*>(userdata);
     const size_t left = static_cast<size_t>(source->data->size() - source->offset);
     const size_t n = std::min(left, size * count);
@@ -34,8 +35,9 @@ struct SendResult {
 
 // Sends one message with libcurl. With a user, STARTTLS is required (verified
 // against caFile) and AUTH follows.
-SendResult Send(int port, const QString& user, const QString& password, const QString& caFile,
-                const QString& from, const QStringList& to, const QByteArray& message) {
+SendResult Send(int port, const QString& user, const QString& password, const QString& caFile, const QString& from,
+                const QStringList& to, const QByteArray& message)
+{
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     const QByteArray url = QStringLiteral("smtp://127.0.0.1:%1").arg(port).toUtf8();
     const QByteArray fromBytes = QStringLiteral("<%1>").arg(from).toUtf8();
@@ -43,7 +45,8 @@ SendResult Send(int port, const QString& user, const QString& password, const QS
     const QByteArray passwordBytes = password.toUtf8();
     const QByteArray caBytes = caFile.toUtf8();
     curl_slist* recipients = nullptr;
-    for (const QString& r : to) recipients = curl_slist_append(recipients, QStringLiteral("<%1>").arg(r).toUtf8().constData());
+    for (const QString& r : to)
+        recipients = curl_slist_append(recipients, QStringLiteral("<%1>").arg(r).toUtf8().constData());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcptList(recipients, &curl_slist_free_all);
     UploadSource source{&message};
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
@@ -64,23 +67,26 @@ SendResult Send(int port, const QString& user, const QString& password, const QS
     return result;
 }
 
-QByteArray Message(const QString& to) {
-    return QStringLiteral("From: sender@oktest.lan\r\nTo: %1\r\nSubject: Smoke\r\n\r\nline one\r\n.starts with a dot\r\n"
-                          "\xc3\xa9 eight bit\r\n")
+QByteArray Message(const QString& to)
+{
+    return QStringLiteral(
+               "From: sender@oktest.lan\r\nTo: %1\r\nSubject: Smoke\r\n\r\nline one\r\n.starts with a dot\r\n"
+               "\xc3\xa9 eight bit\r\n")
         .arg(to)
         .toUtf8();
 }
 
 }  // namespace
 
-TEST(SmtpSmoke, MailOverStartTlsWithAuthArrivesWholeWithItsEnvelope) {
+TEST(SmtpSmoke, MailOverStartTlsWithAuthArrivesWholeWithItsEnvelope)
+{
     const auto& smtp = SmtpFixture::Get();
     ASSERT_TRUE(smtp.IsUp());
     const QString to = Unique("tls") + QStringLiteral("@example.test");
     const QString cc = Unique("cc") + QStringLiteral("@example.test");
     const QByteArray message = Message(to);
-    const SendResult sent =
-        Send(smtp.starttlsPort, smtp.user, smtp.password, smtp.caFile, QStringLiteral("sender@oktest.lan"), {to, cc}, message);
+    const SendResult sent = Send(smtp.starttlsPort, smtp.user, smtp.password, smtp.caFile,
+                                 QStringLiteral("sender@oktest.lan"), {to, cc}, message);
     ASSERT_EQ(sent.code, CURLE_OK) << curl_easy_strerror(sent.code);
 
     const StoredMails mails = smtp.WaitForMessages(1, 10000, to);
@@ -94,13 +100,16 @@ TEST(SmtpSmoke, MailOverStartTlsWithAuthArrivesWholeWithItsEnvelope) {
     EXPECT_EQ(mails[0].listener, QStringLiteral("starttls"));
 }
 
-TEST(SmtpSmoke, SmtpRefusesWrongPasswordsUnrelatedCasAndTheRefusingPort) {
+TEST(SmtpSmoke, SmtpRefusesWrongPasswordsUnrelatedCasAndTheRefusingPort)
+{
     const auto& smtp = SmtpFixture::Get();
     ASSERT_TRUE(smtp.IsUp());
     const QString to = Unique("refused") + QStringLiteral("@example.test");
     const QString from = QStringLiteral("sender@oktest.lan");
-    EXPECT_EQ(Send(smtp.starttlsPort, smtp.user, smtp.password + QStringLiteral("x"), smtp.caFile, from, {to}, Message(to)).code,
-              CURLE_LOGIN_DENIED);
+    EXPECT_EQ(
+        Send(smtp.starttlsPort, smtp.user, smtp.password + QStringLiteral("x"), smtp.caFile, from, {to}, Message(to))
+            .code,
+        CURLE_LOGIN_DENIED);
     EXPECT_NE(Send(smtp.starttlsPort, smtp.user, smtp.password, OtherCaFile(), from, {to}, Message(to)).code, CURLE_OK);
     // Without a login the STARTTLS port takes no mail.
     EXPECT_NE(Send(smtp.starttlsPort, {}, {}, {}, from, {to}, Message(to)).code, CURLE_OK);

@@ -11,7 +11,8 @@ namespace ok::test {
 inline QString OtherCaFile() { return QDir(FixtureRoot()).filePath(QStringLiteral("ca/other-ca.pem")); }
 
 // A name no other test process of this run uses.
-inline QString Unique(const char* stem) {
+inline QString Unique(const char* stem)
+{
     return QString::fromLatin1(stem) + QString::number(QCoreApplication::applicationPid());
 }
 

@@ -2,7 +2,8 @@
 
 namespace ok::test {
 
-QString BuiltProgramFolder() {
+QString BuiltProgramFolder()
+{
     const QString folder = qEnvironmentVariable("OK_PROGRAM_DIR");
     return folder.isEmpty() ? QStringLiteral(OK_BUILT_PROGRAM_FOLDER) : folder;
 }

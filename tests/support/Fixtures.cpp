@@ -21,7 +21,8 @@ constexpr auto kSystemPython = "/usr/bin/python3";
 constexpr int kDcctlTimeoutMs = 30 * 60 * 1000;
 
 // KEY=VALUE lines of a fixture's env file; nullopt when it cannot be read.
-std::optional<QMap<QString, QString>> ReadEnvFile(const QString& path) {
+std::optional<QMap<QString, QString>> ReadEnvFile(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QMap<QString, QString> values;
@@ -33,7 +34,8 @@ std::optional<QMap<QString, QString>> ReadEnvFile(const QString& path) {
     return values;
 }
 
-std::optional<QMap<QString, QString>> LoadFixtureEnv(const char* fixture) {
+std::optional<QMap<QString, QString>> LoadFixtureEnv(const char* fixture)
+{
     const QString root = FixtureRoot();
     if (root.isEmpty()) {
         ADD_FAILURE() << "OK_FIXTURE_ROOT is not set: run this test through ctest so the '" << fixture
@@ -49,20 +51,24 @@ std::optional<QMap<QString, QString>> LoadFixtureEnv(const char* fixture) {
     return values;
 }
 
-int ToPort(const QString& text) {
+int ToPort(const QString& text)
+{
     bool ok = false;
     const int port = text.toInt(&ok);
     return ok ? port : 0;
 }
 
-QJsonValue OptionalNumber(const std::optional<qint64>& value) {
+QJsonValue OptionalNumber(const std::optional<qint64>& value)
+{
     // JSON numbers are doubles; FILETIMEs need all 64 bits, so they travel as text.
     return value ? QJsonValue(QString::number(*value)) : QJsonValue();
 }
 
-QJsonObject ToJson(const QMap<QString, QStringList>& values) {
+QJsonObject ToJson(const QMap<QString, QStringList>& values)
+{
     QJsonObject object;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) object.insert(it.key(), QJsonArray::fromStringList(it.value()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        object.insert(it.key(), QJsonArray::fromStringList(it.value()));
     return object;
 }
 
@@ -72,7 +78,8 @@ QString FixtureRoot() { return qEnvironmentVariable("OK_FIXTURE_ROOT"); }
 
 // ---------------------------------------------------------------- Samba
 
-const SambaFixture& SambaFixture::Get() {
+const SambaFixture& SambaFixture::Get()
+{
     static const SambaFixture fixture = [] {
         SambaFixture f;
         const auto env = LoadFixtureEnv("samba");
@@ -96,32 +103,33 @@ const SambaFixture& SambaFixture::Get() {
     return fixture;
 }
 
-qint64 FileTimeOf(const QDateTime& time) {
-    return time.toSecsSinceEpoch() * 10000000LL + 116444736000000000LL;
-}
+qint64 FileTimeOf(const QDateTime& time) { return time.toSecsSinceEpoch() * 10000000LL + 116444736000000000LL; }
 
-std::optional<QByteArray> SambaFixture::RunDcctl(const QStringList& arguments, const QByteArray& input) const {
+std::optional<QByteArray> SambaFixture::RunDcctl(const QStringList& arguments, const QByteArray& input) const
+{
     if (!IsUp() || dcctl_.isEmpty()) {
         ADD_FAILURE() << "the test domain controller is not available";
         return std::nullopt;
     }
-    const ProcessResult run = RunProcess(QString::fromLatin1(kSystemPython),
-                                         QStringList{dcctl_, QStringLiteral("--prefix"), prefix} + arguments,
-                                         kDcctlTimeoutMs, input);
+    const ProcessResult run =
+        RunProcess(QString::fromLatin1(kSystemPython),
+                   QStringList{dcctl_, QStringLiteral("--prefix"), prefix} + arguments, kDcctlTimeoutMs, input);
     if (!run.Succeeded()) {
-        ADD_FAILURE() << "dcctl.py " << arguments.join(QLatin1Char(' ')).toStdString() << " failed: "
-                      << run.error.toStdString() << run.standardError.toStdString();
+        ADD_FAILURE() << "dcctl.py " << arguments.join(QLatin1Char(' ')).toStdString()
+                      << " failed: " << run.error.toStdString() << run.standardError.toStdString();
         return std::nullopt;
     }
     return run.standardOutput;
 }
 
-QString SambaFixture::AddOu(const QString& parentDn, const QString& name) const {
+QString SambaFixture::AddOu(const QString& parentDn, const QString& name) const
+{
     const auto out = RunDcctl({QStringLiteral("add-ou"), parentDn, name});
     return out ? QString::fromUtf8(*out).trimmed() : QString();
 }
 
-bool SambaFixture::AddUsers(const std::vector<TestUser>& users) const {
+bool SambaFixture::AddUsers(const std::vector<TestUser>& users) const
+{
     QJsonArray list;
     for (const TestUser& u : users) {
         QJsonObject o{{QStringLiteral("ou"), u.ou},
@@ -137,22 +145,27 @@ bool SambaFixture::AddUsers(const std::vector<TestUser>& users) const {
     return RunDcctl({QStringLiteral("add-users")}, QJsonDocument(list).toJson(QJsonDocument::Compact)).has_value();
 }
 
-QString SambaFixture::CreatePso(const QString& name, int precedence, int maxPwdAgeDays) const {
-    const auto out = RunDcctl({QStringLiteral("create-pso"), name, QString::number(precedence), QString::number(maxPwdAgeDays)});
+QString SambaFixture::CreatePso(const QString& name, int precedence, int maxPwdAgeDays) const
+{
+    const auto out =
+        RunDcctl({QStringLiteral("create-pso"), name, QString::number(precedence), QString::number(maxPwdAgeDays)});
     return out ? QString::fromUtf8(*out).trimmed() : QString();
 }
 
-bool SambaFixture::ApplyPso(const QString& psoName, const QString& userOrGroupDn) const {
+bool SambaFixture::ApplyPso(const QString& psoName, const QString& userOrGroupDn) const
+{
     return RunDcctl({QStringLiteral("apply-pso"), psoName, userOrGroupDn}).has_value();
 }
 
 bool SambaFixture::AddUsersUnderPso(const std::vector<TestUser>& users, const QString& groupName,
-                                    const QString& psoName, int precedence, int maxPwdAgeDays) const {
+                                    const QString& psoName, int precedence, int maxPwdAgeDays) const
+{
     if (users.empty()) return false;
     // The policy is on the group before the users exist, so a query running
     // meanwhile sees them without it only between the two last calls.
     const QString group = QStringLiteral("CN=%1,%2").arg(groupName, users.front().ou);
-    if (!Ldif(QStringLiteral("dn: %1\nchangetype: add\nobjectClass: group\nsAMAccountName: %2\n").arg(group, groupName)) ||
+    if (!Ldif(QStringLiteral("dn: %1\nchangetype: add\nobjectClass: group\nsAMAccountName: %2\n")
+                  .arg(group, groupName)) ||
         CreatePso(psoName, precedence, maxPwdAgeDays).isEmpty() || !ApplyPso(psoName, group) || !AddUsers(users))
         return false;
     QString members;
@@ -160,26 +173,31 @@ bool SambaFixture::AddUsersUnderPso(const std::vector<TestUser>& users, const QS
     return Ldif(QStringLiteral("dn: %1\nchangetype: modify\nadd: member\n").arg(group) + members);
 }
 
-bool SambaFixture::SetDomainMaxPwdAgeDays(int days) const {
+bool SambaFixture::SetDomainMaxPwdAgeDays(int days) const
+{
     return RunDcctl({QStringLiteral("set-max-pwd-age"), QString::number(days)}).has_value();
 }
 
-bool SambaFixture::DeleteSubtree(const QString& dn) const {
+bool SambaFixture::DeleteSubtree(const QString& dn) const
+{
     return RunDcctl({QStringLiteral("delete-subtree"), dn}).has_value();
 }
 
-bool SambaFixture::Ldif(const QString& ldif) const {
+bool SambaFixture::Ldif(const QString& ldif) const
+{
     return RunDcctl({QStringLiteral("ldif")}, ldif.toUtf8()).has_value();
 }
 
-bool SambaFixture::SetRaw(const QString& dn, const QMap<QString, QStringList>& values) const {
+bool SambaFixture::SetRaw(const QString& dn, const QMap<QString, QStringList>& values) const
+{
     const QJsonArray list{QJsonObject{{QStringLiteral("dn"), dn}, {QStringLiteral("attributes"), ToJson(values)}}};
     return RunDcctl({QStringLiteral("set-raw")}, QJsonDocument(list).toJson(QJsonDocument::Compact)).has_value();
 }
 
 // ----------------------------------------------------------------- SMTP
 
-const SmtpFixture& SmtpFixture::Get() {
+const SmtpFixture& SmtpFixture::Get()
+{
     static const SmtpFixture fixture = [] {
         SmtpFixture f;
         const auto env = LoadFixtureEnv("smtp");
@@ -199,7 +217,8 @@ const SmtpFixture& SmtpFixture::Get() {
     return fixture;
 }
 
-std::vector<StoredMail> SmtpFixture::Messages(const QString& rcptTo) const {
+std::vector<StoredMail> SmtpFixture::Messages(const QString& rcptTo) const
+{
     std::vector<StoredMail> mails;
     if (spoolDir.isEmpty()) return mails;
     const QDir dir(spoolDir);
@@ -226,13 +245,15 @@ std::vector<StoredMail> SmtpFixture::Messages(const QString& rcptTo) const {
     return mails;
 }
 
-void SmtpFixture::Clear() const {
+void SmtpFixture::Clear() const
+{
     if (spoolDir.isEmpty()) return;
     QDir dir(spoolDir);
     for (const QString& name : dir.entryList(QDir::Files)) dir.remove(name);
 }
 
-StoredMails SmtpFixture::WaitForMessages(int n, int timeoutMs, const QString& rcptTo) const {
+StoredMails SmtpFixture::WaitForMessages(int n, int timeoutMs, const QString& rcptTo) const
+{
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         std::vector<StoredMail> mails = Messages(rcptTo);

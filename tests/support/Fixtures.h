@@ -41,18 +41,18 @@ class SambaFixture {
 public:
     static const SambaFixture& Get();
 
-    QString host;           // the DC's loopback address
-    QString ldapUri;        // "ldap://<host>" (StartTLS)
-    QString ldapsUri;       // "ldaps://<host>"
-    QString realm;          // "OKTEST.LAN"
-    QString netbios;        // "OKTEST"
-    QString baseDn;         // "DC=oktest,DC=lan"
-    QString dcHostName;     // the DC's own name, "okdc.oktest.lan" (also in its certificate)
-    QString adminUser;      // "Administrator"
-    QString adminUpn;       // "Administrator@oktest.lan"
+    QString host;        // the DC's loopback address
+    QString ldapUri;     // "ldap://<host>" (StartTLS)
+    QString ldapsUri;    // "ldaps://<host>"
+    QString realm;       // "OKTEST.LAN"
+    QString netbios;     // "OKTEST"
+    QString baseDn;      // "DC=oktest,DC=lan"
+    QString dcHostName;  // the DC's own name, "okdc.oktest.lan" (also in its certificate)
+    QString adminUser;   // "Administrator"
+    QString adminUpn;    // "Administrator@oktest.lan"
     QString adminPassword;
-    QString caFile;         // the test CA that signed the DC's certificate
-    QString prefix;         // the provision folder
+    QString caFile;  // the test CA that signed the DC's certificate
+    QString prefix;  // the provision folder
 
     bool IsUp() const { return !host.isEmpty(); }
 
@@ -89,16 +89,16 @@ struct StoredMail {
     QStringList rcptTos;
     QString authUser;  // empty without AUTH
     bool tls = false;
-    QString listener;  // "starttls", "plain" or "limited"
+    QString listener;    // "starttls", "plain" or "limited"
     int connection = 0;  // the same number for the messages of one connection
-    QString greeting;  // the name the client gave in EHLO (or HELO)
+    QString greeting;    // the name the client gave in EHLO (or HELO)
 };
 
 // What WaitForMessages found: the messages, and true when there were enough.
 class StoredMails : public std::vector<StoredMail> {
 public:
-    StoredMails(std::vector<StoredMail> mails, bool enough)
-        : std::vector<StoredMail>(std::move(mails)), enough_(enough) {}
+    StoredMails(std::vector<StoredMail> mails, bool enough) : std::vector<StoredMail>(std::move(mails)), enough_(enough)
+    {}
     explicit operator bool() const { return enough_; }
 
 private:
@@ -111,10 +111,10 @@ class SmtpFixture {
 public:
     static const SmtpFixture& Get();
 
-    QString host;           // "127.0.0.1"
-    int starttlsPort = 0;   // STARTTLS + AUTH PLAIN/LOGIN (AUTH only inside TLS, mail only after AUTH)
-    int plainPort = 0;      // no TLS, no AUTH, accepts every message
-    int refusingPort = 0;   // 550 at MAIL FROM
+    QString host;          // "127.0.0.1"
+    int starttlsPort = 0;  // STARTTLS + AUTH PLAIN/LOGIN (AUTH only inside TLS, mail only after AUTH)
+    int plainPort = 0;     // no TLS, no AUTH, accepts every message
+    int refusingPort = 0;  // 550 at MAIL FROM
     // As starttlsPort, but two messages a connection (the third MAIL FROM gets
     // 421 and the connection is closed); RCPT TO "refused..." gets 550.
     int limitedPort = 0;

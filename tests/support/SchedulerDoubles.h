@@ -28,8 +28,10 @@ class FakeAccountTester final : public ok::tollwick::AccountTester {
 public:
     explicit FakeAccountTester(ok::tollwick::AccountTestResult answer = ok::tollwick::AccountTestResult::Ok,
                                QMap<QString, ok::tollwick::AccountTestResult> answers = {})
-        : result(answer), byUser(std::move(answers)) {}
-    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings& account) override {
+        : result(answer), byUser(std::move(answers))
+    {}
+    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings& account) override
+    {
         tested << account.domain;
         return byUser.value(account.user, result);
     }

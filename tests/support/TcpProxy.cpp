@@ -6,7 +6,8 @@
 
 namespace ok::test {
 
-TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults) {
+TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
+{
     QStringList args{QStringLiteral(OK_TCP_PROXY_SCRIPT), QStringLiteral("--target"),
                      host + QLatin1Char(':') + QString::number(port)};
     if (faults.refuseFirst > 0) args << QStringLiteral("--refuse-first") << QString::number(faults.refuseFirst);
@@ -29,7 +30,8 @@ TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults) {
     if (m_port == 0) ADD_FAILURE() << "the TCP proxy gave no port: " << m_process.readAllStandardError().toStdString();
 }
 
-TcpProxy::~TcpProxy() {
+TcpProxy::~TcpProxy()
+{
     if (m_process.state() == QProcess::NotRunning) return;
     m_process.closeWriteChannel();  // the proxy ends when its input closes
     if (!m_process.waitForFinished(5000)) {
@@ -40,7 +42,8 @@ TcpProxy::~TcpProxy() {
 
 QString TcpProxy::Address() const { return QStringLiteral("127.0.0.1:") + QString::number(m_port); }
 
-QString TcpProxy::Log() {
+QString TcpProxy::Log()
+{
     while (m_process.waitForReadyRead(100)) m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
     m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
     return m_log;

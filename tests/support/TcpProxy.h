@@ -12,10 +12,10 @@
 namespace ok::test {
 
 struct ProxyFaults {
-    int refuseFirst = 0;                // reset the first N connections at once
-    int delayMs = 0;                    // hold back every chunk of the peer's replies
-    std::optional<int> cutAfterBytes;   // reset a connection once the peer sent more than this
-    std::optional<int> cutTimes;        // only this many connections are cut (default: all)
+    int refuseFirst = 0;               // reset the first N connections at once
+    int delayMs = 0;                   // hold back every chunk of the peer's replies
+    std::optional<int> cutAfterBytes;  // reset a connection once the peer sent more than this
+    std::optional<int> cutTimes;       // only this many connections are cut (default: all)
 };
 
 class TcpProxy {

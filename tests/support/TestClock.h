@@ -12,11 +12,13 @@ namespace ok::test {
 class TestClock final : public ok::Clock {
 public:
     explicit TestClock(QDateTime now) : m_now(std::move(now)) {}
-    QDateTime Now() const override {
+    QDateTime Now() const override
+    {
         std::lock_guard guard(m_lock);
         return m_now;
     }
-    void Set(const QDateTime& now) {
+    void Set(const QDateTime& now)
+    {
         std::lock_guard guard(m_lock);
         m_now = now;
     }

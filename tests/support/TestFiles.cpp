@@ -8,20 +8,23 @@ namespace ok::test {
 
 TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/oktest-XXXXXX")) {}
 
-QByteArray ReadFileBytes(const QString& path) {
+QByteArray ReadFileBytes(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
-bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
-QByteArray Utf16LeBytes(const QString& text) {
+QByteArray Utf16LeBytes(const QString& text)
+{
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
     for (const QChar c : text) {

@@ -7,8 +7,8 @@
 
 namespace ok::test {
 
-ProcessResult RunProcess(const QString& program, const QStringList& arguments, int timeoutMs,
-                         const QByteArray& input) {
+ProcessResult RunProcess(const QString& program, const QStringList& arguments, int timeoutMs, const QByteArray& input)
+{
     ProcessResult result;
     QProcess process;
     process.start(program, arguments);
@@ -34,7 +34,8 @@ ProcessResult RunProcess(const QString& program, const QStringList& arguments, i
 }
 
 TestProcess::TestProcess(const QString& program, const QStringList& arguments,
-                         const QMap<QString, QString>& environment) {
+                         const QMap<QString, QString>& environment)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.begin(); it != environment.end(); ++it) env.insert(it.key(), it.value());
     process.setProcessEnvironment(env);
@@ -42,19 +43,22 @@ TestProcess::TestProcess(const QString& program, const QStringList& arguments,
     process.setArguments(arguments);
 }
 
-TestProcess::~TestProcess() {
+TestProcess::~TestProcess()
+{
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(5000);
     }
 }
 
-bool TestProcess::Start(int timeoutMs) {
+bool TestProcess::Start(int timeoutMs)
+{
     process.start();
     return process.waitForStarted(timeoutMs);
 }
 
-bool TestProcess::WaitForOutput(const std::function<bool(const QString&)>& done, int timeoutMs) {
+bool TestProcess::WaitForOutput(const std::function<bool(const QString&)>& done, int timeoutMs)
+{
     QElapsedTimer timer;
     timer.start();
     for (;;) {
@@ -65,7 +69,8 @@ bool TestProcess::WaitForOutput(const std::function<bool(const QString&)>& done,
     }
 }
 
-bool TestProcess::Terminate(int timeoutMs) {
+bool TestProcess::Terminate(int timeoutMs)
+{
     // A program that has already ended is not signalled: its process id is 0
     // then, and kill(0, ...) would signal the whole process group.
     const qint64 pid = process.processId();

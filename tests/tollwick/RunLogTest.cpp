@@ -14,7 +14,8 @@ using ok::test::WriteFileBytes;
 
 QDateTime At(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi)); }
 
-TEST(GetCalendarDayDifferenceTest, CountsCalendarDaysEitherWay) {
+TEST(GetCalendarDayDifferenceTest, CountsCalendarDaysEitherWay)
+{
     struct Case {
         QDateTime stamp, now;
         int expected;
@@ -22,8 +23,8 @@ TEST(GetCalendarDayDifferenceTest, CountsCalendarDaysEitherWay) {
         {At(2014, 6, 10, 23, 59), At(2014, 6, 11, 0, 1), 1},
         {At(2014, 6, 11, 0, 0), At(2014, 6, 11, 23, 59), 0},
         {At(2014, 6, 10, 8, 0), At(2014, 6, 13, 7, 0), 3},
-        {At(2014, 6, 12, 8, 0), At(2014, 6, 11, 9, 0), 1},   // clock set back
-        {At(2014, 6, 12, 8, 0), At(2014, 6, 11, 0, 0), 2},   // back to midnight counts one more
+        {At(2014, 6, 12, 8, 0), At(2014, 6, 11, 9, 0), 1},  // clock set back
+        {At(2014, 6, 12, 8, 0), At(2014, 6, 11, 0, 0), 2},  // back to midnight counts one more
         {At(2014, 6, 12, 8, 0), At(2014, 6, 9, 12, 0), 3},
         {QDateTime(), At(2014, 6, 11, 9, 0), 0},
         {At(2014, 6, 11, 9, 0), QDateTime(), 0},
@@ -33,7 +34,8 @@ TEST(GetCalendarDayDifferenceTest, CountsCalendarDaysEitherWay) {
             << c.stamp.toString(Qt::ISODate).toStdString() << " -> " << c.now.toString(Qt::ISODate).toStdString();
 }
 
-TEST(ScheduleLogLineTest, FieldsAreCutFromTheRight) {
+TEST(ScheduleLogLineTest, FieldsAreCutFromTheRight)
+{
     struct Case {
         QString line;
         ScheduleRunRow row;
@@ -56,7 +58,8 @@ protected:
     QString path = dir.FilePath(QStringLiteral("OKZEAlertlogfile"));
 };
 
-TEST_F(RunLogFileTest, AppendKeepsTheExactBytesOfTheLog) {
+TEST_F(RunLogFileTest, AppendKeepsTheExactBytesOfTheLog)
+{
     ASSERT_TRUE(WriteRunLog(path, "June052014", {"A"}));
     ASSERT_TRUE(AddRunLogLine(path, "June052014", "B", true, {"A"}));
     ASSERT_TRUE(AddRunLogLine(path, "June052014", "A", true, {"A", "B"}));  // already there
@@ -65,7 +68,8 @@ TEST_F(RunLogFileTest, AppendKeepsTheExactBytesOfTheLog) {
     EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
-TEST_F(RunLogFileTest, AnAppendThatCouldNotBeReadBackRebuildsTheLog) {
+TEST_F(RunLogFileTest, AnAppendThatCouldNotBeReadBackRebuildsTheLog)
+{
     // Missing file: rebuilt from what the caller holds.
     ASSERT_TRUE(AddRunLogLine(path, "June052014", "C", true, {"A", "B"}));
     EXPECT_EQ(ReadFileBytes(path), Utf16LeBytes("June052014\nA\nB\nC\n"));
@@ -86,7 +90,8 @@ TEST_F(RunLogFileTest, AnAppendThatCouldNotBeReadBackRebuildsTheLog) {
     EXPECT_EQ(ReadFileBytes(path), Utf16LeBytes("June052014\nA\nB\n"));
 }
 
-TEST_F(RunLogFileTest, ReadStopsAtTheFirstEmptyLine) {
+TEST_F(RunLogFileTest, ReadStopsAtTheFirstEmptyLine)
+{
     WriteFileBytes(path, Utf16LeBytes("June052014\nA\n\nB\n"));
     const auto log = ReadRunLog(path);
     ASSERT_TRUE(log.has_value());

@@ -38,7 +38,8 @@ protected:
     QString AlertLog() const { return Backup("OKZEAlertlogfile"); }
     QString ScheduleLog() const { return Backup("OKZESchlogfile"); }
 
-    void Start(bool withReports = true) {
+    void Start(bool withReports = true)
+    {
         TollwickServices services;
         services.clock = &clock;
         services.timers = &timers;
@@ -51,25 +52,29 @@ protected:
         dlg = std::make_unique<CTollwickDlg>(services);
         dlg->OnInitDialog();
     }
-    void Visit(const QDateTime& now) {
+    void Visit(const QDateTime& now)
+    {
         clock.Set(now);
         dlg->OnTimer(kTimerVisit);
     }
     // A domain that is alerted whenever its time has come.
-    DomainFiles GoodDomain(const QString& name, const QString& hour = "10", const QString& minute = "05") {
+    DomainFiles GoodDomain(const QString& name, const QString& hour = "10", const QString& minute = "05")
+    {
         DomainFiles d = MakeDomain(root.Path(), name);
         d.WriteAccount("good");
         d.WriteSwitch("1");
         d.WriteNotification(SimpleNotification(hour, minute));
         return d;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         reports.Release();
         dlg.reset();
     }
 };
 
-TEST_F(TollwickDlgTest, StartUpCreatesTheFoldersAndBothLogsAndArmsTimer1) {
+TEST_F(TollwickDlgTest, StartUpCreatesTheFoldersAndBothLogsAndArmsTimer1)
+{
     Start();
     EXPECT_TRUE(QFileInfo(Backup("")).isDir());
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\n"));
@@ -85,20 +90,22 @@ TEST_F(TollwickDlgTest, StartUpCreatesTheFoldersAndBothLogsAndArmsTimer1) {
     EXPECT_EQ(dlg->m_gridAdminAlert.ColumnCount(), 0);
 }
 
-TEST_F(TollwickDlgTest, TodaysLogsAreReadBackAndLeftAsTheyAre) {
+TEST_F(TollwickDlgTest, TodaysLogsAreReadBackAndLeftAsTheyAre)
+{
     const QByteArray alertBytes = Utf16LeBytes("June052014\nA\nB\n\nC\n");
     const QByteArray scheduleBytes = Utf16LeBytes("June052014\nDOM`Weekly report`Weekly`09:30\nDOM`x`Daily`10:00\n");
     WriteFileBytes(AlertLog(), alertBytes);
     WriteFileBytes(ScheduleLog(), scheduleBytes);
     Start();
     EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"B", ""}, {"A", ""}}));
-    EXPECT_EQ(dlg->ScheduleRuns(), (QList<ScheduleRunRow>{{"DOM", "x", "Daily", "10:00"},
-                                                          {"DOM", "Weekly report", "Weekly", "09:30"}}));
+    EXPECT_EQ(dlg->ScheduleRuns(),
+              (QList<ScheduleRunRow>{{"DOM", "x", "Daily", "10:00"}, {"DOM", "Weekly report", "Weekly", "09:30"}}));
     EXPECT_EQ(ReadFileBytes(AlertLog()), alertBytes);
     EXPECT_EQ(ReadFileBytes(ScheduleLog()), scheduleBytes);
 }
 
-TEST_F(TollwickDlgTest, LogsOfAnotherDayOrEmptyAreRewrittenWithToday) {
+TEST_F(TollwickDlgTest, LogsOfAnotherDayOrEmptyAreRewrittenWithToday)
+{
     WriteFileBytes(AlertLog(), Utf16LeBytes("June042014\nA\n"));
     WriteFileBytes(ScheduleLog(), QByteArray());
     Start();
@@ -108,7 +115,8 @@ TEST_F(TollwickDlgTest, LogsOfAnotherDayOrEmptyAreRewrittenWithToday) {
     EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June052014\n"));
 }
 
-TEST_F(TollwickDlgTest, DomainFoldersInAStableOrderWithoutFilesOrUnusableNames) {
+TEST_F(TollwickDlgTest, DomainFoldersInAStableOrderWithoutFilesOrUnusableNames)
+{
     MakeDomain(root.Path(), "beta");
     MakeDomain(root.Path(), "Alpha");
     MakeDomain(root.Path(), "GAMMA");
@@ -118,7 +126,8 @@ TEST_F(TollwickDlgTest, DomainFoldersInAStableOrderWithoutFilesOrUnusableNames) 
     EXPECT_EQ(dlg->GetDomainFolders(), (QStringList{"Alpha", "beta", "GAMMA"}));
 }
 
-TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver) {
+TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver)
+{
     struct Case {
         const char* what;
         std::function<void(const DomainFiles&)> setUp;
@@ -127,15 +136,20 @@ TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver) {
     } cases[] = {
         {"all in order", [](const DomainFiles&) {}, true, true},
         {"no connection settings",
-         [](const DomainFiles& d) { QFile::remove(JoinPath({d.folder, "AdsSetting", "AdsSettingFile"})); }, false, false},
+         [](const DomainFiles& d) {
+             QFile::remove(JoinPath({d.folder, "AdsSetting", "AdsSettingFile"}));
+         },
+         false, false},
         {"wrong password", [](const DomainFiles& d) { d.WriteAccount("refused"); }, true, false},
         {"server not reachable", [](const DomainFiles& d) { d.WriteAccount("down"); }, true, false},
         {"switch 0", [](const DomainFiles& d) { d.WriteSwitch("0"); }, true, false},
         {"switch with a blank before", [](const DomainFiles& d) { d.WriteSwitch(" 1"); }, true, false},
         {"switch with a blank after", [](const DomainFiles& d) { d.WriteSwitch("1 "); }, true, false},
         {"switch file missing",
-         [](const DomainFiles& d) { QFile::remove(JoinPath({d.folder, "AdsCheckinfo", "AdsCheckinfofile"})); }, true,
-         false},
+         [](const DomainFiles& d) {
+             QFile::remove(JoinPath({d.folder, "AdsCheckinfo", "AdsCheckinfofile"}));
+         },
+         true, false},
         {"switch file named in other case",
          [](const DomainFiles& d) {
              QFile::remove(JoinPath({d.folder, "AdsCheckinfo", "AdsCheckinfofile"}));
@@ -143,8 +157,10 @@ TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver) {
          },
          true, true},
         {"no notification file",
-         [](const DomainFiles& d) { QFile::remove(JoinPath({d.folder, "AlertSetting", "NotificationFile"})); }, true,
-         false},
+         [](const DomainFiles& d) {
+             QFile::remove(JoinPath({d.folder, "AlertSetting", "NotificationFile"}));
+         },
+         true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,7 +179,8 @@ TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver) {
     }
 }
 
-TEST_F(TollwickDlgTest, ARefusedAccountIsNotTriedAgainUntilItsSettingsOrTheDayChange) {
+TEST_F(TollwickDlgTest, ARefusedAccountIsNotTriedAgainUntilItsSettingsOrTheDayChange)
+{
     const DomainFiles d = GoodDomain("CORP", "09", "00");
     d.WriteAccount("refused");
     Start();
@@ -187,7 +204,8 @@ TEST_F(TollwickDlgTest, ARefusedAccountIsNotTriedAgainUntilItsSettingsOrTheDayCh
     EXPECT_EQ(alerts.runs.size(), 1u);
 }
 
-TEST_F(TollwickDlgTest, ARefusedAccountIsTriedAgainAtTheAlertMinuteSoTheAlertIsNotLost) {
+TEST_F(TollwickDlgTest, ARefusedAccountIsTriedAgainAtTheAlertMinuteSoTheAlertIsNotLost)
+{
     DomainFiles d = GoodDomain("CORP", "09", "30");
     d.WriteAccount("refused");
     Start();
@@ -207,19 +225,44 @@ TEST_F(TollwickDlgTest, ARefusedAccountIsTriedAgainAtTheAlertMinuteSoTheAlertIsN
     EXPECT_EQ(warnings.size(), 2);
 }
 
-TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs) {
+TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs)
+{
     struct Case {
         QStringList lines;
         bool finalLineFeed;
         QStringList texts;
         QStringList ouNames, ouDNs;
     } cases[] = {
-        {{"08", "30", "Yes", "Customtrue", "45", "a@x.com;b@x.com", "Dear user<br>bye", "T1", "No", "1", "30", "15",
-          "2", "[SELECTED]", "<", "Sales", "OU=Sales,DC=x", ">", "<", "IT", "OU=IT,DC=x", ">", "", "<", "Late",
-          "OU=Late,DC=x", ">"},
+        {{"08",
+          "30",
+          "Yes",
+          "Customtrue",
+          "45",
+          "a@x.com;b@x.com",
+          "Dear user<br>bye",
+          "T1",
+          "No",
+          "1",
+          "30",
+          "15",
+          "2",
+          "[SELECTED]",
+          "<",
+          "Sales",
+          "OU=Sales,DC=x",
+          ">",
+          "<",
+          "IT",
+          "OU=IT,DC=x",
+          ">",
+          "",
+          "<",
+          "Late",
+          "OU=Late,DC=x",
+          ">"},
          true,
-         {"CORP", "45", "[SELECTED]", "T1", "a@x.com;b@x.com", "Dear user<br>bye", "No", "Yes", "1", "", "30", "15", "2",
-          ""},
+         {"CORP", "45", "[SELECTED]", "T1", "a@x.com;b@x.com", "Dear user<br>bye", "No", "Yes", "1", "", "30", "15",
+          "2", ""},
          {"Sales", "IT"},
          {"OU=Sales,DC=x", "OU=IT,DC=x"}},
         {{"08", "30", "No", "Customfalse", "7", "", "", "T2", "Yes", "0", "3", "All"},
@@ -257,17 +300,18 @@ TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs) {
     }
 }
 
-TEST_F(TollwickDlgTest, TheAlertRunsOnceADayAtItsTime) {
+TEST_F(TollwickDlgTest, TheAlertRunsOnceADayAtItsTime)
+{
     GoodDomain("CORP", "10", "05");
     Start();
     struct Step {
         QDateTime now;
         size_t runsAfter;
     } steps[] = {
-        {At(5, 10, 4), 0}, {At(5, 10, 5), 1}, {At(5, 10, 5), 1}, {At(5, 10, 6), 1}, {At(5, 23, 59), 1},
-        {At(6, 0, 1), 1},   // a new day, before the alert time: nothing rolls over yet
-        {At(6, 10, 4), 1}, {At(6, 10, 5), 2}, {At(6, 10, 30), 2},
-        {At(5, 10, 30), 3},  // the clock set back a day rolls over as well
+        {At(5, 10, 4), 0}, {At(5, 10, 5), 1}, {At(5, 10, 5), 1},  {At(5, 10, 6), 1},  {At(5, 23, 59), 1},
+        {At(6, 0, 1), 1},  // a new day, before the alert time: nothing rolls over yet
+        {At(6, 10, 4), 1}, {At(6, 10, 5), 2}, {At(6, 10, 30), 2}, {At(5, 10, 30), 3},  // the clock set back a day rolls
+                                                                                       // over as well
     };
     for (const Step& s : steps) {
         Visit(s.now);
@@ -277,7 +321,8 @@ TEST_F(TollwickDlgTest, TheAlertRunsOnceADayAtItsTime) {
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\n"));
 }
 
-TEST_F(TollwickDlgTest, AnAlertTimeAlreadyPassedAtStartRunsOnTheFirstVisitUnlessTheLogNamesIt) {
+TEST_F(TollwickDlgTest, AnAlertTimeAlreadyPassedAtStartRunsOnTheFirstVisitUnlessTheLogNamesIt)
+{
     GoodDomain("CORP", "08", "00");
     GoodDomain("SALES", "08", "00");
     WriteFileBytes(AlertLog(), Utf16LeBytes("June052014\nSALES\n"));
@@ -289,7 +334,8 @@ TEST_F(TollwickDlgTest, AnAlertTimeAlreadyPassedAtStartRunsOnTheFirstVisitUnless
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nSALES\nCORP\n"));
 }
 
-TEST_F(TollwickDlgTest, ARestartWithinTheAlertMinuteDoesNotAlertAgain) {
+TEST_F(TollwickDlgTest, ARestartWithinTheAlertMinuteDoesNotAlertAgain)
+{
     GoodDomain("CORP", "10", "05");
     Start();
     Visit(At(5, 10, 5));
@@ -301,7 +347,8 @@ TEST_F(TollwickDlgTest, ARestartWithinTheAlertMinuteDoesNotAlertAgain) {
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\n"));
 }
 
-TEST_F(TollwickDlgTest, IsAlertDueTable) {
+TEST_F(TollwickDlgTest, IsAlertDueTable)
+{
     struct Case {
         QString runTime;
         qint64 now;
@@ -312,7 +359,7 @@ TEST_F(TollwickDlgTest, IsAlertDueTable) {
         {"1005", 10 * 60 + 6, false, 1},  // ran earlier today
         {"", 10 * 60 + 5, false, 1},      // read back from today's log
         {"", 10 * 60 + 6, false, 1},
-        {"0930", 10 * 60 + 5, true, 0},   // the alert time was moved to this minute after a run
+        {"0930", 10 * 60 + 5, true, 0},  // the alert time was moved to this minute after a run
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runTime.toStdString() + " " + std::to_string(c.now));
@@ -341,7 +388,8 @@ TEST_F(TollwickDlgTest, IsAlertDueTable) {
     }
 }
 
-TEST_F(TollwickDlgTest, TheTimersAlternateAndTheWorkerStartsOnlyWhenNoneRuns) {
+TEST_F(TollwickDlgTest, TheTimersAlternateAndTheWorkerStartsOnlyWhenNoneRuns)
+{
     Start();
     Visit(At(5, 9, 0));  // no domains: the pass ends at once
     EXPECT_EQ(timers.armed, (QMap<int, int>{{kTimerSchedule, 30000}}));
@@ -366,13 +414,12 @@ TEST_F(TollwickDlgTest, TheTimersAlternateAndTheWorkerStartsOnlyWhenNoneRuns) {
     EXPECT_FALSE(dlg->IsScheduleRunning());
 }
 
-TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided) {
+TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided)
+{
     const ScheduleRunRow late{"CORP", "Nightly", "Daily", "23:59"};
     const ScheduleRunRow early{"CORP", "Morning", "Daily", "00:00"};
     QDate lateDay;
-    reports.body = [&](CTollwickDlg& d) {
-        ASSERT_TRUE(d.IsScheduleDue(late, At(5, 23, 59), &lateDay));
-    };
+    reports.body = [&](CTollwickDlg& d) { ASSERT_TRUE(d.IsScheduleDue(late, At(5, 23, 59), &lateDay)); };
     clock.Set(At(5, 23, 59));
     Start();
     dlg->OnTimer(kTimerSchedule);
@@ -399,7 +446,8 @@ TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided) {
     EXPECT_EQ(ReadFileBytes(ScheduleLog()), Utf16LeBytes("June072014\nCORP`Morning`Daily`00:00\n"));
 }
 
-TEST_F(TollwickDlgTest, RecordsFromBothThreadsAreNeitherLostNorMixed) {
+TEST_F(TollwickDlgTest, RecordsFromBothThreadsAreNeitherLostNorMixed)
+{
     GoodDomain("CORP", "00", "00");
     Start();
     QDate day;
@@ -417,7 +465,8 @@ TEST_F(TollwickDlgTest, RecordsFromBothThreadsAreNeitherLostNorMixed) {
     EXPECT_EQ(alerts.runs.size(), 1u);
 }
 
-TEST_F(TollwickDlgTest, ShutdownStopsTheTimersAndJoinsTheWorker) {
+TEST_F(TollwickDlgTest, ShutdownStopsTheTimersAndJoinsTheWorker)
+{
     Start();
     dlg->OnTimer(kTimerSchedule);
     reports.WaitStarted(1);
@@ -432,7 +481,8 @@ TEST_F(TollwickDlgTest, ShutdownStopsTheTimersAndJoinsTheWorker) {
     EXPECT_EQ(reports.started, 1);
 }
 
-TEST_F(TollwickDlgTest, WithoutAnAlertRunADueAlertIsNotRecorded) {
+TEST_F(TollwickDlgTest, WithoutAnAlertRunADueAlertIsNotRecorded)
+{
     GoodDomain("CORP", "08", "00");
     TollwickServices services;
     services.clock = &clock;
@@ -457,7 +507,8 @@ TEST_F(TollwickDlgTest, WithoutAnAlertRunADueAlertIsNotRecorded) {
 namespace ok::tollwick {
 namespace {
 
-TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun) {
+TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun)
+{
     GoodDomain("CORP", "08", "00");
     TollwickServices services;
     services.clock = &clock;
@@ -476,7 +527,8 @@ TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun) 
     EXPECT_TRUE(warnings[0].startsWith("visit \"CORP\": the alert log could not be written"));
 }
 
-TEST_F(TollwickDlgTest, TheLogsAreNotWrittenThroughALinkedFolder) {
+TEST_F(TollwickDlgTest, TheLogsAreNotWrittenThroughALinkedFolder)
+{
     // The data root of the program is the scheduler object's.
     qputenv("OSTRIK_DATA_DIR", root.Path().toLocal8Bit());
     const auto restore = qScopeGuard([] { qunsetenv("OSTRIK_DATA_DIR"); });

@@ -23,14 +23,16 @@ namespace {
 
 using namespace ok::test;
 
-QString ProgramPath() {
+QString ProgramPath()
+{
     const QString folder = qEnvironmentVariable("OK_PROGRAM_DIR");
     if (!folder.isEmpty()) return JoinPath(folder, QStringLiteral("Tollwick"));
     return QStringLiteral(OK_TOLLWICK_PROGRAM);
 }
 
 // Every file under ROOT with its size and change time.
-QStringList Snapshot(const QString& root) {
+QStringList Snapshot(const QString& root)
+{
     QStringList entries;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -49,9 +51,11 @@ public:
                       {{"OSTRIK_DATA_DIR", dataRoot},
                        {"OK_TOLLWICK_PERIODS_MS", "300,500,500"},
                        {"LDAPTLS_CACERT", caFile},
-                       {"LANG", "de_DE.UTF-8"}}) {}  // the log dates stay English
+                       {"LANG", "de_DE.UTF-8"}})
+    {}  // the log dates stay English
     // Waits until stderr holds every line of WANTED.
-    bool WaitFor(const QStringList& wanted, int timeoutMs) {
+    bool WaitFor(const QStringList& wanted, int timeoutMs)
+    {
         return WaitForOutput(
             [&](const QString& trace) {
                 for (const QString& w : wanted)
@@ -62,7 +66,8 @@ public:
     }
 };
 
-TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm) {
+TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm)
+{
     const SambaFixture& dc = SambaFixture::Get();
     ASSERT_TRUE(dc.IsUp());
     TempDir root;
@@ -88,8 +93,7 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     EXPECT_EQ(first.output.count(refused), 1);
     EXPECT_EQ(first.output.count(dc.adminPassword), 0);
 
-    const QByteArray alertLog =
-        ReadFileBytes(JoinPath({root.Path(), "Temp Data", "OKZTR Backup", "OKZEAlertlogfile"}));
+    const QByteArray alertLog = ReadFileBytes(JoinPath({root.Path(), "Temp Data", "OKZTR Backup", "OKZEAlertlogfile"}));
     EXPECT_EQ(alertLog, Utf16LeBytes(FormatLogDate(QDate::currentDate()) + "\n"));
 
     // A second scheduler on the same data root ends at once, touching nothing.

@@ -2,12 +2,14 @@
 
 namespace ok::test {
 
-int RecordingAlertRun::RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args) {
+int RecordingAlertRun::RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args)
+{
     runs.push_back({args, dlg.m_arrAlertOUNames, dlg.m_arrAlertOUDNs});
     return 1;
 }
 
-int GatedReportRun::RunScheduledReports(ok::tollwick::CTollwickDlg& dlg) {
+int GatedReportRun::RunScheduledReports(ok::tollwick::CTollwickDlg& dlg)
+{
     if (body) body(dlg);
     {
         std::lock_guard guard(m_lock);
@@ -19,12 +21,14 @@ int GatedReportRun::RunScheduledReports(ok::tollwick::CTollwickDlg& dlg) {
     return 1;
 }
 
-void GatedReportRun::WaitStarted(int count) {
+void GatedReportRun::WaitStarted(int count)
+{
     std::unique_lock guard(m_lock);
     m_changed.wait(guard, [&] { return started >= count; });
 }
 
-void GatedReportRun::Release() {
+void GatedReportRun::Release()
+{
     {
         std::lock_guard guard(m_lock);
         m_released = true;
@@ -32,9 +36,10 @@ void GatedReportRun::Release() {
     m_changed.notify_all();
 }
 
-QStringList SimpleNotification(const QString& hour, const QString& minute) {
-    return {hour, minute, "Yes", "Customfalse", "30", "admin@example.com", "Hello<br>there", "SampleTemplate1",
-            "Yes", "2", "5", "All"};
+QStringList SimpleNotification(const QString& hour, const QString& minute)
+{
+    return {hour,  minute, "Yes", "Customfalse", "30", "admin@example.com", "Hello<br>there", "SampleTemplate1",
+            "Yes", "2",    "5",   "All"};
 }
 
 }  // namespace ok::test

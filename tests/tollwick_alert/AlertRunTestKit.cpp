@@ -6,11 +6,11 @@
 
 namespace ok::test {
 
-void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, const QString& admins,
-                            const OuScope& ous, const QString& hour, const QString& minute)
+void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, const QString& admins, const OuScope& ous,
+                            const QString& hour, const QString& minute)
 {
-    setup->email = EmailSettingFile{smtp.host, QString::number(smtp.starttlsPort), "Yes", smtp.user, smtp.password,
-                                    "No", "tollwick@oktest.lan"};
+    setup->email = EmailSettingFile{
+        smtp.host, QString::number(smtp.starttlsPort), "Yes", smtp.user, smtp.password, "No", "tollwick@oktest.lan"};
     NotificationFile& n = setup->notification;
     n.m_strAlertHour = hour;
     n.m_strAlertMinute = minute;

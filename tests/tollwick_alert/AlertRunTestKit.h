@@ -24,7 +24,7 @@ namespace ok::test {
 
 // A data root with the settings tree of one domain.
 struct AlertDomainSetup {
-    DomainConnectionSettings account;  // line 1 is written upper-cased
+    DomainConnectionSettings account;       // line 1 is written upper-cased
     std::optional<EmailSettingFile> email;  // the password in clear here; stored scrambled
     NotificationFile notification;
     QString templateName = QStringLiteral("SampleTemplate1");
@@ -38,8 +38,8 @@ QString WriteAlertDomain(const QString& dataRoot, const AlertDomainSetup& setup)
 // The mail account on the SMTP fixture (STARTTLS with login) and the rules the
 // real-server tests use: alert at HOUR:MINUTE, the administrators' report
 // over 14 days to ADMINS, rule "1" with 7, 3 and 1 days, reminders on, OUS.
-void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, const QString& admins,
-                            const OuScope& ous, const QString& hour, const QString& minute);
+void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, const QString& admins, const OuScope& ous,
+                            const QString& hour, const QString& minute);
 
 // The scheduler object over DATA_ROOT with the given alert run.
 struct DlgHarness {

@@ -62,8 +62,10 @@ SeenMail Seen(const QByteArray& raw)
     qsizetype bodyEnd = raw.indexOf("\r\n--", bodyStart);
     if (bodyEnd < 0) bodyEnd = raw.size();
     QByteArray body = raw.mid(bodyStart, bodyEnd - bodyStart);
-    if (partHead.contains("content-transfer-encoding: base64")) body = QByteArray::fromBase64(body);
-    else if (partHead.contains("content-transfer-encoding: quoted-printable")) body = DecodeQuotedPrintable(body);
+    if (partHead.contains("content-transfer-encoding: base64"))
+        body = QByteArray::fromBase64(body);
+    else if (partHead.contains("content-transfer-encoding: quoted-printable"))
+        body = DecodeQuotedPrintable(body);
     if (body.endsWith("\r\n")) body.chop(2);  // the line end the transfer encoding adds
     seen.html = QString::fromUtf8(body);
     return seen;
@@ -95,10 +97,10 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
         int uac = 512;
     };
     const std::vector<Planned> planned = {
-        {tag + "d1", true, kDay - kHour},      {tag + "d3", true, 3 * kDay - kHour},
-        {tag + "d7", true, 7 * kDay - kHour},  {tag + "d14", true, 14 * kDay - kHour},
-        {tag + "d40", true, 40 * kDay},        {tag + "nev", true, 2 * kDay, 0x10200},
-        {tag + "must", true, std::nullopt},    {tag + "exp", true, -kDay},
+        {tag + "d1", true, kDay - kHour},       {tag + "d3", true, 3 * kDay - kHour},
+        {tag + "d7", true, 7 * kDay - kHour},   {tag + "d14", true, 14 * kDay - kHour},
+        {tag + "d40", true, 40 * kDay},         {tag + "nev", true, 2 * kDay, 0x10200},
+        {tag + "must", true, std::nullopt},     {tag + "exp", true, -kDay},
         {tag + "nm3", false, 3 * kDay - kHour},
     };
     std::vector<test::TestUser> users;
@@ -132,9 +134,8 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
     ASSERT_EQ(harness.dlg->AlertRuns().size(), 1);
 
     // The reminders.
-    const std::map<QString, QString> due = {{tag + "d1", "0 days and 23 hours"},
-                                            {tag + "d3", "2 days and 23 hours"},
-                                            {tag + "d7", "6 days and 23 hours"}};
+    const std::map<QString, QString> due = {
+        {tag + "d1", "0 days and 23 hours"}, {tag + "d3", "2 days and 23 hours"}, {tag + "d7", "6 days and 23 hours"}};
     for (const auto& [name, remaining] : due) {
         const test::StoredMails got = smtp.WaitForMessages(1, 20000, name + "@oktest.lan");
         ASSERT_TRUE(got) << name.toStdString();
@@ -144,10 +145,12 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
         EXPECT_EQ(got[0].authUser, smtp.user);
         const SeenMail mail = Seen(got[0].raw);
         EXPECT_EQ(mail.subject, "Password Expiry Notification");
-        EXPECT_EQ(mail.html.toStdString(), ("Hi " + name + "<br><br>Your password for account '<b>" + name +
-                                 "</b>' will expire in <b>" + remaining +
-                                 "</b>.Please change the password as soon as possible to prevent further logon "
-                                 "problem .<br><br>Call the desk.").toStdString());
+        EXPECT_EQ(
+            mail.html.toStdString(),
+            ("Hi " + name + "<br><br>Your password for account '<b>" + name + "</b>' will expire in <b>" + remaining +
+             "</b>.Please change the password as soon as possible to prevent further logon "
+             "problem .<br><br>Call the desk.")
+                .toStdString());
     }
 
     // The administrators: the report, then the status report.

@@ -111,12 +111,15 @@ TEST(AlertRules, ColumnLine)
         QStringList titles;
         QStringList keys;
     } cases[] = {
-        {"<COLUMN NAMES><username;Mail;foo;passwordExpiredIn(days)>", true,
-         {"Name", "Email Address", "Password Expires In(days)"}, {"username", "Mail", "passwordExpiredIn(days)"}},
+        {"<COLUMN NAMES><username;Mail;foo;passwordExpiredIn(days)>",
+         true,
+         {"Name", "Email Address", "Password Expires In(days)"},
+         {"username", "Mail", "passwordExpiredIn(days)"}},
         {"<Column Names>username;mail;", false, {}, {}},
         {"<Columns><username;>", false, {}, {}},
         {"<column names><foo;bar;>", false, {}, {}},
-        {"<Column Names><DistinguishedName;passwordLastSet;PasswordExpiryDate;username;username;>", true,
+        {"<Column Names><DistinguishedName;passwordLastSet;PasswordExpiryDate;username;username;>",
+         true,
          {"OU Name", "Password Last Set", "Password Expiry Date", "Name", "Name"},
          {"DistinguishedName", "passwordLastSet", "PasswordExpiryDate", "username", "username"}},
     };
@@ -134,9 +137,9 @@ TEST(AlertRules, OneAddressPerReminder)
 {
     for (const QString& good : QStringList{"jane.doe@corp.example", "a@b.co"})
         EXPECT_TRUE(IsSingleMailAddress(good)) << good.toStdString();
-    for (const QString& bad : QStringList{"a@corp.example,b@corp.example", "a@corp.example;b@corp.example",
-                               "a@corp.example\r\nBcc: x@evil.example", QString("a@corp.example") + QChar(0x07),
-                               "not an address", "<a@corp.example>", " a@corp.example"})
+    for (const QString& bad : QStringList{
+             "a@corp.example,b@corp.example", "a@corp.example;b@corp.example", "a@corp.example\r\nBcc: x@evil.example",
+             QString("a@corp.example") + QChar(0x07), "not an address", "<a@corp.example>", " a@corp.example"})
         EXPECT_FALSE(IsSingleMailAddress(bad)) << bad.toStdString();
 }
 
@@ -181,8 +184,8 @@ protected:
     void SetUp() override
     {
         setup.account = {"corp.example", "svc", "pw", "dc1.corp.example"};
-        setup.email = EmailSettingFile{"smtp.corp.example", "587", "Yes", "mailer", "s3cret", "Yes",
-                                       "alerts@corp.example"};
+        setup.email =
+            EmailSettingFile{"smtp.corp.example", "587", "Yes", "mailer", "s3cret", "Yes", "alerts@corp.example"};
         setup.notification.m_strAlertHour = "00";
         setup.notification.m_strAlertMinute = "00";
         setup.notification.m_strNotifyAdmin = "Yes";
@@ -246,12 +249,12 @@ const QString kStamp = "10-Mar-2030,12:00 PM";
 TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
 {
     directory.users = {
-        User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour),  // 7-day reminder
-        User("Bob", "", 2 * kDay + 5 * kHour),                   // 3-day, no address
+        User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour),         // 7-day reminder
+        User("Bob", "", 2 * kDay + 5 * kHour),                          // 3-day, no address
         User("Cy<b>", "cy@corp.example,boss@corp.example", 30 * kMin),  // 1-day, a list
-        User("Dee", "dee@corp.example", 13 * kDay),  // in the report only
-        User("Eve", "eve@corp.example", 40 * kDay),  // nowhere
-        User("Fay", "fay@corp.example", 30 * kMin),  // 1-day, send fails
+        User("Dee", "dee@corp.example", 13 * kDay),                     // in the report only
+        User("Eve", "eve@corp.example", 40 * kDay),                     // nowhere
+        User("Fay", "fay@corp.example", 30 * kMin),                     // 1-day, send fails
     };
     directory.users[4].m_strPasswordExpiry = "Never Expired";
     mailer.failFor = {"fay@corp.example"};
@@ -274,10 +277,9 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
     const QString reportRows =
         "<TABLE BORDER=1>\r\n<TR><TH>Name</TH><TH>Email Address</TH><TH>Password Expires In(days)</TH>"
         "<TH>Password Expiry Date</TH></TR>\r\n";
-    EXPECT_TRUE(report.body.startsWith("<b>Ostrik Kestrana : " + kAnchor +
-                                       "<br>Alert : Soon to Expire Users Report<br>Domain Name : " + F +
-                                       "<br>Selected OUs: All<br>Selected Days: 14 Days<br>Generated on: " + kStamp +
-                                       "</b><br><br>"))
+    EXPECT_TRUE(report.body.startsWith(
+        "<b>Ostrik Kestrana : " + kAnchor + "<br>Alert : Soon to Expire Users Report<br>Domain Name : " + F +
+        "<br>Selected OUs: All<br>Selected Days: 14 Days<br>Generated on: " + kStamp + "</b><br><br>"))
         << report.body.toStdString();
     EXPECT_FALSE(report.body.contains("No users  found"));
     const ReportTable& grid = harness->dlg->m_gridAdminAlert;
@@ -292,9 +294,10 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
     EXPECT_EQ(ann.kind, "Users");
     EXPECT_EQ(ann.to, "ann@corp.example");
     EXPECT_EQ(ann.subject, "Password Expiry Notification");
-    EXPECT_EQ(ann.body, "Hi Ann<br><br>Your password for account '<b>Ann</b>' will expire in <b>6 days and 23 "
-                        "hours</b>.Please change the password as soon as possible to prevent further logon problem "
-                        ".<br><br>Call <b>IT</b>.<br>Thanks");
+    EXPECT_EQ(ann.body,
+              "Hi Ann<br><br>Your password for account '<b>Ann</b>' will expire in <b>6 days and 23 "
+              "hours</b>.Please change the password as soon as possible to prevent further logon problem "
+              ".<br><br>Call <b>IT</b>.<br>Thanks");
     EXPECT_EQ(mailer.sent[2].to, "fay@corp.example");
     EXPECT_TRUE(mailer.sent[2].body.contains("<b>0 days and 0 hours</b>"));
 
@@ -375,10 +378,13 @@ TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
     } cases[] = {
         {"all on", [](auto&) {}, {"Notification", "Users", "Users mail Status"}},
         {"notify users No", [](auto& s) { s.notification.m_strNotifyUsers = "No"; }, {"Notification"}},
-        {"notify admins 'yes'", [](auto& s) { s.notification.m_strNotifyAdmin = "yes"; }, {"Users", "Users mail Status"}},
+        {"notify admins 'yes'",
+         [](auto& s) { s.notification.m_strNotifyAdmin = "yes"; },
+         {"Users", "Users mail Status"}},
         {"no template file", [](auto& s) { s.templateName = "Other"; }, {"Users", "Users mail Status"}},
         {"column line without brackets",
-         [](auto& s) { s.columnLine = "<Column Names>username;mail;"; }, {"Users", "Users mail Status"}},
+         [](auto& s) { s.columnLine = "<Column Names>username;mail;"; },
+         {"Users", "Users mail Status"}},
         {"no mail account", [](auto& s) { s.email.reset(); }, {}},
     };
     for (const Case& c : cases) {

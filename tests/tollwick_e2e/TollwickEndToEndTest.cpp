@@ -30,26 +30,27 @@ namespace {
 
 using Program = TollwickProgram;
 
-QStringList AttachmentNames(const ParsedMail& mail) {
+QStringList AttachmentNames(const ParsedMail& mail)
+{
     QStringList names;
     for (const MimeAttachment& a : mail.attachments) names << a.fileName;
     return names;
 }
 
-const MimeAttachment* Attachment(const ParsedMail& mail, const QString& name) {
+const MimeAttachment* Attachment(const ParsedMail& mail, const QString& name)
+{
     for (const MimeAttachment& a : mail.attachments)
         if (a.fileName == name) return &a;
     return nullptr;
 }
 
-QString AttachmentText(const ParsedMail& mail, const QString& name) {
+QString AttachmentText(const ParsedMail& mail, const QString& name)
+{
     const MimeAttachment* a = Attachment(mail, name);
     return a ? Utf16FileText(a->content) : QString();
 }
 
-QStringList InFormats(const QString& title) {
-    return {title + ".CSV", title + ".HTML", title + ".PDF"};
-}
+QStringList InFormats(const QString& title) { return {title + ".CSV", title + ".HTML", title + ".PDF"}; }
 
 QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
@@ -57,7 +58,8 @@ constexpr qint64 kMinute = 60, kDay = 86400;
 constexpr int kPsoDays = 60;
 constexpr int kWaitMs = 60000;
 
-TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
+TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart)
+{
     const SambaFixture& dc = SambaFixture::Get();
     const SmtpFixture& smtp = SmtpFixture::Get();
     ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
@@ -79,11 +81,16 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
         bool recentBadPassword = false;
     };
     const std::vector<Planned> planned = {
-        {"d1", true, kDay - 40 * kMinute},       {"d3", true, 3 * kDay - 40 * kMinute},
-        {"d7", true, 7 * kDay - 40 * kMinute},   {"d14", true, 14 * kDay - 40 * kMinute},
-        {"d40", true, 40 * kDay},                {"nev", true, 2 * kDay, 0x10200},
-        {"must", true, std::nullopt},            {"exp", true, -kDay},
-        {"bad", true, 20 * kDay, 512, true},     {"nm3", false, 3 * kDay - 40 * kMinute},
+        {"d1", true, kDay - 40 * kMinute},
+        {"d3", true, 3 * kDay - 40 * kMinute},
+        {"d7", true, 7 * kDay - 40 * kMinute},
+        {"d14", true, 14 * kDay - 40 * kMinute},
+        {"d40", true, 40 * kDay},
+        {"nev", true, 2 * kDay, 0x10200},
+        {"must", true, std::nullopt},
+        {"exp", true, -kDay},
+        {"bad", true, 20 * kDay, 512, true},
+        {"nm3", false, 3 * kDay - 40 * kMinute},
     };
     std::vector<TestUser> users;
     for (const Planned& p : planned) {
@@ -112,15 +119,15 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
 
     const QString at = hour + ":" + minute;
     const QString dailyTo = address("daily"), weeklyTo = address("weekly");
-    ScheduleSettingFile daily = MakeSchedule("Daily " + tag, {"Daily;-;" + at + ";1/1/2014;-"},
-                                             ReportKind::SoonToExpire, "All");
+    ScheduleSettingFile daily =
+        MakeSchedule("Daily " + tag, {"Daily;-;" + at + ";1/1/2014;-"}, ReportKind::SoonToExpire, "All");
     daily.Choose(ReportKind::ChangeAtNextLogon);
     daily.m_bHTML = daily.m_bPDF = true;
     daily.m_strRecipients = dailyTo;
     daily.m_ouScope = setup.notification.m_ouScope;
     const QString weekday = EnglishWeekdayShortName(now.date().dayOfWeek());
-    ScheduleSettingFile weekly = MakeSchedule("Weekly " + tag, {"Weekly;" + weekday + ";" + at + ";1/1/2014;-"},
-                                              ReportKind::Expired, "All");
+    ScheduleSettingFile weekly =
+        MakeSchedule("Weekly " + tag, {"Weekly;" + weekday + ";" + at + ";1/1/2014;-"}, ReportKind::Expired, "All");
     weekly.Choose(ReportKind::RecentLogonFailures, "1");
     weekly.m_bHTML = weekly.m_bPDF = true;
     weekly.m_strRecipients = weeklyTo;
@@ -220,7 +227,8 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart) {
 
     // The archive keeps the administrators' and the schedules' mails.
     const QStringList alertCopies = FilesIn(JoinPath({root.Path(), "AlertDatafiles", F, "Success"}));
-    EXPECT_EQ(alertCopies.filter(QRegularExpression("^Notification .*\\.eml$")).size(), 1) << alertCopies.join(", ").toStdString();
+    EXPECT_EQ(alertCopies.filter(QRegularExpression("^Notification .*\\.eml$")).size(), 1)
+        << alertCopies.join(", ").toStdString();
     EXPECT_EQ(alertCopies.filter(QRegularExpression("^Users mail Status .*\\.eml$")).size(), 1);
     EXPECT_EQ(alertCopies.size(), 2);
     const QStringList scheduleCopies = FilesIn(JoinPath({root.Path(), "ScheduleDatafile", F, "Success"}));

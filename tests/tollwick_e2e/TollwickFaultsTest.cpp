@@ -24,7 +24,8 @@ constexpr qint64 kMinute = 60, kDay = 86400;
 constexpr int kDomainDays = 42;
 constexpr int kWaitMs = 60000;
 
-QString NewTag(const char* prefix) {
+QString NewTag(const char* prefix)
+{
     return QString::fromLatin1(prefix) + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000000);
 }
 
@@ -33,8 +34,9 @@ QString NewTag(const char* prefix) {
 // password policy is applied, so tests that read the whole domain meanwhile
 // never see a user between its creation and its policy). Returns the OU's DN
 // (empty on failure).
-QString AddExpiringUsers(const SambaFixture& dc, const QString& tag, const QDateTime& now,
-                         std::vector<TestUser> users, qint64 toExpiry) {
+QString AddExpiringUsers(const SambaFixture& dc, const QString& tag, const QDateTime& now, std::vector<TestUser> users,
+                         qint64 toExpiry)
+{
     const QString ou = dc.AddOu(dc.baseDn, tag);
     if (ou.isEmpty()) return {};
     for (TestUser& u : users) {
@@ -48,7 +50,8 @@ QString AddExpiringUsers(const SambaFixture& dc, const QString& tag, const QDate
 // A file that must never leave the machine.
 class SecretFile {
 public:
-    explicit SecretFile(const QString& path) : m_path(path) {
+    explicit SecretFile(const QString& path) : m_path(path)
+    {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) file.write("SECRET-" + path.toUtf8());
     }
@@ -63,7 +66,8 @@ private:
 // path is reminded while the SMTP server refuses the first connection: the
 // mail program takes over, and the reminder carries the name's text and no
 // attachment.
-TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram) {
+TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram)
+{
     const SambaFixture& dc = SambaFixture::Get();
     const SmtpFixture& smtp = SmtpFixture::Get();
     ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
@@ -86,8 +90,8 @@ TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram) {
     TempDir root;
     AlertDomainSetup setup;
     setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
-    UseFixtureMailAndRules(&setup, smtp, tag + "admins@oktest.lan", OuScope::Selected({tag}, {ou}),
-                           now.toString("HH"), now.toString("mm"));
+    UseFixtureMailAndRules(&setup, smtp, tag + "admins@oktest.lan", OuScope::Selected({tag}, {ou}), now.toString("HH"),
+                           now.toString("mm"));
     setup.email->m_strPort = QString::number(proxy.Port());
     setup.notification.m_strNotifyAdmin = "No";  // the reminder is the first mail
     ASSERT_FALSE(WriteAlertDomain(root.Path(), setup).isEmpty());
@@ -101,7 +105,8 @@ TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram) {
     EXPECT_TRUE(reminder.attachments.isEmpty());
     EXPECT_FALSE(got[0].raw.contains("SECRET-"));
     EXPECT_TRUE(reminder.text.contains("Hi " + tag + "x")) << reminder.text.toStdString();
-    EXPECT_TRUE(reminder.text.contains(secret.Path() + "\r\n@\r\ny") || reminder.text.contains(secret.Path() + "\n@\ny"))
+    EXPECT_TRUE(reminder.text.contains(secret.Path() + "\r\n@\r\ny") ||
+                reminder.text.contains(secret.Path() + "\n@\ny"))
         << reminder.text.toStdString();
     program.Stop();
     dc.DeleteSubtree(ou);
@@ -110,7 +115,8 @@ TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram) {
 // The directory connection is cut in the middle of the alert run's user
 // query: the scheduler lives on, records nothing for the domain, and the next
 // visit runs the alert.
-TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath) {
+TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath)
+{
     const SambaFixture& dc = SambaFixture::Get();
     const SmtpFixture& smtp = SmtpFixture::Get();
     ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
@@ -162,7 +168,8 @@ TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath) {
 // The SMTP server cannot be reached at alert time: not one mail of the run
 // goes out, so the run is not recorded, the administrator is warned, and the
 // next visit sends everything once.
-TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain) {
+TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain)
+{
     const SambaFixture& dc = SambaFixture::Get();
     const SmtpFixture& smtp = SmtpFixture::Get();
     ASSERT_TRUE(dc.IsUp() && smtp.IsUp());

@@ -9,7 +9,8 @@
 
 namespace ok::test {
 
-inline QString TollwickProgramPath() {
+inline QString TollwickProgramPath()
+{
     const QString folder = qEnvironmentVariable("OK_PROGRAM_DIR");
     if (!folder.isEmpty()) return JoinPath(folder, QStringLiteral("Tollwick"));
     return QStringLiteral(OK_TOLLWICK_PROGRAM);
@@ -22,10 +23,12 @@ public:
                       {{"OSTRIK_DATA_DIR", dataRoot},
                        {"OSTRIK_SMTP_CA_FILE", smtpCa},
                        {"LDAPTLS_CACERT", dcCa},
-                       {"OK_TOLLWICK_PERIODS_MS", "200,500,500"}}) {}
+                       {"OK_TOLLWICK_PERIODS_MS", "200,500,500"}})
+    {}
     bool IsRunning() const { return process.state() == QProcess::Running; }
     // Waits until the trace holds LINE at least COUNT times.
-    bool WaitForTrace(const QString& line, int count, int timeoutMs) {
+    bool WaitForTrace(const QString& line, int count, int timeoutMs)
+    {
         return WaitForOutput([&](const QString& trace) { return trace.count(line) >= count; }, timeoutMs);
     }
     // SIGTERM; true when the program ended by itself with exit code 0.

@@ -22,7 +22,8 @@ protected:
     }
     bool Dispatch(const QStringList (&lists6)[6], const QString& kind, bool attachments,
                   const QString& ssl = QStringLiteral("No"), const QString& auth = QStringLiteral("No"),
-                  const QString& port = QStringLiteral("1"), const QString& to = QStringLiteral("a@example.org;b@example.org"))
+                  const QString& port = QStringLiteral("1"),
+                  const QString& to = QStringLiteral("a@example.org;b@example.org"))
     {
         return tollwick::DispatchMail(DataRoot(), lists6[0], lists6[1], lists6[2], lists6[3], lists6[4], lists6[5],
                                       attachments ? QString() : QStringLiteral("<p>Hello</p>"),
@@ -53,7 +54,8 @@ TEST_F(DispatchMailTest, ReportMailAttachesInKindOrderArchivesAndRemovesTheTestF
 
     const QStringList lines = JobLines();
     ASSERT_EQ(lines.size(), 18);
-    EXPECT_EQ(lines[9], QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail."));
+    EXPECT_EQ(lines[9],
+              QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail."));
     EXPECT_EQ(lines[6], QStringLiteral("a@example.org;b@example.org"));  // handed on unchanged
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(lines[11 + i].endsWith(QLatin1String(names[i]))) << i;
 
@@ -81,7 +83,8 @@ TEST_F(DispatchMailTest, FailedSendGoesToFailedAndTheTestFolderIsStillRemoved)
 TEST_F(DispatchMailTest, AMissingReportFileFailsTheSendWithoutStartingTheProgram)
 {
     QStringList lists[6];
-    lists[0] << WriteFile(QStringLiteral("test/never.csv"), "x") << JoinPath(DataRoot(), QStringLiteral("test/gone.pdf"));
+    lists[0] << WriteFile(QStringLiteral("test/never.csv"), "x")
+             << JoinPath(DataRoot(), QStringLiteral("test/gone.pdf"));
     EXPECT_FALSE(Dispatch(lists, QStringLiteral("Nightly"), true));
     EXPECT_FALSE(FakeRan());
     EXPECT_EQ(Archived(QStringLiteral("Failed")).size(), 1);
@@ -118,7 +121,14 @@ TEST_F(DispatchMailTest, AnArchiveFolderThatIsASymbolicLinkGetsNoCopy)
 
 TEST_F(DispatchMailTest, YesNoAndPortTexts)
 {
-    struct Case { const char* ssl; const char* auth; const char* port; const char* line2; const char* line5; const char* line8; };
+    struct Case {
+        const char* ssl;
+        const char* auth;
+        const char* port;
+        const char* line2;
+        const char* line5;
+        const char* line8;
+    };
     const Case cases[] = {
         {"yes", "YES", "587", "bAuthTRUE", "bSSSTRUE", "587"},
         {"Y", "", "", "", "", "0"},
@@ -138,7 +148,8 @@ TEST_F(DispatchMailTest, YesNoAndPortTexts)
 TEST(ArchiveFileName, DayMonthYearAndTimeWithoutLeadingZeros)
 {
     const QDateTime t(QDate(2026, 3, 7), QTime(9, 5, 4, 12));
-    EXPECT_EQ(tollwick::ArchiveFileName(QStringLiteral("Notification"), t), QStringLiteral("Notification 7-3-2026,9-5-4-12.eml"));
+    EXPECT_EQ(tollwick::ArchiveFileName(QStringLiteral("Notification"), t),
+              QStringLiteral("Notification 7-3-2026,9-5-4-12.eml"));
     EXPECT_EQ(tollwick::ArchiveFileName(QStringLiteral("Users mail Status"), t, 2),
               QStringLiteral("Users mail Status 7-3-2026,9-5-4-12_2.eml"));
 }

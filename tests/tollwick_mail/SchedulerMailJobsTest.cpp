@@ -38,10 +38,12 @@ TEST_F(SchedulerMailJob, TenLinesWithTheAttachmentBlockAndTheSchCommandLine)
     job.m_arrAttachments = {first, QString(), third};
     EXPECT_EQ(job.SendMail(), 0);
     EXPECT_EQ(FakeArguments(), (QStringList{mail::OwnProgramPath(), QStringLiteral("SCH"), QString()}));
-    EXPECT_EQ(FakeJobBytes(), Utf16(QStringLiteral(
-        "127.0.0.1\n\nmailer\ns3cret\n\nok@example.org\nadmin@example.org\n1\nSoon To Expire Users Report\n"
-        "This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.\n@\n") +
-        first + QStringLiteral("\n") + third + QStringLiteral("\n@")));
+    EXPECT_EQ(
+        FakeJobBytes(),
+        Utf16(QStringLiteral(
+                  "127.0.0.1\n\nmailer\ns3cret\n\nok@example.org\nadmin@example.org\n1\nSoon To Expire Users Report\n"
+                  "This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.\n@\n") +
+              first + QStringLiteral("\n") + third + QStringLiteral("\n@")));
     EXPECT_EQ(FakeJobMode(), QStringLiteral("600"));
     EXPECT_FALSE(QFileInfo::exists(JoinPath(JobFolder(), QStringLiteral("emaildatafile"))));
 }

@@ -11,7 +11,8 @@ namespace ok::test {
 
 namespace {
 
-QByteArray Decoded(GMimePart* part) {
+QByteArray Decoded(GMimePart* part)
+{
     GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
     if (!wrapper) return {};
     GMimeStream* out = g_mime_stream_mem_new();
@@ -24,7 +25,8 @@ QByteArray Decoded(GMimePart* part) {
 
 // The part's text as a mail reader shows it: its bytes read in the charset its
 // header names (UTF-8 when it names none this decoder knows).
-QString DecodedText(GMimePart* part) {
+QString DecodedText(GMimePart* part)
+{
     const QByteArray bytes = Decoded(part);
     const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
     const std::optional<QStringConverter::Encoding> encoding =
@@ -36,7 +38,8 @@ QString DecodedText(GMimePart* part) {
 
 }  // namespace
 
-ParsedMail ParseMail(const QByteArray& raw) {
+ParsedMail ParseMail(const QByteArray& raw)
+{
     static const bool initialised = [] {
         g_mime_init();
         return true;
@@ -72,7 +75,8 @@ ParsedMail ParseMail(const QByteArray& raw) {
     return parsed;
 }
 
-QString Utf16FileText(const QByteArray& bytes) {
+QString Utf16FileText(const QByteArray& bytes)
+{
     QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     return text;

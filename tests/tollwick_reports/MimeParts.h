@@ -15,7 +15,7 @@ struct MimeAttachment {
 struct ParsedMail {
     QString subject;
     QList<MimeAttachment> attachments;  // in message order
-    QString text;  // the text parts joined, each read in the charset its header names
+    QString text;                       // the text parts joined, each read in the charset its header names
 };
 
 ParsedMail ParseMail(const QByteArray& raw);

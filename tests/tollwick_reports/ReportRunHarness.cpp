@@ -11,7 +11,8 @@ namespace ok::test {
 using namespace ok::tollwick;
 
 bool FakeDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
-                                    const DomainConnectionSettings&) {
+                                    const DomainConnectionSettings&)
+{
     ++queries;
     lastOuDns = ouDns;
     lastSubtree = result->m_bSubtree;
@@ -21,7 +22,8 @@ bool FakeDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringLi
     return !failed;
 }
 
-bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings&) {
+bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings&)
+{
     ++queries;
     lastOuDns.clear();
     lastSubtree = result->m_bSubtree;
@@ -30,20 +32,22 @@ bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const Domain
     return !fail;
 }
 
-bool RecordingMailer::Send(const ReportMail& mail) {
+bool RecordingMailer::Send(const ReportMail& mail)
+{
     Recorded recorded{mail, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
     return result;
 }
 
-
-ReportRunHarness::ReportRunHarness(const QDateTime& now) : clock(now) {
+ReportRunHarness::ReportRunHarness(const QDateTime& now) : clock(now)
+{
     m_oldDataDir = qgetenv("OSTRIK_DATA_DIR");
     qputenv("OSTRIK_DATA_DIR", m_root.Path().toLocal8Bit());
 }
 
-ReportRunHarness::~ReportRunHarness() {
+ReportRunHarness::~ReportRunHarness()
+{
     m_dlg.reset();
     if (m_oldDataDir.isNull())
         qunsetenv("OSTRIK_DATA_DIR");
@@ -51,7 +55,8 @@ ReportRunHarness::~ReportRunHarness() {
         qputenv("OSTRIK_DATA_DIR", m_oldDataDir);
 }
 
-QString ReportRunHarness::AddDomain(const DomainSetup& setup) {
+QString ReportRunHarness::AddDomain(const DomainSetup& setup)
+{
     const std::optional<DomainFiles> domain =
         CreateDomain(Root(), {setup.domain, setup.user, setup.password, setup.server});
     if (!domain) return {};
@@ -59,11 +64,13 @@ QString ReportRunHarness::AddDomain(const DomainSetup& setup) {
     return domain->folder;
 }
 
-void ReportRunHarness::AddSchedule(const QString& domainFolder, const ScheduleSettingFile& schedule) {
+void ReportRunHarness::AddSchedule(const QString& domainFolder, const ScheduleSettingFile& schedule)
+{
     DomainFiles{domainFolder}.WriteSchedule(schedule);
 }
 
-CTollwickDlg& ReportRunHarness::Dlg() {
+CTollwickDlg& ReportRunHarness::Dlg()
+{
     if (!m_dlg) {
         TollwickServices services;
         services.clock = &clock;
@@ -81,7 +88,8 @@ CTollwickDlg& ReportRunHarness::Dlg() {
 void ReportRunHarness::Restart() { m_dlg.reset(); }
 
 ScheduleSettingFile MakeSchedule(const QString& name, const QStringList& entries, ReportKind kind,
-                                 const QString& dayText) {
+                                 const QString& dayText)
+{
     ScheduleSettingFile schedule;
     schedule.m_strScheduleName = name;
     schedule.m_strDescription = QStringLiteral("-");
@@ -94,7 +102,8 @@ ScheduleSettingFile MakeSchedule(const QString& name, const QStringList& entries
     return schedule;
 }
 
-QDateTime At(int year, int month, int day, int hour, int minute) {
+QDateTime At(int year, int month, int day, int hour, int minute)
+{
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
 }
 

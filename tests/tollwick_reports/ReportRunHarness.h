@@ -26,8 +26,8 @@ public:
     bool QueryUsersOfDomain(ok::tollwick::stDomainUsersResult* result,
                             const ok::DomainConnectionSettings& account) override;
     QList<ok::tollwick::CSelDomainUsersInfo> users;
-    bool fail = false;  // a failed query still hands back what it found so far
-    bool failOus = false;  // only the queries of chosen OUs fail
+    bool fail = false;             // a failed query still hands back what it found so far
+    bool failOus = false;          // only the queries of chosen OUs fail
     bool connectionFailed = true;  // a failure is a lost connection (else a refused search)
     int queries = 0;
     QStringList lastOuDns;

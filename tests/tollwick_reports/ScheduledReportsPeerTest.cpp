@@ -21,23 +21,27 @@ namespace {
 
 using namespace ok::tollwick;
 
-QStringList Names(const ParsedMail& mail) {
+QStringList Names(const ParsedMail& mail)
+{
     QStringList names;
     for (const MimeAttachment& a : mail.attachments) names << a.fileName;
     return names;
 }
 
-QString Attachment(const ParsedMail& mail, const QString& name) {
+QString Attachment(const ParsedMail& mail, const QString& name)
+{
     for (const MimeAttachment& a : mail.attachments)
         if (a.fileName == name) return Utf16FileText(a.content);
     return {};
 }
 
-QStringList Formats(const QString& title) {
+QStringList Formats(const QString& title)
+{
     return {title + QStringLiteral(".CSV"), title + QStringLiteral(".HTML"), title + QStringLiteral(".PDF")};
 }
 
-TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
+TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports)
+{
     const SambaFixture& dc = SambaFixture::Get();
     const SmtpFixture& smtp = SmtpFixture::Get();
     ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
@@ -60,21 +64,27 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
         {ou, name("must"), QString(), 512, 0, {}, {}, {}},
     };
     ASSERT_TRUE(dc.AddUsers(others));
-    ASSERT_TRUE(dc.AddUsersUnderPso(underPso, QStringLiteral("ReportsGroup") + tag, QStringLiteral("ReportsPso") + tag,
-                                    3, 30));
+    ASSERT_TRUE(
+        dc.AddUsersUnderPso(underPso, QStringLiteral("ReportsGroup") + tag, QStringLiteral("ReportsPso") + tag, 3, 30));
 
     ReportRunHarness harness(now);
     DomainSetup setup;
     setup.user = dc.adminUser;
     setup.password = dc.adminPassword;
     setup.server = dc.host;
-    setup.email = {smtp.host, QString::number(smtp.starttlsPort), QStringLiteral("Yes"), smtp.user,
-                   smtp.password, QStringLiteral("No"), QStringLiteral("scheduler@oktest.lan")};
+    setup.email = {smtp.host,
+                   QString::number(smtp.starttlsPort),
+                   QStringLiteral("Yes"),
+                   smtp.user,
+                   smtp.password,
+                   QStringLiteral("No"),
+                   QStringLiteral("scheduler@oktest.lan")};
     const QString folder = harness.AddDomain(setup);
     const OuScope scope = OuScope::Selected({QStringLiteral("Reports") + tag}, {ou});
 
     const QString dailyTo = QStringLiteral("daily-%1@example.org").arg(tag);
-    ScheduleSettingFile daily = MakeSchedule(QStringLiteral("Daily ") + tag, {QStringLiteral("Daily;-;00:00;1/1/2014;-")});
+    ScheduleSettingFile daily =
+        MakeSchedule(QStringLiteral("Daily ") + tag, {QStringLiteral("Daily;-;00:00;1/1/2014;-")});
     daily.Choose(ReportKind::ChangeAtNextLogon);
     daily.Choose(ReportKind::SoonToExpire, QStringLiteral("All"));
     daily.m_bHTML = daily.m_bPDF = true;
@@ -84,9 +94,9 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
 
     const QString weeklyTo = QStringLiteral("weekly-%1@example.org").arg(tag);
     const QString today = EnglishWeekdayShortName(now.date().dayOfWeek());
-    ScheduleSettingFile weekly = MakeSchedule(QStringLiteral("Weekly ") + tag,
-                                              {QStringLiteral("Weekly;%1;00:00;1/1/2014;-").arg(today)},
-                                              ReportKind::Expired, QStringLiteral("All"));
+    ScheduleSettingFile weekly =
+        MakeSchedule(QStringLiteral("Weekly ") + tag, {QStringLiteral("Weekly;%1;00:00;1/1/2014;-").arg(today)},
+                     ReportKind::Expired, QStringLiteral("All"));
     weekly.Choose(ReportKind::RecentLogonFailures, QStringLiteral("1"));
     weekly.Choose(ReportKind::PasswordChanged, QStringLiteral("7"));
     weekly.m_bHTML = weekly.m_bPDF = true;
@@ -108,7 +118,8 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
                             Formats(QStringLiteral("Password Change At Next Logon Users Report")) +
                             Formats(QStringLiteral("Soon To Expire Users Report")));
     const QString neverCsv = Attachment(d, QStringLiteral("Password Never Expire Users Report.CSV"));
-    EXPECT_TRUE(neverCsv.contains(QStringLiteral("\n%1\t\"CN=%1,%2\"\tmail address not specified !\t").arg(name("never"), ou)))
+    EXPECT_TRUE(
+        neverCsv.contains(QStringLiteral("\n%1\t\"CN=%1,%2\"\tmail address not specified !\t").arg(name("never"), ou)))
         << neverCsv.toStdString();
     EXPECT_FALSE(neverCsv.contains(name("soon")));
     const QString mustCsv = Attachment(d, QStringLiteral("Password Change At Next Logon Users Report.CSV"));
@@ -147,10 +158,9 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports) {
 
     // The scratch folder is gone; the archive holds one copy of each mail.
     EXPECT_FALSE(QFileInfo::exists(JoinPath(harness.Root(), QStringLiteral("test"))));
-    const QStringList copies =
-        QDir(JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN"),
-                       QStringLiteral("Success")}))
-            .entryList(QDir::Files, QDir::Name);
+    const QStringList copies = QDir(JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"),
+                                              QStringLiteral("OKTEST.LAN"), QStringLiteral("Success")}))
+                                   .entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(copies.size(), 2);
     EXPECT_TRUE(copies[0].startsWith(QStringLiteral("Daily ") + tag + QLatin1Char(' ')));
     EXPECT_TRUE(copies[1].startsWith(QStringLiteral("Weekly ") + tag + QLatin1Char(' ')));

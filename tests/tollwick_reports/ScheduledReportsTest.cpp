@@ -31,7 +31,8 @@ struct DueCase {
 
 class ScheduleDueTest : public ::testing::TestWithParam<DueCase> {};
 
-TEST_P(ScheduleDueTest, RunsExactlyTheDueEntries) {
+TEST_P(ScheduleDueTest, RunsExactlyTheDueEntries)
+{
     const DueCase& c = GetParam();
     ReportRunHarness harness(c.now);
     const QString folder = harness.AddDomain({});
@@ -75,13 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
         DueCase{"MalformedTimeAndDate", "Daily;-;;;-", At(2014, 6, 15, 0, 0), true}),
     [](const ::testing::TestParamInfo<DueCase>& param) { return std::string(param.param.name); });
 
-TEST(ScheduledReportsTest, AnEntryRunsOnceADayAndAgainTheNextDay) {
+TEST(ScheduledReportsTest, AnEntryRunsOnceADayAndAgainTheNextDay)
+{
     ReportRunHarness harness(At(2014, 5, 5, 9, 0));
     const QString folder = harness.AddDomain({});
     // Two entries of one schedule with different times run once each.
-    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("Daily report"),
-                                             {QStringLiteral("Daily;-;09:00;1/1/2014;-"),
-                                              QStringLiteral("Daily;-;10:00;1/1/2014;-")}));
+    harness.AddSchedule(
+        folder, MakeSchedule(QStringLiteral("Daily report"),
+                             {QStringLiteral("Daily;-;09:00;1/1/2014;-"), QStringLiteral("Daily;-;10:00;1/1/2014;-")}));
     FakeDirectory directory;
     RecordingMailer mailer;
     CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
@@ -112,7 +114,8 @@ TEST(ScheduledReportsTest, AnEntryRunsOnceADayAndAgainTheNextDay) {
 // Report kinds: who enters each grid and with which cells
 
 CSelDomainUsersInfo User(const QString& name, const QDateTime& now, std::optional<int> setDaysAgo,
-                         std::optional<int> expiresInDays, const QString& mail = QString()) {
+                         std::optional<int> expiresInDays, const QString& mail = QString())
+{
     CSelDomainUsersInfo user;
     user.m_strName = name;
     user.m_strDN = QStringLiteral("CN=%1,OU=Staff,DC=oktest,DC=lan").arg(name);
@@ -129,14 +132,16 @@ CSelDomainUsersInfo User(const QString& name, const QDateTime& now, std::optiona
     return user;
 }
 
-QStringList Texts(const std::optional<QList<ReportCell>>& cells) {
+QStringList Texts(const std::optional<QList<ReportCell>>& cells)
+{
     QStringList texts;
     if (cells)
         for (const ReportCell& cell : *cells) texts << ReportCellText(cell);
     return texts;
 }
 
-TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
+TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells)
+{
     TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo never = User(QStringLiteral("ann"), clock.Now(), std::nullopt, std::nullopt);
     never.m_strPasswordExpiry = QStringLiteral("Never Expired");
@@ -145,8 +150,8 @@ TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
                            QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A")}));
     EXPECT_FALSE(ScheduledReportRow(ReportKind::ChangeAtNextLogon, never, std::nullopt, clock));
 
-    CSelDomainUsersInfo must = User(QStringLiteral("bob"), clock.Now(), std::nullopt, std::nullopt,
-                                    QStringLiteral("bob@oktest.lan"));
+    CSelDomainUsersInfo must =
+        User(QStringLiteral("bob"), clock.Now(), std::nullopt, std::nullopt, QStringLiteral("bob@oktest.lan"));
     must.m_bMustChangePassword = true;
     EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::ChangeAtNextLogon, must, std::nullopt, clock)),
               (QStringList{QStringLiteral("bob"), must.m_strDN, QStringLiteral("bob@oktest.lan"),
@@ -162,7 +167,8 @@ TEST(ScheduledReportRowTest, NeverExpireAndChangeAtNextLogonCells) {
               (QStringList{set.m_strPasswordLastSet, QStringLiteral("12")}));
 }
 
-TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
+TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds)
+{
     TestClock clock(At(2014, 6, 2, 10, 0));
     const QDateTime now = clock.Now();
     struct Case {
@@ -187,24 +193,22 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds) {
         {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 8), 7, false},
         {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 30, 400), std::nullopt, true},
         {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, 50, -1), std::nullopt, false},
-        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, std::nullopt, std::nullopt),
-         std::nullopt, false},
+        {ReportKind::SoonToExpire, User(QStringLiteral("s"), now, std::nullopt, std::nullopt), std::nullopt, false},
         {ReportKind::RecentLogonFailures, failed, 1, false},
         {ReportKind::RecentLogonFailures, failed, 3, true},
         {ReportKind::RecentLogonFailures, User(QStringLiteral("f"), now, 3, 39), std::nullopt, false},
         {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 7, 35), 7, false},
         {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 6, 36), 7, true},
         {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, 600, -558), std::nullopt, true},
-        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, std::nullopt, std::nullopt),
-         std::nullopt, false},
+        {ReportKind::PasswordChanged, User(QStringLiteral("p"), now, std::nullopt, std::nullopt), std::nullopt, false},
     };
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(ScheduledReportRow(cases[i].kind, cases[i].user, cases[i].days, clock).has_value(),
-                  cases[i].enters)
+        EXPECT_EQ(ScheduledReportRow(cases[i].kind, cases[i].user, cases[i].days, clock).has_value(), cases[i].enters)
             << "case " << i;
 }
 
-TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
+TEST(ScheduledReportRowTest, CellsOfTheDatedKinds)
+{
     TestClock clock(At(2014, 6, 2, 10, 0));
     CSelDomainUsersInfo user = User(QStringLiteral("dee"), clock.Now(), 40, -2, QStringLiteral("dee@oktest.lan"));
     user.m_tBadPasswordTime = clock.Now().addSecs(-3600);
@@ -215,9 +219,9 @@ TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
     const QString mail = QStringLiteral("dee@oktest.lan");
     EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::Expired, user, 30, clock)),
               (QStringList{QStringLiteral("dee"), dn, mail, set, expiry}));
-    EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::RecentLogonFailures, user, 1, clock)),
-              (QStringList{QStringLiteral("dee"), dn, mail, user.m_strBadPasswordTime, set, QStringLiteral("40"),
-                           expiry}));
+    EXPECT_EQ(
+        Texts(ScheduledReportRow(ReportKind::RecentLogonFailures, user, 1, clock)),
+        (QStringList{QStringLiteral("dee"), dn, mail, user.m_strBadPasswordTime, set, QStringLiteral("40"), expiry}));
     EXPECT_EQ(Texts(ScheduledReportRow(ReportKind::PasswordChanged, user, std::nullopt, clock)),
               (QStringList{QStringLiteral("dee"), dn, mail, set, QStringLiteral("40"), expiry}));
 
@@ -231,7 +235,8 @@ TEST(ScheduledReportRowTest, CellsOfTheDatedKinds) {
                            QStringLiteral("N/A"), QStringLiteral("N/A")}));
 }
 
-TEST(ScheduledReportRowTest, DaysCaption) {
+TEST(ScheduledReportRowTest, DaysCaption)
+{
     EXPECT_EQ(DaysCaption(QStringLiteral("All")), QStringLiteral("All Days"));
     EXPECT_EQ(DaysCaption(QStringLiteral("1")), QStringLiteral("1 Days"));
     EXPECT_EQ(DaysCaption(QStringLiteral("Custom 45")), QStringLiteral("45 Days"));
@@ -241,7 +246,8 @@ TEST(ScheduledReportRowTest, DaysCaption) {
 // ---------------------------------------------------------------------------
 // The mail of a due entry
 
-TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
+TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat)
+{
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     DomainSetup setup;
     setup.email.m_strSmtpServer = QStringLiteral("smtp.oktest.lan");
@@ -251,8 +257,9 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     schedule.Choose(ReportKind::SoonToExpire, QStringLiteral("Custom 10"));
     schedule.m_bPDF = true;
     schedule.m_strSubject = QStringLiteral("   ");
-    schedule.m_ouScope = OuScope::Selected({QStringLiteral("A"), QStringLiteral("B")},
-                                           {QStringLiteral("OU=A,DC=oktest,DC=lan"), QStringLiteral("OU=B,DC=oktest,DC=lan")});
+    schedule.m_ouScope =
+        OuScope::Selected({QStringLiteral("A"), QStringLiteral("B")},
+                          {QStringLiteral("OU=A,DC=oktest,DC=lan"), QStringLiteral("OU=B,DC=oktest,DC=lan")});
     harness.AddSchedule(folder, schedule);
 
     FakeDirectory directory;
@@ -271,20 +278,22 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
     EXPECT_EQ(sent.mail.to, QStringLiteral("admin@oktest.lan"));
     EXPECT_EQ(sent.mail.kind, QStringLiteral("Mixed"));
     EXPECT_EQ(sent.mail.account.m_strPassword, QStringLiteral("MailSecret"));
-    EXPECT_EQ(sent.mail.archiveRoot, JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN")}));
+    EXPECT_EQ(sent.mail.archiveRoot,
+              JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN")}));
     const QString test = JoinPath(harness.Root(), QStringLiteral("test"));
     EXPECT_EQ(sent.mail.Attachments(ReportKind::NeverExpires),
               (QStringList{JoinPath(test, QStringLiteral("CSV/OKTEST.LAN/Password Never Expire Users Report.CSV")),
                            JoinPath(test, QStringLiteral("PDF/OKTEST.LAN/Password Never Expire Users Report.PDF"))}));
     EXPECT_EQ(sent.mail.Attachments(ReportKind::SoonToExpire).size(), 2);
     ASSERT_EQ(sent.files.size(), 4);
-    const QString neverCsv = QString::fromUtf16(reinterpret_cast<const char16_t*>(sent.files[0].constData()),
-                                                sent.files[0].size() / 2);
+    const QString neverCsv =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(sent.files[0].constData()), sent.files[0].size() / 2);
     EXPECT_TRUE(neverCsv.contains(QStringLiteral("\nSelected OUs :\tA;B\n\nNAME\tOU NAME")));
-    EXPECT_TRUE(neverCsv.contains(QStringLiteral("ann\t\"CN=ann,OU=Staff,DC=oktest,DC=lan\"\tmail address not specified !\t")));
+    EXPECT_TRUE(
+        neverCsv.contains(QStringLiteral("ann\t\"CN=ann,OU=Staff,DC=oktest,DC=lan\"\tmail address not specified !\t")));
     EXPECT_FALSE(neverCsv.contains(QStringLiteral("sam")));
-    const QString soonCsv = QString::fromUtf16(reinterpret_cast<const char16_t*>(sent.files[2].constData()),
-                                               sent.files[2].size() / 2);
+    const QString soonCsv =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(sent.files[2].constData()), sent.files[2].size() / 2);
     EXPECT_TRUE(soonCsv.contains(QStringLiteral("\nSelected Days :\t10 Days\n")));
     EXPECT_TRUE(soonCsv.contains(QStringLiteral("\nsam\t")));
     EXPECT_TRUE(sent.files[1].startsWith("%PDF-"));
@@ -293,9 +302,11 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat) {
 // ---------------------------------------------------------------------------
 // Failures
 
-TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing) {
+TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing)
+{
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
-    harness.AddSchedule(harness.AddDomain({}), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    harness.AddSchedule(harness.AddDomain({}),
+                        MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
     FakeDirectory directory;
     directory.users = {User(QStringLiteral("ann"), harness.clock.Now(), 3, 5)};
     directory.fail = true;
@@ -324,7 +335,8 @@ TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing) {
 // A refused account counts a failed logon at every bind: the visits and the
 // worker together try it once, then again only after an hour, at once when its
 // stored settings change.
-TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWorkerTogether) {
+TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWorkerTogether)
+{
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     const QString folder = harness.AddDomain({});
     harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
@@ -348,9 +360,9 @@ TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWork
     harness.accounts.result = AccountTestResult::Ok;
     DomainSetup mended;
     mended.password = QStringLiteral("Mended-2");
-    ASSERT_TRUE(WriteAdsSettingFile(
-        AdsSettingFilePath(JoinPath({harness.Root(), QStringLiteral("info"), mended.domain})),
-        {mended.domain, mended.user, mended.password, mended.server}));
+    ASSERT_TRUE(
+        WriteAdsSettingFile(AdsSettingFilePath(JoinPath({harness.Root(), QStringLiteral("info"), mended.domain})),
+                            {mended.domain, mended.user, mended.password, mended.server}));
     pass(11, 1);
     EXPECT_EQ(mailer.mails.size(), 1u);
     EXPECT_TRUE(directory.queries > 0);
@@ -358,7 +370,8 @@ TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWork
 
 // A symbolic link planted under the data root, where a report file or one of
 // its folders goes, is never followed; the files that are written are owner-only.
-TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot) {
+TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot)
+{
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     const TempDir outside;
     const QString target = outside.FilePath(QStringLiteral("target.pdf"));
@@ -398,7 +411,8 @@ TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot) {
 
 // A search the server refuses stops only its entry, tried again after an
 // hour; the domain's later schedules still run. A lost connection stops them all.
-TEST(ScheduledReportsTest, ARefusedSearchStopsOnlyItsEntryForAnHour) {
+TEST(ScheduledReportsTest, ARefusedSearchStopsOnlyItsEntryForAnHour)
+{
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     const QString folder = harness.AddDomain({});
     ScheduleSettingFile selected = MakeSchedule(QStringLiteral("A"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
@@ -439,9 +453,11 @@ private:
 
 // Midnight between two readings of the clock must neither run an entry twice
 // on one day nor spend the next day's run.
-TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry) {
+TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry)
+{
     ReportRunHarness harness(At(2014, 6, 2, 23, 59));
-    harness.AddSchedule(harness.AddDomain({}), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;23:59;1/1/2014;-")}));
+    harness.AddSchedule(harness.AddDomain({}),
+                        MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;23:59;1/1/2014;-")}));
     FakeDirectory directory;
     RecordingMailer mailer;
     CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
@@ -461,7 +477,8 @@ TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry) {
     EXPECT_EQ(mailer.mails.size(), 2u);
 }
 
-TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported) {
+TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported)
+{
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")});
     schedule.m_bHTML = true;
@@ -471,8 +488,8 @@ TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported) {
     RecordingMailer mailer;
     ScheduledReportServices services{&harness.clock, &harness.accounts, &directory, &mailer, {}, {}};
     services.writeReportFile = [](const SchedulerReportGrids& grids, const QString& range, const QString& title,
-                                  const QString& domain, const QString& ous, const QString& days,
-                                  const QString& format, const QDateTime& now, QString* error) -> std::optional<QString> {
+                                  const QString& domain, const QString& ous, const QString& days, const QString& format,
+                                  const QDateTime& now, QString* error) -> std::optional<QString> {
         if (format == QLatin1String("HTML")) {
             *error = QStringLiteral("disk full");
             return std::nullopt;
@@ -501,12 +518,15 @@ TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported) {
     run.RunScheduledReports(harness.Dlg());
     EXPECT_EQ(mailer.mails.size(), 2u);
     ASSERT_EQ(harness.warnings.size(), 2);
-    EXPECT_TRUE(harness.warnings[1].contains("schedule \"S\": the report mail was not accepted")) << harness.warnings[1].toStdString();
+    EXPECT_TRUE(harness.warnings[1].contains("schedule \"S\": the report mail was not accepted"))
+        << harness.warnings[1].toStdString();
 }
 
-TEST(ScheduledReportsTest, AFailedMailCountsAsRun) {
+TEST(ScheduledReportsTest, AFailedMailCountsAsRun)
+{
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
-    harness.AddSchedule(harness.AddDomain({}), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    harness.AddSchedule(harness.AddDomain({}),
+                        MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
     FakeDirectory directory;
     RecordingMailer mailer;
     mailer.result = false;
@@ -517,12 +537,14 @@ TEST(ScheduledReportsTest, AFailedMailCountsAsRun) {
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
 }
 
-TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver) {
+TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
+{
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
     DomainSetup noMail;
     noMail.domain = QStringLiteral("NOMAIL.LAN");
     noMail.withEmail = false;
-    harness.AddSchedule(harness.AddDomain(noMail), MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    harness.AddSchedule(harness.AddDomain(noMail),
+                        MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
     const QString folder = harness.AddDomain({});
     harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
     // A schedule whose stored name would leave the archive folder.

@@ -70,11 +70,10 @@ int QuillaryMain(const QStringList& args)
 
     QString error;
     QByteArray message;
-    if (!CheckMailInputs(spec.sender, spec.to, spec.attachments, &error) ||
-        !BuildMimeMessage(spec, &message, &error))
+    if (!CheckMailInputs(spec.sender, spec.to, spec.attachments, &error) || !BuildMimeMessage(spec, &message, &error))
         return Fail(kNotSent, error);
-    const SmtpAccount account{job.server, job.port, job.authentication && !job.userName.isEmpty(),
-                              job.userName, job.password};
+    const SmtpAccount account{job.server, job.port, job.authentication && !job.userName.isEmpty(), job.userName,
+                              job.password};
     if (!SmtpSendWithStartTlsFallback(account, job.ssl, spec.sender, spec.to, message, &error))
         return Fail(kNotSent, error);
     return kSent;

@@ -18,7 +18,8 @@ constexpr int kStripImage = 14;
 
 }  // namespace
 
-QImage CreateTransparentImage(const QImage& picture, QRgb key) {
+QImage CreateTransparentImage(const QImage& picture, QRgb key)
+{
     QImage result = picture.convertToFormat(QImage::Format_ARGB32);
     if (result.isNull()) return result;
     const QRgb keyColour = key == 0 ? result.pixel(0, 0) : key;
@@ -32,7 +33,8 @@ QImage CreateTransparentImage(const QImage& picture, QRgb key) {
 }
 
 CGenLinkButtons::CGenLinkButtons(int controlId, const QString& text, QWidget* parent)
-    : QPushButton(text, parent), m_nID(controlId) {
+    : QPushButton(text, parent), m_nID(controlId)
+{
     EnsureKestranaResources();
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
@@ -42,7 +44,8 @@ CGenLinkButtons::CGenLinkButtons(int controlId, const QString& text, QWidget* pa
     connect(this, &QPushButton::clicked, this, &CGenLinkButtons::OnClicked);
 }
 
-void CGenLinkButtons::SetLinkBitmap(const QString& resource) {
+void CGenLinkButtons::SetLinkBitmap(const QString& resource)
+{
     const QImage image(resource);
     m_bHasBitmap = !image.isNull();
     if (m_bHasBitmap) {
@@ -53,7 +56,8 @@ void CGenLinkButtons::SetLinkBitmap(const QString& resource) {
     update();
 }
 
-void CGenLinkButtons::SetStripImage() {
+void CGenLinkButtons::SetStripImage()
+{
     m_bHasBitmap = false;
     const QImage strip(QString::fromLatin1(kStripResource));
     m_bHasStripImage = strip.width() >= (kStripImage + 1) * kPictureSize;
@@ -65,25 +69,29 @@ void CGenLinkButtons::SetStripImage() {
     update();
 }
 
-void CGenLinkButtons::OnClicked() {
+void CGenLinkButtons::OnClicked()
+{
     repaint();
     if (m_bNotify && m_pNotifyWnd) {
         QCoreApplication::postEvent(m_pNotifyWnd, new LinkClickedEvent(m_nID));
     }
 }
 
-void CGenLinkButtons::SetFaceColor(const QColor& colour) {
+void CGenLinkButtons::SetFaceColor(const QColor& colour)
+{
     m_faceColour = colour;
     update();
 }
 
-QSize CGenLinkButtons::sizeHint() const {
+QSize CGenLinkButtons::sizeHint() const
+{
     const QFontMetrics metrics(font());
     const int width = TextLeft() + metrics.horizontalAdvance(text()) + 4;
     return {width, std::max(metrics.height(), HasPicture() ? kPictureSize : 0) + 4};
 }
 
-void CGenLinkButtons::paintEvent(QPaintEvent*) {
+void CGenLinkButtons::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     if (m_faceColour.isValid()) painter.fillRect(rect(), m_faceColour);
     QFont face = font();
@@ -100,7 +108,8 @@ void CGenLinkButtons::paintEvent(QPaintEvent*) {
     }
 }
 
-void CGenLinkButtons::keyPressEvent(QKeyEvent* event) {
+void CGenLinkButtons::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         OnClicked();
         event->accept();
@@ -109,13 +118,15 @@ void CGenLinkButtons::keyPressEvent(QKeyEvent* event) {
     QPushButton::keyPressEvent(event);
 }
 
-void CGenLinkButtons::enterEvent(QEnterEvent* event) {
+void CGenLinkButtons::enterEvent(QEnterEvent* event)
+{
     m_bHovered = true;
     update();
     QPushButton::enterEvent(event);
 }
 
-void CGenLinkButtons::leaveEvent(QEvent* event) {
+void CGenLinkButtons::leaveEvent(QEvent* event)
+{
     m_bHovered = false;
     update();
     QPushButton::leaveEvent(event);

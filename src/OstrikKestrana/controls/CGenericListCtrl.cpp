@@ -17,7 +17,8 @@ constexpr int kAllColumnsLocked = 255;
 constexpr qsizetype kMaxToolTipText = 2048;
 }  // namespace
 
-int CSortableStringArray::CompareAscending(const QString& a, const QString& b) {
+int CSortableStringArray::CompareAscending(const QString& a, const QString& b)
+{
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t x = a.at(i).unicode();
@@ -28,14 +29,16 @@ int CSortableStringArray::CompareAscending(const QString& a, const QString& b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-CheckAllHeader::CheckAllHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+CheckAllHeader::CheckAllHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
     setSectionsClickable(true);
     setHighlightSections(false);
     setStretchLastSection(true);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void CheckAllHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+void CheckAllHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
     painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
     painter->restore();
@@ -46,7 +49,8 @@ void CheckAllHeader::paintSection(QPainter* painter, const QRect& rect, int logi
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
 }
 
-CGenericListCtrl::CGenericListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(new CheckAllHeader(this)) {
+CGenericListCtrl::CGenericListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(new CheckAllHeader(this))
+{
     setHeader(m_header);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -59,7 +63,8 @@ CGenericListCtrl::CGenericListCtrl(QWidget* parent) : QTreeWidget(parent), m_hea
     connect(m_header, &QHeaderView::sectionClicked, this, &CGenericListCtrl::OnColumnClick);
 }
 
-void CGenericListCtrl::InitCheckAllHeader() {
+void CGenericListCtrl::InitCheckAllHeader()
+{
     if (m_bCheckAllHeader) return;
     m_header->m_bShowBox = true;
     m_header->m_nImage = 0;
@@ -71,14 +76,16 @@ void CGenericListCtrl::InitCheckAllHeader() {
     m_header->viewport()->update();
 }
 
-bool CGenericListCtrl::IsPointOnHeaderCheckBox(const QPoint& screenPoint) const {
+bool CGenericListCtrl::IsPointOnHeaderCheckBox(const QPoint& screenPoint) const
+{
     if (!m_bCheckAllHeader) return false;
     const QPoint local = m_header->mapFromGlobal(screenPoint);
     const int left = m_header->sectionViewportPosition(0);
     return CheckAllHeader::BoxRect().translated(left, 0).contains(local);
 }
 
-void CGenericListCtrl::ToggleCheckAll(const QPoint& screenPoint) {
+void CGenericListCtrl::ToggleCheckAll(const QPoint& screenPoint)
+{
     if (!IsPointOnHeaderCheckBox(screenPoint)) return;
     m_header->m_nImage = m_header->m_nImage == 1 ? 0 : 1;
     const Qt::CheckState mark = m_header->m_nImage == 1 ? Qt::Checked : Qt::Unchecked;
@@ -86,7 +93,8 @@ void CGenericListCtrl::ToggleCheckAll(const QPoint& screenPoint) {
     m_header->viewport()->update();
 }
 
-void CGenericListCtrl::SyncCheckAllHeader() {
+void CGenericListCtrl::SyncCheckAllHeader()
+{
     bool all = topLevelItemCount() > 0;
     for (int i = 0; all && i < topLevelItemCount(); ++i) {
         all = topLevelItem(i)->checkState(0) == Qt::Checked;
@@ -101,7 +109,8 @@ void CGenericListCtrl::SyncCheckAllHeader() {
 
 bool CGenericListCtrl::IsHeaderChecked() const { return m_header->m_nImage == 1; }
 
-void CGenericListCtrl::OnColumnClick(int column) {
+void CGenericListCtrl::OnColumnClick(int column)
+{
     if (column == m_nLockedColumn || m_nLockedColumn == kAllColumnsLocked) {
         // No sort and no arrow: undo the flip the header made on its own.
         if (m_nSortedColumn >= 0) {
@@ -121,7 +130,8 @@ void CGenericListCtrl::OnColumnClick(int column) {
     m_bSortedAscending = ascending;
 }
 
-void CGenericListCtrl::SortByColumn(int column, bool ascending) {
+void CGenericListCtrl::SortByColumn(int column, bool ascending)
+{
     const int columns = columnCount();
     QList<QStringList> rows;
     QList<bool> checkable;
@@ -147,7 +157,8 @@ void CGenericListCtrl::SortByColumn(int column, bool ascending) {
     }
 }
 
-QString CGenericListCtrl::ToolTipTextAt(const QPoint& viewportPoint) const {
+QString CGenericListCtrl::ToolTipTextAt(const QPoint& viewportPoint) const
+{
     if (m_bKeyDown) return {};
     const QModelIndex index = indexAt(viewportPoint);
     if (!index.isValid()) return {};
@@ -155,47 +166,49 @@ QString CGenericListCtrl::ToolTipTextAt(const QPoint& viewportPoint) const {
     return text.size() < kMaxToolTipText ? text : QString();
 }
 
-void CGenericListCtrl::NoteMouse(const QPoint& globalPos) {
+void CGenericListCtrl::NoteMouse(const QPoint& globalPos)
+{
     if (globalPos != m_ptLastMouse) {
         m_ptLastMouse = globalPos;
         m_bKeyDown = false;
     }
 }
 
-bool CGenericListCtrl::viewportEvent(QEvent* event) {
+bool CGenericListCtrl::viewportEvent(QEvent* event)
+{
     switch (event->type()) {
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-        NoteMouse(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        break;
-    case QEvent::ToolTip: {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = ToolTipTextAt(help->pos());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-        } else {
-            QToolTip::showText(help->globalPos(), text, viewport());
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: NoteMouse(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()); break;
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString text = ToolTipTextAt(help->pos());
+            if (text.isEmpty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(help->globalPos(), text, viewport());
+            }
+            return true;
         }
-        return true;
-    }
-    default:
-        break;
+        default: break;
     }
     return QTreeWidget::viewportEvent(event);
 }
 
-void CGenericListCtrl::keyPressEvent(QKeyEvent* event) {
+void CGenericListCtrl::keyPressEvent(QKeyEvent* event)
+{
     m_bKeyDown = true;
     QTreeWidget::keyPressEvent(event);
 }
 
-void CGenericListCtrl::keyReleaseEvent(QKeyEvent* event) {
+void CGenericListCtrl::keyReleaseEvent(QKeyEvent* event)
+{
     QTreeWidget::keyReleaseEvent(event);
     if (event->key() == Qt::Key_Space) SyncCheckAllHeader();
 }
 
-void CGenericListCtrl::mouseReleaseEvent(QMouseEvent* event) {
+void CGenericListCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
     QTreeWidget::mouseReleaseEvent(event);
     if (m_bCheckAllHeader && itemAt(event->position().toPoint()) != nullptr) SyncCheckAllHeader();
 }

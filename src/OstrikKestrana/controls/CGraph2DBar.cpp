@@ -30,7 +30,8 @@ constexpr int kRefreshDelayMs = 300;
 const QColor kNoDataColour(128, 128, 128);
 
 // The largest pixel size, from 11 down, at which TEXT fits WIDTH.
-QFont FittingFont(QFont font, const QString& text, int width) {
+QFont FittingFont(QFont font, const QString& text, int width)
+{
     for (int size = 11; size > 6; --size) {
         font.setPixelSize(size);
         if (QFontMetrics(font).horizontalAdvance(text) <= width) break;
@@ -40,7 +41,8 @@ QFont FittingFont(QFont font, const QString& text, int width) {
 
 }  // namespace
 
-CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent) {
+CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
+{
     EnsureDashboardResources();
     setObjectName(QStringLiteral("chartPanel"));
     setAutoFillBackground(false);
@@ -117,7 +119,8 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent) {
     connect(m_btnRefresh, &QPushButton::clicked, this, &CGraph2DBar::OnRefresh);
 }
 
-void CGraph2DBar::ClearSeriesData() {
+void CGraph2DBar::ClearSeriesData()
+{
     if (!m_bHasData) return;
     for (QBarSet* series : m_lstSeries) series->remove(0, series->count());
     m_categories.clear();
@@ -125,13 +128,15 @@ void CGraph2DBar::ClearSeriesData() {
     m_bHasData = false;
 }
 
-void CGraph2DBar::AddBarSeries(const QString& name) {
+void CGraph2DBar::AddBarSeries(const QString& name)
+{
     auto* series = new QBarSet(name);
     m_bars->append(series);  // the chart owns it
     m_lstSeries.append(series);
 }
 
-void CGraph2DBar::AddDataPoint(QBarSet* series, double value, const QString& category) {
+void CGraph2DBar::AddDataPoint(QBarSet* series, double value, const QString& category)
+{
     if (series == nullptr) return;
     const int index = series->count();
     series->append(value);
@@ -142,7 +147,8 @@ void CGraph2DBar::AddDataPoint(QBarSet* series, double value, const QString& cat
     m_bHasData = true;
 }
 
-void CGraph2DBar::ApplyChartType() {
+void CGraph2DBar::ApplyChartType()
+{
     m_bTooltips = true;
     m_bars->setLabelsVisible(true);
     m_bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
@@ -168,7 +174,8 @@ void CGraph2DBar::ApplyChartType() {
     m_wndChart->update();
 }
 
-void CGraph2DBar::FitValueAxis() {
+void CGraph2DBar::FitValueAxis()
+{
     double top = 0;
     for (const QBarSet* series : m_lstSeries) {
         for (int i = 0; i < series->count(); ++i) top = std::max(top, series->at(i));
@@ -183,13 +190,15 @@ void CGraph2DBar::FitValueAxis() {
     m_valueAxis->setTickInterval(step);
 }
 
-void CGraph2DBar::ShowNoData(bool noData) {
+void CGraph2DBar::ShowNoData(bool noData)
+{
     m_stcNoData->setVisible(noData);
     m_wndChart->setVisible(!noData);
     if (noData) m_stcNoData->update();
 }
 
-void CGraph2DBar::OnRefresh() {
+void CGraph2DBar::OnRefresh()
+{
     auto* host = dynamic_cast<ChartRefreshHost*>(parentWidget());
     if (host == nullptr || m_nChartId == 0) return;
     m_btnRefresh->setEnabled(false);
@@ -198,7 +207,8 @@ void CGraph2DBar::OnRefresh() {
     if (!host->AnyChartRefreshing()) host->StartChartTimer(m_nChartId, kRefreshDelayMs);
 }
 
-void CGraph2DBar::paintEvent(QPaintEvent*) {
+void CGraph2DBar::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     QFont font(QStringLiteral("Verdana"));
@@ -212,7 +222,8 @@ void CGraph2DBar::paintEvent(QPaintEvent*) {
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_strTitle);
 }
 
-void CGraph2DBar::resizeEvent(QResizeEvent* event) {
+void CGraph2DBar::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     const int cx = event->size().width();
     const int cy = event->size().height();

@@ -61,7 +61,7 @@ public:
 
     int m_nChartType = 5;  // the bars' fill style; 5, the default style, is the only one used
     bool m_bHasData = false;
-    int m_nChartId = 0;    // the owner's timer the refresh button starts; 0 switches it off
+    int m_nChartId = 0;  // the owner's timer the refresh button starts; 0 switches it off
     QString m_strTitle;
     QList<QBarSet*> m_lstSeries;  // owned by the chart, in the order of AddBarSeries
 

@@ -5,12 +5,14 @@
 
 namespace ok::console {
 
-CGenericMenuBar::CGenericMenuBar(QWidget* parent) : QMenuBar(parent) {
+CGenericMenuBar::CGenericMenuBar(QWidget* parent) : QMenuBar(parent)
+{
     setObjectName(QStringLiteral("menuBar"));
     setNativeMenuBar(false);
 }
 
-void CGenericMenuBar::mousePressEvent(QMouseEvent* event) {
+void CGenericMenuBar::mousePressEvent(QMouseEvent* event)
+{
     if (event->position().x() >= 0 && actionAt(event->position().toPoint()) != nullptr) {
         QMenuBar::mousePressEvent(event);
     }
@@ -18,12 +20,14 @@ void CGenericMenuBar::mousePressEvent(QMouseEvent* event) {
 
 void CGenericMenuBar::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
-void CGenericMenuBar::keyReleaseEvent(QKeyEvent* event) {
+void CGenericMenuBar::keyReleaseEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Escape && parentWidget() != nullptr) parentWidget()->setFocus();
     QMenuBar::keyReleaseEvent(event);
 }
 
-CGenricToolBar::CGenricToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {
+CGenricToolBar::CGenricToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent)
+{
     setObjectName(QStringLiteral("toolBar"));
     setMovable(false);
     setFloatable(false);
@@ -35,7 +39,8 @@ CGenricToolBar::CGenricToolBar(const QString& title, QWidget* parent) : QToolBar
     });
 }
 
-void CGenricToolBar::mousePressEvent(QMouseEvent* event) {
+void CGenricToolBar::mousePressEvent(QMouseEvent* event)
+{
     if (event->position().x() >= 0 && actionAt(event->position().toPoint()) != nullptr) {
         QToolBar::mousePressEvent(event);
     } else {

@@ -9,30 +9,35 @@ namespace {
 constexpr int kNewPaneWidth = 50;
 }
 
-MPCStatusBar::MPCStatusBar(QWidget* parent) : QStatusBar(parent) {
+MPCStatusBar::MPCStatusBar(QWidget* parent) : QStatusBar(parent)
+{
     setObjectName(QStringLiteral("statusBar"));
     setSizeGripEnabled(false);
 }
 
-MPCStatusBar::~MPCStatusBar() {
+MPCStatusBar::~MPCStatusBar()
+{
     for (PaneControl& info : m_arrPaneControls) {
         if (info.control && info.autoDelete) delete info.control.data();
     }
 }
 
-int MPCStatusBar::CommandToIndex(unsigned id) const {
+int MPCStatusBar::CommandToIndex(unsigned id) const
+{
     for (int i = 0; i < m_panes.size(); ++i) {
         if (m_panes[i].nID == id) return i;
     }
     return -1;
 }
 
-MPCStatusBarPane MPCStatusBar::GetPaneInfo(int index) const {
+MPCStatusBarPane MPCStatusBar::GetPaneInfo(int index) const
+{
     if (index < 0 || index >= m_panes.size()) return {};
     return m_panes[index];
 }
 
-void MPCStatusBar::ApplyPane(int index) {
+void MPCStatusBar::ApplyPane(int index)
+{
     QLabel* label = m_paneLabels[index];
     const MPCStatusBarPane& pane = m_panes[index];
     label->setText(pane.strText);
@@ -40,7 +45,8 @@ void MPCStatusBar::ApplyPane(int index) {
     label->setMaximumWidth((pane.nStyle & kPaneStretch) != 0 ? QWIDGETSIZE_MAX : pane.cxWidth);
 }
 
-void MPCStatusBar::Rebuild() {
+void MPCStatusBar::Rebuild()
+{
     for (QLabel* label : m_paneLabels) {
         removeWidget(label);
         delete label;
@@ -57,7 +63,8 @@ void MPCStatusBar::Rebuild() {
     update();
 }
 
-bool MPCStatusBar::InsertPane(int index, unsigned id) {
+bool MPCStatusBar::InsertPane(int index, unsigned id)
+{
     if (CommandToIndex(id) >= 0) return false;
     const int count = GetCount();
     if (index > count) index = count - 1;
@@ -67,12 +74,14 @@ bool MPCStatusBar::InsertPane(int index, unsigned id) {
     return true;
 }
 
-void MPCStatusBar::SetPaneWidth(int index, int width) {
+void MPCStatusBar::SetPaneWidth(int index, int width)
+{
     if (index < 0 || index >= m_panes.size()) return;
     SetPaneInfo(index, m_panes[index].nID, m_panes[index].nStyle, width);
 }
 
-void MPCStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int width) {
+void MPCStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int width)
+{
     if (index < 0 || index >= m_panes.size()) return;
     const bool stretchChanged = ((m_panes[index].nStyle ^ style) & kPaneStretch) != 0;
     m_panes[index].nID = id;
@@ -86,18 +95,21 @@ void MPCStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int width
     }
 }
 
-void MPCStatusBar::SetPaneText(int index, const QString& text) {
+void MPCStatusBar::SetPaneText(int index, const QString& text)
+{
     if (index < 0 || index >= m_panes.size()) return;
     m_panes[index].strText = text;
     m_paneLabels[index]->setText(text);
 }
 
-QRect MPCStatusBar::GetItemRect(int index) const {
+QRect MPCStatusBar::GetItemRect(int index) const
+{
     if (index < 0 || index >= m_paneLabels.size()) return {};
     return m_paneLabels[index]->geometry();
 }
 
-bool MPCStatusBar::AddPaneControl(QWidget* control, unsigned id) {
+bool MPCStatusBar::AddPaneControl(QWidget* control, unsigned id)
+{
     if (control == nullptr || CommandToIndex(id) < 0) return false;
     for (const PaneControl& info : m_arrPaneControls) {
         if (info.paneId == id) return false;
@@ -108,7 +120,8 @@ bool MPCStatusBar::AddPaneControl(QWidget* control, unsigned id) {
     return true;
 }
 
-void MPCStatusBar::LayOutControls() {
+void MPCStatusBar::LayOutControls()
+{
     for (const PaneControl& info : m_arrPaneControls) {
         const int index = CommandToIndex(info.paneId);
         if (!info.control || index < 0) continue;
@@ -117,12 +130,14 @@ void MPCStatusBar::LayOutControls() {
     }
 }
 
-void MPCStatusBar::resizeEvent(QResizeEvent* event) {
+void MPCStatusBar::resizeEvent(QResizeEvent* event)
+{
     QStatusBar::resizeEvent(event);
     LayOutControls();
 }
 
-void MPCStatusBar::showEvent(QShowEvent* event) {
+void MPCStatusBar::showEvent(QShowEvent* event)
+{
     QStatusBar::showEvent(event);
     LayOutControls();
 }

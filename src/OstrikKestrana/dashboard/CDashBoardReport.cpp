@@ -34,7 +34,8 @@ constexpr std::array<ChartPlace, 4> kCharts{{
     {104, kKindChanged, "Users that changed their password in last 30 days", "chartChanged"},
 }};
 
-int KindOfChart(int chartId) {
+int KindOfChart(int chartId)
+{
     for (const ChartPlace& place : kCharts) {
         if (place.chartId == chartId) return place.kind;
     }
@@ -44,16 +45,18 @@ int KindOfChart(int chartId) {
 }  // namespace
 
 CDashBoardReport::CDashBoardReport(const ConsoleServices& services, QWidget* parent, DashboardDirectory* directory)
-    : QWidget(parent), m_services(services),
-      m_directory(directory != nullptr ? directory : &ConsoleDashboardDirectory()) {
+    : QWidget(parent),
+      m_services(services),
+      m_directory(directory != nullptr ? directory : &ConsoleDashboardDirectory())
+{
     setObjectName(QStringLiteral("dashboardBody"));
     for (const ChartPlace& place : kCharts) {
         auto* chart = new CGraph2DBar(this);
         chart->setObjectName(QString::fromLatin1(place.objectName));
         chart->m_strTitle = QString::fromLatin1(place.title);
         chart->m_nChartId = place.chartId;
-        (place.kind == kKindExpiring ? m_chartExpiring
-         : place.kind == kKindExpired ? m_chartExpired
+        (place.kind == kKindExpiring      ? m_chartExpiring
+         : place.kind == kKindExpired     ? m_chartExpired
          : place.kind == kKindBadPassword ? m_chartBadPassword
                                           : m_chartChanged) = chart;
     }
@@ -76,25 +79,28 @@ CDashBoardReport::CDashBoardReport(const ConsoleServices& services, QWidget* par
     }
 }
 
-CDashBoardReport::~CDashBoardReport() {
+CDashBoardReport::~CDashBoardReport()
+{
     // The worker holds this object: it must be gone before any member is.
     m_bStop = true;
     JoinWorker();
 }
 
-CGraph2DBar* CDashBoardReport::ChartOfKind(int kind) const {
+CGraph2DBar* CDashBoardReport::ChartOfKind(int kind) const
+{
     switch (kind) {
-    case kKindExpiring: return m_chartExpiring;
-    case kKindExpired: return m_chartExpired;
-    case kKindBadPassword: return m_chartBadPassword;
-    case kKindChanged: return m_chartChanged;
-    default: return nullptr;
+        case kKindExpiring: return m_chartExpiring;
+        case kKindExpired: return m_chartExpired;
+        case kKindBadPassword: return m_chartBadPassword;
+        case kKindChanged: return m_chartChanged;
+        default: return nullptr;
     }
 }
 
 CGraph2DBar* CDashBoardReport::ChartById(int chartId) const { return ChartOfKind(KindOfChart(chartId)); }
 
-bool CDashBoardReport::AnyChartRefreshing() const {
+bool CDashBoardReport::AnyChartRefreshing() const
+{
     for (const auto& marker : m_bChartRefreshing) {
         if (marker.load()) return true;
     }
@@ -103,11 +109,13 @@ bool CDashBoardReport::AnyChartRefreshing() const {
 
 bool CDashBoardReport::CountRunning() const { return m_pCountThread.load() || AnyChartRefreshing(); }
 
-void CDashBoardReport::StartChartTimer(int chartId, int ms) {
+void CDashBoardReport::StartChartTimer(int chartId, int ms)
+{
     if (chartId >= 101 && chartId <= 104) m_chartTimers[static_cast<size_t>(chartId - 101)].start(ms);
 }
 
-void CDashBoardReport::SetDomain(const QString& domain) {
+void CDashBoardReport::SetDomain(const QString& domain)
+{
     m_strDashboardDomain = domain.trimmed();
     if (m_counts.NothingCounted()) {
         m_timer100.start(kFirstCountMs);
@@ -116,7 +124,8 @@ void CDashBoardReport::SetDomain(const QString& domain) {
     for (int chartId = 101; chartId <= 104; ++chartId) ChartById(chartId)->GetChartCtrl()->update();
 }
 
-void CDashBoardReport::OnCountTimer() {
+void CDashBoardReport::OnCountTimer()
+{
     if (CMainFrame::FromApplication() == nullptr || CountRunning()) {
         m_timer100.start(kCountRetryMs);
         return;
@@ -126,7 +135,8 @@ void CDashBoardReport::OnCountTimer() {
     StartCount(kAllDashboardKinds);
 }
 
-void CDashBoardReport::OnChartTimer(int chartId) {
+void CDashBoardReport::OnChartTimer(int chartId)
+{
     if (CountRunning()) {
         StartChartTimer(chartId, kChartRetryMs);
         return;
@@ -136,7 +146,8 @@ void CDashBoardReport::OnChartTimer(int chartId) {
     StartCount(kind);
 }
 
-void CDashBoardReport::StartCount(int kind) {
+void CDashBoardReport::StartCount(int kind)
+{
     JoinWorker();  // the one before has handed over its result
     m_nCountKind = kind;
     const quint64 generation = ++m_nGeneration;
@@ -158,7 +169,8 @@ void CDashBoardReport::StartCount(int kind) {
     });
 }
 
-void CDashBoardReport::OnCountFinished(quint64 generation, const DashboardCountResult& result) {
+void CDashBoardReport::OnCountFinished(quint64 generation, const DashboardCountResult& result)
+{
     if (generation != m_nGeneration) return;
     const int kind = result.kind;
     // Everything of this count is settled before anybody is told: a count
@@ -180,13 +192,15 @@ void CDashBoardReport::OnCountFinished(quint64 generation, const DashboardCountR
     }
 }
 
-void CDashBoardReport::OnPushTimer() {
+void CDashBoardReport::OnPushTimer()
+{
     const int kind = m_nPushKind;
     m_nPushKind = 0;
     if (kind != 0) PushCounts(kind);
 }
 
-void CDashBoardReport::PushCounts(int kind) {
+void CDashBoardReport::PushCounts(int kind)
+{
     QList<CGraph2DBar*> charts;
     if (kind == kAllDashboardKinds) {
         for (int chartId = 101; chartId <= 104; ++chartId) charts.append(ChartById(chartId));
@@ -223,7 +237,8 @@ void CDashBoardReport::PushCounts(int kind) {
 
 void CDashBoardReport::OnBusyTimer() { WriteBusyFlags(m_bCounting.load()); }
 
-void CDashBoardReport::WriteBusyFlags(bool busy) {
+void CDashBoardReport::WriteBusyFlags(bool busy)
+{
     CMainFrame* frame = CMainFrame::FromApplication();
     if (frame == nullptr || frame->m_pDomainTabCtrl == nullptr) return;
     frame->m_bDashboardBusy = busy;
@@ -231,7 +246,8 @@ void CDashBoardReport::WriteBusyFlags(bool busy) {
     frame->UpdateCommandStates();
 }
 
-void CDashBoardReport::StopCounting() {
+void CDashBoardReport::StopCounting()
+{
     const bool wasCounting = m_bCounting.load();
     m_bStop = true;
     JoinWorker();
@@ -248,11 +264,13 @@ void CDashBoardReport::StopCounting() {
     for (int chartId = 101; chartId <= 104; ++chartId) ChartById(chartId)->RefreshButton()->setEnabled(true);
 }
 
-void CDashBoardReport::JoinWorker() {
+void CDashBoardReport::JoinWorker()
+{
     if (m_worker.joinable()) m_worker.join();
 }
 
-void CDashBoardReport::resizeEvent(QResizeEvent* event) {
+void CDashBoardReport::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     const int w = event->size().width();
     const int h = event->size().height();
@@ -271,7 +289,8 @@ void CDashBoardReport::resizeEvent(QResizeEvent* event) {
     for (int chartId = 101; chartId <= 104; ++chartId) ChartById(chartId)->update();
 }
 
-void CDashBoardReport::paintEvent(QPaintEvent*) {
+void CDashBoardReport::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
 }

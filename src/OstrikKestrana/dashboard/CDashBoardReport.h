@@ -54,10 +54,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void OnCountTimer();              // timer 100: the whole dashboard
-    void OnChartTimer(int chartId);   // timers 101..104: one chart
-    void OnPushTimer();               // timer 1: the counts into the charts
-    void OnBusyTimer();               // timer 2001: the busy flags into frame and tabs
+    void OnCountTimer();             // timer 100: the whole dashboard
+    void OnChartTimer(int chartId);  // timers 101..104: one chart
+    void OnPushTimer();              // timer 1: the counts into the charts
+    void OnBusyTimer();              // timer 2001: the busy flags into frame and tabs
     void StartCount(int kind);
     void OnCountFinished(quint64 generation, const DashboardCountResult& result);
     void PushCounts(int kind);
@@ -67,10 +67,10 @@ private:
     const ConsoleServices& m_services;
     DashboardDirectory* m_directory;
 
-    CGraph2DBar* m_chartExpiring = nullptr;    // 101, top left
-    CGraph2DBar* m_chartBadPassword = nullptr; // 102, bottom left
-    CGraph2DBar* m_chartExpired = nullptr;     // 103, top right
-    CGraph2DBar* m_chartChanged = nullptr;     // 104, bottom right
+    CGraph2DBar* m_chartExpiring = nullptr;     // 101, top left
+    CGraph2DBar* m_chartBadPassword = nullptr;  // 102, bottom left
+    CGraph2DBar* m_chartExpired = nullptr;      // 103, top right
+    CGraph2DBar* m_chartChanged = nullptr;      // 104, bottom right
 
     DashboardCounts m_counts;  // written only on the window thread
     int m_nCountKind = kAllDashboardKinds;
@@ -78,8 +78,8 @@ private:
     QString m_strDashboardDomain;
 
     // Set by the window thread before the worker starts, cleared when its result arrives.
-    std::atomic<bool> m_pCountThread{false};                   // a whole-dashboard count runs
-    std::array<std::atomic<bool>, 4> m_bChartRefreshing{};    // by kind - 1: that chart's count runs
+    std::atomic<bool> m_pCountThread{false};                // a whole-dashboard count runs
+    std::array<std::atomic<bool>, 4> m_bChartRefreshing{};  // by kind - 1: that chart's count runs
     std::atomic<bool> m_bCounting{false};
     std::atomic<bool> m_bStop{false};
     quint64 m_nGeneration = 0;  // results of an older count are dropped

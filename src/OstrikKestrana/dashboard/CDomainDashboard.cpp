@@ -15,7 +15,8 @@ namespace {
 constexpr int kRuleY = 65;
 constexpr int kBodyTop = 80;
 
-QLabel* MakeLabel(const QString& text, const char* name, const QFont& font, const QColor& colour, QWidget* parent) {
+QLabel* MakeLabel(const QString& text, const char* name, const QFont& font, const QColor& colour, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(font);
@@ -28,7 +29,8 @@ QLabel* MakeLabel(const QString& text, const char* name, const QFont& font, cons
 }  // namespace
 
 CDomainDashboard::CDomainDashboard(const ConsoleServices& services, QWidget* parent, DashboardDirectory* directory)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     EnsureDashboardResources();
     setObjectName(QStringLiteral("dashboardPage"));
     m_dashBoardReport = new CDashBoardReport(services, this, directory);
@@ -49,9 +51,9 @@ CDomainDashboard::CDomainDashboard(const ConsoleServices& services, QWidget* par
     subtitle.setPixelSize(13);
     subtitle.setItalic(true);
     subtitle.setStyleHint(QFont::SansSerif);
-    m_stcSubtitle = MakeLabel(
-        QStringLiteral("A quick snapshot of all vital informations of Domain to make swift decisions."),
-        "dashboardSubtitle", subtitle, QColor(128, 128, 128), this);
+    m_stcSubtitle =
+        MakeLabel(QStringLiteral("A quick snapshot of all vital informations of Domain to make swift decisions."),
+                  "dashboardSubtitle", subtitle, QColor(128, 128, 128), this);
     m_stcSubtitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -59,14 +61,16 @@ void CDomainDashboard::SetDomain(const QString& domain) { m_dashBoardReport->Set
 
 void CDomainDashboard::StopWorkers() { m_dashBoardReport->StopCounting(); }
 
-void CDomainDashboard::paintEvent(QPaintEvent*) {
+void CDomainDashboard::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(0, kRuleY, width(), kRuleY);
 }
 
-void CDomainDashboard::resizeEvent(QResizeEvent* event) {
+void CDomainDashboard::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     const int cx = event->size().width();
     const int cy = event->size().height();
@@ -74,15 +78,15 @@ void CDomainDashboard::resizeEvent(QResizeEvent* event) {
     m_stcSubtitle->setGeometry(70, 25, cx - 70, 40);
 }
 
-void CDomainDashboard::keyPressEvent(QKeyEvent* event) {
+void CDomainDashboard::keyPressEvent(QKeyEvent* event)
+{
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();  // neither closes nor triggers anything
-        return;
-    default:
-        QWidget::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();  // neither closes nor triggers anything
+            return;
+        default: QWidget::keyPressEvent(event);
     }
 }
 

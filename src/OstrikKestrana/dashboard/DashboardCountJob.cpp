@@ -9,23 +9,27 @@ namespace {
 class DirectoryOfConsole final : public DashboardDirectory {
 public:
     bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText) override {
+                                const QString& server, QString* errorText) override
+    {
         return ok::console::CheckDomainCredentials(domain, user, password, server, errorText);
     }
     bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
-                            const QString& password, const ok::Clock* clock) override {
+                            const QString& password, const ok::Clock* clock) override
+    {
         return ok::console::QueryUsersOfDomain(result, server, user, password, clock);
     }
 };
 
 }  // namespace
 
-DashboardDirectory& ConsoleDashboardDirectory() {
+DashboardDirectory& ConsoleDashboardDirectory()
+{
     static DirectoryOfConsole directory;
     return directory;
 }
 
-DomainConnectionSettings ReadDashboardDomainSettings(const QString& dataRoot, const QString& domain) {
+DomainConnectionSettings ReadDashboardDomainSettings(const QString& dataRoot, const QString& domain)
+{
     const QString info = JoinPath(dataRoot, QStringLiteral("info"));
     for (const QString& folder : ListEntriesSorted(info, EntryKind::Folders)) {
         if (folder.compare(domain, Qt::CaseInsensitive) != 0) continue;
@@ -34,7 +38,8 @@ DomainConnectionSettings ReadDashboardDomainSettings(const QString& dataRoot, co
     return {};
 }
 
-DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, const std::atomic<bool>& stop) {
+DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, const std::atomic<bool>& stop)
+{
     DashboardCountResult result;
     result.kind = request.kind;
     // Read afresh for every count: nothing of an earlier read survives a
@@ -42,8 +47,8 @@ DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, con
     const DomainConnectionSettings settings = ReadDashboardDomainSettings(request.dataRoot, request.domain);
     result.domainRead = settings.domain;
     if (settings.domain.isEmpty() || settings.user.isEmpty() || settings.password.isEmpty()) return result;
-    if (!request.directory->CheckDomainCredentials(settings.domain, settings.user, settings.password,
-                                                   settings.server, &result.errorText)) {
+    if (!request.directory->CheckDomainCredentials(settings.domain, settings.user, settings.password, settings.server,
+                                                   &result.errorText)) {
         return result;
     }
     result.accountOk = true;
@@ -52,8 +57,7 @@ DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, con
     static const SystemClock systemClock;
     const ok::Clock& clock = request.clock != nullptr ? *request.clock : systemClock;
     const DomainUserQuery query = [&](stDomainUsersResult* users) {
-        return request.directory->QueryUsersOfDomain(users, settings.server, settings.user, settings.password,
-                                                     &clock);
+        return request.directory->QueryUsersOfDomain(users, settings.server, settings.user, settings.password, &clock);
     };
     // A failed query shows no message: its counts stay 0 ("Data not available").
     if (request.kind == kAllDashboardKinds) {

@@ -44,8 +44,8 @@ struct DashboardCountResult {
     // False when the settings could not be read or the account test failed:
     // the counts of the kind are 0 and the user is told.
     bool accountOk = false;
-    QString domainRead;  // line 1 of the settings read, empty when none was
-    QString errorText;   // the account test's error, empty otherwise
+    QString domainRead;      // line 1 of the settings read, empty when none was
+    QString errorText;       // the account test's error, empty otherwise
     DashboardCounts counts;  // only the counts of KIND (all four for -1) mean anything
 };
 

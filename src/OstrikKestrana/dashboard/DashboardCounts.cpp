@@ -7,13 +7,15 @@
 namespace ok::console {
 namespace {
 
-bool HasExpiry(const CSelDomainUsersInfo& user) {
+bool HasExpiry(const CSelDomainUsersInfo& user)
+{
     return !user.m_strPasswordExpiry.isEmpty() && user.m_strPasswordExpiry != QLatin1String("Never Expired");
 }
 
 // Counts in each window of DAYS days that makes IN_WINDOW true.
 template <class InWindow>
-void CountWindows(WindowCounts& counts, InWindow inWindow) {
+void CountWindows(WindowCounts& counts, InWindow inWindow)
+{
     for (size_t i = 0; i < kDashboardWindowDays.size(); ++i) {
         if (inWindow(kDashboardWindowDays[i])) ++counts[i];
     }
@@ -21,7 +23,8 @@ void CountWindows(WindowCounts& counts, InWindow inWindow) {
 
 // The windows are measured in local wall-clock time, so a window of k days
 // is k calendar days whatever daylight saving does in between.
-void CountTimeWindows(const QDateTime& userTime, const QDateTime& now, bool ahead, WindowCounts& counts) {
+void CountTimeWindows(const QDateTime& userTime, const QDateTime& now, bool ahead, WindowCounts& counts)
+{
     const std::optional<qint64> user = WallClockTicks(userTime);
     const std::optional<qint64> current = WallClockTicks(now);
     if (!user || !current) return;
@@ -33,7 +36,8 @@ void CountTimeWindows(const QDateTime& userTime, const QDateTime& now, bool ahea
 
 }  // namespace
 
-bool DashboardCounts::NothingCounted() const {
+bool DashboardCounts::NothingCounted() const
+{
     for (const WindowCounts& counts : kinds) {
         for (int n : counts) {
             if (n >= 1) return false;
@@ -42,28 +46,28 @@ bool DashboardCounts::NothingCounted() const {
     return true;
 }
 
-void CountUser(const CSelDomainUsersInfo& user, const QDateTime& now, int kind, WindowCounts& counts) {
+void CountUser(const CSelDomainUsersInfo& user, const QDateTime& now, int kind, WindowCounts& counts)
+{
     switch (kind) {
-    case kKindExpiring:
-        if (user.m_tPasswordExpiry > now && HasExpiry(user)) {
-            CountTimeWindows(user.m_tPasswordExpiry, now, true, counts);
-        }
-        break;
-    case kKindExpired:
-        if (user.m_tPasswordExpiry.isValid() && user.m_tPasswordExpiry < now && HasExpiry(user)) {
-            CountTimeWindows(user.m_tPasswordExpiry, now, false, counts);
-        }
-        break;
-    case kKindBadPassword:
-        if (!user.m_strBadPasswordTime.isEmpty()) CountTimeWindows(user.m_tBadPasswordTime, now, false, counts);
-        break;
-    case kKindChanged:
-        if (!user.m_strPasswordLastSet.isEmpty()) {
-            CountWindows(counts, [&](int days) { return user.m_nDaysSinceSet < days; });
-        }
-        break;
-    default:
-        break;
+        case kKindExpiring:
+            if (user.m_tPasswordExpiry > now && HasExpiry(user)) {
+                CountTimeWindows(user.m_tPasswordExpiry, now, true, counts);
+            }
+            break;
+        case kKindExpired:
+            if (user.m_tPasswordExpiry.isValid() && user.m_tPasswordExpiry < now && HasExpiry(user)) {
+                CountTimeWindows(user.m_tPasswordExpiry, now, false, counts);
+            }
+            break;
+        case kKindBadPassword:
+            if (!user.m_strBadPasswordTime.isEmpty()) CountTimeWindows(user.m_tBadPasswordTime, now, false, counts);
+            break;
+        case kKindChanged:
+            if (!user.m_strPasswordLastSet.isEmpty()) {
+                CountWindows(counts, [&](int days) { return user.m_nDaysSinceSet < days; });
+            }
+            break;
+        default: break;
     }
 }
 
@@ -73,7 +77,8 @@ namespace {
 // A failed query counts nobody: a cut-short list would show too few users
 // as if they were all.
 template <class Count>
-bool CountQueriedUsers(const DomainUserQuery& query, const ok::Clock& clock, Count count) {
+bool CountQueriedUsers(const DomainUserQuery& query, const ok::Clock& clock, Count count)
+{
     stDomainUsersResult result;
     result.m_bSubtree = true;
     const bool ok = query(&result);
@@ -86,7 +91,8 @@ bool CountQueriedUsers(const DomainUserQuery& query, const ok::Clock& clock, Cou
 
 }  // namespace
 
-bool CountKind(int kind, const DomainUserQuery& query, const ok::Clock& clock, WindowCounts* counts) {
+bool CountKind(int kind, const DomainUserQuery& query, const ok::Clock& clock, WindowCounts* counts)
+{
     *counts = {};
     WindowCounts found{};
     const bool ok = CountQueriedUsers(query, clock, [&](const CSelDomainUsersInfo& user, const QDateTime& now) {
@@ -96,7 +102,8 @@ bool CountKind(int kind, const DomainUserQuery& query, const ok::Clock& clock, W
     return ok;
 }
 
-bool CountAllKinds(const DomainUserQuery& query, const ok::Clock& clock, DashboardCounts* counts) {
+bool CountAllKinds(const DomainUserQuery& query, const ok::Clock& clock, DashboardCounts* counts)
+{
     *counts = {};
     DashboardCounts found;
     const bool ok = CountQueriedUsers(query, clock, [&](const CSelDomainUsersInfo& user, const QDateTime& now) {

@@ -15,10 +15,10 @@ namespace ok::console {
 // The kinds of count, with the code -1 for all four together.
 enum DashboardKind : int {
     kAllDashboardKinds = -1,
-    kKindExpiring = 1,    // password expires within the window
-    kKindExpired = 2,     // password expired within the window
-    kKindBadPassword = 3, // bad password attempt within the window
-    kKindChanged = 4,     // password set within the window
+    kKindExpiring = 1,     // password expires within the window
+    kKindExpired = 2,      // password expired within the window
+    kKindBadPassword = 3,  // bad password attempt within the window
+    kKindChanged = 4,      // password set within the window
 };
 inline constexpr std::array<int, 4> kDashboardKinds{kKindExpiring, kKindExpired, kKindBadPassword, kKindChanged};
 inline constexpr std::array<int, 3> kDashboardWindowDays{7, 15, 30};

@@ -9,7 +9,8 @@ static void InitDashboardQrc() { Q_INIT_RESOURCE(dashboard); }
 
 namespace ok::console {
 
-void EnsureDashboardResources() {
+void EnsureDashboardResources()
+{
     static std::once_flag once;
     std::call_once(once, InitDashboardQrc);
 }

@@ -30,8 +30,7 @@ void AppendUser(stDomainUsersResult* result, UserRecord&& r)
 
 QString GetDomainErrorText(int ldapResultCode)
 {
-    if (ldapResultCode == kLdapInvalidCredentials)
-        return QStringLiteral(" Invalid credential !");
+    if (ldapResultCode == kLdapInvalidCredentials) return QStringLiteral(" Invalid credential !");
     return QStringLiteral(" Domain either does not exist or could not be contacted !");
 }
 
@@ -39,49 +38,39 @@ bool CheckDomainCredentials(const QString& /*domain*/, const QString& user, cons
                             const QString& server, QString* errorText)
 {
     const int rc = TestDomainAccount(server, user, password);
-    if (rc == kLdapSuccess)
-        return true;
-    if (errorText)
-        *errorText = GetDomainErrorText(rc);
+    if (rc == kLdapSuccess) return true;
+    if (errorText) *errorText = GetDomainErrorText(rc);
     return false;
 }
 
-bool ConnectToDomain(const QString& domain, const QString& user, const QString& password,
-                     QString* netbiosName, QString* server, QString* errorText)
+bool ConnectToDomain(const QString& domain, const QString& user, const QString& password, QString* netbiosName,
+                     QString* server, QString* errorText)
 {
     QString host = FindPrimaryDomainController(domain);
-    if (host.isEmpty())
-        host = domain;
+    if (host.isEmpty()) host = domain;
 
     auto fail = [errorText](int rc) {
-        if (errorText)
-            *errorText = GetDomainErrorText(rc);
+        if (errorText) *errorText = GetDomainErrorText(rc);
         return false;
     };
     LdapConnection connection;
     int rc = connection.Open(host, user, password);
-    if (rc != kLdapSuccess)
-        return fail(rc);
+    if (rc != kLdapSuccess) return fail(rc);
     if (connection.ConfigurationNamingContext().isEmpty() || connection.DefaultNamingContext().isEmpty())
         return fail(kLdapNoSuchAttribute);
     LdapEntry configuration;
     rc = connection.ReadEntry(connection.ConfigurationNamingContext(), {}, &configuration);
-    if (rc != kLdapSuccess)
-        return fail(rc);
+    if (rc != kLdapSuccess) return fail(rc);
 
     const QString name = FindDomainNetBIOSName(connection, connection.DefaultNamingContext());
-    if (netbiosName)
-        *netbiosName = name;
-    if (server)
-        *server = host;
+    if (netbiosName) *netbiosName = name;
+    if (server) *server = host;
     return true;
 }
 
-bool EnumerateDomainOUs(QList<CDomainOUsData>* ous, const QString& server, const QString& user,
-                        const QString& password)
+bool EnumerateDomainOUs(QList<CDomainOUsData>* ous, const QString& server, const QString& user, const QString& password)
 {
-    if (!ous)
-        return false;
+    if (!ous) return false;
     LdapConnection connection;
     if (connection.Open(server, user, password) != kLdapSuccess || connection.DefaultNamingContext().isEmpty())
         return false;
@@ -90,16 +79,14 @@ bool EnumerateDomainOUs(QList<CDomainOUsData>* ous, const QString& server, const
                                            [&found](const QString& name, const QString& dn) {
                                                found.append(CDomainOUsData{name, dn});
                                            });
-    if (rc != kLdapSuccess)
-        return false;
+    if (rc != kLdapSuccess) return false;
     *ous = std::move(found);
     return true;
 }
 
 void FreeDomainOUsList(QList<CDomainOUsData>* ous)
 {
-    if (ous)
-        ous->clear();
+    if (ous) ous->clear();
 }
 
 bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
@@ -109,8 +96,8 @@ bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, cons
                           AppendUser);
 }
 
-bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
-                     const QString& user, const QString& password, const ok::Clock* clock)
+bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server, const QString& user,
+                     const QString& password, const ok::Clock* clock)
 {
     return QueryUsersInto(result, ouDns ? *ouDns : QStringList(), server, user, password,
                           DaysRounding::HourMinuteSecond, clock, AppendUser);
@@ -118,8 +105,7 @@ bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, cons
 
 void FreeDomainUsersList(stDomainUsersResult* result)
 {
-    if (result)
-        result->m_lstUsers.clear();
+    if (result) result->m_lstUsers.clear();
 }
 
 }  // namespace ok::console

@@ -51,14 +51,14 @@ QString GetDomainErrorText(int ldapResultCode);
 
 // Tests the account: binds and reads the domain's naming context object.
 // On failure sets *errorText (when given) and returns false; untouched on success.
-bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                            const QString& server, QString* errorText);
+bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password, const QString& server,
+                            QString* errorText);
 
 // Finds the server for a typed domain name (its primary domain controller by
 // DNS, else the typed text) and the domain's NetBIOS name (empty when the
 // partitions hold none). On failure only *errorText is set.
-bool ConnectToDomain(const QString& domain, const QString& user, const QString& password,
-                     QString* netbiosName, QString* server, QString* errorText);
+bool ConnectToDomain(const QString& domain, const QString& user, const QString& password, QString* netbiosName,
+                     QString* server, QString* errorText);
 
 // The domain object, its OUs, organizations and containers, nothing under
 // CN=System, in the order the directory returned them. On success *ous is
@@ -74,8 +74,8 @@ bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, cons
 // The users of each OU in order (one level when m_bSubtree is false). An OU
 // that no longer exists is passed over; any other failure, or every chosen
 // OU gone, returns false. An empty list returns true.
-bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
-                     const QString& user, const QString& password, const ok::Clock* clock = nullptr);
+bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server, const QString& user,
+                     const QString& password, const ok::Clock* clock = nullptr);
 void FreeDomainUsersList(stDomainUsersResult* result);
 
 }  // namespace ok::console

@@ -9,18 +9,21 @@ namespace {
 class RealAccountDirectory final : public AccountDirectory {
 public:
     bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText) override {
+                                const QString& server, QString* errorText) override
+    {
         return ok::console::CheckDomainCredentials(domain, user, password, server, errorText);
     }
     bool ConnectToDomain(const QString& domain, const QString& user, const QString& password, QString* netbiosName,
-                         QString* server, QString* errorText) override {
+                         QString* server, QString* errorText) override
+    {
         return ok::console::ConnectToDomain(domain, user, password, netbiosName, server, errorText);
     }
 };
 
 }  // namespace
 
-AccountDirectory& Accounts(const ConsoleServices& services) {
+AccountDirectory& Accounts(const ConsoleServices& services)
+{
     static RealAccountDirectory real;
     return services.accounts != nullptr ? *services.accounts : real;
 }

@@ -23,11 +23,13 @@
 namespace ok::console {
 namespace {
 
-const QString kPageSubtitle = QStringLiteral("Selected domain information. (Click configure button to change settings.)");
+const QString kPageSubtitle =
+    QStringLiteral("Selected domain information. (Click configure button to change settings.)");
 const QString kDialogSubtitle = QStringLiteral("Set the parameters to configure domain information");
 const QString kSettingsNotFound = QStringLiteral("Settings file was not found. Please reinstall the software.");
 
-void Wipe(QString& secret) {
+void Wipe(QString& secret)
+{
     secret.fill(QLatin1Char('\0'));
     secret.clear();
 }
@@ -35,26 +37,30 @@ void Wipe(QString& secret) {
 }  // namespace
 
 CDomainADSSettings::CDomainADSSettings(const ConsoleServices& services, QWidget* container)
-    : QDialog(container), m_services(services), m_activeDomain(&ActiveDomainName) {
+    : QDialog(container), m_services(services), m_activeDomain(&ActiveDomainName)
+{
     // A page is a plain child of its container, never a window of its own.
     setWindowFlags(Qt::Widget);
     Build();
 }
 
 CDomainADSSettings::CDomainADSSettings(const ConsoleServices& services, QWidget* parent, int mode)
-    : QDialog(parent), m_services(services), m_activeDomain(&ActiveDomainName) {
+    : QDialog(parent), m_services(services), m_activeDomain(&ActiveDomainName)
+{
     m_bDialogMode = 1;
     m_nMode = mode;
     Build();
     ApplyDialogMode();
 }
 
-CDomainADSSettings::~CDomainADSSettings() {
+CDomainADSSettings::~CDomainADSSettings()
+{
     Wipe(m_strPassword);
     if (m_editPassword != nullptr) m_editPassword->clear();
 }
 
-void CDomainADSSettings::Build() {
+void CDomainADSSettings::Build()
+{
     setObjectName(QStringLiteral("domainADSSettings"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -161,7 +167,8 @@ void CDomainADSSettings::Build() {
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CDomainADSSettings::ApplyDialogMode() {
+void CDomainADSSettings::ApplyDialogMode()
+{
     if (m_nMode == kModeEdit) {
         m_editDomain->setEnabled(false);
         m_editUser->setReadOnly(false);
@@ -191,26 +198,29 @@ void CDomainADSSettings::ApplyDialogMode() {
     }
 }
 
-void CDomainADSSettings::SetFields(const QString& domain, const QString& user, const QString& password) {
+void CDomainADSSettings::SetFields(const QString& domain, const QString& user, const QString& password)
+{
     m_strDomain = domain;
     m_strUserName = user;
     m_strPassword = password;
     PushFields();
 }
 
-void CDomainADSSettings::PushFields() {
+void CDomainADSSettings::PushFields()
+{
     m_editDomain->setText(m_strDomain);
     m_editUser->setText(m_strUserName);
     m_editPassword->setText(m_strPassword);
 }
 
-bool CDomainADSSettings::LoadDomainSettings() {
+bool CDomainADSSettings::LoadDomainSettings()
+{
     const QString active = m_activeDomain ? m_activeDomain().trimmed() : QString();
     DomainConnectionSettings settings;
     // An empty or unusable active domain would name the info folder itself or another folder.
     if (active.isEmpty() || !IsSafePathComponent(active) ||
-        !ReadActiveDomainSettings(m_services.dataRoot, active, &settings.domain, &settings.user,
-                                  &settings.password, &settings.server)) {
+        !ReadActiveDomainSettings(m_services.dataRoot, active, &settings.domain, &settings.user, &settings.password,
+                                  &settings.server)) {
         m_services.messages->Error(this, kSettingsNotFound);
         return false;
     }
@@ -223,7 +233,8 @@ bool CDomainADSSettings::LoadDomainSettings() {
     return true;
 }
 
-void CDomainADSSettings::EnterPageMode() {
+void CDomainADSSettings::EnterPageMode()
+{
     m_btnConnect->hide();
     m_editDomain->setEnabled(false);
     m_editUser->setEnabled(false);
@@ -231,7 +242,8 @@ void CDomainADSSettings::EnterPageMode() {
     m_nMode = kModePage;
 }
 
-bool CDomainADSSettings::TakeAndCheckFields() {
+bool CDomainADSSettings::TakeAndCheckFields()
+{
     const ConnectionFields fields =
         TrimConnectionFields(m_editDomain->text(), m_editUser->text(), m_editPassword->text());
     m_strDomain = fields.domain;
@@ -245,13 +257,15 @@ bool CDomainADSSettings::TakeAndCheckFields() {
 }
 
 bool EditConnectionSettings(const ConsoleServices& services, QWidget* parent, const QString& domain,
-                            const QString& user, const QString& password) {
+                            const QString& user, const QString& password)
+{
     CDomainADSSettings edit(services, parent, CDomainADSSettings::kModeEdit);
     edit.SetFields(domain, user, password);
     return services.dialogs->Run(edit) == QDialog::Accepted;
 }
 
-void CDomainADSSettings::OnSaveSettings() {
+void CDomainADSSettings::OnSaveSettings()
+{
     if (!TakeAndCheckFields()) return;
     if (m_nMode == kModePage) {
         PushFields();
@@ -269,7 +283,8 @@ void CDomainADSSettings::OnSaveSettings() {
     update();
 }
 
-bool CDomainADSSettings::SaveEditedSettings() {
+bool CDomainADSSettings::SaveEditedSettings()
+{
     if (!IsSafePathComponent(m_strDomain)) {
         m_services.messages->Error(this, ConnectionFailureMessage(m_strDomain, kDomainNotContactedError));
         return false;
@@ -292,13 +307,15 @@ bool CDomainADSSettings::SaveEditedSettings() {
     Wipe(settings.password);
     if (!written) {
         m_services.messages->Error(
-            this, QStringLiteral("The connection settings could not be saved:\n%1").arg(error.isEmpty() ? path : error));
+            this,
+            QStringLiteral("The connection settings could not be saved:\n%1").arg(error.isEmpty() ? path : error));
         return false;
     }
     return true;
 }
 
-void CDomainADSSettings::OnConnectDomain() {
+void CDomainADSSettings::OnConnectDomain()
+{
     if (!TakeAndCheckFields()) return;
     QString netbios;
     QString server;
@@ -315,24 +332,25 @@ void CDomainADSSettings::OnConnectDomain() {
     accept();
 }
 
-void CDomainADSSettings::keyPressEvent(QKeyEvent* event) {
+void CDomainADSSettings::keyPressEvent(QKeyEvent* event)
+{
     switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();  // Esc never closes the dialog or the page
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Only the add dialog has a default button; elsewhere Enter does not
-        // end anything (an edit must go through "Apply").
-        if (m_nMode == kModeAdd && m_btnConnect->isEnabled()) m_btnConnect->click();
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+        case Qt::Key_Escape:
+            event->accept();  // Esc never closes the dialog or the page
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Only the add dialog has a default button; elsewhere Enter does not
+            // end anything (an edit must go through "Apply").
+            if (m_nMode == kModeAdd && m_btnConnect->isEnabled()) m_btnConnect->click();
+            event->accept();
+            return;
+        default: QDialog::keyPressEvent(event);
     }
 }
 
-void CDomainADSSettings::paintEvent(QPaintEvent*) {
+void CDomainADSSettings::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
 }

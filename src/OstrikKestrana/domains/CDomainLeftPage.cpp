@@ -15,13 +15,15 @@
 namespace ok::console {
 
 CDomainLeftPage::CDomainLeftPage(const ConsoleServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services) {
+    : QWidget(parent), m_services(services)
+{
     setObjectName(QStringLiteral("domainLeftPage"));
     m_wndTaskPane = new CGenricTaskPane(this);
     connect(m_wndTaskPane, &CGenricTaskPane::commandChosen, this, &CDomainLeftPage::OnCommand);
 }
 
-void CDomainLeftPage::OnCommand(int command) {
+void CDomainLeftPage::OnCommand(int command)
+{
     const std::optional<int> page = PageOfCommand(command);
     if (!page) return;
     auto* splitter = qobject_cast<CSSplitter*>(parentWidget());
@@ -37,12 +39,14 @@ void CDomainLeftPage::OnCommand(int command) {
     if (command == ID_NAV_DASHBOARD) view->RefreshDashboard(test.domain);
 }
 
-void CDomainLeftPage::resizeEvent(QResizeEvent* event) {
+void CDomainLeftPage::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     m_wndTaskPane->setGeometry(0, 0, event->size().width(), event->size().height());
 }
 
-void CDomainLeftPage::paintEvent(QPaintEvent*) {
+void CDomainLeftPage::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     PaintCaptionBand(painter, QRect(0, 0, width(), 24), *this);

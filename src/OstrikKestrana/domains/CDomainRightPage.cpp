@@ -12,7 +12,8 @@ namespace ok::console {
 namespace {
 
 // The page itself when it scrolls, else its first scroll area.
-QAbstractScrollArea* ScrollAreaOf(QWidget* page) {
+QAbstractScrollArea* ScrollAreaOf(QWidget* page)
+{
     if (auto* area = qobject_cast<QAbstractScrollArea*>(page)) return area;
     return page->findChild<QAbstractScrollArea*>();
 }
@@ -21,7 +22,8 @@ QAbstractScrollArea* ScrollAreaOf(QWidget* page) {
 
 CDomainRightPage::CDomainRightPage(const ConsoleServices& services, QWidget* parent,
                                    const std::vector<DomainPageEntry>& table)
-    : QWidget(parent), m_activeDomain(&ActiveDomainName) {
+    : QWidget(parent), m_activeDomain(&ActiveDomainName)
+{
     setObjectName(QStringLiteral("domainRightPage"));
     for (const DomainPageEntry& entry : table) {
         QWidget* page = entry.type.create(services, this);
@@ -33,7 +35,8 @@ CDomainRightPage::CDomainRightPage(const ConsoleServices& services, QWidget* par
     ShowPage(kPageDashboard);
 }
 
-const CDomainRightPage::PlacedPage* CDomainRightPage::Find(int index) const {
+const CDomainRightPage::PlacedPage* CDomainRightPage::Find(int index) const
+{
     if (index == kNoPage) return nullptr;
     for (const PlacedPage& page : m_pages) {
         if (page.entry->index == index) return &page;
@@ -41,37 +44,39 @@ const CDomainRightPage::PlacedPage* CDomainRightPage::Find(int index) const {
     return nullptr;
 }
 
-QWidget* CDomainRightPage::Page(int index) const {
+QWidget* CDomainRightPage::Page(int index) const
+{
     const PlacedPage* page = Find(index);
     return page != nullptr ? page->widget : nullptr;
 }
 
-QWidget* CDomainRightPage::PageByTemplate(int templateId) const {
+QWidget* CDomainRightPage::PageByTemplate(int templateId) const
+{
     for (const PlacedPage& page : m_pages) {
         if (page.entry->templateId == templateId) return page.widget;
     }
     return nullptr;
 }
 
-void CDomainRightPage::ShowPage(int nPage) {
+void CDomainRightPage::ShowPage(int nPage)
+{
     for (const PlacedPage& page : m_pages) page.widget->hide();
     if (const PlacedPage* page = Find(nPage)) {
         switch (page->entry->load) {
-        case PageLoad::None:
-            page->widget->show();
-            break;
-        case PageLoad::ReloadAfterShow: {
-            page->widget->show();
-            // An empty active domain would name the info folder itself: the
-            // page is shown as it stands, not loaded.
-            const QString domain = m_activeDomain ? m_activeDomain().trimmed() : QString();
-            if (page->entry->type.load != nullptr && !domain.isEmpty()) page->entry->type.load(page->widget, domain);
-            break;
-        }
-        case PageLoad::PageModeBeforeShow:
-            if (page->entry->type.loadConnection != nullptr) page->entry->type.loadConnection(page->widget);
-            page->widget->show();
-            break;
+            case PageLoad::None: page->widget->show(); break;
+            case PageLoad::ReloadAfterShow: {
+                page->widget->show();
+                // An empty active domain would name the info folder itself: the
+                // page is shown as it stands, not loaded.
+                const QString domain = m_activeDomain ? m_activeDomain().trimmed() : QString();
+                if (page->entry->type.load != nullptr && !domain.isEmpty())
+                    page->entry->type.load(page->widget, domain);
+                break;
+            }
+            case PageLoad::PageModeBeforeShow:
+                if (page->entry->type.loadConnection != nullptr) page->entry->type.loadConnection(page->widget);
+                page->widget->show();
+                break;
         }
         m_strCaption = page->entry->caption;
     }
@@ -79,13 +84,15 @@ void CDomainRightPage::ShowPage(int nPage) {
     update();
 }
 
-void CDomainRightPage::RefreshDashboard(const QString& domain) {
+void CDomainRightPage::RefreshDashboard(const QString& domain)
+{
     if (m_nCurrentPage != kPageDashboard) return;
     const PlacedPage* page = Find(kPageDashboard);
     if (page != nullptr && page->entry->type.setDomain != nullptr) page->entry->type.setDomain(page->widget, domain);
 }
 
-void CDomainRightPage::ForwardMouseWheel(int angleDelta) {
+void CDomainRightPage::ForwardMouseWheel(int angleDelta)
+{
     if (m_nCurrentPage != kPageAlertConfiguration && m_nCurrentPage != kPageEmailConfiguration &&
         m_nCurrentPage != kPageScheduleReports) {
         return;
@@ -100,13 +107,15 @@ void CDomainRightPage::ForwardMouseWheel(int angleDelta) {
     }
 }
 
-void CDomainRightPage::StopWorkers() {
+void CDomainRightPage::StopWorkers()
+{
     for (const PlacedPage& page : m_pages) {
         if (page.entry->type.stopWorkers != nullptr) page.entry->type.stopWorkers(page.widget);
     }
 }
 
-void CDomainRightPage::resizeEvent(QResizeEvent* event) {
+void CDomainRightPage::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     const QSize size = event->size();
     for (const PlacedPage& page : m_pages) {
@@ -114,7 +123,8 @@ void CDomainRightPage::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void CDomainRightPage::paintEvent(QPaintEvent*) {
+void CDomainRightPage::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     PaintCaptionBand(painter, QRect(0, 0, width(), kCaptionHeight), *this);

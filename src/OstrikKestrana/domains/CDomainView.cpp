@@ -15,7 +15,8 @@
 namespace ok::console {
 
 CDomainView::CDomainView(const ConsoleServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_activeDomain(&ActiveDomainName) {
+    : QWidget(parent), m_services(services), m_activeDomain(&ActiveDomainName)
+{
     setObjectName(QStringLiteral("domainView"));
     m_wndSplitter = new CSSplitter(this);
     m_wndLeftPage = new CDomainLeftPage(services, m_wndSplitter);
@@ -28,7 +29,8 @@ CDomainView::CDomainView(const ConsoleServices& services, QWidget* parent)
     SetActiveDomainSource(&ActiveDomainName);
 }
 
-void CDomainView::SetActiveDomainSource(std::function<QString()> source) {
+void CDomainView::SetActiveDomainSource(std::function<QString()> source)
+{
     m_activeDomain = std::move(source);
     auto relay = [this] { return ActiveDomain(); };
     m_wndRightPage->SetActiveDomainSource(relay);
@@ -39,7 +41,8 @@ void CDomainView::SetActiveDomainSource(std::function<QString()> source) {
 
 void CDomainView::RefreshDashboard(const QString& domain) { m_wndRightPage->RefreshDashboard(domain); }
 
-void CDomainView::OnDomainTabActivated(const QString& label) {
+void CDomainView::OnDomainTabActivated(const QString& label)
+{
     if (label.isEmpty()) return;
     const DomainAccountResult test = TestDomainAccount(Accounts(m_services), m_services.dataRoot, label);
     if (!test.ok) {
@@ -50,12 +53,14 @@ void CDomainView::OnDomainTabActivated(const QString& label) {
     RefreshDashboard(label);
 }
 
-void CDomainView::resizeEvent(QResizeEvent* event) {
+void CDomainView::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     m_wndSplitter->setGeometry(0, 0, event->size().width(), event->size().height());
 }
 
-void CDomainView::wheelEvent(QWheelEvent* event) {
+void CDomainView::wheelEvent(QWheelEvent* event)
+{
     // A wheel turn that reached the view from elsewhere (the navigation pane)
     // scrolls the settings page shown; it is handled here once and stops.
     if (m_bInMouseWheel) {

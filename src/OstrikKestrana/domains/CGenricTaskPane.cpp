@@ -18,7 +18,8 @@ const QColor kEntryColour(17, 85, 204);
 
 }  // namespace
 
-CGenricTaskPane::CGenricTaskPane(QWidget* parent) : QWidget(parent) {
+CGenricTaskPane::CGenricTaskPane(QWidget* parent) : QWidget(parent)
+{
     setObjectName(QStringLiteral("taskPane"));
     setMouseTracking(true);
     for (const NavigationGroup& group : NavigationGroups()) {
@@ -30,20 +31,23 @@ CGenricTaskPane::CGenricTaskPane(QWidget* parent) : QWidget(parent) {
     Layout();
 }
 
-QFont CGenricTaskPane::EntryFont(bool underline) {
+QFont CGenricTaskPane::EntryFont(bool underline)
+{
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(14);
     font.setUnderline(underline);
     return font;
 }
 
-int CGenricTaskPane::HotWidth(const QString& text) {
+int CGenricTaskPane::HotWidth(const QString& text)
+{
     if (text.isEmpty()) return 36;
     const QFontMetrics metrics(EntryFont());
     return metrics.horizontalAdvance(text) + metrics.averageCharWidth() + 36;
 }
 
-void CGenricTaskPane::Layout() {
+void CGenricTaskPane::Layout()
+{
     int y = kCaptionHeight + kGroupGap;
     std::size_t row = 0;
     const auto& groups = NavigationGroups();
@@ -65,12 +69,14 @@ void CGenricTaskPane::Layout() {
 QSize CGenricTaskPane::sizeHint() const { return {200, m_contentHeight}; }
 QSize CGenricTaskPane::minimumSizeHint() const { return {10, 10}; }
 
-void CGenricTaskPane::resizeEvent(QResizeEvent* event) {
+void CGenricTaskPane::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     Layout();
 }
 
-int CGenricTaskPane::RowAt(const QPoint& point) const {
+int CGenricTaskPane::RowAt(const QPoint& point) const
+{
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
         if (row.command == 0 || !row.rect.contains(point)) continue;  // blank rows are never hit
@@ -81,12 +87,14 @@ int CGenricTaskPane::RowAt(const QPoint& point) const {
     return -1;
 }
 
-int CGenricTaskPane::CommandAt(const QPoint& point) const {
+int CGenricTaskPane::CommandAt(const QPoint& point) const
+{
     const int row = RowAt(point);
     return row < 0 ? 0 : m_rows[static_cast<std::size_t>(row)].command;
 }
 
-QRect CGenricTaskPane::EntryRect(int command) const {
+QRect CGenricTaskPane::EntryRect(int command) const
+{
     for (const Row& row : m_rows) {
         if (row.command == command && command != 0) return row.rect;
     }
@@ -95,7 +103,8 @@ QRect CGenricTaskPane::EntryRect(int command) const {
 
 int CGenricTaskPane::HotCommand() const { return m_hot < 0 ? 0 : m_rows[static_cast<std::size_t>(m_hot)].command; }
 
-void CGenricTaskPane::SetHot(int row) {
+void CGenricTaskPane::SetHot(int row)
+{
     if (row == m_hot) return;
     m_hot = row;
     setCursor(row < 0 ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -104,31 +113,36 @@ void CGenricTaskPane::SetHot(int row) {
 
 void CGenricTaskPane::mouseMoveEvent(QMouseEvent* event) { SetHot(RowAt(event->position().toPoint())); }
 
-void CGenricTaskPane::mousePressEvent(QMouseEvent* event) {
+void CGenricTaskPane::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton) return;
     SetHot(RowAt(event->position().toPoint()));
     m_pressed = m_hot;
 }
 
-void CGenricTaskPane::mouseReleaseEvent(QMouseEvent* event) {
+void CGenricTaskPane::mouseReleaseEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton) return;
     const int row = RowAt(event->position().toPoint());
     const bool click = row >= 0 && row == m_pressed;
     m_pressed = -1;
     if (click) {
         const int command = m_rows[static_cast<std::size_t>(row)].command;
-        QMetaObject::invokeMethod(this, [this, command] { emit commandChosen(command); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, command] { emit commandChosen(command); }, Qt::QueuedConnection);
     }
 }
 
-void CGenricTaskPane::leaveEvent(QEvent* event) {
+void CGenricTaskPane::leaveEvent(QEvent* event)
+{
     QWidget::leaveEvent(event);
     SetHot(-1);
 }
 
 void CGenricTaskPane::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
-void CGenricTaskPane::paintEvent(QPaintEvent*) {
+void CGenricTaskPane::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), QColor(233, 238, 246));
 

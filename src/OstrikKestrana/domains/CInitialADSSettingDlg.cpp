@@ -16,13 +16,15 @@
 namespace ok::console {
 namespace {
 
-QLabel* MakeLabel(const QString& text, const QString& name, QWidget* parent) {
+QLabel* MakeLabel(const QString& text, const QString& name, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
 }
 
-QLineEdit* MakeEdit(const QString& name, QWidget* parent) {
+QLineEdit* MakeEdit(const QString& name, QWidget* parent)
+{
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
@@ -31,7 +33,8 @@ QLineEdit* MakeEdit(const QString& name, QWidget* parent) {
 }  // namespace
 
 CInitialADSSettingDlg::CInitialADSSettingDlg(const ConsoleServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services) {
+    : QWidget(parent), m_services(services)
+{
     setObjectName(QStringLiteral("firstRunPage"));
     m_picture = MakeLabel(QString(), QStringLiteral("picture"), this);
     m_picture->setPixmap(DomainPixmap(DomainPicture::DomainLarge));
@@ -80,19 +83,22 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(const ConsoleServices& services, QW
 
 CInitialADSSettingDlg::~CInitialADSSettingDlg() { ForgetPassword(); }
 
-void CInitialADSSettingDlg::ForgetPassword() {
+void CInitialADSSettingDlg::ForgetPassword()
+{
     m_strPassword.fill(QLatin1Char('\0'));
     m_strPassword.clear();
 }
 
-void CInitialADSSettingDlg::PlaceHelpLink() {
+void CInitialADSSettingDlg::PlaceHelpLink()
+{
     // 210 pixels left of the right edge, 190 wide; a link text that needs
     // more room grows to the left, so it always ends 20 pixels from the edge.
     const int linkWidth = std::max(190, m_lnkHelp->sizeHint().width());
     m_lnkHelp->setGeometry(width() - 20 - linkWidth, 30, linkWidth, 20);
 }
 
-bool CInitialADSSettingDlg::event(QEvent* event) {
+bool CInitialADSSettingDlg::event(QEvent* event)
+{
     if (event->type() == LinkClickedEvent::kType) {
         if (static_cast<LinkClickedEvent*>(event)->ControlId() == kHelpLinkId) {
             m_services.help->ShowHelp(kHelpTopicAddDomain);
@@ -102,7 +108,8 @@ bool CInitialADSSettingDlg::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void CInitialADSSettingDlg::OnConfigure() {
+void CInitialADSSettingDlg::OnConfigure()
+{
     if (m_pView == nullptr) return;
     const ConnectionFields fields =
         TrimConnectionFields(m_editDomain->text(), m_editUser->text(), m_editPassword->text());
@@ -134,7 +141,8 @@ void CInitialADSSettingDlg::OnConfigure() {
     update();
 }
 
-void CInitialADSSettingDlg::ResetPage() {
+void CInitialADSSettingDlg::ResetPage()
+{
     PlaceHelpLink();
     m_editDomain->clear();
     m_editUser->clear();
@@ -142,7 +150,8 @@ void CInitialADSSettingDlg::ResetPage() {
     update();
 }
 
-void CInitialADSSettingDlg::resizeEvent(QResizeEvent* event) {
+void CInitialADSSettingDlg::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     const int cx = event->size().width();
     const int x = cx / 4;
@@ -153,9 +162,8 @@ void CInitialADSSettingDlg::resizeEvent(QResizeEvent* event) {
     m_picture->setGeometry(x, 50, 40, 36);
     m_title->setGeometry(x + 50, 50, widthFor(m_title, 400), 30);
     m_subtitle->setGeometry(x, 200, widthFor(m_subtitle, 400), 20);
-    const int labelWidth =
-        std::max({112, m_labelDomain->sizeHint().width(), m_labelUser->sizeHint().width(),
-                  m_labelPassword->sizeHint().width()});
+    const int labelWidth = std::max(
+        {112, m_labelDomain->sizeHint().width(), m_labelUser->sizeHint().width(), m_labelPassword->sizeHint().width()});
     const int editLeft = std::max(x + 220, x + 100 + labelWidth + 8);
     m_upperLine->setGeometry(x, 225, std::max(x + 300, editLeft + 225 - x + 20), 2);
     m_lowerLine->setGeometry(x, 430, m_upperLine->width(), 2);
@@ -169,7 +177,8 @@ void CInitialADSSettingDlg::resizeEvent(QResizeEvent* event) {
     m_btnConfigure->setGeometry(x + 260, 440, 80, 25);
 }
 
-void CInitialADSSettingDlg::paintEvent(QPaintEvent*) {
+void CInitialADSSettingDlg::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     const QRect band(0, 0, width(), 24);
@@ -185,7 +194,8 @@ void CInitialADSSettingDlg::paintEvent(QPaintEvent*) {
                      QStringLiteral("Add Domain Information"));
 }
 
-void CInitialADSSettingDlg::keyPressEvent(QKeyEvent* event) {
+void CInitialADSSettingDlg::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Escape) {
         event->accept();  // the page never closes
         return;
@@ -198,7 +208,8 @@ void CInitialADSSettingDlg::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void CInitialADSSettingDlg::wheelEvent(QWheelEvent* event) {
+void CInitialADSSettingDlg::wheelEvent(QWheelEvent* event)
+{
     event->accept();  // nothing to scroll
 }
 

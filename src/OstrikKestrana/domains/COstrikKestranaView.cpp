@@ -19,14 +19,16 @@
 namespace ok::console {
 namespace {
 
-void Wipe(QString& secret) {
+void Wipe(QString& secret)
+{
     secret.fill(QLatin1Char('\0'));
     secret.clear();
 }
 
 }  // namespace
 
-QList<DomainListEntry> LoadDomainList(const QString& dataRoot) {
+QList<DomainListEntry> LoadDomainList(const QString& dataRoot)
+{
     QList<DomainListEntry> list;
     const QString info = InfoFolderPath(dataRoot);
     for (const QString& folder : ListEntriesSorted(info, EntryKind::Folders)) {
@@ -34,15 +36,16 @@ QList<DomainListEntry> LoadDomainList(const QString& dataRoot) {
             ReadAdsSettingFile(AdsSettingFilePath(JoinPath(info, folder)));
         if (!settings) continue;  // an unreadable domain gets no tab
         Wipe(settings->password);
-        const QString name = settings->domain.compare(folder, Qt::CaseInsensitive) == 0 ? settings->domain
-                                                                                         : folder.toUpper();
+        const QString name =
+            settings->domain.compare(folder, Qt::CaseInsensitive) == 0 ? settings->domain : folder.toUpper();
         list.append({folder, name});
     }
     return list;
 }
 
 COstrikKestranaView::COstrikKestranaView(const ConsoleServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services) {
+    : QWidget(parent), m_services(services)
+{
     setObjectName(QStringLiteral("mainView"));
     m_wndDomainTabs = new COstrikTabCtrl(this);
     m_wndDomainTabs->hide();
@@ -56,29 +59,34 @@ COstrikKestranaView::COstrikKestranaView(const ConsoleServices& services, QWidge
     if (m_nTabCount == 0) m_dlgFirstRun->findChild<QWidget*>(QStringLiteral("buttonConfigure"))->setFocus();
 }
 
-COstrikKestranaView::~COstrikKestranaView() {
+COstrikKestranaView::~COstrikKestranaView()
+{
     StopDomainWorkers(QString());
     ForgetAccount();
 }
 
-CDomainView* COstrikKestranaView::DomainViewAt(int index) const {
+CDomainView* COstrikKestranaView::DomainViewAt(int index) const
+{
     return qobject_cast<CDomainView*>(m_wndDomainTabs->GetTabWnd(index));
 }
 
-void COstrikKestranaView::ShowFirstRunPage(bool show) {
+void COstrikKestranaView::ShowFirstRunPage(bool show)
+{
     m_dlgFirstRun->setVisible(show);
     m_wndDomainTabs->setVisible(!show);
     if (show) m_dlgFirstRun->raise();
 }
 
-void COstrikKestranaView::AddDomainTab(const QString& name) {
+void COstrikKestranaView::AddDomainTab(const QString& name)
+{
     m_dlgFirstRun->hide();
     CreateDomainTabWindow(TabLabelForDomain(name));
     m_wndDomainTabs->show();
     update();
 }
 
-bool COstrikKestranaView::CreateDomainTabWindow(const QString& label) {
+bool COstrikKestranaView::CreateDomainTabWindow(const QString& label)
+{
     auto* view = new CDomainView(m_services, m_wndDomainTabs);
     view->setObjectName(QStringLiteral("domainView%1").arg(0xE900 + m_wndDomainTabs->GetTabsNum()));
     m_wndDomainTabs->m_clrInactiveTab = COstrikTabCtrl::kLightOrange;
@@ -94,7 +102,8 @@ bool COstrikKestranaView::CreateDomainTabWindow(const QString& label) {
 }
 
 bool COstrikKestranaView::CreateDomainTree(const QString& domain, const QString& user, const QString& password,
-                                           const QString& server) {
+                                           const QString& server)
+{
     DomainConnectionSettings account{domain, user, password, server};
     const CreateDomainOutcome outcome = CreateDomainSettingsTree(m_services.dataRoot, account);
     Wipe(account.password);
@@ -104,14 +113,16 @@ bool COstrikKestranaView::CreateDomainTree(const QString& domain, const QString&
     return false;
 }
 
-void COstrikKestranaView::ForgetAccount() {
+void COstrikKestranaView::ForgetAccount()
+{
     Wipe(m_strPassword);
     m_strDomain.clear();
     m_strUserName.clear();
     m_strServer.clear();
 }
 
-void COstrikKestranaView::OnAddDomain() {
+void COstrikKestranaView::OnAddDomain()
+{
     // The first domain is always added on the first-run page.
     if (m_wndDomainTabs->GetActiveTab() < 0) return;
     CDomainADSSettings dialog(m_services, window(), CDomainADSSettings::kModeAdd);
@@ -134,7 +145,8 @@ void COstrikKestranaView::OnAddDomain() {
     update();
 }
 
-void COstrikKestranaView::OnConfigureFirstDomain() {
+void COstrikKestranaView::OnConfigureFirstDomain()
+{
     m_strDomain = m_dlgFirstRun->m_strDomain;
     m_strUserName = m_dlgFirstRun->m_strUserName;
     m_strPassword = m_dlgFirstRun->m_strPassword;
@@ -160,7 +172,8 @@ void COstrikKestranaView::OnConfigureFirstDomain() {
     ForgetAccount();
 }
 
-void COstrikKestranaView::OnRemoveDomainTab(int index) {
+void COstrikKestranaView::OnRemoveDomainTab(int index)
+{
     if (QWidget* window = m_wndDomainTabs->RemoveTab(index)) {
         if (auto* view = qobject_cast<CDomainView*>(window)) view->RightPage()->StopWorkers();
         window->hide();
@@ -179,7 +192,8 @@ void COstrikKestranaView::OnRemoveDomainTab(int index) {
     update();
 }
 
-void COstrikKestranaView::StopDomainWorkers(const QString& domain) {
+void COstrikKestranaView::StopDomainWorkers(const QString& domain)
+{
     const QString wanted = domain.trimmed();
     for (int i = 0; i < m_wndDomainTabs->GetTabsNum(); ++i) {
         if (!wanted.isEmpty() && m_wndDomainTabs->GetTabLabel(i).trimmed().compare(wanted, Qt::CaseInsensitive) != 0) {
@@ -189,7 +203,8 @@ void COstrikKestranaView::StopDomainWorkers(const QString& domain) {
     }
 }
 
-void COstrikKestranaView::resizeEvent(QResizeEvent* event) {
+void COstrikKestranaView::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     const QSize size = event->size();
     m_wndDomainTabs->setGeometry(0, 0, size.width(), size.height() + 1);

@@ -57,8 +57,7 @@ private:
     void AddDomainTab(const QString& name);
     bool CreateDomainTabWindow(const QString& label);
     // Creates the tree of a tested account; false after a message.
-    bool CreateDomainTree(const QString& domain, const QString& user, const QString& password,
-                          const QString& server);
+    bool CreateDomainTree(const QString& domain, const QString& user, const QString& password, const QString& server);
     void ShowFirstRunPage(bool show);
     void ForgetAccount();
 

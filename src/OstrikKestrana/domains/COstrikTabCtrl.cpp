@@ -13,7 +13,8 @@ namespace ok::console {
 
 const QColor COstrikTabCtrl::kLightOrange(255, 220, 120);
 
-DomainTabBar::DomainTabBar(COstrikTabCtrl& owner) : QTabBar(&owner), m_owner(owner) {
+DomainTabBar::DomainTabBar(COstrikTabCtrl& owner) : QTabBar(&owner), m_owner(owner)
+{
     setObjectName(QStringLiteral("domainTabBar"));
     setDrawBase(true);
     setExpanding(false);
@@ -21,14 +22,16 @@ DomainTabBar::DomainTabBar(COstrikTabCtrl& owner) : QTabBar(&owner), m_owner(own
     setIconSize(QSize(16, 16));
 }
 
-QSize DomainTabBar::tabSizeHint(int index) const {
+QSize DomainTabBar::tabSizeHint(int index) const
+{
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     return {6 + 16 + 6 + metrics.horizontalAdvance(tabText(index)) + 6, std::max(24, metrics.height() + 10)};
 }
 
-void DomainTabBar::paintEvent(QPaintEvent*) {
+void DomainTabBar::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     const QColor frame = palette().color(QPalette::Dark);
     painter.setPen(frame);
@@ -56,14 +59,16 @@ void DomainTabBar::paintEvent(QPaintEvent*) {
     }
 }
 
-void DomainTabBar::mousePressEvent(QMouseEvent* event) {
+void DomainTabBar::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton) return;
     const int index = tabAt(event->position().toPoint());
     if (index >= 0 && index != currentIndex()) m_owner.SetActiveTab(index);
     event->accept();
 }
 
-void DomainTabBar::mouseReleaseEvent(QMouseEvent* event) {
+void DomainTabBar::mouseReleaseEvent(QMouseEvent* event)
+{
     // After a click the page of the (possibly new) active tab has the focus.
     if (event->button() == Qt::LeftButton) m_owner.ClickActiveTabWindow();
     event->accept();
@@ -73,7 +78,8 @@ void DomainTabBar::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); 
 void DomainTabBar::wheelEvent(QWheelEvent* event) { event->ignore(); }
 void DomainTabBar::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 
-COstrikTabCtrl::COstrikTabCtrl(QWidget* parent) : QWidget(parent) {
+COstrikTabCtrl::COstrikTabCtrl(QWidget* parent) : QWidget(parent)
+{
     setObjectName(QStringLiteral("domainTabs"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,17 +93,20 @@ COstrikTabCtrl::COstrikTabCtrl(QWidget* parent) : QWidget(parent) {
 
 int COstrikTabCtrl::GetActiveTab() const { return m_bar->currentIndex(); }
 
-QString COstrikTabCtrl::GetTabLabel(int index) const {
+QString COstrikTabCtrl::GetTabLabel(int index) const
+{
     return index >= 0 && index < m_bar->count() ? m_bar->tabText(index) : QString();
 }
 
 int COstrikTabCtrl::GetTabsNum() const { return m_bar->count(); }
 
-QWidget* COstrikTabCtrl::GetTabWnd(int index) const {
+QWidget* COstrikTabCtrl::GetTabWnd(int index) const
+{
     return index >= 0 && index < m_stack->count() ? m_stack->widget(index) : nullptr;
 }
 
-void COstrikTabCtrl::AddTab(QWidget* window, const QString& label) {
+void COstrikTabCtrl::AddTab(QWidget* window, const QString& label)
+{
     m_colours.push_back(m_clrInactiveTab);
     m_stack->addWidget(window);
     const QSignalBlocker quiet(m_bar);
@@ -106,7 +115,8 @@ void COstrikTabCtrl::AddTab(QWidget* window, const QString& label) {
     m_bar->update();
 }
 
-bool COstrikTabCtrl::SetActiveTab(int index) {
+bool COstrikTabCtrl::SetActiveTab(int index)
+{
     if (index < 0 || index >= m_bar->count()) return false;
     if (m_nColouredTab == -1) {
         SetTabBkColor(index, m_clrActiveTab);
@@ -125,14 +135,15 @@ bool COstrikTabCtrl::SetActiveTab(int index) {
     m_stack->setCurrentIndex(index);
     if (auto* view = qobject_cast<CDomainView*>(m_stack->widget(index))) {
         // Told after the change was handled.
-        QMetaObject::invokeMethod(view, [view, label = GetTabLabel(index)] { view->OnDomainTabActivated(label); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            view, [view, label = GetTabLabel(index)] { view->OnDomainTabActivated(label); }, Qt::QueuedConnection);
     }
     m_bar->update();
     return true;
 }
 
-QWidget* COstrikTabCtrl::RemoveTab(int index) {
+QWidget* COstrikTabCtrl::RemoveTab(int index)
+{
     if (index < 0 || index >= m_bar->count()) return nullptr;
     const bool wasActive = index == m_bar->currentIndex();
     QWidget* window = m_stack->widget(index);
@@ -152,19 +163,22 @@ QWidget* COstrikTabCtrl::RemoveTab(int index) {
     return window;
 }
 
-void COstrikTabCtrl::ClickActiveTabWindow() {
+void COstrikTabCtrl::ClickActiveTabWindow()
+{
     QWidget* window = GetActiveWnd();
     if (window == nullptr) return;
     window->setFocus(Qt::MouseFocusReason);
 }
 
-void COstrikTabCtrl::SetTabBkColor(int index, const QColor& colour) {
+void COstrikTabCtrl::SetTabBkColor(int index, const QColor& colour)
+{
     if (index < 0 || index >= static_cast<int>(m_colours.size())) return;
     m_colours[static_cast<std::size_t>(index)] = colour;
     m_bar->update();
 }
 
-QColor COstrikTabCtrl::GetTabBkColor(int index) const {
+QColor COstrikTabCtrl::GetTabBkColor(int index) const
+{
     if (index < 0 || index >= static_cast<int>(m_colours.size())) return Qt::white;
     return m_colours[static_cast<std::size_t>(index)];
 }

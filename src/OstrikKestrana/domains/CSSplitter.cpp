@@ -8,7 +8,8 @@
 
 namespace ok::console {
 
-CSSplitter::CSSplitter(QWidget* parent) : QWidget(parent) {
+CSSplitter::CSSplitter(QWidget* parent) : QWidget(parent)
+{
     setObjectName(QStringLiteral("splitter"));
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
@@ -21,14 +22,16 @@ CSSplitter::CSSplitter(QWidget* parent) : QWidget(parent) {
     m_tracker->hide();
 }
 
-CSSplitter::~CSSplitter() {
+CSSplitter::~CSSplitter()
+{
     if (!m_rcLeftPane.isEmpty()) {
         WriteRegistryString(RegistryRoot::CurrentUser, SplitterProfileKey(), SplitterProfileValue(),
                             QString::number(m_rcLeftPane.width()));
     }
 }
 
-bool CSSplitter::CreateVertical(QWidget* left, QWidget* right) {
+bool CSSplitter::CreateVertical(QWidget* left, QWidget* right)
+{
     left->setParent(this);
     right->setParent(this);
     left->show();
@@ -41,7 +44,8 @@ bool CSSplitter::CreateVertical(QWidget* left, QWidget* right) {
     return true;
 }
 
-void CSSplitter::LayoutAt(int p) {
+void CSSplitter::LayoutAt(int p)
+{
     const int h = height();
     m_rcBar = QRect(QPoint(p - 5, 0), QPoint(p + 5 - 1, h - 1));
     if (m_pLeftPane) {
@@ -55,7 +59,8 @@ void CSSplitter::LayoutAt(int p) {
     }
 }
 
-void CSSplitter::resizeEvent(QResizeEvent* event) {
+void CSSplitter::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     if (!m_bVertical) return;
     const int p = m_nLeftPaneWidth + 2;
@@ -64,7 +69,8 @@ void CSSplitter::resizeEvent(QResizeEvent* event) {
 
 QRect CSSplitter::TrackerRect() const { return m_bDragging ? m_tracker->geometry() : QRect(); }
 
-void CSSplitter::mousePressEvent(QMouseEvent* event) {
+void CSSplitter::mousePressEvent(QMouseEvent* event)
+{
     const QPoint point = event->position().toPoint();
     if (m_bVertical && event->button() == Qt::LeftButton && m_rcBar.contains(point)) {
         m_bDragging = true;
@@ -80,7 +86,8 @@ void CSSplitter::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void CSSplitter::mouseMoveEvent(QMouseEvent* event) {
+void CSSplitter::mouseMoveEvent(QMouseEvent* event)
+{
     const QPoint point = event->position().toPoint();
     if (m_bVertical && m_rcBar.contains(point)) {
         setCursor(Qt::SizeHorCursor);
@@ -97,7 +104,8 @@ void CSSplitter::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
-void CSSplitter::mouseReleaseEvent(QMouseEvent* event) {
+void CSSplitter::mouseReleaseEvent(QMouseEvent* event)
+{
     if (m_bVertical && m_bDragging && event->button() == Qt::LeftButton) {
         const int x = SplitterReleasePosition(event->position().toPoint().x(), width(), m_limits);
         m_tracker->hide();
@@ -110,14 +118,16 @@ void CSSplitter::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void CSSplitter::EndDrag() {
+void CSSplitter::EndDrag()
+{
     m_tracker->hide();
     m_bDragging = false;
     unsetCursor();
     if (m_prevFocus) m_prevFocus->setFocus(Qt::OtherFocusReason);
 }
 
-void CSSplitter::keyPressEvent(QKeyEvent* event) {
+void CSSplitter::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Escape && m_bDragging) {
         EndDrag();
         event->accept();

@@ -2,11 +2,13 @@
 
 namespace ok::console {
 
-ConnectionFields TrimConnectionFields(const QString& domain, const QString& user, const QString& password) {
+ConnectionFields TrimConnectionFields(const QString& domain, const QString& user, const QString& password)
+{
     return {domain.trimmed(), user.trimmed(), password};
 }
 
-ConnectionFieldError CheckConnectionFields(const ConnectionFields& fields) {
+ConnectionFieldError CheckConnectionFields(const ConnectionFields& fields)
+{
     if (fields.domain.isEmpty()) return ConnectionFieldError::EmptyDomain;
     if (fields.user.isEmpty()) return ConnectionFieldError::EmptyUser;
     if (!fields.user.contains(QLatin1Char('@')) && !fields.user.contains(QLatin1Char('\\'))) {
@@ -16,22 +18,25 @@ ConnectionFieldError CheckConnectionFields(const ConnectionFields& fields) {
     return ConnectionFieldError::None;
 }
 
-QString ConnectionFieldMessage(ConnectionFieldError error) {
+QString ConnectionFieldMessage(ConnectionFieldError error)
+{
     switch (error) {
-    case ConnectionFieldError::None: return {};
-    case ConnectionFieldError::EmptyDomain: return QStringLiteral("Please enter domain name.");
-    case ConnectionFieldError::EmptyUser: return QStringLiteral("Please enter user name.");
-    case ConnectionFieldError::UserFormat:
-        return QStringLiteral("Please enter user name in given format.\n(SALES\\administrator or "
-                              "administrator@sales.example.com)");
-    case ConnectionFieldError::EmptyPassword: return QStringLiteral("Please enter password.");
+        case ConnectionFieldError::None: return {};
+        case ConnectionFieldError::EmptyDomain: return QStringLiteral("Please enter domain name.");
+        case ConnectionFieldError::EmptyUser: return QStringLiteral("Please enter user name.");
+        case ConnectionFieldError::UserFormat:
+            return QStringLiteral(
+                "Please enter user name in given format.\n(SALES\\administrator or "
+                "administrator@sales.example.com)");
+        case ConnectionFieldError::EmptyPassword: return QStringLiteral("Please enter password.");
     }
     return {};
 }
 
 QString UserNameFormsHint() { return QStringLiteral("e.g. SALES\\administrator or administrator@sales.example.com"); }
 
-QString ConnectionFailureMessage(const QString& domain, const QString& errorText) {
+QString ConnectionFailureMessage(const QString& domain, const QString& errorText)
+{
     return QLatin1Char('"') + domain + QLatin1Char('"') + errorText;
 }
 

@@ -7,8 +7,8 @@
 
 namespace ok::console {
 
-DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString& dataRoot,
-                                      const QString& activeDomain) {
+DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString& dataRoot, const QString& activeDomain)
+{
     DomainAccountResult result;
     const QString name = activeDomain.trimmed();
     result.domain = name;

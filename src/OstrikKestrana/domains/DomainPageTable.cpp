@@ -10,7 +10,8 @@
 
 namespace ok::console {
 
-const std::vector<DomainPageEntry>& DomainPageTable() {
+const std::vector<DomainPageEntry>& DomainPageTable()
+{
     static const std::vector<DomainPageEntry> table = {
         {314, kPageDashboard, "pageDashboard", "Dashboard", DomainPicture::Dashboard, PageLoad::None,
          PageOf<CDomainDashboard>()},
@@ -31,8 +32,8 @@ const std::vector<DomainPageEntry>& DomainPageTable() {
          DomainPicture::Report, PageLoad::None, PageOf<CPasswordChangeAtNextLogon>()},
         {334, kPageExpired, "pageAllExpired", "Users with Expired Password", DomainPicture::Report, PageLoad::None,
          PageOf<CAllExpiredReport>()},
-        {335, kPageLogonFailures, "pageBadPassLogon", "Recent Logon Failures", DomainPicture::Report,
-         PageLoad::None, PageOf<CBadPassLogedOnUsersReport>()},
+        {335, kPageLogonFailures, "pageBadPassLogon", "Recent Logon Failures", DomainPicture::Report, PageLoad::None,
+         PageOf<CBadPassLogedOnUsersReport>()},
         {336, kPagePasswordChanged, "pagePasswordChanged", "Password Change Reports", DomainPicture::Report,
          PageLoad::None, PageOf<CPasswordChangedUsersReport>()},
     };

@@ -34,10 +34,10 @@ enum class PageLoad {
 };
 
 struct DomainPageEntry {
-    int templateId;       // the page's dialog template number (its identity)
-    int index;            // the page index of ShowPage; kNoPage for the placeholder
+    int templateId;  // the page's dialog template number (its identity)
+    int index;       // the page index of ShowPage; kNoPage for the placeholder
     QString objectName;
-    QString caption;      // as the caption band draws it
+    QString caption;  // as the caption band draws it
     DomainPicture icon;
     PageLoad load;
     PageType type;

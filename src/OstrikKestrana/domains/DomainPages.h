@@ -45,24 +45,25 @@ struct PageType {
 };
 
 template <typename Page>
-PageType PageOf() {
+PageType PageOf()
+{
     PageType type;
     type.create = [](const ConsoleServices& services, QWidget* container) -> QWidget* {
         return new Page(services, container);
     };
-    if constexpr (requires(Page& p, const QString& s) { p.SetDomain(s); }) {
+    if constexpr (requires(Page & p, const QString& s) { p.SetDomain(s); }) {
         type.setDomain = [](QWidget* page, const QString& domain) { static_cast<Page*>(page)->SetDomain(domain); };
     }
-    if constexpr (requires(Page& p, const QString& s) { p.Load(s); }) {
+    if constexpr (requires(Page & p, const QString& s) { p.Load(s); }) {
         type.load = [](QWidget* page, const QString& domain) { static_cast<Page*>(page)->Load(domain); };
     }
-    if constexpr (requires(Page& p, int delta) { p.OnMouseWheel(delta); }) {
+    if constexpr (requires(Page & p, int delta) { p.OnMouseWheel(delta); }) {
         type.wheel = [](QWidget* page, int delta) { static_cast<Page*>(page)->OnMouseWheel(delta); };
     }
-    if constexpr (requires(Page& p) { p.StopWorkers(); }) {
+    if constexpr (requires(Page & p) { p.StopWorkers(); }) {
         type.stopWorkers = [](QWidget* page) { static_cast<Page*>(page)->StopWorkers(); };
     }
-    if constexpr (requires(Page& p) {
+    if constexpr (requires(Page & p) {
                       p.LoadDomainSettings();
                       p.EnterPageMode();
                   }) {

@@ -9,12 +9,14 @@ NavigationGroup::Entry Blank() { return {QString(), 0, kNoPage, std::nullopt}; }
 
 }  // namespace
 
-const QString& NavigationPaneCaption() {
+const QString& NavigationPaneCaption()
+{
     static const QString caption = QStringLiteral("Reports and Settings");
     return caption;
 }
 
-const std::vector<NavigationGroup>& NavigationGroups() {
+const std::vector<NavigationGroup>& NavigationGroups()
+{
     static const std::vector<NavigationGroup> groups = {
         {QStringLiteral("Reports"),
          {Blank(),
@@ -51,7 +53,8 @@ const std::vector<NavigationGroup>& NavigationGroups() {
     return groups;
 }
 
-std::optional<int> PageOfCommand(int command) {
+std::optional<int> PageOfCommand(int command)
+{
     if (command == 0) return std::nullopt;
     for (const NavigationGroup& group : NavigationGroups()) {
         for (const NavigationGroup::Entry& entry : group.entries) {

@@ -29,9 +29,9 @@ inline constexpr int ID_NAV_CHANGE_AT_NEXT_LOGON = 666;
 struct NavigationGroup {
     QString caption;
     struct Entry {
-        QString text;         // empty for a blank row
-        int command;          // 0 for a blank row
-        int page;             // the page shown when the account test passes
+        QString text;  // empty for a blank row
+        int command;   // 0 for a blank row
+        int page;      // the page shown when the account test passes
         std::optional<DomainPicture> picture;
     };
     std::vector<Entry> entries;

@@ -4,7 +4,8 @@
 
 namespace ok::console {
 
-int WheelLineScroller::Scroll(QScrollBar* bar, int angleDelta) {
+int WheelLineScroller::Scroll(QScrollBar* bar, int angleDelta)
+{
     if (bar == nullptr || bar->minimum() == bar->maximum()) {
         m_pending = 0;
         return 0;

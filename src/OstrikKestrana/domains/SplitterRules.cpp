@@ -13,12 +13,14 @@ constexpr int kHalfBar = 2;  // the left pane ends this far left of the bar posi
 
 }  // namespace
 
-int ClampSplitPosition(int x, int clientWidth, const SplitterLimits& limits) {
+int ClampSplitPosition(int x, int clientWidth, const SplitterLimits& limits)
+{
     x = std::min(x, clientWidth - limits.minRight);
     return std::max(x, limits.minLeft);
 }
 
-int SplitterReleasePosition(int x, int clientWidth, const SplitterLimits& limits) {
+int SplitterReleasePosition(int x, int clientWidth, const SplitterLimits& limits)
+{
     if (x < kTrackFrom) x = kSnapTo;
     if (x > limits.maxPos) x = limits.maxPos;
     return ClampSplitPosition(x, clientWidth, limits);
@@ -26,7 +28,8 @@ int SplitterReleasePosition(int x, int clientWidth, const SplitterLimits& limits
 
 bool SplitterTracks(int x, const SplitterLimits& limits) { return x >= kTrackFrom && x <= limits.maxPos; }
 
-int InitialLeftWidth(const QString& stored) {
+int InitialLeftWidth(const QString& stored)
+{
     bool ok = false;
     const int width = stored.trimmed().toInt(&ok);
     if (!ok) return kInitialLeftWidth;

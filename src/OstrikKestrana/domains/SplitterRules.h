@@ -26,7 +26,7 @@ inline constexpr int kInitialLeftWidth = 325;
 int InitialLeftWidth(const QString& stored);
 
 // Where the width is kept between runs.
-QString SplitterProfileKey();  // ...\splt\init_v57355
+QString SplitterProfileKey();    // ...\splt\init_v57355
 QString SplitterProfileValue();  // "VertSplitPos"
 
 }  // namespace ok::console

@@ -30,10 +30,7 @@ mail::TlsMode FirstWayTls(bool ssl, bool login, int port)
 
 }  // namespace
 
-bool CChilyMailManager::IsTestMail() const
-{
-    return m_strBodyText == QLatin1String(kTestMailMarker);
-}
+bool CChilyMailManager::IsTestMail() const { return m_strBodyText == QLatin1String(kTestMailMarker); }
 
 QString CChilyMailManager::MailSubject() const
 {
@@ -43,8 +40,9 @@ QString CChilyMailManager::MailSubject() const
 
 QString CChilyMailManager::MailBody() const
 {
-    return IsTestMail() ? QStringLiteral("This is a test mail to check the connection with SMTP server.")
-                        : QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+    return IsTestMail()
+               ? QStringLiteral("This is a test mail to check the connection with SMTP server.")
+               : QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
 }
 
 int CChilyMailManager::SendMail()
@@ -62,8 +60,7 @@ int CChilyMailManager::SendMail()
     return -1;
 }
 
-bool CChilyMailManager::SendThroughCore(bool splitCc, bool login, bool tryWithoutStartTls,
-                                        QString* error)
+bool CChilyMailManager::SendThroughCore(bool splitCc, bool login, bool tryWithoutStartTls, QString* error)
 {
     mail::MailMessageSpec spec;
     spec.sender = m_strSender;

@@ -10,7 +10,8 @@
 namespace ok::console {
 
 CAnimation::CAnimation(const QString& programFolder, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
     setObjectName(QStringLiteral("CAnimation"));
     setModal(true);
     // 148 x 58 dialog units.
@@ -45,27 +46,32 @@ CAnimation::CAnimation(const QString& programFolder, QWidget* parent)
 
 bool CAnimation::HasAnimation() const { return m_movie != nullptr; }
 
-void CAnimation::Finish() {
+void CAnimation::Finish()
+{
     m_bFinishing = true;
     QDialog::done(QDialog::Accepted);
 }
 
-void CAnimation::done(int result) {
+void CAnimation::done(int result)
+{
     // Only Finish() ends the wait; every other way out (a default button,
     // Esc, a close request) is refused.
     if (m_bFinishing) QDialog::done(result);
 }
 
-void CAnimation::keyPressEvent(QKeyEvent* event) {
+void CAnimation::keyPressEvent(QKeyEvent* event)
+{
     // Enter, Esc, Alt, F1, Ctrl, F4 and every Alt combination do nothing.
     event->accept();
 }
 
-void CAnimation::closeEvent(QCloseEvent* event) {
+void CAnimation::closeEvent(QCloseEvent* event)
+{
     if (!m_bFinishing) event->ignore();
 }
 
-bool CAnimation::event(QEvent* event) {
+bool CAnimation::event(QEvent* event)
+{
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::WhatsThis ||
         event->type() == QEvent::ContextMenu) {
         event->accept();
@@ -74,13 +80,15 @@ bool CAnimation::event(QEvent* event) {
     return QDialog::event(event);
 }
 
-void CAnimation::showEvent(QShowEvent* event) {
+void CAnimation::showEvent(QShowEvent* event)
+{
     m_bFinishing = false;
     if (m_movie != nullptr) m_movie->start();
     QDialog::showEvent(event);
 }
 
-void CAnimation::hideEvent(QHideEvent* event) {
+void CAnimation::hideEvent(QHideEvent* event)
+{
     if (m_movie != nullptr) m_movie->stop();
     QDialog::hideEvent(event);
 }

@@ -34,7 +34,8 @@ namespace ok::console {
 
 namespace {
 
-void EnsureReportResources() {
+void EnsureReportResources()
+{
     static std::once_flag once;
     std::call_once(once, InitReportsQrc);
     EnsureKestranaResources();
@@ -61,7 +62,8 @@ struct UsersOfOneGeneration {
     ~UsersOfOneGeneration() { FreeDomainUsersList(&result); }
 };
 
-const ok::Clock& ClockOf(const ConsoleServices& services) {
+const ok::Clock& ClockOf(const ConsoleServices& services)
+{
     static const ok::SystemClock system;
     return services.clock != nullptr ? *services.clock : system;
 }
@@ -74,7 +76,8 @@ CReportPage::CReportPage(const ReportPageSpec& spec, const ConsoleServices& serv
       m_spec(spec),
       m_services(services),
       m_directory(directory != nullptr ? *directory : LiveReportDirectory()),
-      m_activeDomain(ActiveDomainName) {
+      m_activeDomain(ActiveDomainName)
+{
     setObjectName(QString::fromLatin1(spec.className));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -89,7 +92,8 @@ CReportPage::CReportPage(const ReportPageSpec& spec, const ConsoleServices& serv
 
 CReportPage::~CReportPage() = default;
 
-void CReportPage::BuildControls() {
+void CReportPage::BuildControls()
+{
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("content"));
     const int sx = m_spec.templateShiftX;
@@ -213,11 +217,13 @@ void CReportPage::BuildControls() {
     connect(m_hScroll, &QScrollBar::valueChanged, this, &CReportPage::OnHScroll);
 }
 
-int CReportPage::ClientHeight() const {
+int CReportPage::ClientHeight() const
+{
     return height() - (m_hScroll->isHidden() ? 0 : m_hScroll->sizeHint().height());
 }
 
-void CReportPage::resizeEvent(QResizeEvent* event) {
+void CReportPage::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
     const bool narrow = height() > 0 && width() < kNarrowWidth;
     if (narrow) {
@@ -234,7 +240,8 @@ void CReportPage::resizeEvent(QResizeEvent* event) {
     PlaceControls();
 }
 
-void CReportPage::PlaceControls() {
+void CReportPage::PlaceControls()
+{
     const int cw = width();
     const int ch = ClientHeight();
     m_content->setGeometry(-m_nScrollOffset, 0, std::max(cw, DuX(598)) + m_nScrollOffset, 200);
@@ -246,7 +253,8 @@ void CReportPage::PlaceControls() {
     }
 }
 
-void CReportPage::OnHScroll(int position) {
+void CReportPage::OnHScroll(int position)
+{
     // Two positions: at the right one the upper controls are moved left by
     // 350 pixels less the width of "Generate Report"; the grid and the links stay.
     const int span = std::max(0, 350 - m_btnGenerate->width());
@@ -260,7 +268,8 @@ void CReportPage::OnHScroll(int position) {
     PlaceControls();
 }
 
-void CReportPage::keyPressEvent(QKeyEvent* event) {
+void CReportPage::keyPressEvent(QKeyEvent* event)
+{
     // Enter and Esc never close or hide a page.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -269,7 +278,8 @@ void CReportPage::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-bool CReportPage::event(QEvent* event) {
+bool CReportPage::event(QEvent* event)
+{
     if (event->type() == LinkClickedEvent::kType) {
         OnLinkClicked(static_cast<LinkClickedEvent*>(event)->ControlId());
         return true;
@@ -277,19 +287,22 @@ bool CReportPage::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void CReportPage::ShowCustomDays(bool show) {
+void CReportPage::ShowCustomDays(bool show)
+{
     if (m_editCustomDays == nullptr) return;
     m_editCustomDays->setVisible(show);
     m_stcDaysLabel->setVisible(show);
 }
 
-void CReportPage::OnSelchangeDays() {
+void CReportPage::OnSelchangeDays()
+{
     ShowCustomDays(m_cmbDays != nullptr && m_cmbDays->currentIndex() == kCustomDaysIndex);
 }
 
 QString CReportPage::ActiveDomain() const { return m_activeDomain ? m_activeDomain().trimmed() : QString(); }
 
-void CReportPage::OnGenerateReport() {
+void CReportPage::OnGenerateReport()
+{
     if (m_spec.hasDays) {
         m_strOUs = m_editOUs->text();
         m_strDays = m_cmbDays->currentIndex() < 0 ? QString() : m_cmbDays->currentText();
@@ -352,7 +365,8 @@ void CReportPage::OnGenerateReport() {
     if (m_model->rowCount() == 0) m_services.messages->Plain(this, QStringLiteral("No Data Found."));
 }
 
-void CReportPage::UpdateDataToControls() {
+void CReportPage::UpdateDataToControls()
+{
     m_editOUs->setText(m_strOUs);
     if (m_spec.hasDays) {
         // The first item that begins with the day text; an empty text (no
@@ -371,7 +385,8 @@ void CReportPage::UpdateDataToControls() {
     update();
 }
 
-void CReportPage::OnLinkClicked(int controlId) {
+void CReportPage::OnLinkClicked(int controlId)
+{
     if (m_model->rowCount() == 0) {
         if (controlId == kSaveLinkId) {
             m_services.messages->Information(this, QStringLiteral("There is no data to save."));
@@ -386,7 +401,8 @@ void CReportPage::OnLinkClicked(int controlId) {
     setFocus();
 }
 
-ConsoleReportRequest CReportPage::MakeFileRequest(ReportFileUse use, ReportFileFormat format, const QString& path) {
+ConsoleReportRequest CReportPage::MakeFileRequest(ReportFileUse use, ReportFileFormat format, const QString& path)
+{
     // Read on the window thread, right before the worker starts.
     const QString domain = ActiveDomain();
     if (!domain.isEmpty()) m_strDomain = domain;
@@ -402,7 +418,8 @@ ConsoleReportRequest CReportPage::MakeFileRequest(ReportFileUse use, ReportFileF
     return request;
 }
 
-void CReportPage::OnSaveReport() {
+void CReportPage::OnSaveReport()
+{
     QFileDialog dialog(window(), QString());
     dialog.setObjectName(QStringLiteral("saveReportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -439,7 +456,8 @@ void CReportPage::OnSaveReport() {
     }
 }
 
-void CReportPage::OnSelectOUs() {
+void CReportPage::OnSelectOUs()
+{
     const QString current = m_strOUs;
     if (current == kAll) {
         m_arrOUNames.clear();
@@ -462,7 +480,8 @@ void CReportPage::OnSelectOUs() {
     UpdateDataToControls();
 }
 
-void CReportPage::OnScheduleReport() {
+void CReportPage::OnScheduleReport()
+{
     const QString domain = ActiveDomain();
     const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {
@@ -491,14 +510,17 @@ void CReportPage::OnScheduleReport() {
     }
 }
 
-void CReportPage::OnEmailReport() {
-    const std::optional<RecipientChoice> recipients = RunReportRecipientDialog(m_services, this, ActiveDomain(), m_spec.Title());
+void CReportPage::OnEmailReport()
+{
+    const std::optional<RecipientChoice> recipients =
+        RunReportRecipientDialog(m_services, this, ActiveDomain(), m_spec.Title());
     if (!recipients) return;
     m_strMailFormat = recipients->format;
     MailReport(recipients->subject, recipients->recipients);
 }
 
-void CReportPage::MailReport(const QString& subject, const QString& recipients) {
+void CReportPage::MailReport(const QString& subject, const QString& recipients)
+{
     m_strDomain = ActiveDomain();
     if (m_strDomain.isEmpty()) return;
     const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, m_strDomain));

@@ -8,12 +8,13 @@
 
 namespace ok::console {
 
-#define OK_REPORT_PAGE(ClassName, Kind)                                                                  \
-    class ClassName final : public CReportPage {                                                        \
-    public:                                                                                             \
-        explicit ClassName(const ConsoleServices& services, QWidget* parent = nullptr,                  \
-                           ReportDirectory* directory = nullptr)                                        \
-            : CReportPage(ReportPageSpecOf(ReportKind::Kind), services, parent, directory) {}           \
+#define OK_REPORT_PAGE(ClassName, Kind)                                                    \
+    class ClassName final : public CReportPage {                                           \
+    public:                                                                                \
+        explicit ClassName(const ConsoleServices& services, QWidget* parent = nullptr,     \
+                           ReportDirectory* directory = nullptr)                           \
+            : CReportPage(ReportPageSpecOf(ReportKind::Kind), services, parent, directory) \
+        {}                                                                                 \
     };
 
 OK_REPORT_PAGE(CActiveUserReport, SoonToExpire)
@@ -26,7 +27,7 @@ OK_REPORT_PAGE(CPasswordChangeAtNextLogon, ChangeAtNextLogon)
 #undef OK_REPORT_PAGE
 
 // The page of KIND, for the page container's table.
-std::unique_ptr<CReportPage> MakeReportPage(ReportKind kind, const ConsoleServices& services,
-                                            QWidget* parent = nullptr, ReportDirectory* directory = nullptr);
+std::unique_ptr<CReportPage> MakeReportPage(ReportKind kind, const ConsoleServices& services, QWidget* parent = nullptr,
+                                            ReportDirectory* directory = nullptr);
 
 }  // namespace ok::console

@@ -8,18 +8,18 @@
 
 namespace ok::console {
 
-
 namespace {
 
-ActiveDomainSource Fixed(const QString& domain) {
+ActiveDomainSource Fixed(const QString& domain)
+{
     return [domain] { return domain; };
 }
 
 }  // namespace
 
-std::optional<OuPickerChoice> RunReportOuPicker(const ConsoleServices& services, QWidget* parent,
-                                                const QString& domain, const QString& currentOUs,
-                                                const QStringList& selectedDNs) {
+std::optional<OuPickerChoice> RunReportOuPicker(const ConsoleServices& services, QWidget* parent, const QString& domain,
+                                                const QString& currentOUs, const QStringList& selectedDNs)
+{
     CEnumOUs picker(services, parent);
     picker.SetActiveDomainSource(Fixed(domain));
     picker.m_strCurrentOUs = currentOUs;
@@ -28,14 +28,16 @@ std::optional<OuPickerChoice> RunReportOuPicker(const ConsoleServices& services,
     return OuPickerChoice{picker.m_arrSelectedNames, picker.m_arrSelectedDNs, picker.m_arrUnselectedNames};
 }
 
-bool RunReportEmailAccountEditor(const ConsoleServices& services, QWidget* parent, const QString& domain) {
+bool RunReportEmailAccountEditor(const ConsoleServices& services, QWidget* parent, const QString& domain)
+{
     CEmailSetting_Add_Modify editor(services, parent);
     editor.SetActiveDomainSource(Fixed(domain));
     return editor.DoModal() == QDialog::Accepted;
 }
 
 std::optional<RecipientChoice> RunReportRecipientDialog(const ConsoleServices& services, QWidget* parent,
-                                                        const QString& domain, const QString& presetSubject) {
+                                                        const QString& domain, const QString& presetSubject)
+{
     CEmailAddressRecipient dialog(services, parent);
     dialog.SetActiveDomainSource(Fixed(domain));
     dialog.m_strSubject = presetSubject;
@@ -43,7 +45,8 @@ std::optional<RecipientChoice> RunReportRecipientDialog(const ConsoleServices& s
     return RecipientChoice{dialog.m_strSubject, dialog.m_strRecipients, dialog.m_strFormat};
 }
 
-bool RunReportScheduleWizard(const ConsoleServices& services, QWidget* parent, const ScheduleRequest& request) {
+bool RunReportScheduleWizard(const ConsoleServices& services, QWidget* parent, const ScheduleRequest& request)
+{
     CScheduledReportSheet sheet(services, parent);
     sheet.m_nPresetDays = request.presetDays;
     sheet.m_strPresetCustomDays = request.customDays;
@@ -53,6 +56,5 @@ bool RunReportScheduleWizard(const ConsoleServices& services, QWidget* parent, c
     sheet.m_arrOUDNs = request.ouDns;
     return services.dialogs->Run(sheet) != QDialog::Rejected;
 }
-
 
 }  // namespace ok::console

@@ -22,9 +22,8 @@ struct OuPickerChoice {
     QStringList unselectedNames;
 };
 // The picker's lists after OK; none after Cancel.
-std::optional<OuPickerChoice> RunReportOuPicker(const ConsoleServices& services, QWidget* parent,
-                                                const QString& domain, const QString& currentOUs,
-                                                const QStringList& selectedDNs);
+std::optional<OuPickerChoice> RunReportOuPicker(const ConsoleServices& services, QWidget* parent, const QString& domain,
+                                                const QString& currentOUs, const QStringList& selectedDNs);
 
 // The e-mail account editor of DOMAIN; true when it ended with OK.
 bool RunReportEmailAccountEditor(const ConsoleServices& services, QWidget* parent, const QString& domain);

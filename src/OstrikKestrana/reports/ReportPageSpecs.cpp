@@ -11,7 +11,8 @@ const QString kMissingMail = QStringLiteral("mail address not specified !");
 const QString kDaysLabel = QStringLiteral("Number of days : ");
 const QString kCountLabel = QStringLiteral(" No. of users found :");
 
-const std::array<ReportPageSpec, 6>& Specs() {
+const std::array<ReportPageSpec, 6>& Specs()
+{
     static const std::array<ReportPageSpec, 6> specs{{
         {ReportKind::SoonToExpire, "CActiveUserReport", 1,
          QStringLiteral("View the users whose password will expire in another n days. "), true,
@@ -19,8 +20,8 @@ const std::array<ReportPageSpec, 6>& Specs() {
         {ReportKind::NeverExpires, "CNeverExpireUsersReport", 2,
          QStringLiteral("View the list of users with password never expires."), false, QString(), kCountLabel, 1170,
          1174, 544446, kLimit, kMissingMail, 0, 0, 0},
-        {ReportKind::Expired, "CAllExpiredReport", 3, QStringLiteral("View the users whose password had expired."), true,
-         kDaysLabel, kCountLabel, 1163, 1174, 544444, QStringLiteral("Please enter day less than 100000 ."),
+        {ReportKind::Expired, "CAllExpiredReport", 3, QStringLiteral("View the users whose password had expired."),
+         true, kDaysLabel, kCountLabel, 1163, 1174, 544444, QStringLiteral("Please enter day less than 100000 ."),
          QStringLiteral("mail address not specified"), 0, 0, 0},
         {ReportKind::RecentLogonFailures, "CBadPassLogedOnUsersReport", 4,
          QStringLiteral("View the list of users whose user logon failed to login."), true, kDaysLabel, kCountLabel,
@@ -41,17 +42,19 @@ QString ReportPageSpec::Title() const { return ReportKindInfoOf(kind).pdfTitle; 
 
 const QList<ReportColumn>& ReportPageSpec::Columns() const { return ReportKindInfoOf(kind).consoleColumns; }
 
-const ReportPageSpec& ReportPageSpecOf(ReportKind kind) {
+const ReportPageSpec& ReportPageSpecOf(ReportKind kind)
+{
     for (const ReportPageSpec& spec : Specs()) {
         if (spec.kind == kind) return spec;
     }
     return Specs().front();
 }
 
-const QList<ReportKind>& ReportPagesInContainerOrder() {
-    static const QList<ReportKind> order{ReportKind::SoonToExpire,        ReportKind::NeverExpires,
-                                         ReportKind::Expired,             ReportKind::RecentLogonFailures,
-                                         ReportKind::PasswordChanged,     ReportKind::ChangeAtNextLogon};
+const QList<ReportKind>& ReportPagesInContainerOrder()
+{
+    static const QList<ReportKind> order{ReportKind::SoonToExpire,    ReportKind::NeverExpires,
+                                         ReportKind::Expired,         ReportKind::RecentLogonFailures,
+                                         ReportKind::PasswordChanged, ReportKind::ChangeAtNextLogon};
     return order;
 }
 

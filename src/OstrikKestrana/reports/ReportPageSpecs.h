@@ -14,12 +14,12 @@ namespace ok::console {
 
 struct ReportPageSpec {
     ReportKind kind;
-    const char* className;   // the page's class, also its object name
-    int pageIndex;           // index in the domain's page container
-    QString description;     // the one line under the picture
-    bool hasDays;            // the page offers a day choice
-    QString daysLabel;       // "Number of days :" (with the page's own blanks)
-    QString countLabel;      // " No. of users found :" (with the page's own case)
+    const char* className;  // the page's class, also its object name
+    int pageIndex;          // index in the domain's page container
+    QString description;    // the one line under the picture
+    bool hasDays;           // the page offers a day choice
+    QString daysLabel;      // "Number of days :" (with the page's own blanks)
+    QString countLabel;     // " No. of users found :" (with the page's own case)
     int generateId;
     int scheduleId;
     int gridId;

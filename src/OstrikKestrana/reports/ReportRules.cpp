@@ -15,21 +15,24 @@ const QString kMustChange = QStringLiteral("Must Change at Next Logon");
 
 // The leading decimal digits of TEXT as a number (0 when there are none);
 // large counts saturate.
-int LeadingDigits(const QString& text) {
+int LeadingDigits(const QString& text)
+{
     qsizetype end = 0;
     while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128) ++end;
     return end == 0 ? 0 : ReadDecimalInt(text.left(end));
 }
 
 // Local wall-clock ticks of TIME; none when it cannot be represented.
-std::optional<qint64> Wall(const QDateTime& time) {
+std::optional<qint64> Wall(const QDateTime& time)
+{
     if (!time.isValid()) return std::nullopt;
     return WallClockTicks(time);
 }
 
 // TIME lies within N days of NOW on the side given by SIGN (+1 ahead, -1 back),
 // measured on local calendar time; strict.
-bool WithinDays(const QDateTime& time, const QDateTime& now, int days, int sign) {
+bool WithinDays(const QDateTime& time, const QDateTime& now, int days, int sign)
+{
     const std::optional<qint64> t = Wall(time);
     const std::optional<qint64> n = Wall(now);
     if (!t || !n) return false;
@@ -37,7 +40,8 @@ bool WithinDays(const QDateTime& time, const QDateTime& now, int days, int sign)
     return sign > 0 ? *t < bound : *t > bound;
 }
 
-bool HasExpiryDate(const CSelDomainUsersInfo& user) {
+bool HasExpiryDate(const CSelDomainUsersInfo& user)
+{
     return !user.m_strPasswordExpiry.isEmpty() && user.m_strPasswordExpiry != NeverExpiredText();
 }
 
@@ -45,14 +49,16 @@ QString DaysText(int days) { return days == 0 ? QStringLiteral("Today") : QStrin
 
 }  // namespace
 
-QString CheckDayChoice(const ReportPageSpec& spec, const DayChoice& choice) {
+QString CheckDayChoice(const ReportPageSpec& spec, const DayChoice& choice)
+{
     if (!spec.hasDays || choice.days != kCustom) return {};
     if (choice.customDays.isEmpty()) return QStringLiteral("Please enter the no. of days.");
     if (LeadingDigits(choice.customDays) > kMaxCustomDays) return spec.limitMessage;
     return {};
 }
 
-std::optional<int> DayCount(const DayChoice& choice) {
+std::optional<int> DayCount(const DayChoice& choice)
+{
     static const QList<std::pair<QString, int>> fixed{{QStringLiteral("1 Day"), 1},
                                                       {QStringLiteral("7 Days"), 7},
                                                       {QStringLiteral("15 Days"), 15},
@@ -66,76 +72,82 @@ std::optional<int> DayCount(const DayChoice& choice) {
 }
 
 bool PassesReportFilter(ReportKind kind, const CSelDomainUsersInfo& user, const QDateTime& now,
-                        std::optional<int> dayCount) {
+                        std::optional<int> dayCount)
+{
     switch (kind) {
-    case ReportKind::SoonToExpire:
-        if (!HasExpiryDate(user) || !user.m_tPasswordExpiry.isValid() || !(user.m_tPasswordExpiry > now)) return false;
-        return !dayCount || WithinDays(user.m_tPasswordExpiry, now, *dayCount, +1);
-    case ReportKind::Expired:
-        if (!HasExpiryDate(user) || !user.m_tPasswordExpiry.isValid() || !(user.m_tPasswordExpiry < now)) return false;
-        return !dayCount || WithinDays(user.m_tPasswordExpiry, now, *dayCount, -1);
-    case ReportKind::RecentLogonFailures:
-        if (user.m_strBadPasswordTime.isEmpty()) return false;
-        return !dayCount || WithinDays(user.m_tBadPasswordTime, now, *dayCount, -1);
-    case ReportKind::NeverExpires:
-        return user.m_strPasswordExpiry == NeverExpiredText();
-    case ReportKind::ChangeAtNextLogon:
-        return user.m_bMustChangePassword;
-    case ReportKind::PasswordChanged:
-        if (user.m_strPasswordLastSet.isEmpty()) return false;
-        return !dayCount || user.m_nDaysSinceSet < *dayCount;
+        case ReportKind::SoonToExpire:
+            if (!HasExpiryDate(user) || !user.m_tPasswordExpiry.isValid() || !(user.m_tPasswordExpiry > now))
+                return false;
+            return !dayCount || WithinDays(user.m_tPasswordExpiry, now, *dayCount, +1);
+        case ReportKind::Expired:
+            if (!HasExpiryDate(user) || !user.m_tPasswordExpiry.isValid() || !(user.m_tPasswordExpiry < now))
+                return false;
+            return !dayCount || WithinDays(user.m_tPasswordExpiry, now, *dayCount, -1);
+        case ReportKind::RecentLogonFailures:
+            if (user.m_strBadPasswordTime.isEmpty()) return false;
+            return !dayCount || WithinDays(user.m_tBadPasswordTime, now, *dayCount, -1);
+        case ReportKind::NeverExpires: return user.m_strPasswordExpiry == NeverExpiredText();
+        case ReportKind::ChangeAtNextLogon: return user.m_bMustChangePassword;
+        case ReportKind::PasswordChanged:
+            if (user.m_strPasswordLastSet.isEmpty()) return false;
+            return !dayCount || user.m_nDaysSinceSet < *dayCount;
     }
     return false;
 }
 
-QList<ReportCell> ReportRowCells(const ReportPageSpec& spec, const CSelDomainUsersInfo& user) {
+QList<ReportCell> ReportRowCells(const ReportPageSpec& spec, const CSelDomainUsersInfo& user)
+{
     const QString mail = user.m_strMail.isEmpty() ? spec.missingMailText : user.m_strMail;
     const bool noLastSet = user.m_strPasswordLastSet.isEmpty();
     const QString lastSetOrMust = noLastSet ? kMustChange : user.m_strPasswordLastSet;
     const QString daysText = noLastSet ? QStringLiteral("N/A") : DaysText(user.m_nDaysSinceSet);
     switch (spec.kind) {
-    case ReportKind::SoonToExpire:
-    case ReportKind::Expired:
-        return {user.m_strName, user.m_strDN, user.m_strPasswordLastSet, mail, user.m_strPasswordExpiry};
-    case ReportKind::RecentLogonFailures: {
-        // The one number cell of all the reports: a day count other than today.
-        const ReportCell days = (noLastSet || user.m_nDaysSinceSet == 0)
-                                    ? ReportCell(daysText)
-                                    : ReportCell(static_cast<qint64>(user.m_nDaysSinceSet));
-        const QString expiry = user.m_strPasswordExpiry.isEmpty() ? kMustChange : user.m_strPasswordExpiry;
-        return {user.m_strName, user.m_strDN, mail, user.m_strBadPasswordTime, lastSetOrMust, days, expiry};
-    }
-    case ReportKind::NeverExpires:
-    case ReportKind::ChangeAtNextLogon:
-        return {user.m_strName, user.m_strDN, mail, lastSetOrMust, daysText};
-    case ReportKind::PasswordChanged:
-        return {user.m_strName, user.m_strDN, mail, user.m_strPasswordLastSet, DaysText(user.m_nDaysSinceSet),
+        case ReportKind::SoonToExpire:
+        case ReportKind::Expired:
+            return {user.m_strName, user.m_strDN, user.m_strPasswordLastSet, mail, user.m_strPasswordExpiry};
+        case ReportKind::RecentLogonFailures: {
+            // The one number cell of all the reports: a day count other than today.
+            const ReportCell days = (noLastSet || user.m_nDaysSinceSet == 0)
+                                        ? ReportCell(daysText)
+                                        : ReportCell(static_cast<qint64>(user.m_nDaysSinceSet));
+            const QString expiry = user.m_strPasswordExpiry.isEmpty() ? kMustChange : user.m_strPasswordExpiry;
+            return {user.m_strName, user.m_strDN, mail, user.m_strBadPasswordTime, lastSetOrMust, days, expiry};
+        }
+        case ReportKind::NeverExpires:
+        case ReportKind::ChangeAtNextLogon: return {user.m_strName, user.m_strDN, mail, lastSetOrMust, daysText};
+        case ReportKind::PasswordChanged:
+            return {
+                user.m_strName,          user.m_strDN, mail, user.m_strPasswordLastSet, DaysText(user.m_nDaysSinceSet),
                 user.m_strPasswordExpiry};
     }
     return {};
 }
 
-QStringList SaveFilters() {
+QStringList SaveFilters()
+{
     return {QStringLiteral("CSV(*.csv)"), QStringLiteral("HTML(*.html)"), QStringLiteral("PDF(*.pdf)")};
 }
 
-std::optional<ReportFileFormat> MailFormatOf(const QString& format) {
+std::optional<ReportFileFormat> MailFormatOf(const QString& format)
+{
     if (format.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) return ReportFileFormat::Pdf;
     if (format.compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0) return ReportFileFormat::Html;
     if (format.compare(QLatin1String("CSV"), Qt::CaseInsensitive) == 0) return ReportFileFormat::Csv;
     return std::nullopt;
 }
 
-QString FileExtension(ReportFileFormat format) {
+QString FileExtension(ReportFileFormat format)
+{
     switch (format) {
-    case ReportFileFormat::Csv: return QStringLiteral("csv");
-    case ReportFileFormat::Html: return QStringLiteral("html");
-    case ReportFileFormat::Pdf: return QStringLiteral("pdf");
+        case ReportFileFormat::Csv: return QStringLiteral("csv");
+        case ReportFileFormat::Html: return QStringLiteral("html");
+        case ReportFileFormat::Pdf: return QStringLiteral("pdf");
     }
     return {};
 }
 
-std::optional<SaveTarget> SaveTargetFor(const QString& chosenPath, const QString& chosenFilter) {
+std::optional<SaveTarget> SaveTargetFor(const QString& chosenPath, const QString& chosenFilter)
+{
     if (chosenPath.isEmpty()) return std::nullopt;
     const QString name = QFileInfo(chosenPath).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

@@ -9,7 +9,8 @@ namespace ok::console {
 
 namespace {
 
-bool StartThread(std::thread& thread, std::function<void()> body) {
+bool StartThread(std::thread& thread, std::function<void()> body)
+{
     try {
         thread = std::thread(std::move(body));
         return true;
@@ -21,18 +22,21 @@ bool StartThread(std::thread& thread, std::function<void()> body) {
 }  // namespace
 
 WorkerWait::WorkerWait(CAnimation& dialog, DialogRunner& runner, QObject* parent)
-    : QObject(parent), m_dlgWait(dialog), m_runner(runner), m_starter(StartThread) {
+    : QObject(parent), m_dlgWait(dialog), m_runner(runner), m_starter(StartThread)
+{
     m_timerWorker.setSingleShot(true);
     connect(&m_timerWorker, &QTimer::timeout, this, &WorkerWait::OnTimer);
 }
 
 WorkerWait::~WorkerWait() { Join(); }
 
-void WorkerWait::Join() {
+void WorkerWait::Join()
+{
     if (m_worker.joinable()) m_worker.join();
 }
 
-std::optional<bool> WorkerWait::Run(const std::function<bool()>& work) {
+std::optional<bool> WorkerWait::Run(const std::function<bool()>& work)
+{
     if (m_worker.joinable()) m_worker.join();
     m_bWorkerDone = false;
     m_bWorkerResult = false;
@@ -62,7 +66,8 @@ std::optional<bool> WorkerWait::Run(const std::function<bool()>& work) {
     return result;
 }
 
-void WorkerWait::OnTimer() {
+void WorkerWait::OnTimer()
+{
     if (m_bWorkerDone.load(std::memory_order_acquire)) {
         m_dlgWait.Finish();
         return;

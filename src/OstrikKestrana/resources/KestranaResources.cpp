@@ -9,7 +9,8 @@ static void InitKestranaQrc() { Q_INIT_RESOURCE(kestrana); }
 
 namespace ok::console {
 
-void EnsureKestranaResources() {
+void EnsureKestranaResources()
+{
     static std::once_flag once;
     std::call_once(once, InitKestranaQrc);
 }

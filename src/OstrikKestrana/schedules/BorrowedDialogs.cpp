@@ -5,8 +5,9 @@
 
 namespace ok::console {
 
-std::optional<OuPickerResult> RunOuPicker(const ConsoleServices& services, QWidget* parent,
-                                          const QString& currentOUs, const QStringList& selectedDNs) {
+std::optional<OuPickerResult> RunOuPicker(const ConsoleServices& services, QWidget* parent, const QString& currentOUs,
+                                          const QStringList& selectedDNs)
+{
     CEnumOUs picker(services, parent);
     picker.m_strCurrentOUs = currentOUs;
     if (currentOUs != QLatin1String("All")) picker.m_arrSelectedDNs = selectedDNs;
@@ -14,7 +15,8 @@ std::optional<OuPickerResult> RunOuPicker(const ConsoleServices& services, QWidg
     return OuPickerResult{picker.m_arrSelectedNames, picker.m_arrSelectedDNs, picker.m_arrUnselectedNames};
 }
 
-bool RunEmailAccountEditor(const ConsoleServices& services, QWidget* parent) {
+bool RunEmailAccountEditor(const ConsoleServices& services, QWidget* parent)
+{
     CEmailSetting_Add_Modify editor(services, parent);
     // No account yet: the editor starts from the defaults (port 25, authentication on).
     editor.PresetFrom(EmailAccountValues::FromStored(EmailSettingFile{}));

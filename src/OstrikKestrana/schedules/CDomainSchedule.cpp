@@ -24,7 +24,8 @@ namespace ok::console {
 
 namespace {
 
-QToolButton* MakeButton(QWidget* parent, const QString& name, const QIcon& icon, const QString& tip) {
+QToolButton* MakeButton(QWidget* parent, const QString& name, const QIcon& icon, const QString& tip)
+{
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(icon);
@@ -34,7 +35,8 @@ QToolButton* MakeButton(QWidget* parent, const QString& name, const QIcon& icon,
     return button;
 }
 
-QPlainTextEdit* MakeText(QWidget* parent, const QString& name, int lines) {
+QPlainTextEdit* MakeText(QWidget* parent, const QString& name, int lines)
+{
     auto* text = new QPlainTextEdit(parent);
     text->setObjectName(name);
     text->setReadOnly(true);
@@ -42,7 +44,8 @@ QPlainTextEdit* MakeText(QWidget* parent, const QString& name, int lines) {
     return text;
 }
 
-QLabel* AddLabelled(QGridLayout* grid, int row, QWidget* parent, const QString& label, QWidget* field) {
+QLabel* AddLabelled(QGridLayout* grid, int row, QWidget* parent, const QString& label, QWidget* field)
+{
     auto* text = new QLabel(label, parent);
     text->setBuddy(field);
     grid->addWidget(text, row, 0, Qt::AlignTop);
@@ -53,7 +56,8 @@ QLabel* AddLabelled(QGridLayout* grid, int row, QWidget* parent, const QString& 
 }  // namespace
 
 CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services) {
+    : QWidget(parent), m_services(services)
+{
     EnsureKestranaResources();
     setObjectName(QStringLiteral("CDomainSchedule"));
     setAutoFillBackground(true);
@@ -84,9 +88,11 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);
-    auto* about = new QLabel(QStringLiteral(
-        "The software queries the active directory to generate comprehensive reports on account status for a list "
-        "of users and sends report to the email account specified."), content);
+    auto* about = new QLabel(
+        QStringLiteral(
+            "The software queries the active directory to generate comprehensive reports on account status for a list "
+            "of users and sends report to the email account specified."),
+        content);
     about->setWordWrap(true);
     layout->addWidget(about);
     auto* subtitle = new QLabel(QStringLiteral("Set the parameters to configure scheduled reports :"), content);
@@ -103,14 +109,15 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
     m_comboSchedules = new QComboBox(content);
     m_comboSchedules->setObjectName(QStringLiteral("scheduleNames"));
     m_comboSchedules->setMinimumWidth(260);
-    m_btnAddSchedule = MakeButton(content, QStringLiteral("addSchedule"), QIcon(QStringLiteral(":/kestrana/adddomain.png")),
-                                  QStringLiteral("Add new schedule"));
-    m_btnModifySchedule = MakeButton(content, QStringLiteral("modifySchedule"),
-                                     style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                     QStringLiteral("Modify schedule"));
-    m_btnRemoveSchedule = MakeButton(content, QStringLiteral("removeSchedule"),
-                                     QIcon(QStringLiteral(":/kestrana/removedomain.png")),
-                                     QStringLiteral("Remove schedule"));
+    m_btnAddSchedule =
+        MakeButton(content, QStringLiteral("addSchedule"), QIcon(QStringLiteral(":/kestrana/adddomain.png")),
+                   QStringLiteral("Add new schedule"));
+    m_btnModifySchedule =
+        MakeButton(content, QStringLiteral("modifySchedule"), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                   QStringLiteral("Modify schedule"));
+    m_btnRemoveSchedule =
+        MakeButton(content, QStringLiteral("removeSchedule"), QIcon(QStringLiteral(":/kestrana/removedomain.png")),
+                   QStringLiteral("Remove schedule"));
     nameRow->addWidget(m_comboSchedules, 1);
     nameRow->addWidget(m_btnAddSchedule);
     nameRow->addWidget(m_btnModifySchedule);
@@ -161,7 +168,8 @@ CDomainSchedule::~CDomainSchedule() = default;
 
 void CDomainSchedule::OnMouseWheel(int angleDelta) { m_wheel.Scroll(m_pScroll->verticalScrollBar(), angleDelta); }
 
-bool CDomainSchedule::LoadDomainSchedules(const QString& domain) {
+bool CDomainSchedule::LoadDomainSchedules(const QString& domain)
+{
     const QString folder = ExistingDomainFolder(m_services.dataRoot, domain.trimmed());
     if (folder.isEmpty()) return false;
     // Nothing of an earlier load survives: the list is always read afresh.
@@ -187,7 +195,8 @@ bool CDomainSchedule::LoadDomainSchedules(const QString& domain) {
 
 void CDomainSchedule::ShowTexts(const QString& name, const QString& description, const QString& ous,
                                 const QString& times, const QString& formats, const QString& reports,
-                                const QString& recipients, const QString& subject) {
+                                const QString& recipients, const QString& subject)
+{
     m_pName->setText(name);
     m_pDescription->setText(description);
     m_pOUs->setText(ous);
@@ -198,7 +207,8 @@ void CDomainSchedule::ShowTexts(const QString& name, const QString& description,
     m_pSubject->setText(subject);
 }
 
-void CDomainSchedule::ShowRecord(const ScheduleAccountStruct& record) {
+void CDomainSchedule::ShowRecord(const ScheduleAccountStruct& record)
+{
     QString reports = record.m_strReportTitles;
     reports.replace(QChar(u','), QStringLiteral("\r\n"));
     // Every sentence ends with CR LF; the fields show them as lines.
@@ -209,7 +219,8 @@ void CDomainSchedule::ShowRecord(const ScheduleAccountStruct& record) {
               record.m_strRecipients, record.m_strSubject);
 }
 
-void CDomainSchedule::OnScheduleSelChange() {
+void CDomainSchedule::OnScheduleSelChange()
+{
     m_strSelectedSchedule = m_comboSchedules->currentText();
     if (m_listSchedules.empty()) {
         ShowTexts({}, {}, {}, {}, {}, {}, {}, {});
@@ -222,7 +233,8 @@ void CDomainSchedule::OnScheduleSelChange() {
     if (shown != nullptr) ShowRecord(*shown);
 }
 
-void CDomainSchedule::OnAddSchedule() {
+void CDomainSchedule::OnAddSchedule()
+{
     const QString folder = ExistingDomainFolder(m_services.dataRoot, ActiveDomainName());
     if (folder.isEmpty() || !QFileInfo::exists(EmailSettingFilePath(folder))) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
@@ -239,7 +251,8 @@ void CDomainSchedule::OnAddSchedule() {
     OnScheduleSelChange();
 }
 
-void CDomainSchedule::OnModifySchedule() {
+void CDomainSchedule::OnModifySchedule()
+{
     if (m_comboSchedules->count() == 0) {
         m_services.messages->Error(this, QStringLiteral("No schedule available please add and then modify."));
         return;
@@ -262,7 +275,8 @@ void CDomainSchedule::OnModifySchedule() {
     OnScheduleSelChange();
 }
 
-void CDomainSchedule::OnRemoveSchedule() {
+void CDomainSchedule::OnRemoveSchedule()
+{
     if (m_comboSchedules->count() == 0) {
         m_services.messages->Error(this, QStringLiteral("No schedule account available."));
         return;
@@ -276,22 +290,20 @@ void CDomainSchedule::OnRemoveSchedule() {
     const QString folder = ExistingDomainFolder(m_services.dataRoot, ActiveDomainName());
     QString error;
     switch (RemoveScheduleFile(folder, selected, &error)) {
-    case RemoveOutcome::Removed:
-        RemoveScheduleRecord(selected);
-        m_comboSchedules->removeItem(index);
-        m_comboSchedules->setCurrentIndex(m_comboSchedules->count() == 0 ? -1 : SelectionAfterRemove(index));
-        OnScheduleSelChange();
-        break;
-    case RemoveOutcome::Failed:
-        m_services.messages->Error(this, error);
-        break;
-    case RemoveOutcome::NotFound:
-        break;
+        case RemoveOutcome::Removed:
+            RemoveScheduleRecord(selected);
+            m_comboSchedules->removeItem(index);
+            m_comboSchedules->setCurrentIndex(m_comboSchedules->count() == 0 ? -1 : SelectionAfterRemove(index));
+            OnScheduleSelChange();
+            break;
+        case RemoveOutcome::Failed: m_services.messages->Error(this, error); break;
+        case RemoveOutcome::NotFound: break;
     }
     update();
 }
 
-void CDomainSchedule::RemoveScheduleRecord(const QString& name) {
+void CDomainSchedule::RemoveScheduleRecord(const QString& name)
+{
     if (m_listSchedules.size() == 1) {
         m_listSchedules.clear();
         return;

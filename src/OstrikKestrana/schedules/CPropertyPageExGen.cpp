@@ -14,13 +14,15 @@ constexpr int kArrowHeight = 15;
 
 }  // namespace
 
-CPropertyPageExGen::CPropertyPageExGen(QWidget* parent) : QWizardPage(parent) {
+CPropertyPageExGen::CPropertyPageExGen(QWidget* parent) : QWizardPage(parent)
+{
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(30, m_nHeaderHeight + 8, 12, 8);
     m_clrBody = palette().color(QPalette::Button);
 }
 
-void CPropertyPageExGen::CreateHeaderTitles() {
+void CPropertyPageExGen::CreateHeaderTitles()
+{
     if (m_pTitle == nullptr) {
         m_pTitle = new QLabel(this);
         m_pTitle->setObjectName(QStringLiteral("headerTitle"));
@@ -49,7 +51,8 @@ void CPropertyPageExGen::CreateHeaderTitles() {
     m_pSubTitle->show();
 }
 
-void CPropertyPageExGen::SetUpHeader(const QString& title, const QString& subtitle) {
+void CPropertyPageExGen::SetUpHeader(const QString& title, const QString& subtitle)
+{
     m_nHeaderHeight = 60;
     m_strTitle = title;
     m_strTitleFontFace = QStringLiteral("Verdana Bold");
@@ -58,7 +61,8 @@ void CPropertyPageExGen::SetUpHeader(const QString& title, const QString& subtit
     CreateHeaderTitles();
 }
 
-void CPropertyPageExGen::AddHeading(const QString& text) {
+void CPropertyPageExGen::AddHeading(const QString& text)
+{
     m_body->addWidget(new QLabel(text, this));
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
@@ -66,14 +70,16 @@ void CPropertyPageExGen::AddHeading(const QString& text) {
     m_body->addWidget(rule);
 }
 
-void CPropertyPageExGen::PlaceHeader() {
+void CPropertyPageExGen::PlaceHeader()
+{
     if (m_pTitle == nullptr) return;
     const int w = width();
     m_pTitle->setGeometry(QRect(QPoint(5, 8), QPoint(w - 5, 32)));
     m_pSubTitle->setGeometry(QRect(QPoint(20, 35), QPoint(w - 5, m_nHeaderHeight - 3)));
 }
 
-bool CPropertyPageExGen::Passes(MessageSink& sink, const PageCheck& check) {
+bool CPropertyPageExGen::Passes(MessageSink& sink, const PageCheck& check)
+{
     if (check.Passed()) return true;
     sink.Show(this, check.kind, check.message);
     if (!check.focus.isEmpty()) {
@@ -82,18 +88,21 @@ bool CPropertyPageExGen::Passes(MessageSink& sink, const PageCheck& check) {
     return false;
 }
 
-QRect CPropertyPageExGen::ArrowRect() const {
+QRect CPropertyPageExGen::ArrowRect() const
+{
     if (m_pMarkedControl == nullptr) return {};
     const QPoint at = m_pMarkedControl->mapTo(this, QPoint(0, 0));
     return QRect(at.x() - 20, at.y(), kArrowWidth, kArrowHeight);
 }
 
-void CPropertyPageExGen::resizeEvent(QResizeEvent* event) {
+void CPropertyPageExGen::resizeEvent(QResizeEvent* event)
+{
     QWizardPage::resizeEvent(event);
     PlaceHeader();
 }
 
-void CPropertyPageExGen::paintEvent(QPaintEvent*) {
+void CPropertyPageExGen::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     const QRect client = rect();
     painter.fillRect(QRect(0, m_nHeaderHeight, client.width(), client.height() - m_nHeaderHeight), m_clrBody);

@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kEntryRole = Qt::UserRole;
 
-QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const QString& text, const QString& name) {
+QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const QString& text, const QString& name)
+{
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     layout->addWidget(button);
@@ -29,8 +30,8 @@ QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const QString& text,
 
 }  // namespace
 
-CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet)
-    : CPropertyPageExGen(&sheet), m_sheet(sheet) {
+CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet) : CPropertyPageExGen(&sheet), m_sheet(sheet)
+{
     setObjectName(QStringLiteral("CScheduleAdd_Modify"));
     m_strCaption = sheet.m_strTitle;
 
@@ -53,10 +54,10 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet)
 
     auto* types = new QGroupBox(QStringLiteral("Schedule type :"), this);
     auto* typeRow = new QHBoxLayout(types);
-    connect(AddButton(types, typeRow, QStringLiteral("Daily"), QStringLiteral("daily")), &QPushButton::clicked,
-            this, &CScheduleAdd_Modify::OnDaily);
-    connect(AddButton(types, typeRow, QStringLiteral("Weekly"), QStringLiteral("weekly")), &QPushButton::clicked,
-            this, &CScheduleAdd_Modify::OnWeekly);
+    connect(AddButton(types, typeRow, QStringLiteral("Daily"), QStringLiteral("daily")), &QPushButton::clicked, this,
+            &CScheduleAdd_Modify::OnDaily);
+    connect(AddButton(types, typeRow, QStringLiteral("Weekly"), QStringLiteral("weekly")), &QPushButton::clicked, this,
+            &CScheduleAdd_Modify::OnWeekly);
     connect(AddButton(types, typeRow, QStringLiteral("Monthly"), QStringLiteral("monthly")), &QPushButton::clicked,
             this, &CScheduleAdd_Modify::OnMonthly);
     typeRow->addStretch(1);
@@ -98,7 +99,8 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet)
     Body()->addWidget(formats);
 }
 
-void CScheduleAdd_Modify::initializePage() {
+void CScheduleAdd_Modify::initializePage()
+{
     if (m_bInitialised) return;
     m_bInitialised = true;
     SetUpHeader(m_sheet.m_strTitle, QStringLiteral("Set the parameters to schedule report."));
@@ -119,13 +121,15 @@ void CScheduleAdd_Modify::initializePage() {
     }
 }
 
-void CScheduleAdd_Modify::ShowEntry(QTreeWidgetItem* row, const EntryLine& entry, SentenceFamily family) {
+void CScheduleAdd_Modify::ShowEntry(QTreeWidgetItem* row, const EntryLine& entry, SentenceFamily family)
+{
     row->setText(0, entry.m_strType);
     row->setText(1, EntrySentence(entry, family));
     row->setData(0, kEntryRole, entry.ToString());
 }
 
-std::optional<EntryLine> CScheduleAdd_Modify::RunTimeDialog(CScheduleTimeDialog& dialog, ScheduleType type) {
+std::optional<EntryLine> CScheduleAdd_Modify::RunTimeDialog(CScheduleTimeDialog& dialog, ScheduleType type)
+{
     dialog.InitDialog();
     if (m_sheet.Services().dialogs->Run(dialog) != QDialog::Accepted) return std::nullopt;
     QString days;
@@ -135,11 +139,11 @@ std::optional<EntryLine> CScheduleAdd_Modify::RunTimeDialog(CScheduleTimeDialog&
         days = monthly->m_strDays;
         months = monthly->m_strMonths;
     }
-    return EntryLine::Make(type, dialog.m_strHour.toInt(), dialog.m_strMinute.toInt(), dialog.m_dtStart, days,
-                           months);
+    return EntryLine::Make(type, dialog.m_strHour.toInt(), dialog.m_strMinute.toInt(), dialog.m_dtStart, days, months);
 }
 
-std::optional<EntryLine> CScheduleAdd_Modify::ComposeEntry(ScheduleType type, const EntryLine* preset) {
+std::optional<EntryLine> CScheduleAdd_Modify::ComposeEntry(ScheduleType type, const EntryLine* preset)
+{
     const ConsoleServices& services = m_sheet.Services();
     auto presetCommon = [preset](CScheduleTimeDialog& dialog) {
         if (preset == nullptr) return;
@@ -149,26 +153,26 @@ std::optional<EntryLine> CScheduleAdd_Modify::ComposeEntry(ScheduleType type, co
         dialog.m_bModify = true;
     };
     switch (type) {
-    case ScheduleType::Daily: {
-        CScheduleDaily dialog(services, this);
-        presetCommon(dialog);
-        return RunTimeDialog(dialog, type);
-    }
-    case ScheduleType::Weekly: {
-        CScheduleWeekly dialog(services, this);
-        presetCommon(dialog);
-        if (preset != nullptr) dialog.m_strDays = preset->m_strDays;
-        return RunTimeDialog(dialog, type);
-    }
-    case ScheduleType::Monthly: {
-        CScheduleMonthly dialog(services, this);
-        presetCommon(dialog);
-        if (preset != nullptr) {
-            dialog.m_strDays = preset->m_strDays;
-            dialog.m_strMonths = preset->m_strMonths;
+        case ScheduleType::Daily: {
+            CScheduleDaily dialog(services, this);
+            presetCommon(dialog);
+            return RunTimeDialog(dialog, type);
         }
-        return RunTimeDialog(dialog, type);
-    }
+        case ScheduleType::Weekly: {
+            CScheduleWeekly dialog(services, this);
+            presetCommon(dialog);
+            if (preset != nullptr) dialog.m_strDays = preset->m_strDays;
+            return RunTimeDialog(dialog, type);
+        }
+        case ScheduleType::Monthly: {
+            CScheduleMonthly dialog(services, this);
+            presetCommon(dialog);
+            if (preset != nullptr) {
+                dialog.m_strDays = preset->m_strDays;
+                dialog.m_strMonths = preset->m_strMonths;
+            }
+            return RunTimeDialog(dialog, type);
+        }
     }
     return std::nullopt;
 }
@@ -177,14 +181,16 @@ void CScheduleAdd_Modify::OnDaily() { AppendEntry(ScheduleType::Daily); }
 void CScheduleAdd_Modify::OnWeekly() { AppendEntry(ScheduleType::Weekly); }
 void CScheduleAdd_Modify::OnMonthly() { AppendEntry(ScheduleType::Monthly); }
 
-void CScheduleAdd_Modify::AppendEntry(ScheduleType type) {
+void CScheduleAdd_Modify::AppendEntry(ScheduleType type)
+{
     if (const auto entry = ComposeEntry(type, nullptr)) {
         auto* row = new QTreeWidgetItem(m_pList);
         ShowEntry(row, *entry, SentenceFamily::EntriesPageNew);
     }
 }
 
-QTreeWidgetItem* CScheduleAdd_Modify::TopmostSelectedRow() const {
+QTreeWidgetItem* CScheduleAdd_Modify::TopmostSelectedRow() const
+{
     for (int i = 0; i < m_pList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = m_pList->topLevelItem(i);
         if (row->isSelected()) return row;
@@ -192,7 +198,8 @@ QTreeWidgetItem* CScheduleAdd_Modify::TopmostSelectedRow() const {
     return nullptr;
 }
 
-void CScheduleAdd_Modify::OnModifyEntry() {
+void CScheduleAdd_Modify::OnModifyEntry()
+{
     QTreeWidgetItem* row = TopmostSelectedRow();
     if (row == nullptr) {
         m_sheet.Services().messages->Error(this, QStringLiteral("Please select schedule you want to modify."));
@@ -204,7 +211,8 @@ void CScheduleAdd_Modify::OnModifyEntry() {
     if (const auto entry = ComposeEntry(*type, &stored)) ShowEntry(row, *entry, SentenceFamily::EntriesPageNew);
 }
 
-void CScheduleAdd_Modify::OnRemoveEntry() {
+void CScheduleAdd_Modify::OnRemoveEntry()
+{
     QTreeWidgetItem* row = TopmostSelectedRow();
     if (row == nullptr) {
         m_sheet.Services().messages->Error(this, QStringLiteral("Please select schedule you want to remove."));
@@ -214,18 +222,20 @@ void CScheduleAdd_Modify::OnRemoveEntry() {
         delete row;
 }
 
-QStringList CScheduleAdd_Modify::EntryLines() const {
+QStringList CScheduleAdd_Modify::EntryLines() const
+{
     QStringList lines;
     for (int i = 0; i < m_pList->topLevelItemCount(); ++i)
         lines << m_pList->topLevelItem(i)->data(0, kEntryRole).toString();
     return lines;
 }
 
-bool CScheduleAdd_Modify::validatePage() {
+bool CScheduleAdd_Modify::validatePage()
+{
     QString name = m_pName->text();
     QString description = m_pDescription->text();
-    const PageCheck check = CheckEntriesPage(&name, &description, m_pList->topLevelItemCount(),
-                                             m_pCSV->isChecked(), m_pPDF->isChecked(), m_pHTML->isChecked());
+    const PageCheck check = CheckEntriesPage(&name, &description, m_pList->topLevelItemCount(), m_pCSV->isChecked(),
+                                             m_pPDF->isChecked(), m_pHTML->isChecked());
     if (!Passes(*m_sheet.Services().messages, check)) return false;
     m_sheet.m_strScheduleName = name;
     m_sheet.m_strDescription = description;

@@ -15,8 +15,8 @@
 
 namespace ok::console {
 
-CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet& sheet)
-    : CPropertyPageExGen(&sheet), m_sheet(sheet) {
+CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet& sheet) : CPropertyPageExGen(&sheet), m_sheet(sheet)
+{
     setObjectName(QStringLiteral("CSchedule_ReportType"));
     m_strCaption = sheet.m_strTitle;
 
@@ -49,7 +49,8 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet& sheet)
     Body()->addStretch(1);
 }
 
-void CSchedule_ReportType::AddKindRow(QGridLayout* grid, int row, ReportKind kind, const QString& text) {
+void CSchedule_ReportType::AddKindRow(QGridLayout* grid, int row, ReportKind kind, const QString& text)
+{
     const int code = static_cast<int>(kind);
     KindRow& r = m_rows[static_cast<std::size_t>(code)];
     r.box = new QCheckBox(text, this);
@@ -77,7 +78,8 @@ void CSchedule_ReportType::AddKindRow(QGridLayout* grid, int row, ReportKind kin
     grid->addWidget(r.customLabel, row, 3);
 }
 
-void CSchedule_ReportType::initializePage() {
+void CSchedule_ReportType::initializePage()
+{
     // The page is initialised once; Back and Next keep what the user did.
     if (m_bInitialised) return;
     m_bInitialised = true;
@@ -92,7 +94,8 @@ void CSchedule_ReportType::initializePage() {
     UpdateDayControls();
 }
 
-void CSchedule_ReportType::ShowFields(const ReportTypeFields& fields) {
+void CSchedule_ReportType::ShowFields(const ReportTypeFields& fields)
+{
     for (std::size_t code = 0; code < m_rows.size(); ++code) {
         const KindRow& r = m_rows[code];
         const ReportKindChoice& choice = fields.kinds[code];
@@ -104,7 +107,8 @@ void CSchedule_ReportType::ShowFields(const ReportTypeFields& fields) {
     m_pOUs->setText(fields.ous);
 }
 
-ReportTypeFields CSchedule_ReportType::Fields() const {
+ReportTypeFields CSchedule_ReportType::Fields() const
+{
     ReportTypeFields fields;
     for (std::size_t code = 0; code < m_rows.size(); ++code) {
         const KindRow& r = m_rows[code];
@@ -118,7 +122,8 @@ ReportTypeFields CSchedule_ReportType::Fields() const {
     return fields;
 }
 
-void CSchedule_ReportType::UpdateDayControls() {
+void CSchedule_ReportType::UpdateDayControls()
+{
     const ReportTypeFields fields = Fields();
     for (std::size_t code = 0; code < m_rows.size(); ++code) {
         const KindRow& r = m_rows[code];
@@ -133,7 +138,8 @@ void CSchedule_ReportType::UpdateDayControls() {
     }
 }
 
-bool CSchedule_ReportType::validatePage() {
+bool CSchedule_ReportType::validatePage()
+{
     const ReportTypeFields fields = Fields();
     const PageCheck check = CheckReportTypeFields(fields);
     if (!Passes(*m_sheet.Services().messages, check)) return false;
@@ -141,7 +147,8 @@ bool CSchedule_ReportType::validatePage() {
     return true;
 }
 
-void CSchedule_ReportType::OnSelectOUs() {
+void CSchedule_ReportType::OnSelectOUs()
+{
     const QString current = m_pOUs->text();
     QStringList preticked;
     if (current == QLatin1String("All")) {

@@ -39,7 +39,7 @@ public:
 private:
     struct KindRow {
         QCheckBox* box = nullptr;
-        QComboBox* days = nullptr;       // kinds with a day window only
+        QComboBox* days = nullptr;  // kinds with a day window only
         QLineEdit* custom = nullptr;
         QLabel* customLabel = nullptr;
     };

@@ -13,7 +13,8 @@
 namespace ok::console {
 
 CScheduledEmailSettings::CScheduledEmailSettings(CScheduledReportSheet& sheet)
-    : CPropertyPageExGen(&sheet), m_sheet(sheet) {
+    : CPropertyPageExGen(&sheet), m_sheet(sheet)
+{
     setObjectName(QStringLiteral("CScheduledEmailSettings"));
     m_strCaption = sheet.m_strTitle;
     AddHeading(QStringLiteral("Subject  of email and recipient email address:"));
@@ -35,7 +36,8 @@ CScheduledEmailSettings::CScheduledEmailSettings(CScheduledReportSheet& sheet)
     Body()->addLayout(form, 1);
 }
 
-void CScheduledEmailSettings::initializePage() {
+void CScheduledEmailSettings::initializePage()
+{
     if (m_bInitialised) return;
     m_bInitialised = true;
     SetUpHeader(m_sheet.m_strTitle, QStringLiteral("Set the parameters for sending report."));
@@ -45,7 +47,8 @@ void CScheduledEmailSettings::initializePage() {
     }
 }
 
-bool CScheduledEmailSettings::validatePage() {
+bool CScheduledEmailSettings::validatePage()
+{
     m_strSubject = m_pSubject->text();
     m_strRecipients = m_pRecipients->toPlainText();
     const QString domainFolder = ExistingDomainFolder(m_sheet.Services().dataRoot, ActiveDomainName());

@@ -10,7 +10,8 @@
 namespace ok::console {
 
 CScheduledReportSheet::CScheduledReportSheet(const ConsoleServices& services, QWidget* parent)
-    : QWizard(parent), m_services(services) {
+    : QWizard(parent), m_services(services)
+{
     setObjectName(QStringLiteral("CScheduledReportSheet"));
     setWizardStyle(QWizard::ClassicStyle);
     // Each page is set up once; Back keeps what the user did.
@@ -30,7 +31,8 @@ CScheduledReportSheet::CScheduledReportSheet(const ConsoleServices& services, QW
 
 CScheduledReportSheet::~CScheduledReportSheet() = default;
 
-void CScheduledReportSheet::PresetReportType(int code) {
+void CScheduledReportSheet::PresetReportType(int code)
+{
     m_nReportType = code;
     m_bPreset = true;
     m_pageReportType->m_nReportType = code;
@@ -44,16 +46,19 @@ void CScheduledReportSheet::PresetReportType(int code) {
     }
 }
 
-void CScheduledReportSheet::OnHelp() {
+void CScheduledReportSheet::OnHelp()
+{
     if (m_services.help != nullptr) m_services.help->ShowHelp(kHelpTopicScheduledReport);
 }
 
-void CScheduledReportSheet::ShowPageCaption(int id) {
+void CScheduledReportSheet::ShowPageCaption(int id)
+{
     const auto* current = qobject_cast<const CPropertyPageExGen*>(page(id < 0 ? startId() : id));
     if (current != nullptr) setWindowTitle(current->m_strCaption);
 }
 
-void CScheduledReportSheet::keyPressEvent(QKeyEvent* event) {
+void CScheduledReportSheet::keyPressEvent(QKeyEvent* event)
+{
     // Esc never ends the wizard; its Cancel button does.
     if (event->key() == Qt::Key_Escape) {
         event->accept();

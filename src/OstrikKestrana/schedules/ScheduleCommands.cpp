@@ -10,14 +10,16 @@ namespace ok::console {
 
 const QString kScheduleFileWriteErrorMessage = QStringLiteral("Schedule setting file creating error.");
 
-QString ExistingDomainFolder(const QString& dataRoot, const QString& domain) {
+QString ExistingDomainFolder(const QString& dataRoot, const QString& domain)
+{
     const QString info = InfoFolderPath(dataRoot);
     const QString name = domain.isEmpty() ? QString() : ResolveNameIgnoringCase(info, domain);
     if (name.isEmpty() || !QFileInfo(QDir(info).filePath(name)).isDir()) return QString();
     return QDir(info).filePath(name);
 }
 
-std::vector<ListedSchedule> ReadScheduleFiles(const QString& domainFolder) {
+std::vector<ListedSchedule> ReadScheduleFiles(const QString& domainFolder)
+{
     std::vector<ListedSchedule> schedules;
     if (domainFolder.isEmpty()) return schedules;
     const QString folder = ScheduleFolderPath(domainFolder);
@@ -29,7 +31,8 @@ std::vector<ListedSchedule> ReadScheduleFiles(const QString& domainFolder) {
     return schedules;
 }
 
-std::optional<StoredSchedule> ReadStoredSchedule(const QString& domainFolder, const QString& name) {
+std::optional<StoredSchedule> ReadStoredSchedule(const QString& domainFolder, const QString& name)
+{
     if (domainFolder.isEmpty() || ScheduleFilePath(domainFolder, name).isEmpty()) return std::nullopt;
     const QString folder = ScheduleFolderPath(domainFolder);
     const QString real = ResolveNameIgnoringCase(folder, name);
@@ -40,7 +43,8 @@ std::optional<StoredSchedule> ReadStoredSchedule(const QString& domainFolder, co
 }
 
 PageCheck FinishSchedule(const QString& domainFolder, const QString& subject, const QString& recipients,
-                         ScheduleSheetValues& sheet) {
+                         ScheduleSheetValues& sheet)
+{
     const QString folder = domainFolder.isEmpty() ? QString() : ScheduleFolderPath(domainFolder);
     const QStringList existing = folder.isEmpty() ? QStringList() : ListEntriesSorted(folder, EntryKind::Files);
     QString stored;
@@ -51,8 +55,8 @@ PageCheck FinishSchedule(const QString& domainFolder, const QString& subject, co
     written.m_strRecipients = stored;
     written.m_strSubject = SubjectLine(subject);
     // Modifying rewrites the file the schedule was read from, whatever its case.
-    const QString fileName = sheet.m_bModify && !sheet.m_strStoredFileName.isEmpty() ? sheet.m_strStoredFileName
-                                                                                     : sheet.m_strScheduleName;
+    const QString fileName =
+        sheet.m_bModify && !sheet.m_strStoredFileName.isEmpty() ? sheet.m_strStoredFileName : sheet.m_strScheduleName;
     const QString path = folder.isEmpty() ? QString() : ScheduleFilePath(domainFolder, fileName);
     if (path.isEmpty() || !WriteScheduleSettingFile(path, written.ToFile()))
         return {kScheduleFileWriteErrorMessage, MessageKind::Error, {}};
@@ -61,7 +65,8 @@ PageCheck FinishSchedule(const QString& domainFolder, const QString& subject, co
     return {};
 }
 
-RemoveOutcome RemoveScheduleFile(const QString& domainFolder, const QString& name, QString* error) {
+RemoveOutcome RemoveScheduleFile(const QString& domainFolder, const QString& name, QString* error)
+{
     if (domainFolder.isEmpty() || ScheduleFilePath(domainFolder, name).isEmpty()) return RemoveOutcome::NotFound;
     const QString folder = ScheduleFolderPath(domainFolder);
     if (!ListEntriesSorted(folder, EntryKind::Files).contains(name)) return RemoveOutcome::NotFound;

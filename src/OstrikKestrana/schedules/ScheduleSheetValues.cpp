@@ -4,39 +4,44 @@
 
 namespace ok::console {
 
-bool& ScheduleSheetValues::Chosen(ReportKind kind) {
+bool& ScheduleSheetValues::Chosen(ReportKind kind)
+{
     switch (kind) {
-    case ReportKind::RecentLogonFailures: return m_bRecentLogonFailures;
-    case ReportKind::PasswordChanged: return m_bPasswordChanged;
-    case ReportKind::NeverExpires: return m_bNeverExpires;
-    case ReportKind::Expired: return m_bExpired;
-    case ReportKind::SoonToExpire: return m_bSoonToExpire;
-    case ReportKind::ChangeAtNextLogon: break;
+        case ReportKind::RecentLogonFailures: return m_bRecentLogonFailures;
+        case ReportKind::PasswordChanged: return m_bPasswordChanged;
+        case ReportKind::NeverExpires: return m_bNeverExpires;
+        case ReportKind::Expired: return m_bExpired;
+        case ReportKind::SoonToExpire: return m_bSoonToExpire;
+        case ReportKind::ChangeAtNextLogon: break;
     }
     return m_bChangeAtNextLogon;
 }
 
-bool ScheduleSheetValues::IsChosen(ReportKind kind) const {
+bool ScheduleSheetValues::IsChosen(ReportKind kind) const
+{
     return const_cast<ScheduleSheetValues*>(this)->Chosen(kind);
 }
 
-QString* ScheduleSheetValues::DayText(ReportKind kind) {
+QString* ScheduleSheetValues::DayText(ReportKind kind)
+{
     switch (kind) {
-    case ReportKind::RecentLogonFailures: return &m_strRecentLogonFailuresDays;
-    case ReportKind::PasswordChanged: return &m_strPasswordChangedDays;
-    case ReportKind::Expired: return &m_strExpiredDays;
-    case ReportKind::SoonToExpire: return &m_strSoonToExpireDays;
-    case ReportKind::NeverExpires:
-    case ReportKind::ChangeAtNextLogon: break;
+        case ReportKind::RecentLogonFailures: return &m_strRecentLogonFailuresDays;
+        case ReportKind::PasswordChanged: return &m_strPasswordChangedDays;
+        case ReportKind::Expired: return &m_strExpiredDays;
+        case ReportKind::SoonToExpire: return &m_strSoonToExpireDays;
+        case ReportKind::NeverExpires:
+        case ReportKind::ChangeAtNextLogon: break;
     }
     return nullptr;
 }
 
-const QString* ScheduleSheetValues::DayText(ReportKind kind) const {
+const QString* ScheduleSheetValues::DayText(ReportKind kind) const
+{
     return const_cast<ScheduleSheetValues*>(this)->DayText(kind);
 }
 
-void ScheduleSheetValues::FillFromFile(const ScheduleSettingFile& file) {
+void ScheduleSheetValues::FillFromFile(const ScheduleSettingFile& file)
+{
     m_strScheduleName = file.m_strScheduleName;
     m_strDescription = file.m_strDescription;
     for (const ReportKindInfo& info : ReportKindsInFileOrder()) {
@@ -57,7 +62,8 @@ void ScheduleSheetValues::FillFromFile(const ScheduleSettingFile& file) {
     }
 }
 
-ScheduleSettingFile ScheduleSheetValues::ToFile() const {
+ScheduleSettingFile ScheduleSheetValues::ToFile() const
+{
     ScheduleSettingFile file;
     file.m_strScheduleName = m_strScheduleName;
     file.m_strDescription = m_strDescription;
@@ -80,7 +86,8 @@ ScheduleSettingFile ScheduleSheetValues::ToFile() const {
     return file;
 }
 
-ScheduleAccountStruct ScheduleSheetValues::ToAccount() const {
+ScheduleAccountStruct ScheduleSheetValues::ToAccount() const
+{
     ScheduleAccountStruct account = ScheduleAccountStruct::FromFile(ToFile());
     // The page shows the OU text the wizard ended with, not the one the
     // file's tail would give back.

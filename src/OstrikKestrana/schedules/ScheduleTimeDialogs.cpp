@@ -20,19 +20,22 @@ namespace ok::console {
 
 namespace {
 
-QStringList TwoDigitNumbers(int count) {
+QStringList TwoDigitNumbers(int count)
+{
     QStringList items;
     for (int i = 0; i < count; ++i) items << QStringLiteral("%1").arg(i, 2, 10, QChar(u'0'));
     return items;
 }
 
-QDate Today(const ConsoleServices& services) {
+QDate Today(const ConsoleServices& services)
+{
     return services.clock != nullptr ? services.clock->Now().date() : QDate::currentDate();
 }
 
 // OK and Cancel at the bottom of DIALOG; OK runs ON_OK.
 template <typename OnOk>
-void AddOkCancel(QDialog* dialog, QVBoxLayout* layout, OnOk onOk) {
+void AddOkCancel(QDialog* dialog, QVBoxLayout* layout, OnOk onOk)
+{
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
@@ -42,8 +45,7 @@ void AddOkCancel(QDialog* dialog, QVBoxLayout* layout, OnOk onOk) {
     layout->addWidget(buttons);
 }
 
-const char* const kWeekDayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday",
-                                      "Friday", "Saturday", "Sunday"};
+const char* const kWeekDayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 
@@ -51,7 +53,8 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
 
 CScheduleTimeDialog::CScheduleTimeDialog(const ConsoleServices& services, const QString& caption,
                                          const QString& objectName, const QString& dateLabel, QWidget* parent)
-    : QDialog(parent), m_services(services) {
+    : QDialog(parent), m_services(services)
+{
     setObjectName(objectName);
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
@@ -87,7 +90,8 @@ CScheduleTimeDialog::CScheduleTimeDialog(const ConsoleServices& services, const 
     AddOkCancel(this, layout, [this] { OnBnClickedOk(); });
 }
 
-void CScheduleTimeDialog::InitDialog() {
+void CScheduleTimeDialog::InitDialog()
+{
     m_pHour->clear();
     m_pHour->addItems(TwoDigitNumbers(24));
     m_pMinute->clear();
@@ -104,7 +108,8 @@ void CScheduleTimeDialog::InitDialog() {
     m_pDate->setDate(PresetStartDate(m_strStartDate, today));
 }
 
-void CScheduleTimeDialog::keyPressEvent(QKeyEvent* event) {
+void CScheduleTimeDialog::keyPressEvent(QKeyEvent* event)
+{
     // Esc never closes an entry dialog; Cancel does.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -113,12 +118,14 @@ void CScheduleTimeDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void CScheduleTimeDialog::TakeTime() {
+void CScheduleTimeDialog::TakeTime()
+{
     m_strHour = m_pHour->currentText();
     m_strMinute = m_pMinute->currentText();
 }
 
-void CScheduleTimeDialog::Accept() {
+void CScheduleTimeDialog::Accept()
+{
     m_dtStart = m_pDate->date();
     accept();
 }
@@ -127,9 +134,11 @@ void CScheduleTimeDialog::Accept() {
 
 CScheduleDaily::CScheduleDaily(const ConsoleServices& services, QWidget* parent)
     : CScheduleTimeDialog(services, QStringLiteral("Schedule Daily"), QStringLiteral("CScheduleDaily"),
-                          QStringLiteral("Start  Date :"), parent) {}
+                          QStringLiteral("Start  Date :"), parent)
+{}
 
-void CScheduleDaily::OnBnClickedOk() {
+void CScheduleDaily::OnBnClickedOk()
+{
     TakeTime();
     Accept();
 }
@@ -138,7 +147,8 @@ void CScheduleDaily::OnBnClickedOk() {
 
 CScheduleWeekly::CScheduleWeekly(const ConsoleServices& services, QWidget* parent)
     : CScheduleTimeDialog(services, QStringLiteral("Schedule Weekly"), QStringLiteral("CScheduleWeekly"),
-                          QStringLiteral("Start Date :"), parent) {
+                          QStringLiteral("Start Date :"), parent)
+{
     auto* group = new QGroupBox(QStringLiteral("Schedule Day"), this);
     auto* grid = new QGridLayout(group);
     for (int i = 0; i < 7; ++i) {
@@ -149,13 +159,15 @@ CScheduleWeekly::CScheduleWeekly(const ConsoleServices& services, QWidget* paren
     ExtraArea()->addWidget(group);
 }
 
-void CScheduleWeekly::InitDialog() {
+void CScheduleWeekly::InitDialog()
+{
     CScheduleTimeDialog::InitDialog();
     const std::array<bool, 7> ticked = m_bModify ? WeekDaysFromList(m_strDays) : std::array<bool, 7>{};
     for (int i = 0; i < 7; ++i) m_days[i]->setChecked(ticked[i]);
 }
 
-void CScheduleWeekly::OnBnClickedOk() {
+void CScheduleWeekly::OnBnClickedOk()
+{
     TakeTime();
     std::array<bool, 7> ticked{};
     for (int i = 0; i < 7; ++i) ticked[i] = m_days[i]->isChecked();
@@ -171,7 +183,8 @@ void CScheduleWeekly::OnBnClickedOk() {
 
 CScheduleMonthly::CScheduleMonthly(const ConsoleServices& services, QWidget* parent)
     : CScheduleTimeDialog(services, QStringLiteral("Schedule Monthly"), QStringLiteral("CScheduleMonthly"),
-                          QStringLiteral("Start Date :"), parent) {
+                          QStringLiteral("Start Date :"), parent)
+{
     auto* months = new QPushButton(QStringLiteral("Select Months"), this);
     months->setObjectName(QStringLiteral("selectMonths"));
     connect(months, &QPushButton::clicked, this, &CScheduleMonthly::OnSelectMonths);
@@ -190,7 +203,8 @@ CScheduleMonthly::CScheduleMonthly(const ConsoleServices& services, QWidget* par
     ExtraArea()->addWidget(group);
 }
 
-void CScheduleMonthly::InitDialog() {
+void CScheduleMonthly::InitDialog()
+{
     CScheduleTimeDialog::InitDialog();
     std::array<bool, 31> ticked{};
     if (!m_bModify) {
@@ -205,7 +219,8 @@ void CScheduleMonthly::InitDialog() {
     for (int i = 0; i < 31; ++i) m_days[i]->setChecked(ticked[i]);
 }
 
-void CScheduleMonthly::OnBnClickedOk() {
+void CScheduleMonthly::OnBnClickedOk()
+{
     m_strDays.clear();
     TakeTime();
     std::array<bool, 31> ticked{};
@@ -226,7 +241,8 @@ void CScheduleMonthly::OnBnClickedOk() {
     Accept();
 }
 
-void CScheduleMonthly::OnSelectMonths() {
+void CScheduleMonthly::OnSelectMonths()
+{
     CSelectMonths months(m_services, this);
     if (m_bModify) {
         months.m_bPreset = true;
@@ -245,8 +261,8 @@ void CScheduleMonthly::OnSelectMonths() {
 
 // --- select months -----------------------------------------------------------
 
-CSelectMonths::CSelectMonths(const ConsoleServices& services, QWidget* parent)
-    : QDialog(parent), m_services(services) {
+CSelectMonths::CSelectMonths(const ConsoleServices& services, QWidget* parent) : QDialog(parent), m_services(services)
+{
     setObjectName(QStringLiteral("CSelectMonths"));
     setWindowTitle(QStringLiteral("Select Months"));
     auto* layout = new QVBoxLayout(this);
@@ -274,7 +290,8 @@ CSelectMonths::CSelectMonths(const ConsoleServices& services, QWidget* parent)
     AddOkCancel(this, layout, [this] { OnBnClickedOk(); });
 }
 
-void CSelectMonths::InitDialog() {
+void CSelectMonths::InitDialog()
+{
     if (m_bPreset && m_strMonths != QLatin1String("every")) {
         const QStringList tokens = m_strMonths.split(QChar(u','));
         for (int i = 0; i < 12; ++i) {
@@ -288,7 +305,8 @@ void CSelectMonths::InitDialog() {
     UpdateMonthBoxes();
 }
 
-void CSelectMonths::UpdateMonthBoxes() {
+void CSelectMonths::UpdateMonthBoxes()
+{
     const bool all = m_pAll->isChecked();
     for (QCheckBox* box : m_months) {
         box->setChecked(all);
@@ -296,7 +314,8 @@ void CSelectMonths::UpdateMonthBoxes() {
     }
 }
 
-void CSelectMonths::OnBnClickedOk() {
+void CSelectMonths::OnBnClickedOk()
+{
     m_strMonths.clear();
     std::array<bool, 12> ticked{};
     bool any = false;

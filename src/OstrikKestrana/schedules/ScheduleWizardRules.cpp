@@ -14,37 +14,41 @@ ReportKind KindOfCode(std::size_t code) { return static_cast<ReportKind>(code); 
 
 }  // namespace
 
-std::optional<WizardPageTitles> PresetPageTitles(int code) {
+std::optional<WizardPageTitles> PresetPageTitles(int code)
+{
     const auto kind = ReportKindFromCode(code);
     if (!kind) return std::nullopt;
     const QString prefix = QStringLiteral("Schedule Report - ");
     QString report;
     switch (*kind) {
-    case ReportKind::RecentLogonFailures: report = QStringLiteral("Recent Logon Failures Report"); break;
-    case ReportKind::PasswordChanged: report = QStringLiteral("Password Changed Users Report"); break;
-    case ReportKind::NeverExpires: report = QStringLiteral("Password Never Expired Users Report"); break;
-    case ReportKind::Expired: report = QStringLiteral("Password Expired Users Report"); break;
-    case ReportKind::SoonToExpire: report = QStringLiteral("Soon To Expire Users Report"); break;
-    case ReportKind::ChangeAtNextLogon: {
-        const QString title = QStringLiteral("Password Change At Next Logon Users Report");
-        return WizardPageTitles{prefix + title, prefix + QChar(u' ') + title, prefix + QChar(u' ') + title};
-    }
+        case ReportKind::RecentLogonFailures: report = QStringLiteral("Recent Logon Failures Report"); break;
+        case ReportKind::PasswordChanged: report = QStringLiteral("Password Changed Users Report"); break;
+        case ReportKind::NeverExpires: report = QStringLiteral("Password Never Expired Users Report"); break;
+        case ReportKind::Expired: report = QStringLiteral("Password Expired Users Report"); break;
+        case ReportKind::SoonToExpire: report = QStringLiteral("Soon To Expire Users Report"); break;
+        case ReportKind::ChangeAtNextLogon: {
+            const QString title = QStringLiteral("Password Change At Next Logon Users Report");
+            return WizardPageTitles{prefix + title, prefix + QChar(u' ') + title, prefix + QChar(u' ') + title};
+        }
     }
     return WizardPageTitles{prefix + report, prefix + report, prefix + report};
 }
 
-ReportTypeMode ReportTypeModeOf(const ScheduleSheetValues& sheet) {
+ReportTypeMode ReportTypeModeOf(const ScheduleSheetValues& sheet)
+{
     if (sheet.m_bPreset && sheet.m_nReportType != -1) return ReportTypeMode::Preset;
     if (sheet.m_bModify && !sheet.m_bPreset) return ReportTypeMode::Modify;
     return ReportTypeMode::Add;
 }
 
-QStringList DayChoiceItems() {
-    return {QStringLiteral("1 Day"), QStringLiteral("7 Days"), QStringLiteral("15 Days"),
+QStringList DayChoiceItems()
+{
+    return {QStringLiteral("1 Day"),   QStringLiteral("7 Days"),   QStringLiteral("15 Days"),
             QStringLiteral("30 Days"), QStringLiteral("All Days"), QStringLiteral("Custom")};
 }
 
-QString ReportTypeSubtitle(const ScheduleSheetValues& sheet) {
+QString ReportTypeSubtitle(const ScheduleSheetValues& sheet)
+{
     if (!sheet.m_bPreset) return QStringLiteral("Select the report type.");
     static const char* const kSubtitles[kReportKindCount] = {
         "Report for Recent Logon Failures is selected. Click Next to proceed.",
@@ -58,44 +62,44 @@ QString ReportTypeSubtitle(const ScheduleSheetValues& sheet) {
     return QString::fromLatin1(kSubtitles[sheet.m_nReportType]);
 }
 
-ReportTypeFields InitialReportTypeFields(const ScheduleSheetValues& sheet) {
+ReportTypeFields InitialReportTypeFields(const ScheduleSheetValues& sheet)
+{
     ReportTypeFields fields;
     switch (ReportTypeModeOf(sheet)) {
-    case ReportTypeMode::Modify:
-        for (std::size_t code = 0; code < fields.kinds.size(); ++code) {
-            const ReportKind kind = KindOfCode(code);
-            ReportKindChoice& choice = fields.kinds[code];
-            choice.checked = sheet.IsChosen(kind);
-            const QString* days = sheet.DayText(kind);
-            if (days == nullptr || !choice.checked) continue;
-            QString custom;
-            const int index = DayChoiceIndex(*days, &custom);
-            if (index == kCustomDayChoice) choice.customDays = custom;
-            // A stored text that names no choice leaves the list on its first item.
-            choice.dayIndex = index < 0 ? 0 : index;
+        case ReportTypeMode::Modify:
+            for (std::size_t code = 0; code < fields.kinds.size(); ++code) {
+                const ReportKind kind = KindOfCode(code);
+                ReportKindChoice& choice = fields.kinds[code];
+                choice.checked = sheet.IsChosen(kind);
+                const QString* days = sheet.DayText(kind);
+                if (days == nullptr || !choice.checked) continue;
+                QString custom;
+                const int index = DayChoiceIndex(*days, &custom);
+                if (index == kCustomDayChoice) choice.customDays = custom;
+                // A stored text that names no choice leaves the list on its first item.
+                choice.dayIndex = index < 0 ? 0 : index;
+            }
+            if (sheet.m_strOUs != kAll) fields.ous = sheet.m_strOUs;
+            break;
+        case ReportTypeMode::Add: break;
+        case ReportTypeMode::Preset: {
+            const auto kind = ReportKindFromCode(sheet.m_nReportType);
+            ReportKindChoice& choice = fields.Kind(*kind);
+            choice.checked = true;
+            if (ReportKindInfoOf(*kind).hasDayLine) {
+                choice.dayIndex =
+                    sheet.m_nPresetDays >= 0 && sheet.m_nPresetDays <= kCustomDayChoice ? sheet.m_nPresetDays : 0;
+                if (choice.dayIndex == kCustomDayChoice) choice.customDays = sheet.m_strPresetCustomDays;
+            }
+            if (sheet.m_strOUs != kAll && !sheet.m_strOUs.isEmpty()) fields.ous = sheet.m_strOUs;
+            break;
         }
-        if (sheet.m_strOUs != kAll) fields.ous = sheet.m_strOUs;
-        break;
-    case ReportTypeMode::Add:
-        break;
-    case ReportTypeMode::Preset: {
-        const auto kind = ReportKindFromCode(sheet.m_nReportType);
-        ReportKindChoice& choice = fields.Kind(*kind);
-        choice.checked = true;
-        if (ReportKindInfoOf(*kind).hasDayLine) {
-            choice.dayIndex = sheet.m_nPresetDays >= 0 && sheet.m_nPresetDays <= kCustomDayChoice
-                                  ? sheet.m_nPresetDays
-                                  : 0;
-            if (choice.dayIndex == kCustomDayChoice) choice.customDays = sheet.m_strPresetCustomDays;
-        }
-        if (sheet.m_strOUs != kAll && !sheet.m_strOUs.isEmpty()) fields.ous = sheet.m_strOUs;
-        break;
-    }
     }
     return fields;
 }
 
-ReportKindControls ReportKindControlsOf(ReportTypeMode mode, const ReportKindChoice& choice) {
+ReportKindControls ReportKindControlsOf(ReportTypeMode mode, const ReportKindChoice& choice)
+{
     ReportKindControls controls;
     controls.boxEnabled = mode != ReportTypeMode::Preset;
     controls.listEnabled = choice.checked;
@@ -104,16 +108,18 @@ ReportKindControls ReportKindControlsOf(ReportTypeMode mode, const ReportKindCho
     return controls;
 }
 
-bool CustomDaysTooLarge(const QString& digits) {
+bool CustomDaysTooLarge(const QString& digits)
+{
     qsizetype first = 0;
     while (first < digits.size() && digits.at(first) == QChar(u'0')) ++first;
     const QString significant = digits.mid(first);
     return significant.size() > 5 || (significant.size() == 5 && significant.toInt() > 99999);
 }
 
-PageCheck CheckReportTypeFields(const ReportTypeFields& fields) {
-    for (ReportKind kind : {ReportKind::RecentLogonFailures, ReportKind::PasswordChanged,
-                            ReportKind::Expired, ReportKind::SoonToExpire}) {
+PageCheck CheckReportTypeFields(const ReportTypeFields& fields)
+{
+    for (ReportKind kind : {ReportKind::RecentLogonFailures, ReportKind::PasswordChanged, ReportKind::Expired,
+                            ReportKind::SoonToExpire}) {
         const ReportKindChoice& choice = fields.Kind(kind);
         if (!choice.checked || choice.dayIndex != kCustomDayChoice) continue;
         const QString focus = QStringLiteral("customDays%1").arg(static_cast<int>(kind));
@@ -128,7 +134,8 @@ PageCheck CheckReportTypeFields(const ReportTypeFields& fields) {
     return {};
 }
 
-void ApplyReportTypeFields(const ReportTypeFields& fields, ScheduleSheetValues& sheet) {
+void ApplyReportTypeFields(const ReportTypeFields& fields, ScheduleSheetValues& sheet)
+{
     for (std::size_t code = 0; code < fields.kinds.size(); ++code) {
         const ReportKind kind = KindOfCode(code);
         const ReportKindChoice& choice = fields.kinds[code];
@@ -139,8 +146,8 @@ void ApplyReportTypeFields(const ReportTypeFields& fields, ScheduleSheetValues& 
     sheet.m_strOUs = fields.ous;
 }
 
-QString ApplyOuPickerResult(const QString& currentText, const OuPickerResult& result,
-                            ScheduleSheetValues& sheet) {
+QString ApplyOuPickerResult(const QString& currentText, const OuPickerResult& result, ScheduleSheetValues& sheet)
+{
     if (result.selectedNames.isEmpty()) return currentText;
     sheet.m_arrOUNames = result.selectedNames;
     sheet.m_arrOUDNs = result.selectedDNs;
@@ -148,8 +155,8 @@ QString ApplyOuPickerResult(const QString& currentText, const OuPickerResult& re
     return result.selectedNames.join(QChar(u';'));
 }
 
-PageCheck CheckEntriesPage(QString* name, QString* description, int rowCount, bool csv, bool pdf,
-                           bool html) {
+PageCheck CheckEntriesPage(QString* name, QString* description, int rowCount, bool csv, bool pdf, bool html)
+{
     *name = name->trimmed();
     *description = description->trimmed();
     const QString nameField = QStringLiteral("scheduleName");
@@ -166,7 +173,8 @@ PageCheck CheckEntriesPage(QString* name, QString* description, int rowCount, bo
     return {};
 }
 
-QString SubjectLine(const QString& typed) {
+QString SubjectLine(const QString& typed)
+{
     QString subject = typed;
     subject.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     subject.replace(QChar(u'\r'), QChar(u' '));
@@ -175,7 +183,8 @@ QString SubjectLine(const QString& typed) {
 }
 
 PageCheck CheckScheduleMail(const QString& recipients, const QString& scheduleName, bool modify,
-                            const QStringList& existingFiles, QString* stored) {
+                            const QStringList& existingFiles, QString* stored)
+{
     const QString typed = JoinRecipientLines(recipients.trimmed()).trimmed();
     const QString recipientField = QStringLiteral("recipients");
     if (typed.isEmpty())
@@ -192,7 +201,8 @@ PageCheck CheckScheduleMail(const QString& recipients, const QString& scheduleNa
     return {};
 }
 
-MonthKinds MonthKindsOf(const QString& months) {
+MonthKinds MonthKindsOf(const QString& months)
+{
     MonthKinds kinds;
     for (const char* name : {"Jan", "Mar", "May", "Jul", "Aug", "Oct", "Dec"})
         kinds.has31 = kinds.has31 || months.contains(QLatin1String(name));
@@ -202,7 +212,8 @@ MonthKinds MonthKindsOf(const QString& months) {
     return kinds;
 }
 
-MonthKinds MonthKindsOf(const std::array<bool, 12>& ticked) {
+MonthKinds MonthKindsOf(const std::array<bool, 12>& ticked)
+{
     MonthKinds kinds;
     for (int month : {1, 3, 5, 7, 8, 10, 12}) kinds.has31 = kinds.has31 || ticked[month - 1];
     for (int month : {4, 6, 9, 11}) kinds.has30 = kinds.has30 || ticked[month - 1];
@@ -210,7 +221,8 @@ MonthKinds MonthKindsOf(const std::array<bool, 12>& ticked) {
     return kinds;
 }
 
-QString MonthlyDayWarning(const std::array<bool, 31>& days, const QString& months, const MonthKinds& kinds) {
+QString MonthlyDayWarning(const std::array<bool, 31>& days, const QString& months, const MonthKinds& kinds)
+{
     if (months == QLatin1String("every")) return QString();
     if (days[30] && !kinds.has31)
         return QStringLiteral("The day of month to run is set to 31.This day is not valid for the months.");
@@ -219,7 +231,8 @@ QString MonthlyDayWarning(const std::array<bool, 31>& days, const QString& month
     return QString();
 }
 
-QDate PresetStartDate(const QString& stored, const QDate& today) {
+QDate PresetStartDate(const QString& stored, const QDate& today)
+{
     const QDate date = ParseStartDate(stored);
     return date.isValid() && date.year() >= 1900 ? date : today;
 }

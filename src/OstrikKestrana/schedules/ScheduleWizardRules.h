@@ -85,8 +85,7 @@ struct OuPickerResult {
 };
 // The OU text after the picker ended with OK; the sheet's lists take the
 // ticked rows when there is at least one.
-QString ApplyOuPickerResult(const QString& currentText, const OuPickerResult& result,
-                            ScheduleSheetValues& sheet);
+QString ApplyOuPickerResult(const QString& currentText, const OuPickerResult& result, ScheduleSheetValues& sheet);
 
 // True when a custom count (digits only) is larger than 99999, however long.
 bool CustomDaysTooLarge(const QString& digits);
@@ -95,8 +94,7 @@ bool CustomDaysTooLarge(const QString& digits);
 
 // The checks on Next, in order. NAME and DESCRIPTION come back trimmed, the
 // empty description as "-".
-PageCheck CheckEntriesPage(QString* name, QString* description, int rowCount, bool csv, bool pdf,
-                           bool html);
+PageCheck CheckEntriesPage(QString* name, QString* description, int rowCount, bool csv, bool pdf, bool html);
 
 // --- the e-mail page --------------------------------------------------------
 

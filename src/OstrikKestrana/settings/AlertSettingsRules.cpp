@@ -16,26 +16,31 @@ QString YesNo(bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"
 
 }  // namespace
 
-QStringList DayChoiceTexts() {
+QStringList DayChoiceTexts()
+{
     return {QStringLiteral("1 Day"), QStringLiteral("7 Days"), QStringLiteral("15 Days"), QStringLiteral("30 Days"),
             QStringLiteral("Custom")};
 }
 
-QString DayChoicePreset(int index) {
+QString DayChoicePreset(int index)
+{
     static const QStringList presets = {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("15"),
                                         QStringLiteral("30")};
     return presets.value(index);
 }
 
-QString AlertPageValues::DefaultUserText() {
+QString AlertPageValues::DefaultUserText()
+{
     return QStringLiteral("Thank You !\r\nThis Mail is from Ostrik Kestrana.");
 }
 
-QString AlertPageValues::DayWindow() const {
+QString AlertPageValues::DayWindow() const
+{
     return dayIndex == kCustomDayIndex ? customDays : DayChoicePreset(dayIndex);
 }
 
-AlertPageValues ValuesFromFile(const NotificationFile& file, const AlertPageValues& previous) {
+AlertPageValues ValuesFromFile(const NotificationFile& file, const AlertPageValues& previous)
+{
     AlertPageValues v = previous;
     v.hour = file.m_strAlertHour;
     v.minute = file.m_strAlertMinute;
@@ -69,7 +74,8 @@ AlertPageValues ValuesFromFile(const NotificationFile& file, const AlertPageValu
     return v;
 }
 
-NotificationFile FileFromValues(const AlertPageValues& v) {
+NotificationFile FileFromValues(const AlertPageValues& v)
+{
     NotificationFile f;
     f.m_strAlertHour = v.hour;
     f.m_strAlertMinute = v.minute;
@@ -82,19 +88,20 @@ NotificationFile FileFromValues(const AlertPageValues& v) {
     f.m_strNotifyUsers = YesNo(v.notifyUsers);
     f.m_strRuleType = QString::number(static_cast<int>(v.rule));
     switch (v.rule) {
-    case ReminderRule::EveryDay: f.m_strEveryDayDays = v.everyDay; break;
-    case ReminderRule::ThreeTimes:
-        f.m_strFirstDays = v.first;
-        f.m_strSecondDays = v.second;
-        f.m_strLastDays = v.last;
-        break;
-    case ReminderRule::OnlyWhen: f.m_strOnlyWhenDays = v.onlyWhen; break;
+        case ReminderRule::EveryDay: f.m_strEveryDayDays = v.everyDay; break;
+        case ReminderRule::ThreeTimes:
+            f.m_strFirstDays = v.first;
+            f.m_strSecondDays = v.second;
+            f.m_strLastDays = v.last;
+            break;
+        case ReminderRule::OnlyWhen: f.m_strOnlyWhenDays = v.onlyWhen; break;
     }
     f.m_ouScope = v.ous == QLatin1String("All") ? OuScope::All() : OuScope::Selected(v.ouNames, v.ouDns);
     return f;
 }
 
-AlertEnables ComputeAlertEnables(const AlertPageValues& v) {
+AlertEnables ComputeAlertEnables(const AlertPageValues& v)
+{
     AlertEnables e;
     const bool on = v.switchOn;
     const bool custom = v.dayIndex == kCustomDayIndex;
@@ -111,7 +118,8 @@ AlertEnables ComputeAlertEnables(const AlertPageValues& v) {
     return e;
 }
 
-AlertApplyCheck CheckAlertApply(AlertPageValues& v) {
+AlertApplyCheck CheckAlertApply(AlertPageValues& v)
+{
     v.adminAddresses = v.adminAddresses.trimmed();
     if (v.notifyAdmin) {
         if (v.adminAddresses.isEmpty()) return {kEnterAdminAddressMessage, AlertField::AdminAddresses};
@@ -127,29 +135,30 @@ AlertApplyCheck CheckAlertApply(AlertPageValues& v) {
     }
     if (!v.notifyUsers) return {};
     switch (v.rule) {
-    case ReminderRule::EveryDay:
-        if (TooLarge(v.everyDay)) return {kDayTooLargeMessage, AlertField::EveryDay};
-        if (v.everyDay.isEmpty()) return {kEnterValidDaysMessage, AlertField::EveryDay};
-        break;
-    case ReminderRule::ThreeTimes: {
-        const bool anyEmpty = v.first.isEmpty() || v.second.isEmpty() || v.last.isEmpty();
-        if (!anyEmpty && (TooLarge(v.first) || TooLarge(v.second) || TooLarge(v.last)))
-            return {kDayTooLargeMessage, AlertField::First};
-        const int first = ReadDecimalInt(v.first);
-        const int second = ReadDecimalInt(v.second);
-        const int last = ReadDecimalInt(v.last);
-        if (anyEmpty || !(first > second && second > last)) return {kEnterValidDaysMessage, AlertField::First};
-        break;
-    }
-    case ReminderRule::OnlyWhen:
-        if (TooLarge(v.onlyWhen)) return {kDayTooLargeMessage, AlertField::OnlyWhen};
-        if (v.onlyWhen.isEmpty()) return {kEnterValidDaysMessage, AlertField::OnlyWhen};
-        break;
+        case ReminderRule::EveryDay:
+            if (TooLarge(v.everyDay)) return {kDayTooLargeMessage, AlertField::EveryDay};
+            if (v.everyDay.isEmpty()) return {kEnterValidDaysMessage, AlertField::EveryDay};
+            break;
+        case ReminderRule::ThreeTimes: {
+            const bool anyEmpty = v.first.isEmpty() || v.second.isEmpty() || v.last.isEmpty();
+            if (!anyEmpty && (TooLarge(v.first) || TooLarge(v.second) || TooLarge(v.last)))
+                return {kDayTooLargeMessage, AlertField::First};
+            const int first = ReadDecimalInt(v.first);
+            const int second = ReadDecimalInt(v.second);
+            const int last = ReadDecimalInt(v.last);
+            if (anyEmpty || !(first > second && second > last)) return {kEnterValidDaysMessage, AlertField::First};
+            break;
+        }
+        case ReminderRule::OnlyWhen:
+            if (TooLarge(v.onlyWhen)) return {kDayTooLargeMessage, AlertField::OnlyWhen};
+            if (v.onlyWhen.isEmpty()) return {kEnterValidDaysMessage, AlertField::OnlyWhen};
+            break;
     }
     return {};
 }
 
-bool IsDefaultTemplate(const QString& name) {
+bool IsDefaultTemplate(const QString& name)
+{
     return name.compare(QLatin1String("SampleTemplate1"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("SampleTemplate2"), Qt::CaseInsensitive) == 0;
 }

@@ -59,15 +59,15 @@ NotificationFile FileFromValues(const AlertPageValues& values);
 // The controls that can be enabled, by the page's state.
 struct AlertEnables {
     bool selectOus = false;
-    bool alertTime = false;     // hour and minute
-    bool notifyAdmin = false;   // the check box
-    bool adminFields = false;   // addresses, day choice, template combo and its three buttons
+    bool alertTime = false;    // hour and minute
+    bool notifyAdmin = false;  // the check box
+    bool adminFields = false;  // addresses, day choice, template combo and its three buttons
     bool customDaysShown = false;
     bool customDays = false;
-    bool notifyUsers = false;   // the check box
-    bool rules = false;         // the three radios
+    bool notifyUsers = false;  // the check box
+    bool rules = false;        // the three radios
     bool everyDay = false;
-    bool threeTimes = false;    // first, second, last
+    bool threeTimes = false;  // first, second, last
     bool onlyWhen = false;
     bool userText = false;
     bool operator==(const AlertEnables&) const = default;
@@ -92,8 +92,10 @@ inline const QString kEnterAdminAddressMessage = QStringLiteral("Please enter ad
 inline const QString kEnterDaysMessage = QStringLiteral("Please enter no. of days.");
 inline const QString kDayTooLargeMessage = QStringLiteral("Please enter day less than 100000");
 inline const QString kEnterValidDaysMessage = QStringLiteral("Please enter valid days.");
-inline const QString kEmailNotConfiguredMessage = QStringLiteral("Email settings are not configured. Please configure.");
-inline const QString kSettingsFileErrorMessage = QStringLiteral("Settings file was not found. Please reinstall the software");
+inline const QString kEmailNotConfiguredMessage =
+    QStringLiteral("Email settings are not configured. Please configure.");
+inline const QString kSettingsFileErrorMessage =
+    QStringLiteral("Settings file was not found. Please reinstall the software");
 inline const QString kAlertConfiguredMessage = QStringLiteral("Alert configured successfully.");
 inline const QString kDefaultTemplateModifyMessage = QStringLiteral("Default template cannot be modified.");
 inline const QString kDefaultTemplateDeleteMessage = QStringLiteral("Default template cannot be deleted.");

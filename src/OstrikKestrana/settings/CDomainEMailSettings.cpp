@@ -16,7 +16,8 @@ namespace {
 
 const QString kNotAvailable = QStringLiteral("N/A");
 
-QLabel* ValueLabel(const QString& name, QWidget* parent) {
+QLabel* ValueLabel(const QString& name, QWidget* parent)
+{
     auto* label = new QLabel(kNotAvailable, parent);
     label->setObjectName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -26,16 +27,17 @@ QLabel* ValueLabel(const QString& name, QWidget* parent) {
 }  // namespace
 
 CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWidget* parent)
-    : SettingsPage(services, parent) {
+    : SettingsPage(services, parent)
+{
     setObjectName(QStringLiteral("emailSettingsPage"));
     QWidget* page = Content();
 
     auto* title = HeadingLabel(QStringLiteral("Active Email Account Settings."), QStringLiteral("staticTitle"),
                                QStringLiteral("Arial"), 20, page);
-    auto* about = new QLabel(
-        QStringLiteral("Active email account is required for sending scheduled reports and alerts to Active "
-                       "Directory users."),
-        page);
+    auto* about =
+        new QLabel(QStringLiteral("Active email account is required for sending scheduled reports and alerts to Active "
+                                  "Directory users."),
+                   page);
     about->setObjectName(QStringLiteral("staticAbout"));
     about->setWordWrap(true);
     auto* subtitle = HeadingLabel(QStringLiteral("Set the active Email Settings:"), QStringLiteral("staticSubtitle"),
@@ -54,10 +56,12 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
-    const QList<std::pair<QString, QLabel*>> rows = {
-        {QStringLiteral("Exchange Server Name :"), m_server}, {QStringLiteral("SMTP Port:"), m_port},
-        {QStringLiteral("Server Authentication: "), m_authentication}, {QStringLiteral("User Name: "), m_user},
-        {QStringLiteral("Use SSL :"), m_ssl}, {QStringLiteral("Sender\u2019s Email:"), m_sender}};
+    const QList<std::pair<QString, QLabel*>> rows = {{QStringLiteral("Exchange Server Name :"), m_server},
+                                                     {QStringLiteral("SMTP Port:"), m_port},
+                                                     {QStringLiteral("Server Authentication: "), m_authentication},
+                                                     {QStringLiteral("User Name: "), m_user},
+                                                     {QStringLiteral("Use SSL :"), m_ssl},
+                                                     {QStringLiteral("Sender\u2019s Email:"), m_sender}};
     for (int i = 0; i < rows.size(); ++i) {
         auto* caption = new QLabel(rows[i].first, page);
         caption->setBuddy(rows[i].second);
@@ -88,7 +92,8 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
     ShowNotAvailable();
 }
 
-bool CDomainEMailSettings::LoadDomainSettings(const QString& domain) {
+bool CDomainEMailSettings::LoadDomainSettings(const QString& domain)
+{
     const QString folder = ExistingDomainFolder(domain);
     if (folder.isEmpty()) return false;
     if (QFileInfo(EmailSettingFilePath(folder)).isFile()) {
@@ -99,14 +104,16 @@ bool CDomainEMailSettings::LoadDomainSettings(const QString& domain) {
     return true;
 }
 
-void CDomainEMailSettings::ShowNotAvailable() {
+void CDomainEMailSettings::ShowNotAvailable()
+{
     m_account.reset();
     for (QLabel* value : {m_server, m_port, m_authentication, m_user, m_ssl}) value->setText(kNotAvailable);
     m_sender->setText(kNotAvailable);
     m_sender->setEnabled(false);
 }
 
-void CDomainEMailSettings::ShowAccountFile(const QString& domain) {
+void CDomainEMailSettings::ShowAccountFile(const QString& domain)
+{
     const QString folder = ExistingDomainFolder(domain);
     m_account = folder.isEmpty() ? std::nullopt : ReadEmailSettingFile(EmailSettingFilePath(folder));
     if (!m_account) {
@@ -119,19 +126,21 @@ void CDomainEMailSettings::ShowAccountFile(const QString& domain) {
     m_user->setText(m_account->m_strUserName.isEmpty() ? kNotAvailable : m_account->m_strUserName);
     m_ssl->setText(m_account->m_strSSL);
     const QString sender = m_account->m_strSender;
-    m_sender->setText(sender.isEmpty() ? QString()
-                                       : QStringLiteral("<a href=\"mailto:%1\">%2</a>")
-                                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(sender)),
-                                                  sender.toHtmlEscaped()));
+    m_sender->setText(sender.isEmpty()
+                          ? QString()
+                          : QStringLiteral("<a href=\"mailto:%1\">%2</a>")
+                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(sender)), sender.toHtmlEscaped()));
     m_sender->setEnabled(true);
 }
 
-void CDomainEMailSettings::OnSenderLink() {
+void CDomainEMailSettings::OnSenderLink()
+{
     if (m_account && m_services.shell != nullptr)
         m_services.shell->Open(QUrl(QStringLiteral("mailto:") + m_account->m_strSender));
 }
 
-void CDomainEMailSettings::OnConfigure() {
+void CDomainEMailSettings::OnConfigure()
+{
     // The editor starts from the account as read (a missing one: port 25,
     // authentication on, SSL off).
     CEmailSetting_Add_Modify editor(m_services, this);

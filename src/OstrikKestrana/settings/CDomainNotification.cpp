@@ -32,21 +32,24 @@ namespace ok::console {
 
 namespace {
 
-QLineEdit* DaysEdit(const QString& name, QWidget* parent) {
+QLineEdit* DaysEdit(const QString& name, QWidget* parent)
+{
     QLineEdit* edit = NamedLineEdit(name, parent);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     edit->setMaximumWidth(70);
     return edit;
 }
 
-QComboBox* NumberCombo(const QString& name, int count, QWidget* parent) {
+QComboBox* NumberCombo(const QString& name, int count, QWidget* parent)
+{
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
     for (int i = 0; i < count; ++i) combo->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
     return combo;
 }
 
-QToolButton* TemplateButton(const QString& name, QStyle::StandardPixmap icon, const QString& tip, QWidget* parent) {
+QToolButton* TemplateButton(const QString& name, QStyle::StandardPixmap icon, const QString& tip, QWidget* parent)
+{
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setIcon(parent->style()->standardIcon(icon));
@@ -56,17 +59,20 @@ QToolButton* TemplateButton(const QString& name, QStyle::StandardPixmap icon, co
     return button;
 }
 
-QString ToEditorText(const QString& crlfText) {
+QString ToEditorText(const QString& crlfText)
+{
     QString text = crlfText;
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
-QString FromEditorText(const QString& editorText) {
+QString FromEditorText(const QString& editorText)
+{
     QString text = editorText;
     return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
-QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent) {
+QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     if (buddy != nullptr) label->setBuddy(buddy);
     return label;
@@ -75,7 +81,8 @@ QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent) {
 }  // namespace
 
 CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidget* parent)
-    : SettingsPage(services, parent) {
+    : SettingsPage(services, parent)
+{
     setObjectName(QStringLiteral("alertSettingsPage"));
     QWidget* page = Content();
 
@@ -189,13 +196,13 @@ CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidge
     };
     daysRow(m_radioEveryDay, m_editEveryDay, QStringLiteral("days or less"));
     daysRow(m_radioThreeTimes, m_editFirst, QStringLiteral("days"));
-    grid->addWidget(Caption(QStringLiteral("      Second time when password expires in :"), m_editSecond, page), row, 0);
+    grid->addWidget(Caption(QStringLiteral("      Second time when password expires in :"), m_editSecond, page), row,
+                    0);
     daysRow(nullptr, m_editSecond, QStringLiteral("days"));
     grid->addWidget(Caption(QStringLiteral("      Last time when password expires in :"), m_editLast, page), row, 0);
     daysRow(nullptr, m_editLast, QStringLiteral("days"));
     daysRow(m_radioOnlyWhen, m_editOnlyWhen, QStringLiteral("day[s]"));
-    grid->addWidget(Caption(QStringLiteral("User Notification Text :"), m_editUserText, page), row, 0,
-                    Qt::AlignTop);
+    grid->addWidget(Caption(QStringLiteral("User Notification Text :"), m_editUserText, page), row, 0, Qt::AlignTop);
     grid->addWidget(m_editUserText, row++, 1);
     grid->setColumnStretch(1, 1);
 
@@ -252,7 +259,8 @@ CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidge
 
 // Values ---------------------------------------------------------------------
 
-AlertPageValues CDomainNotification::Values() const {
+AlertPageValues CDomainNotification::Values() const
+{
     AlertPageValues v;
     v.switchOn = m_checkSwitch->isChecked();
     v.hour = m_comboHour->currentText();
@@ -278,7 +286,8 @@ AlertPageValues CDomainNotification::Values() const {
     return v;
 }
 
-void CDomainNotification::Show(const AlertPageValues& v) {
+void CDomainNotification::Show(const AlertPageValues& v)
+{
     m_checkSwitch->setChecked(v.switchOn);
     SelectStartingWith(m_comboHour, v.hour);
     SelectStartingWith(m_comboMinute, v.minute);
@@ -305,12 +314,14 @@ void CDomainNotification::Show(const AlertPageValues& v) {
     ApplyEnableRules();
 }
 
-void CDomainNotification::SelectStartingWith(QComboBox* combo, const QString& text) {
+void CDomainNotification::SelectStartingWith(QComboBox* combo, const QString& text)
+{
     const int index = combo->findText(text, Qt::MatchStartsWith);
     if (index >= 0) combo->setCurrentIndex(index);
 }
 
-void CDomainNotification::SyncDaysField() {
+void CDomainNotification::SyncDaysField()
+{
     const int index = m_comboDays->currentIndex();
     if (index == kCustomDayIndex) {
         m_editCustomDays->setText(m_strCustomDays);
@@ -325,15 +336,16 @@ void CDomainNotification::SyncDaysField() {
 
 AlertEnables CDomainNotification::Enables() const { return ComputeAlertEnables(Values()); }
 
-void CDomainNotification::ApplyEnableRules() {
+void CDomainNotification::ApplyEnableRules()
+{
     const AlertEnables e = Enables();
     m_buttonSelectOUs->setEnabled(e.selectOus);
     m_comboHour->setEnabled(e.alertTime);
     m_comboMinute->setEnabled(e.alertTime);
     m_checkNotifyAdmin->setEnabled(e.notifyAdmin);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_editAdminAddresses, m_comboDays, m_comboTemplate,
-                                                      m_buttonAddTemplate, m_buttonModifyTemplate,
-                                                      m_buttonRemoveTemplate})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_editAdminAddresses, m_comboDays, m_comboTemplate, m_buttonAddTemplate,
+                                         m_buttonModifyTemplate, m_buttonRemoveTemplate})
         w->setEnabled(e.adminFields);
     m_editCustomDays->setVisible(e.customDaysShown);
     m_editCustomDays->setEnabled(e.customDays);
@@ -345,7 +357,8 @@ void CDomainNotification::ApplyEnableRules() {
     m_editUserText->setEnabled(e.userText);
 }
 
-void CDomainNotification::MarkChanged() {
+void CDomainNotification::MarkChanged()
+{
     if (m_bLoading) return;
     m_bEdited = true;
     SetApplyEnabled(true);
@@ -357,7 +370,8 @@ bool CDomainNotification::IsApplyEnabled() const { return m_buttonApply->isEnabl
 
 // Loading --------------------------------------------------------------------
 
-bool CDomainNotification::LoadDomainSettings(const QString& domain) {
+bool CDomainNotification::LoadDomainSettings(const QString& domain)
+{
     const QString folder = ExistingDomainFolder(domain);
     if (folder.isEmpty()) return false;
     // A reload on every show would drop what was typed and not applied.
@@ -394,7 +408,8 @@ bool CDomainNotification::LoadDomainSettings(const QString& domain) {
     return true;
 }
 
-void CDomainNotification::FillTemplateList(const QString& domain) {
+void CDomainNotification::FillTemplateList(const QString& domain)
+{
     const bool wasLoading = m_bLoading;
     m_bLoading = true;
     m_comboTemplate->clear();
@@ -412,26 +427,29 @@ void CDomainNotification::FillTemplateList(const QString& domain) {
 
 // Apply ----------------------------------------------------------------------
 
-void CDomainNotification::WriteNotifierSwitch(const QString& domainFolder, bool on) {
+void CDomainNotification::WriteNotifierSwitch(const QString& domainFolder, bool on)
+{
     // A switch that cannot be written is passed over, as the scheduler then
     // keeps the last state it read.
     ok::WriteNotifierSwitch(NotifierSwitchFilePath(domainFolder), on);
 }
 
-void CDomainNotification::FocusField(AlertField field) {
+void CDomainNotification::FocusField(AlertField field)
+{
     switch (field) {
-    case AlertField::AdminAddresses: m_editAdminAddresses->setFocus(); break;
-    case AlertField::CustomDays: m_editCustomDays->setFocus(); break;
-    case AlertField::EveryDay: m_editEveryDay->setFocus(); break;
-    case AlertField::First: m_editFirst->setFocus(); break;
-    case AlertField::Second: m_editSecond->setFocus(); break;
-    case AlertField::Last: m_editLast->setFocus(); break;
-    case AlertField::OnlyWhen: m_editOnlyWhen->setFocus(); break;
-    case AlertField::None: break;
+        case AlertField::AdminAddresses: m_editAdminAddresses->setFocus(); break;
+        case AlertField::CustomDays: m_editCustomDays->setFocus(); break;
+        case AlertField::EveryDay: m_editEveryDay->setFocus(); break;
+        case AlertField::First: m_editFirst->setFocus(); break;
+        case AlertField::Second: m_editSecond->setFocus(); break;
+        case AlertField::Last: m_editLast->setFocus(); break;
+        case AlertField::OnlyWhen: m_editOnlyWhen->setFocus(); break;
+        case AlertField::None: break;
     }
 }
 
-void CDomainNotification::OnApply() {
+void CDomainNotification::OnApply()
+{
     AlertPageValues values = Values();
     const QString folder = ExistingDomainFolder(ActiveDomain());
     if (folder.isEmpty()) {
@@ -475,7 +493,8 @@ void CDomainNotification::OnApply() {
 
 // OUs ------------------------------------------------------------------------
 
-void CDomainNotification::OnSelectOUs() {
+void CDomainNotification::OnSelectOUs()
+{
     CEnumOUs picker(m_services, this);
     PrepareDialog(picker);
     if (m_ouLoader) picker.SetOuLoader(m_ouLoader);
@@ -504,12 +523,14 @@ void CDomainNotification::OnSelectOUs() {
 
 // Templates ------------------------------------------------------------------
 
-QString CDomainNotification::TemplateFolder() const {
+QString CDomainNotification::TemplateFolder() const
+{
     const QString folder = ExistingDomainFolder(ActiveDomain());
     return folder.isEmpty() ? QString() : TemplateFolderPath(folder);
 }
 
-void CDomainNotification::OnAddTemplate() {
+void CDomainNotification::OnAddTemplate()
+{
     CTemplateAdd_Modify editor(m_services, this);
     PrepareDialog(editor);
     if (editor.DoModal() == QDialog::Accepted) {
@@ -519,7 +540,8 @@ void CDomainNotification::OnAddTemplate() {
     }
 }
 
-void CDomainNotification::OnModifyTemplate() {
+void CDomainNotification::OnModifyTemplate()
+{
     const QString name = m_comboTemplate->currentText().trimmed();
     if (IsDefaultTemplate(name)) {
         ShowError(kDefaultTemplateModifyMessage);
@@ -543,7 +565,8 @@ void CDomainNotification::OnModifyTemplate() {
     SetApplyEnabled(true);
 }
 
-void CDomainNotification::OnRemoveTemplate() {
+void CDomainNotification::OnRemoveTemplate()
+{
     const QString name = m_comboTemplate->currentText();
     if (IsDefaultTemplate(name)) {
         ShowError(kDefaultTemplateDeleteMessage);

@@ -13,7 +13,8 @@
 namespace ok::console {
 
 CEmailAddressRecipient::CEmailAddressRecipient(const ConsoleServices& services, QWidget* parent)
-    : SettingsDialog(services, parent) {
+    : SettingsDialog(services, parent)
+{
     setObjectName(QStringLiteral("recipientDialog"));
     setWindowTitle(QStringLiteral("Send report to email"));
 
@@ -39,14 +40,16 @@ CEmailAddressRecipient::CEmailAddressRecipient(const ConsoleServices& services, 
     resize(575, sizeHint().height());
 }
 
-int CEmailAddressRecipient::DoModal() {
+int CEmailAddressRecipient::DoModal()
+{
     m_editRecipients->setText(m_strRecipients);
     m_editSubject->setText(m_strSubject);
     m_comboFormat->setCurrentIndex(0);
     return SettingsDialog::DoModal();
 }
 
-void CEmailAddressRecipient::OnOK() {
+void CEmailAddressRecipient::OnOK()
+{
     const QString recipients = m_editRecipients->text().trimmed();
     const QString subject = m_editSubject->text().trimmed();
     const QString refusal = CheckReportRecipients(recipients, subject);

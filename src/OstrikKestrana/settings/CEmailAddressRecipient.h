@@ -22,7 +22,8 @@ public:
     int DoModal() override;
 
     // The system's one address rule.
-    static bool IsValidEmailAddress(const QString& address) {
+    static bool IsValidEmailAddress(const QString& address)
+    {
         return ok::CEmailAddressRecipient::IsValidEmailAddress(address);
     }
 

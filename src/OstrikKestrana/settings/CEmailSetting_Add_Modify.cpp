@@ -16,7 +16,8 @@
 namespace ok::console {
 
 CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(const ConsoleServices& services, QWidget* parent)
-    : SettingsDialog(services, parent) {
+    : SettingsDialog(services, parent)
+{
     setObjectName(QStringLiteral("emailSettingsDialog"));
     setWindowTitle(QStringLiteral("Configure Email Settings"));
 
@@ -69,12 +70,14 @@ CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(const ConsoleServices& servic
     resize(520, sizeHint().height());
 }
 
-CEmailSetting_Add_Modify::~CEmailSetting_Add_Modify() {
+CEmailSetting_Add_Modify::~CEmailSetting_Add_Modify()
+{
     // The worker posts back to this dialog: it must be done before the dialog goes.
     if (m_sendWorker.joinable()) m_sendWorker.join();
 }
 
-void CEmailSetting_Add_Modify::PresetFrom(const EmailAccountValues& v) {
+void CEmailSetting_Add_Modify::PresetFrom(const EmailAccountValues& v)
+{
     m_strSmtpServer = v.server;
     m_strPort = v.port;
     m_bAuthentication = v.authentication ? 1 : 0;
@@ -84,7 +87,8 @@ void CEmailSetting_Add_Modify::PresetFrom(const EmailAccountValues& v) {
     m_strSender = v.sender;
 }
 
-int CEmailSetting_Add_Modify::DoModal() {
+int CEmailSetting_Add_Modify::DoModal()
+{
     m_editServer->setText(m_strSmtpServer);
     m_editPort->setText(m_strPort);
     m_editUser->setText(m_strUserName);
@@ -96,13 +100,15 @@ int CEmailSetting_Add_Modify::DoModal() {
     return SettingsDialog::DoModal();
 }
 
-void CEmailSetting_Add_Modify::OnAuthentication() {
+void CEmailSetting_Add_Modify::OnAuthentication()
+{
     const bool on = m_checkAuthentication->isChecked();
     m_editUser->setEnabled(on);
     m_editPassword->setEnabled(on);
 }
 
-EmailAccountValues CEmailSetting_Add_Modify::ControlValues() const {
+EmailAccountValues CEmailSetting_Add_Modify::ControlValues() const
+{
     EmailAccountValues v;
     v.server = m_editServer->text();
     v.port = m_editPort->text();
@@ -116,18 +122,20 @@ EmailAccountValues CEmailSetting_Add_Modify::ControlValues() const {
 
 void CEmailSetting_Add_Modify::TakeControlValues() { PresetFrom(ControlValues()); }
 
-void CEmailSetting_Add_Modify::FocusField(EmailAccountField field) {
+void CEmailSetting_Add_Modify::FocusField(EmailAccountField field)
+{
     switch (field) {
-    case EmailAccountField::Server: m_editServer->setFocus(); break;
-    case EmailAccountField::Port: m_editPort->setFocus(); break;
-    case EmailAccountField::User: m_editUser->setFocus(); break;
-    case EmailAccountField::Password: m_editPassword->setFocus(); break;
-    case EmailAccountField::Sender: m_editSender->setFocus(); break;
-    case EmailAccountField::None: break;
+        case EmailAccountField::Server: m_editServer->setFocus(); break;
+        case EmailAccountField::Port: m_editPort->setFocus(); break;
+        case EmailAccountField::User: m_editUser->setFocus(); break;
+        case EmailAccountField::Password: m_editPassword->setFocus(); break;
+        case EmailAccountField::Sender: m_editSender->setFocus(); break;
+        case EmailAccountField::None: break;
     }
 }
 
-std::optional<EmailAccountValues> CEmailSetting_Add_Modify::CheckedValues() {
+std::optional<EmailAccountValues> CEmailSetting_Add_Modify::CheckedValues()
+{
     const EmailAccountValues values = ControlValues().Trimmed();
     const FieldCheck check = CheckEmailAccount(values);
     if (check.Passed()) return values;
@@ -136,7 +144,8 @@ std::optional<EmailAccountValues> CEmailSetting_Add_Modify::CheckedValues() {
     return std::nullopt;
 }
 
-void CEmailSetting_Add_Modify::OnSaveSettings() {
+void CEmailSetting_Add_Modify::OnSaveSettings()
+{
     if (m_bSending) return;
     const std::optional<EmailAccountValues> checked = CheckedValues();
     if (!checked) return;
@@ -153,7 +162,8 @@ void CEmailSetting_Add_Modify::OnSaveSettings() {
     accept();
 }
 
-void CEmailSetting_Add_Modify::OnSendTestMail() {
+void CEmailSetting_Add_Modify::OnSendTestMail()
+{
     if (m_bSending) return;
     const std::optional<EmailAccountValues> checked = CheckedValues();
     if (!checked) return;
@@ -177,21 +187,25 @@ void CEmailSetting_Add_Modify::OnSendTestMail() {
     if (m_sendWorker.joinable()) m_sendWorker.join();
     m_sendWorker = std::jthread([this, job]() mutable {
         const QString message = job.SendMail() == 0 ? kTestMailSentMessage : job.m_strLastError;
-        QMetaObject::invokeMethod(this, [this, message] { OnTestMailDone(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, message] { OnTestMailDone(message); }, Qt::QueuedConnection);
     });
 }
 
-void CEmailSetting_Add_Modify::OnTestMailDone(const QString& message) {
+void CEmailSetting_Add_Modify::OnTestMailDone(const QString& message)
+{
     if (m_services.messages != nullptr) m_services.messages->Plain(this, message);
     m_bSending = false;
 }
 
-void CEmailSetting_Add_Modify::reject() {
+void CEmailSetting_Add_Modify::reject()
+{
     if (m_bSending) return;
     SettingsDialog::reject();
 }
 
-void CEmailSetting_Add_Modify::closeEvent(QCloseEvent* event) {
+void CEmailSetting_Add_Modify::closeEvent(QCloseEvent* event)
+{
     if (m_bSending) {
         event->ignore();
         return;

@@ -20,7 +20,8 @@ constexpr int kNoColumnSorts = 255;
 }  // namespace
 
 CEnumOUs::CEnumOUs(const ConsoleServices& services, QWidget* parent)
-    : SettingsDialog(services, parent), m_loader(LoadDomainOUs) {
+    : SettingsDialog(services, parent), m_loader(LoadDomainOUs)
+{
     setObjectName(QStringLiteral("ouPickerDialog"));
     setWindowTitle(QStringLiteral("Active Directory OUs List"));
 
@@ -54,12 +55,14 @@ CEnumOUs::CEnumOUs(const ConsoleServices& services, QWidget* parent)
     resize(700, 530);
 }
 
-CEnumOUs::~CEnumOUs() {
+CEnumOUs::~CEnumOUs()
+{
     // The worker posts back to this dialog: it must be done before the dialog goes.
     if (m_worker.joinable()) m_worker.join();
 }
 
-int CEnumOUs::DoModal() {
+int CEnumOUs::DoModal()
+{
     m_bConnectionFailed = false;
     StartLoading();
     m_bRunning = true;
@@ -77,32 +80,36 @@ int CEnumOUs::DoModal() {
     return QDialog::Accepted;
 }
 
-void CEnumOUs::StartLoading() {
+void CEnumOUs::StartLoading()
+{
     m_bLoaded = false;
     m_listOUs->clear();
     m_listOUs->SyncCheckAllHeader();
     m_account = {};
     const QString domain = ActiveDomain();
     if (!domain.isEmpty()) {
-        ReadActiveDomainSettings(m_services.dataRoot, domain, &m_account.domain, &m_account.user,
-                                 &m_account.password, &m_account.server);
+        ReadActiveDomainSettings(m_services.dataRoot, domain, &m_account.domain, &m_account.user, &m_account.password,
+                                 &m_account.server);
     }
     m_status->setText(QStringLiteral("Reading the OUs of %1 ...").arg(m_account.domain));
     if (m_worker.joinable()) m_worker.join();
     m_worker = std::jthread([this, loader = m_loader, account = m_account] {
         const OuLoadResult result = loader(account);
-        QMetaObject::invokeMethod(this, [this, result] { OnLoaded(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { OnLoaded(result); }, Qt::QueuedConnection);
     });
 }
 
-bool CEnumOUs::WaitForOUs(int timeoutMs) {
+bool CEnumOUs::WaitForOUs(int timeoutMs)
+{
     QDeadlineTimer deadline(timeoutMs);
     while (!m_bLoaded && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     return m_bLoaded;
 }
 
-void CEnumOUs::OnLoaded(const OuLoadResult& result) {
+void CEnumOUs::OnLoaded(const OuLoadResult& result)
+{
     m_loadResult = result;
     m_bLoaded = true;
     m_status->clear();
@@ -127,14 +134,16 @@ void CEnumOUs::OnLoaded(const OuLoadResult& result) {
     m_listOUs->SyncCheckAllHeader();
 }
 
-QList<CDomainOUsData> CEnumOUs::Rows() const {
+QList<CDomainOUsData> CEnumOUs::Rows() const
+{
     QList<CDomainOUsData> rows;
     for (int i = 0; i < m_listOUs->topLevelItemCount(); ++i)
         rows.append({m_listOUs->topLevelItem(i)->text(0), m_listOUs->topLevelItem(i)->text(1)});
     return rows;
 }
 
-void CEnumOUs::OnBnClickedOk() {
+void CEnumOUs::OnBnClickedOk()
+{
     QList<bool> ticked;
     for (int i = 0; i < m_listOUs->topLevelItemCount(); ++i)
         ticked << (m_listOUs->topLevelItem(i)->checkState(0) == Qt::Checked);

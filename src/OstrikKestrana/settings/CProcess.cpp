@@ -13,7 +13,8 @@
 
 namespace ok::console {
 
-CProcess::CProcess(const ConsoleServices& services, QWidget* parent) : SettingsDialog(services, parent) {
+CProcess::CProcess(const ConsoleServices& services, QWidget* parent) : SettingsDialog(services, parent)
+{
     setObjectName(QStringLiteral("testMailDialog"));
     setWindowTitle(QStringLiteral("Send Email"));
 
@@ -41,13 +42,15 @@ CProcess::CProcess(const ConsoleServices& services, QWidget* parent) : SettingsD
     resize(490, sizeHint().height());
 }
 
-int CProcess::DoModal() {
+int CProcess::DoModal()
+{
     m_editRecipient->setText(m_strRecipient);
     m_editSubject->setText(m_strSubject);
     return SettingsDialog::DoModal();
 }
 
-void CProcess::OnOK() {
+void CProcess::OnOK()
+{
     m_strRecipient = m_editRecipient->text();
     m_strSubject = m_editSubject->text();
     const QString refusal = CheckTestRecipient(m_strRecipient);

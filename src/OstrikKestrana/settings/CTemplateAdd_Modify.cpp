@@ -21,7 +21,8 @@ constexpr int kNoColumnSorts = 255;
 }  // namespace
 
 CTemplateAdd_Modify::CTemplateAdd_Modify(const ConsoleServices& services, QWidget* parent)
-    : SettingsDialog(services, parent) {
+    : SettingsDialog(services, parent)
+{
     setObjectName(QStringLiteral("templateDialog"));
 
     m_editTemplateName = NamedLineEdit(QStringLiteral("editTemplateName"), this);
@@ -55,7 +56,8 @@ CTemplateAdd_Modify::CTemplateAdd_Modify(const ConsoleServices& services, QWidge
     resize(440, 340);
 }
 
-int CTemplateAdd_Modify::DoModal() {
+int CTemplateAdd_Modify::DoModal()
+{
     m_editTemplateName->setText(m_strTemplateName);
     if (m_bModify) {
         setWindowTitle(QStringLiteral("Modify Template Settings"));
@@ -73,14 +75,16 @@ int CTemplateAdd_Modify::DoModal() {
     return SettingsDialog::DoModal();
 }
 
-void CTemplateAdd_Modify::ParseColumnLine(QString line) {
+void CTemplateAdd_Modify::ParseColumnLine(QString line)
+{
     for (const ColumnLineKey& key : ok::ParseColumnLine(line)) {
         if (QTreeWidgetItem* row = m_listColumns->topLevelItem(static_cast<int>(key.key)))
             row->setCheckState(0, Qt::Checked);
     }
 }
 
-void CTemplateAdd_Modify::OnSaveTemplate() {
+void CTemplateAdd_Modify::OnSaveTemplate()
+{
     // In modify mode the name is the caller's (the edit is disabled).
     const QString name = (m_bModify ? m_strTemplateName : m_editTemplateName->text()).trimmed();
     QList<AlertColumnKey> chosen;

@@ -9,7 +9,8 @@ namespace {
 
 QString YesNo(bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
-bool SwitchFromStored(const QString& word, bool fallback) {
+bool SwitchFromStored(const QString& word, bool fallback)
+{
     if (word == QLatin1String("Yes")) return true;
     if (word == QLatin1String("No")) return false;
     return fallback;
@@ -17,7 +18,8 @@ bool SwitchFromStored(const QString& word, bool fallback) {
 
 }  // namespace
 
-EmailAccountValues EmailAccountValues::Trimmed() const {
+EmailAccountValues EmailAccountValues::Trimmed() const
+{
     EmailAccountValues t = *this;
     t.server = server.trimmed();
     t.port = port.trimmed();
@@ -26,7 +28,8 @@ EmailAccountValues EmailAccountValues::Trimmed() const {
     return t;
 }
 
-EmailSettingFile EmailAccountValues::ToFile() const {
+EmailSettingFile EmailAccountValues::ToFile() const
+{
     EmailSettingFile file;
     file.m_strSmtpServer = server;
     file.m_strPort = port;
@@ -38,7 +41,8 @@ EmailSettingFile EmailAccountValues::ToFile() const {
     return file;
 }
 
-EmailAccountValues EmailAccountValues::FromStored(const EmailSettingFile& stored) {
+EmailAccountValues EmailAccountValues::FromStored(const EmailSettingFile& stored)
+{
     EmailAccountValues v;
     v.server = stored.m_strSmtpServer;
     v.port = stored.m_strPort.isEmpty() ? QStringLiteral("25") : stored.m_strPort;
@@ -50,7 +54,8 @@ EmailAccountValues EmailAccountValues::FromStored(const EmailSettingFile& stored
     return v;
 }
 
-FieldCheck CheckEmailAccount(const EmailAccountValues& v) {
+FieldCheck CheckEmailAccount(const EmailAccountValues& v)
+{
     if (v.server.isEmpty()) return {kEnterServerMessage, EmailAccountField::Server};
     if (v.port.isEmpty()) return {kEnterPortMessage, EmailAccountField::Port};
     if (v.authentication) {
@@ -63,13 +68,15 @@ FieldCheck CheckEmailAccount(const EmailAccountValues& v) {
     return {};
 }
 
-QString CheckTestRecipient(const QString& recipient) {
+QString CheckTestRecipient(const QString& recipient)
+{
     if (recipient.isEmpty()) return kEnterEmailMessage;
     if (!ok::CEmailAddressRecipient::IsValidEmailAddress(recipient)) return kEnterValidEmailMessage;
     return {};
 }
 
-QString CheckReportRecipients(const QString& recipients, const QString& subject) {
+QString CheckReportRecipients(const QString& recipients, const QString& subject)
+{
     if (recipients.trimmed().isEmpty()) return kEnterEmailMessage;
     if (!ok::IsValidRecipientList(recipients)) return kEnterValidEmailMessage;
     if (!ok::IsValidSubject(subject)) return ok::kSubjectUnsafeMessage;

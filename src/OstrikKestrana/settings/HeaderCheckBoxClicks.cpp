@@ -6,16 +6,17 @@
 
 namespace ok::console {
 
-HeaderCheckBoxClicks::HeaderCheckBoxClicks(CGenericListCtrl* list) : QObject(list), m_list(list) {
+HeaderCheckBoxClicks::HeaderCheckBoxClicks(CGenericListCtrl* list) : QObject(list), m_list(list)
+{
     list->header()->viewport()->installEventFilter(this);
 }
 
-bool HeaderCheckBoxClicks::eventFilter(QObject* watched, QEvent* event) {
+bool HeaderCheckBoxClicks::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::MouseButtonPress) {
         m_ptButtonDown = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     } else if (event->type() == QEvent::MouseButtonRelease) {
-        if (m_list->IsPointOnHeaderCheckBox(m_ptButtonDown) && m_list->topLevelItemCount() > 0 &&
-            m_list->isEnabled()) {
+        if (m_list->IsPointOnHeaderCheckBox(m_ptButtonDown) && m_list->topLevelItemCount() > 0 && m_list->isEnabled()) {
             m_list->ToggleCheckAll(m_ptButtonDown);
             return true;
         }

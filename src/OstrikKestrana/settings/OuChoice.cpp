@@ -2,15 +2,16 @@
 
 namespace ok::console {
 
-QList<bool> PrecheckedRows(const QStringList& rowDns, const QString& currentOUs, const QStringList& selectedDNs) {
+QList<bool> PrecheckedRows(const QStringList& rowDns, const QString& currentOUs, const QStringList& selectedDNs)
+{
     QList<bool> ticked;
     const bool all = currentOUs == QLatin1String("All") || selectedDNs.isEmpty();
-    for (const QString& dn : rowDns)
-        ticked << (all || selectedDNs.contains(dn, Qt::CaseInsensitive));
+    for (const QString& dn : rowDns) ticked << (all || selectedDNs.contains(dn, Qt::CaseInsensitive));
     return ticked;
 }
 
-std::optional<OuChoice> CollectOuChoice(const QList<CDomainOUsData>& rows, const QList<bool>& ticked) {
+std::optional<OuChoice> CollectOuChoice(const QList<CDomainOUsData>& rows, const QList<bool>& ticked)
+{
     OuChoice choice;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (ticked.value(i)) {
@@ -24,7 +25,8 @@ std::optional<OuChoice> CollectOuChoice(const QList<CDomainOUsData>& rows, const
     return choice;
 }
 
-OuLoadResult LoadDomainOUs(const DomainConnectionSettings& account) {
+OuLoadResult LoadDomainOUs(const DomainConnectionSettings& account)
+{
     OuLoadResult result;
     result.accountAccepted =
         CheckDomainCredentials(account.domain, account.user, account.password, account.server, &result.errorText);
@@ -35,7 +37,8 @@ OuLoadResult LoadDomainOUs(const DomainConnectionSettings& account) {
     return result;
 }
 
-QString AccountRefusedMessage(const QString& domain, const QString& errorText) {
+QString AccountRefusedMessage(const QString& domain, const QString& errorText)
+{
     return QLatin1Char('"') + domain + QLatin1Char('"') + errorText;
 }
 

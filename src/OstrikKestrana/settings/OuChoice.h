@@ -34,7 +34,7 @@ inline const QString kSelectOneOuMessage = QStringLiteral("Please select at leas
 // The account test and the OU list of one domain.
 struct OuLoadResult {
     bool accountAccepted = false;
-    QString errorText;  // the account test's text (it begins with a blank)
+    QString errorText;          // the account test's text (it begins with a blank)
     QList<CDomainOUsData> ous;  // empty when the listing failed or found nothing
 };
 using OuLoader = std::function<OuLoadResult(const DomainConnectionSettings&)>;

@@ -7,31 +7,34 @@
 
 namespace ok::console {
 
-ActiveDomainSource DefaultActiveDomainSource() {
+ActiveDomainSource DefaultActiveDomainSource()
+{
     return [] { return ActiveDomainName(); };
 }
 
 SettingsDialog::SettingsDialog(const ConsoleServices& services, QWidget* parent)
-    : QDialog(parent), m_services(services), m_activeDomain(DefaultActiveDomainSource()) {
+    : QDialog(parent), m_services(services), m_activeDomain(DefaultActiveDomainSource())
+{
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
-int SettingsDialog::DoModal() {
+int SettingsDialog::DoModal()
+{
     if (m_services.dialogs == nullptr) return exec();
     return m_services.dialogs->Run(*this);
 }
 
-QString SettingsDialog::ActiveDomain() const {
-    return m_activeDomain ? m_activeDomain().trimmed() : QString();
-}
+QString SettingsDialog::ActiveDomain() const { return m_activeDomain ? m_activeDomain().trimmed() : QString(); }
 
-QString SettingsDialog::ActiveDomainFolder() const {
+QString SettingsDialog::ActiveDomainFolder() const
+{
     const QString domain = ActiveDomain();
     if (domain.isEmpty()) return {};
     return DomainSettingsFolder(m_services.dataRoot, domain);
 }
 
-void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+void SettingsDialog::keyPressEvent(QKeyEvent* event)
+{
     // Esc neither cancels nor closes these dialogs.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
@@ -40,7 +43,8 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void SettingsDialog::ShowError(const QString& text) {
+void SettingsDialog::ShowError(const QString& text)
+{
     if (m_services.messages != nullptr) m_services.messages->Error(this, text);
 }
 

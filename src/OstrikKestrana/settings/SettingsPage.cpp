@@ -9,7 +9,8 @@
 namespace ok::console {
 
 SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_activeDomain(DefaultActiveDomainSource()) {
+    : QWidget(parent), m_services(services), m_activeDomain(DefaultActiveDomainSource())
+{
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::Base, Qt::white);
@@ -30,11 +31,10 @@ SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent)
     layout->addWidget(m_scroll);
 }
 
-QString SettingsPage::ActiveDomain() const {
-    return m_activeDomain ? m_activeDomain().trimmed() : QString();
-}
+QString SettingsPage::ActiveDomain() const { return m_activeDomain ? m_activeDomain().trimmed() : QString(); }
 
-QString SettingsPage::ExistingDomainFolder(const QString& domain) const {
+QString SettingsPage::ExistingDomainFolder(const QString& domain) const
+{
     const QString name = domain.trimmed();
     if (name.isEmpty()) return {};
     const QString folder = DomainSettingsFolder(m_services.dataRoot, name);
@@ -43,12 +43,11 @@ QString SettingsPage::ExistingDomainFolder(const QString& domain) const {
 
 void SettingsPage::SetMinimumContentSize(const QSize& size) { m_content->setMinimumSize(size); }
 
-void SettingsPage::ShowError(const QString& text) {
+void SettingsPage::ShowError(const QString& text)
+{
     if (m_services.messages != nullptr) m_services.messages->Error(this, text);
 }
 
-void SettingsPage::PrepareDialog(SettingsDialog& dialog) const {
-    dialog.SetActiveDomainSource(m_activeDomain);
-}
+void SettingsPage::PrepareDialog(SettingsDialog& dialog) const { dialog.SetActiveDomainSource(m_activeDomain); }
 
 }  // namespace ok::console

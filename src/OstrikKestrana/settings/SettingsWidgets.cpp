@@ -9,33 +9,38 @@
 
 namespace ok::console {
 
-QLineEdit* NamedLineEdit(const QString& name, QWidget* parent) {
+QLineEdit* NamedLineEdit(const QString& name, QWidget* parent)
+{
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
 }
 
-QPushButton* NamedButton(const QString& text, const QString& name, QWidget* parent) {
+QPushButton* NamedButton(const QString& text, const QString& name, QWidget* parent)
+{
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     return button;
 }
 
-QLabel* AddBuddyRow(QFormLayout* form, const QString& text, QWidget* field) {
+QLabel* AddBuddyRow(QFormLayout* form, const QString& text, QWidget* field)
+{
     auto* label = new QLabel(text, field->parentWidget());
     label->setBuddy(field);
     form->addRow(label, field);
     return label;
 }
 
-QFrame* Separator(QWidget* parent) {
+QFrame* Separator(QWidget* parent)
+{
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
 }
 
-OkCancelButtons MakeOkCancel(QWidget* parent) {
+OkCancelButtons MakeOkCancel(QWidget* parent)
+{
     OkCancelButtons buttons{NamedButton(QStringLiteral("OK"), QStringLiteral("buttonOk"), parent),
                             NamedButton(QStringLiteral("Cancel"), QStringLiteral("buttonCancel"), parent)};
     buttons.ok->setDefault(true);
@@ -43,15 +48,16 @@ OkCancelButtons MakeOkCancel(QWidget* parent) {
     return buttons;
 }
 
-QHBoxLayout* ButtonRow(const QList<QPushButton*>& buttons) {
+QHBoxLayout* ButtonRow(const QList<QPushButton*>& buttons)
+{
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (QPushButton* b : buttons) row->addWidget(b);
     return row;
 }
 
-QLabel* HeadingLabel(const QString& text, const QString& name, const QString& family, int pixelSize,
-                     QWidget* parent) {
+QLabel* HeadingLabel(const QString& text, const QString& name, const QString& family, int pixelSize, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     QFont font(family);

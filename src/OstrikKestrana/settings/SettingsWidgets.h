@@ -31,7 +31,6 @@ OkCancelButtons MakeOkCancel(QWidget* parent);
 // The buttons right-aligned.
 QHBoxLayout* ButtonRow(const QList<QPushButton*>& buttons);
 // A bold title or subtitle ("Verdana"/"Arial" map to DejaVu Sans).
-QLabel* HeadingLabel(const QString& text, const QString& name, const QString& family, int pixelSize,
-                     QWidget* parent);
+QLabel* HeadingLabel(const QString& text, const QString& name, const QString& family, int pixelSize, QWidget* parent);
 
 }  // namespace ok::console

@@ -5,7 +5,8 @@
 namespace ok::console {
 
 TemplateSaveCheck CheckTemplateSave(const QString& name, bool anyColumnTicked, bool modify,
-                                    const QStringList& existingNames) {
+                                    const QStringList& existingNames)
+{
     if (name.isEmpty()) return {ok::kTemplateNameEmptyMessage};
     if (ok::TemplateNameHasForbiddenCharacter(name)) return {ok::kTemplateNameCharactersMessage, MessageKind::Plain};
     // The name becomes a file name: "." and ".." and control characters never do.

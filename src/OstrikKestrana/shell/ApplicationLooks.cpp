@@ -18,7 +18,8 @@ struct Colours {
     QRgb highlightedText;
 };
 
-QPalette MakePalette(const Colours& c) {
+QPalette MakePalette(const Colours& c)
+{
     QPalette palette;
     const QColor window(c.window);
     palette.setColor(QPalette::Window, window);
@@ -44,9 +45,9 @@ QPalette MakePalette(const Colours& c) {
     return palette;
 }
 
-ApplicationLook Look(int id, const char* menuText, const char* subMenu, const char* style, const Colours& c) {
-    return {id, QString::fromUtf8(menuText), QString::fromUtf8(subMenu), QString::fromLatin1(style),
-            MakePalette(c)};
+ApplicationLook Look(int id, const char* menuText, const char* subMenu, const char* style, const Colours& c)
+{
+    return {id, QString::fromUtf8(menuText), QString::fromUtf8(subMenu), QString::fromLatin1(style), MakePalette(c)};
 }
 
 // A lone Alt never puts the menu bar into its keyboard mode, whatever the look.
@@ -54,7 +55,8 @@ class LookStyle final : public QProxyStyle {
 public:
     explicit LookStyle(QStyle* base) : QProxyStyle(base) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returned) const override {
+                  QStyleHintReturn* returned) const override
+    {
         if (hint == SH_MenuBar_AltKeyNavigation) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
@@ -64,7 +66,8 @@ constexpr char kOffice2007[] = "Office 200&7";
 
 }  // namespace
 
-const QList<ApplicationLook>& ApplicationLooks() {
+const QList<ApplicationLook>& ApplicationLooks()
+{
     static const QList<ApplicationLook> looks = {
         Look(205, "Windows &2000", "", "Windows", {0xD4D0C8, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x0A246A, 0xFFFFFF}),
         Look(206, "Office &XP", "", "Fusion", {0xF7F6F3, 0xEEEDE8, 0xFFFFFF, 0x000000, 0xB6BDD2, 0x000000}),
@@ -81,22 +84,26 @@ const QList<ApplicationLook>& ApplicationLooks() {
     return looks;
 }
 
-const ApplicationLook* FindApplicationLook(int id, int currentOfficeStyle) {
+const ApplicationLook* FindApplicationLook(int id, int currentOfficeStyle)
+{
     if (id < kFirstLookId || id > kLastLookId) return nullptr;
-    if (id >= 211 && id <= 214) id = (currentOfficeStyle >= 215 && currentOfficeStyle <= 218) ? currentOfficeStyle : 215;
+    if (id >= 211 && id <= 214)
+        id = (currentOfficeStyle >= 215 && currentOfficeStyle <= 218) ? currentOfficeStyle : 215;
     for (const ApplicationLook& look : ApplicationLooks()) {
         if (look.id == id) return &look;
     }
     return nullptr;
 }
 
-QString ApplicationLookKey() {
+QString ApplicationLookKey()
+{
     return QStringLiteral("Software\\Local AppWizard-Generated Applications\\Kestrana\\Workspace");
 }
 
 QString ApplicationLookValueName() { return QStringLiteral("ApplicationLook"); }
 
-int ReadStoredApplicationLook() {
+int ReadStoredApplicationLook()
+{
     QString text;
     if (ReadRegistryString(RegistryRoot::CurrentUser, ApplicationLookKey(), ApplicationLookValueName(), &text) != 1) {
         return kDefaultLookId;
@@ -106,12 +113,14 @@ int ReadStoredApplicationLook() {
     return ok && id >= kFirstLookId && id <= kLastLookId ? id : kDefaultLookId;
 }
 
-bool StoreApplicationLook(int id) {
+bool StoreApplicationLook(int id)
+{
     return WriteRegistryString(RegistryRoot::CurrentUser, ApplicationLookKey(), ApplicationLookValueName(),
                                QString::number(id)) == 1;
 }
 
-void ApplyApplicationLook(const ApplicationLook& look) {
+void ApplyApplicationLook(const ApplicationLook& look)
+{
     QStyle* base = QStyleFactory::create(look.baseStyle);
     if (base == nullptr) base = QStyleFactory::create(QStringLiteral("Fusion"));
     QApplication::setStyle(new LookStyle(base));

@@ -18,9 +18,9 @@ inline constexpr int kDefaultLookId = 210;
 
 struct ApplicationLook {
     int id = 0;
-    QString menuText;     // empty: no menu item (handled all the same)
-    QString subMenu;      // the sub-menu that holds the item, empty for the top level
-    QString baseStyle;    // a style of QStyleFactory
+    QString menuText;   // empty: no menu item (handled all the same)
+    QString subMenu;    // the sub-menu that holds the item, empty for the top level
+    QString baseStyle;  // a style of QStyleFactory
     QPalette palette;
 };
 

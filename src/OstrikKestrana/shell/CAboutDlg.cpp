@@ -16,7 +16,8 @@
 namespace ok::console {
 namespace {
 
-QLabel* BoldLabel(const QString& text, const QString& name, QWidget* parent) {
+QLabel* BoldLabel(const QString& text, const QString& name, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     QFont bold(QStringLiteral("Verdana"));
@@ -26,9 +27,10 @@ QLabel* BoldLabel(const QString& text, const QString& name, QWidget* parent) {
     return label;
 }
 
-QLabel* LinkLabel(const QString& shown, const QString& target, const QString& name, QWidget* parent) {
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), shown.toHtmlEscaped()),
-                            parent);
+QLabel* LinkLabel(const QString& shown, const QString& target, const QString& name, QWidget* parent)
+{
+    auto* link =
+        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), shown.toHtmlEscaped()), parent);
     link->setObjectName(name);
     link->setTextFormat(Qt::RichText);
     link->setOpenExternalLinks(false);
@@ -39,15 +41,16 @@ QLabel* LinkLabel(const QString& shown, const QString& target, const QString& na
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(const ConsoleServices& services, QWidget* parent) : QDialog(parent), m_services(services) {
+CAboutDlg::CAboutDlg(const ConsoleServices& services, QWidget* parent) : QDialog(parent), m_services(services)
+{
     EnsureKestranaResources();
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("About Kestrana"));
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
-    icon->setPixmap(QPixmap(QStringLiteral(":/kestrana/app.png")).scaled(48, 48, Qt::KeepAspectRatio,
-                                                                        Qt::SmoothTransformation));
+    icon->setPixmap(
+        QPixmap(QStringLiteral(":/kestrana/app.png")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* name = BoldLabel(QStringLiteral("Ostrik Kestrana"), QStringLiteral("staticProductName"), this);
     auto* version = BoldLabel(QStringLiteral("Version 14.05.01"), QStringLiteral("staticVersion"), this);
     auto* notice = new QLabel(QStringLiteral("Password expiry reminders and reports for your domains."), this);
@@ -78,7 +81,8 @@ CAboutDlg::CAboutDlg(const ConsoleServices& services, QWidget* parent) : QDialog
     };
     int row = 0;
     for (const auto& r : rows) {
-        contacts->addWidget(BoldLabel(QString::fromLatin1(r.caption), QString::fromLatin1(r.captionName), this), row, 0);
+        contacts->addWidget(BoldLabel(QString::fromLatin1(r.caption), QString::fromLatin1(r.captionName), this), row,
+                            0);
         auto* link = LinkLabel(r.shown, r.target, QString::fromLatin1(r.linkName), this);
         connect(link, &QLabel::linkActivated, this, &CAboutDlg::OpenLink);
         contacts->addWidget(link, row, 1);
@@ -124,7 +128,8 @@ void CAboutDlg::OnSoftwareHomepage() { m_services.shell->Open(QUrl(QString::from
 
 QString CAboutDlg::LicensePath() const { return JoinPath(m_services.programFolder, QStringLiteral("license.rtf")); }
 
-void CAboutDlg::OnLicenseAgreement() {
+void CAboutDlg::OnLicenseAgreement()
+{
     const QString path = LicensePath();
     if (!QFileInfo(path).isFile()) {
         m_services.messages->Error(this, QStringLiteral("The license agreement cannot be found:\n%1").arg(path));

@@ -34,8 +34,8 @@ QString HomepageLinkText() { return QStringLiteral("Visit Software Homepage"); }
 
 }  // namespace
 
-CMainFrame::CMainFrame(const ConsoleServices& services, QWidget* parent)
-    : QMainWindow(parent), m_services(services) {
+CMainFrame::CMainFrame(const ConsoleServices& services, QWidget* parent) : QMainWindow(parent), m_services(services)
+{
     EnsureKestranaResources();
     setObjectName(QStringLiteral("mainFrame"));
     m_nAppLook = ReadStoredApplicationLook();
@@ -65,31 +65,36 @@ CMainFrame::CMainFrame(const ConsoleServices& services, QWidget* parent)
 
 CMainFrame::~CMainFrame() = default;
 
-CMainFrame* CMainFrame::FromApplication() {
+CMainFrame* CMainFrame::FromApplication()
+{
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* frame = qobject_cast<CMainFrame*>(window)) return frame;
     }
     return nullptr;
 }
 
-void CMainFrame::LinkMainView(MainViewSeam* view, DomainTabsSeam* tabs) {
+void CMainFrame::LinkMainView(MainViewSeam* view, DomainTabsSeam* tabs)
+{
     if (m_pMainView == nullptr) m_pMainView = view;
     if (m_pDomainTabCtrl == nullptr) m_pDomainTabCtrl = tabs;
 }
 
-QString CMainFrame::ActiveDomain() const {
+QString CMainFrame::ActiveDomain() const
+{
     if (m_pDomainTabCtrl == nullptr) return {};
     const int index = m_pDomainTabCtrl->GetActiveTab();
     if (index < 0) return {};
     return m_pDomainTabCtrl->GetTabLabel(index).trimmed();
 }
 
-QString ActiveDomainName() {
+QString ActiveDomainName()
+{
     const CMainFrame* frame = CMainFrame::FromApplication();
     return frame != nullptr ? frame->ActiveDomain() : QString();
 }
 
-QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& name) {
+QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& name)
+{
     auto* action = new QAction(text, this);
     action->setObjectName(name);
     action->setData(id);
@@ -97,7 +102,8 @@ QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& name
     return action;
 }
 
-void CMainFrame::BuildMenus() {
+void CMainFrame::BuildMenus()
+{
     m_wndMenuBar = new CGenericMenuBar(this);
     setMenuBar(m_wndMenuBar);
 
@@ -105,7 +111,8 @@ void CMainFrame::BuildMenus() {
     add->setIcon(QIcon(QStringLiteral(":/kestrana/adddomain.png")));
     add->setToolTip(QStringLiteral("Add Domain"));
     connect(add, &QAction::triggered, this, &CMainFrame::OnAddDomain);
-    QAction* remove = AddCommand(ID_REMOVE_DOMAIN, QStringLiteral("Remove Domain"), QStringLiteral("actionRemoveDomain"));
+    QAction* remove =
+        AddCommand(ID_REMOVE_DOMAIN, QStringLiteral("Remove Domain"), QStringLiteral("actionRemoveDomain"));
     remove->setIcon(QIcon(QStringLiteral(":/kestrana/removedomain.png")));
     remove->setToolTip(QStringLiteral("Remove Domain"));
     connect(remove, &QAction::triggered, this, &CMainFrame::OnRemoveDomain);
@@ -121,8 +128,8 @@ void CMainFrame::BuildMenus() {
 
     QMenu* view = m_wndMenuBar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("menuView"));
-    QAction* statusBarToggle = AddCommand(ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"),
-                                          QStringLiteral("actionStatusBar"));
+    QAction* statusBarToggle =
+        AddCommand(ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"), QStringLiteral("actionStatusBar"));
     statusBarToggle->setCheckable(true);
     statusBarToggle->setChecked(true);
     connect(statusBarToggle, &QAction::toggled, this, [this](bool on) {
@@ -167,7 +174,8 @@ void CMainFrame::BuildMenus() {
     help->addAction(about);
 }
 
-void CMainFrame::BuildToolBar() {
+void CMainFrame::BuildToolBar()
+{
     m_wndToolBar = new CGenricToolBar(QStringLiteral("Standard"), this);
     m_wndToolBar->setIconSize(QSize(16, 16));
     m_wndToolBar->addAction(Command(ID_ADD_DOMAIN));
@@ -177,7 +185,8 @@ void CMainFrame::BuildToolBar() {
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 }
 
-void CMainFrame::BuildStatusBar() {
+void CMainFrame::BuildStatusBar()
+{
     m_wndStatusBar->InsertPane(0, kHomepagePaneId);
     m_wndStatusBar->SetPaneWidth(0, 185);
     m_wndStatusBar->SetPaneInfo(0, kHomepagePaneId, kPaneStretch, 185);
@@ -196,7 +205,8 @@ void CMainFrame::BuildStatusBar() {
     PlaceHomepageLink();
 }
 
-void CMainFrame::SetHomepageLinkText() {
+void CMainFrame::SetHomepageLinkText()
+{
     // Set again with every look: the link takes its colour when its text is set.
     if (m_pHomepageLink == nullptr) return;
     m_pHomepageLink->setText(QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
@@ -204,21 +214,24 @@ void CMainFrame::SetHomepageLinkText() {
                                       QApplication::palette().color(QPalette::Link).name()));
 }
 
-void CMainFrame::PlaceHomepageLink() {
+void CMainFrame::PlaceHomepageLink()
+{
     if (m_pHomepageLink == nullptr) return;
     m_pHomepageLink->adjustSize();
     m_pHomepageLink->move(4, std::max(0, (m_wndStatusBar->height() - m_pHomepageLink->height()) / 2));
     m_pHomepageLink->raise();
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == m_wndStatusBar && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         PlaceHomepageLink();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void CMainFrame::CheckSchedulerService() {
+void CMainFrame::CheckSchedulerService()
+{
     // Installs the service when it is missing and starts it when it is
     // stopped; whatever goes wrong is the service control's to log, never a
     // reason not to start the console.
@@ -227,7 +240,8 @@ void CMainFrame::CheckSchedulerService() {
     m_services.serviceControl->HandOverDataRoot();
 }
 
-void CMainFrame::OnApplicationLook(int id) {
+void CMainFrame::OnApplicationLook(int id)
+{
     const ApplicationLook* look = FindApplicationLook(id, m_nOfficeStyle);
     if (look == nullptr) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -242,15 +256,18 @@ void CMainFrame::OnApplicationLook(int id) {
     QApplication::restoreOverrideCursor();
 }
 
-void CMainFrame::UpdateCommandStates() {
+void CMainFrame::UpdateCommandStates()
+{
     if (QAction* remove = Command(ID_REMOVE_DOMAIN)) remove->setEnabled(!m_bDashboardBusy.load());
 }
 
-void CMainFrame::OnAddDomain() {
+void CMainFrame::OnAddDomain()
+{
     if (m_pMainView != nullptr) m_pMainView->OnAddDomain();
 }
 
-void CMainFrame::OnRemoveDomain() {
+void CMainFrame::OnRemoveDomain()
+{
     if (m_bDashboardBusy.load()) return;  // the command is disabled meanwhile
     if (m_pDomainTabCtrl == nullptr) return;
     const int index = m_pDomainTabCtrl->GetActiveTab();
@@ -270,10 +287,10 @@ void CMainFrame::OnRemoveDomain() {
     if (folder.isEmpty()) folder = label;
     const QString path = JoinPath(info, folder);
     if (DeleteFolderTree(path) != 1) {
-        m_services.messages->Error(
-            this, QStringLiteral("The settings of domain %1 could not be deleted completely:\n%2\n"
-                                 "The domain stays in the list.")
-                      .arg(label, path));
+        m_services.messages->Error(this,
+                                   QStringLiteral("The settings of domain %1 could not be deleted completely:\n%2\n"
+                                                  "The domain stays in the list.")
+                                       .arg(label, path));
         return;
     }
     if (m_pMainView != nullptr) {
@@ -286,16 +303,19 @@ void CMainFrame::OnRemoveDomain() {
 
 void CMainFrame::OnHelp() { m_services.help->ShowHelp(kHelpContents); }
 
-void CMainFrame::OnAppAbout() {
+void CMainFrame::OnAppAbout()
+{
     CAboutDlg about(m_services, this);
     m_services.dialogs->Run(about);
 }
 
-QString CMainFrame::FirstRunKey() {
+QString CMainFrame::FirstRunKey()
+{
     return QStringLiteral("Software\\Local AppWizard-Generated Applications\\Ostrik Kestrana");
 }
 
-void CMainFrame::ShowAtStart() {
+void CMainFrame::ShowAtStart()
+{
     QString marker;
     if (ReadRegistryString(RegistryRoot::CurrentUser, FirstRunKey(), QStringLiteral("CheckWindow"), &marker) == 1) {
         show();
@@ -309,7 +329,8 @@ void CMainFrame::ShowAtStart() {
     activateWindow();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
     if (!m_services.messages->AskYesNo(this, QStringLiteral("Are you sure you want to close the application ?"))) {
         event->ignore();
         return;
@@ -322,7 +343,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     emit frameClosed();
 }
 
-void CMainFrame::resizeEvent(QResizeEvent* event) {
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
     QMainWindow::resizeEvent(event);
     if (m_wndStatusBar != nullptr && event->size().width() > 400) {
         m_wndStatusBar->SetPaneInfo(0, kHomepagePaneId, kPaneStretch, 10);

@@ -55,7 +55,8 @@ public:
     void Error(QWidget* parent, const QString& text) { Show(parent, MessageKind::Error, text); }
     void Information(QWidget* parent, const QString& text) { Show(parent, MessageKind::Information, text); }
     void Plain(QWidget* parent, const QString& text) { Show(parent, MessageKind::Plain, text); }
-    bool AskYesNo(QWidget* parent, const QString& text) {
+    bool AskYesNo(QWidget* parent, const QString& text)
+    {
         return Show(parent, MessageKind::Question, text) == QMessageBox::Yes;
     }
 };
@@ -94,9 +95,9 @@ struct ConsoleServices {
     HelpViewer* help = nullptr;
     const ok::Clock* clock = nullptr;
     ok::ServiceControl* serviceControl = nullptr;  // null: the service is not checked
-    AccountDirectory* accounts = nullptr;           // null: the real directory (domains/AccountDirectory.h)
-    QString programFolder;  // what ships: help pages, license.rtf, the wait clip, Tollwick
-    QString dataRoot;       // info/, logs, lock files
+    AccountDirectory* accounts = nullptr;          // null: the real directory (domains/AccountDirectory.h)
+    QString programFolder;                         // what ships: help pages, license.rtf, the wait clip, Tollwick
+    QString dataRoot;                              // info/, logs, lock files
     // Opens the domain connection settings dialog in its edit mode with the
     // account just read, so the administrator can correct a refused account
     // (the OU picker's failure chain). Null: nothing opens.

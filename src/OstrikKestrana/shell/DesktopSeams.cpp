@@ -8,35 +8,35 @@
 namespace ok::console {
 namespace {
 
-const char* KindName(MessageKind kind) {
+const char* KindName(MessageKind kind)
+{
     switch (kind) {
-    case MessageKind::Error: return "error";
-    case MessageKind::Question: return "question";
-    case MessageKind::Information: return "information";
-    case MessageKind::Plain: break;
+        case MessageKind::Error: return "error";
+        case MessageKind::Question: return "question";
+        case MessageKind::Information: return "information";
+        case MessageKind::Plain: break;
     }
     return "message";
 }
 
 }  // namespace
 
-QMessageBox::StandardButton QMessageBoxSink::Show(QWidget* parent, MessageKind kind, const QString& text) {
+QMessageBox::StandardButton QMessageBoxSink::Show(QWidget* parent, MessageKind kind, const QString& text)
+{
     const QString caption = QString::fromLatin1(kMessageCaption);
     switch (kind) {
-    case MessageKind::Error:
-        return QMessageBox::critical(parent, caption, text);
-    case MessageKind::Question:
-        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    case MessageKind::Information:
-        return QMessageBox::information(parent, caption, text);
-    case MessageKind::Plain:
-        break;
+        case MessageKind::Error: return QMessageBox::critical(parent, caption, text);
+        case MessageKind::Question:
+            return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        case MessageKind::Information: return QMessageBox::information(parent, caption, text);
+        case MessageKind::Plain: break;
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QMessageBox::StandardButton StderrMessageSink::Show(QWidget*, MessageKind kind, const QString& text) {
+QMessageBox::StandardButton StderrMessageSink::Show(QWidget*, MessageKind kind, const QString& text)
+{
     std::fprintf(stderr, "%s (%s): %s\n", kMessageCaption, KindName(kind), text.toLocal8Bit().constData());
     std::fflush(stderr);
     return kind == MessageKind::Question ? QMessageBox::No : QMessageBox::Ok;

@@ -12,16 +12,18 @@ namespace ok::console {
 
 QString HelpFolder(const QString& programFolder) { return JoinPath(programFolder, QStringLiteral("help")); }
 
-QString HelpPageForTopic(int topic) {
+QString HelpPageForTopic(int topic)
+{
     switch (topic) {
-    case kHelpTopicAddDomain: return QStringLiteral("add-domain.html");
-    case kHelpTopicScheduledReport: return QStringLiteral("scheduled-reports.html");
-    default: return QStringLiteral("index.html");
+        case kHelpTopicAddDomain: return QStringLiteral("add-domain.html");
+        case kHelpTopicScheduledReport: return QStringLiteral("scheduled-reports.html");
+        default: return QStringLiteral("index.html");
     }
 }
 
 CHelpWindow::CHelpWindow(const QString& pagePath, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
+    : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this))
+{
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QString::fromLatin1(kHelpWindowTitle));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,11 +38,13 @@ CHelpWindow::CHelpWindow(const QString& pagePath, QWidget* parent)
 }
 
 HelpWindowViewer::HelpWindowViewer(QString programFolder, MessageSink& messages)
-    : m_programFolder(std::move(programFolder)), m_messages(messages) {}
+    : m_programFolder(std::move(programFolder)), m_messages(messages)
+{}
 
 namespace {
 
-void CloseOpenHelpWindows() {
+void CloseOpenHelpWindows()
+{
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->windowTitle() == QLatin1String(kHelpWindowTitle)) window->close();
     }
@@ -48,7 +52,8 @@ void CloseOpenHelpWindows() {
 
 }  // namespace
 
-void HelpWindowViewer::ShowHelp(int topic) {
+void HelpWindowViewer::ShowHelp(int topic)
+{
     CloseOpenHelpWindows();
     const QString page = JoinPath(HelpFolder(m_programFolder), HelpPageForTopic(topic));
     if (!QFileInfo(page).isFile()) {

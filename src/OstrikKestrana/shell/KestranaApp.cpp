@@ -21,23 +21,26 @@
 namespace ok::console {
 namespace {
 
-void Say(const QString& text) {
+void Say(const QString& text)
+{
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
-QString StateText(int state) {
+QString StateText(int state)
+{
     switch (state) {
-    case kServiceRunning: return QStringLiteral("running");
-    case kServiceStopped: return QStringLiteral("stopped");
-    case kServiceStartPending: return QStringLiteral("starting");
-    case kServiceStopPending: return QStringLiteral("stopping");
-    case kServiceCannotOpen: return QStringLiteral("not installed");
-    default: return QStringLiteral("unknown");
+        case kServiceRunning: return QStringLiteral("running");
+        case kServiceStopped: return QStringLiteral("stopped");
+        case kServiceStartPending: return QStringLiteral("starting");
+        case kServiceStopPending: return QStringLiteral("stopping");
+        case kServiceCannotOpen: return QStringLiteral("not installed");
+        default: return QStringLiteral("unknown");
     }
 }
 
-void MapMissingFonts() {
+void MapMissingFonts()
+{
     for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
         QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
     }
@@ -49,12 +52,14 @@ QString ConsoleLockFileName() { return QStringLiteral("OstrikKestrana.lock"); }
 
 QString AnotherInstanceText() { return QStringLiteral("Another instance of Ostrik Kestrana is already running."); }
 
-bool HasDisplay() {
+bool HasDisplay()
+{
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-int RunSchedulerServiceCheck() {
+int RunSchedulerServiceCheck()
+{
     const QString dataRoot = DataRoot();
     MakeOwnerOnlyFolder(dataRoot);
     auto control = CreateServiceControl(ProgramFolder(), dataRoot);
@@ -65,7 +70,8 @@ int RunSchedulerServiceCheck() {
     return state == kServiceRunning ? 0 : 1;
 }
 
-COstrikKestranaApp::COstrikKestranaApp(int& argc, char** argv) : m_app(argc, argv) {
+COstrikKestranaApp::COstrikKestranaApp(int& argc, char** argv) : m_app(argc, argv)
+{
     QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrana"));
     if (qEnvironmentVariable("OK_MESSAGE_SINK") == QLatin1String("stderr")) {
@@ -77,7 +83,8 @@ COstrikKestranaApp::COstrikKestranaApp(int& argc, char** argv) : m_app(argc, arg
 
 COstrikKestranaApp::~COstrikKestranaApp() = default;
 
-bool COstrikKestranaApp::InitInstance() {
+bool COstrikKestranaApp::InitInstance()
+{
     const QString dataRoot = DataRoot();
     MakeOwnerOnlyFolder(dataRoot);
     if (!m_instance.Acquire(JoinPath(dataRoot, ConsoleLockFileName()))) {
@@ -110,15 +117,15 @@ bool COstrikKestranaApp::InitInstance() {
     m_pMainWnd->setCentralWidget(new COstrikKestranaView(m_services, m_pMainWnd.get()));
     // The program ends with the frame, also while a help window is open.
     m_app.setQuitOnLastWindowClosed(false);
-    QObject::connect(m_pMainWnd.get(), &CMainFrame::frameClosed, &m_app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(m_pMainWnd.get(), &CMainFrame::frameClosed, &m_app, &QCoreApplication::quit, Qt::QueuedConnection);
     m_pMainWnd->ShowAtStart();
     return true;
 }
 
 int COstrikKestranaApp::Run() { return m_app.exec(); }
 
-int RunKestrana(int argc, char** argv) {
+int RunKestrana(int argc, char** argv)
+{
     // A write to a directory or mail connection the peer dropped must be an
     // error the caller sees, not the end of the program.
     ok::IgnoreBrokenPipe();
@@ -126,7 +133,8 @@ int RunKestrana(int argc, char** argv) {
         if (std::strcmp(argv[i], "--scheduler-service") == 0) return RunSchedulerServiceCheck();
     }
     if (!HasDisplay()) {
-        Say(QStringLiteral("The Ostrik Kestrana console needs a desktop session (or ssh -X): no display was found.\n"
+        Say(
+            QStringLiteral("The Ostrik Kestrana console needs a desktop session (or ssh -X): no display was found.\n"
                            "Checking the scheduler service instead."));
         return RunSchedulerServiceCheck();
     }

@@ -36,10 +36,7 @@ qint64 WindowTicks(int days)
 }
 
 // Compares two 100 ns counts the way CompareFileTime does.
-int Compare(qint64 a, qint64 b)
-{
-    return a > b ? 1 : (a < b ? -1 : 0);
-}
+int Compare(qint64 a, qint64 b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
 // Now and the date as local wall-clock counts; false when either is invalid.
 bool WallClockPair(const QDateTime& date, const ok::Clock* clock, qint64* now, qint64* then)
@@ -47,8 +44,7 @@ bool WallClockPair(const QDateTime& date, const ok::Clock* clock, qint64* now, q
     const ok::SystemClock systemClock;
     const std::optional<qint64> nowTicks = WallClockTicks((clock ? clock : &systemClock)->Now());
     const std::optional<qint64> dateTicks = WallClockTicks(date);
-    if (!nowTicks || !dateTicks)
-        return false;
+    if (!nowTicks || !dateTicks) return false;
     *now = *nowTicks;
     *then = *dateTicks;
     return true;
@@ -62,8 +58,8 @@ bool CheckDomainCredentials(const QString& /*domain*/, const QString& user, cons
     return TestDomainAccount(server, user, password) == kLdapSuccess;
 }
 
-bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
-                     const QString& user, const QString& password, const ok::Clock* clock)
+bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server, const QString& user,
+                     const QString& password, const ok::Clock* clock)
 {
     return QueryUsersInto(result, ouDns ? *ouDns : QStringList(), server, user, password, DaysRounding::HourMinute,
                           clock, AppendUser, {true, result ? &result->m_bConnectionFailed : nullptr});
@@ -72,16 +68,15 @@ bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, cons
 bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                         const QString& password, const ok::Clock* clock)
 {
-    return QueryUsersInto(result, std::nullopt, server, user, password, DaysRounding::HourMinute, clock,
-                          AppendUser, {false, result ? &result->m_bConnectionFailed : nullptr});
+    return QueryUsersInto(result, std::nullopt, server, user, password, DaysRounding::HourMinute, clock, AppendUser,
+                          {false, result ? &result->m_bConnectionFailed : nullptr});
 }
 
 int IsAfterDaysAgo(int days, const QDateTime& date, const ok::Clock* clock)
 {
     qint64 now = 0;
     qint64 then = 0;
-    if (!WallClockPair(date, clock, &now, &then))
-        return 0;
+    if (!WallClockPair(date, clock, &now, &then)) return 0;
     return Compare(then, now - WindowTicks(days));
 }
 
@@ -89,8 +84,7 @@ int IsBeforeDaysAhead(int days, const QDateTime& date, const ok::Clock* clock)
 {
     qint64 now = 0;
     qint64 then = 0;
-    if (!WallClockPair(date, clock, &now, &then))
-        return 0;
+    if (!WallClockPair(date, clock, &now, &then)) return 0;
     return Compare(now + WindowTicks(days), then);
 }
 

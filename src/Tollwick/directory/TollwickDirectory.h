@@ -46,15 +46,14 @@ struct stDomainUsersResult {
 };
 
 // True when the account can bind and read the domain's naming context object.
-bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                            const QString& server);
+bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password, const QString& server);
 
 // The users of each OU in order. An OU that no longer exists is passed over,
 // so chosen OUs that are all gone give a successful query with no users; any
 // other failure or an unreadable naming context returns false (users found
 // so far stay in the list).
-bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
-                     const QString& user, const QString& password, const ok::Clock* clock = nullptr);
+bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server, const QString& user,
+                     const QString& password, const ok::Clock* clock = nullptr);
 // The users of the whole domain. False on any failure.
 bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                         const QString& password, const ok::Clock* clock = nullptr);

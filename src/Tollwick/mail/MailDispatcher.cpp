@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-
 namespace ok::tollwick {
 
 namespace {
@@ -69,18 +68,23 @@ QString ArchiveFileName(const QString& kind, const QDateTime& time, int copy)
     const QDate d = time.date();
     const QTime t = time.time();
     QString name = QStringLiteral("%1 %2-%3-%4,%5-%6-%7-%8")
-                       .arg(kind).arg(d.day()).arg(d.month()).arg(d.year())
-                       .arg(t.hour()).arg(t.minute()).arg(t.second()).arg(t.msec());
+                       .arg(kind)
+                       .arg(d.day())
+                       .arg(d.month())
+                       .arg(d.year())
+                       .arg(t.hour())
+                       .arg(t.minute())
+                       .arg(t.second())
+                       .arg(t.msec());
     if (copy > 1) name += QLatin1Char('_') + QString::number(copy);
     return name + QStringLiteral(".eml");
 }
 
-bool DispatchMail(const QString& testBaseFolder,
-                  const QStringList& neverExpireFiles, const QStringList& changeAtNextLogonFiles,
-                  const QStringList& expiredFiles, const QStringList& soonToExpireFiles,
-                  const QStringList& recentLogonFailuresFiles, const QStringList& passwordChangedFiles,
-                  QString body, QString subject, QString to, QString server, QString portText,
-                  QString user, QString password, QString sender, QString sslText, QString authText,
+bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireFiles,
+                  const QStringList& changeAtNextLogonFiles, const QStringList& expiredFiles,
+                  const QStringList& soonToExpireFiles, const QStringList& recentLogonFailuresFiles,
+                  const QStringList& passwordChangedFiles, QString body, QString subject, QString to, QString server,
+                  QString portText, QString user, QString password, QString sender, QString sslText, QString authText,
                   QString kind, QString archiveRoot, bool attachmentFlag)
 {
     CChilyMailManager job;
@@ -94,8 +98,8 @@ bool DispatchMail(const QString& testBaseFolder,
     job.m_strSubject = subject;
     job.m_strBodyText = body;
     job.m_strRecipients = to;
-    for (const QStringList* list : {&neverExpireFiles, &changeAtNextLogonFiles, &expiredFiles,
-                                    &soonToExpireFiles, &recentLogonFailuresFiles, &passwordChangedFiles}) {
+    for (const QStringList* list : {&neverExpireFiles, &changeAtNextLogonFiles, &expiredFiles, &soonToExpireFiles,
+                                    &recentLogonFailuresFiles, &passwordChangedFiles}) {
         job.m_arrAttachments += *list;
     }
 

@@ -13,12 +13,11 @@ namespace ok::tollwick {
 // is never kept). The six lists are attached in this order. SSL_TEXT and
 // AUTH_TEXT are "Yes" in any case for on; PORT_TEXT is read as a decimal
 // number. True when the mail was sent.
-bool DispatchMail(const QString& testBaseFolder,
-                  const QStringList& neverExpireFiles, const QStringList& changeAtNextLogonFiles,
-                  const QStringList& expiredFiles, const QStringList& soonToExpireFiles,
-                  const QStringList& recentLogonFailuresFiles, const QStringList& passwordChangedFiles,
-                  QString body, QString subject, QString to, QString server, QString portText,
-                  QString user, QString password, QString sender, QString sslText, QString authText,
+bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireFiles,
+                  const QStringList& changeAtNextLogonFiles, const QStringList& expiredFiles,
+                  const QStringList& soonToExpireFiles, const QStringList& recentLogonFailuresFiles,
+                  const QStringList& passwordChangedFiles, QString body, QString subject, QString to, QString server,
+                  QString portText, QString user, QString password, QString sender, QString sslText, QString authText,
                   QString kind, QString archiveRoot, bool attachmentFlag);
 
 // The name of an archive copy: KIND, a blank, the local time as day-month-year,

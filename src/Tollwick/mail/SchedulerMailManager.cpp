@@ -12,8 +12,10 @@ namespace ok::tollwick {
 namespace {
 
 // The default body differs by one letter between the direct way and the job file.
-const QString kDirectDefaultBody = QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
-const QString kJobFileDefaultBody = QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.");
+const QString kDirectDefaultBody =
+    QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+const QString kJobFileDefaultBody =
+    QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.");
 
 }  // namespace
 
@@ -51,8 +53,8 @@ unsigned char CChilyMailManager::SendWithKit()
     QByteArray message;
     if (!mail::BuildMimeMessage(spec, &message, &m_strLastError)) return 0;
     const mail::SmtpAccount account{m_strSmtpServer, m_nPort, m_bAuthentication != 0, m_strUserName, m_strPassword};
-    return mail::SmtpSendWithStartTlsFallback(account, m_bSSL != 0, m_strSender, spec.to, message, &m_strLastError)
-               ? 1 : 0;
+    return mail::SmtpSendWithStartTlsFallback(account, m_bSSL != 0, m_strSender, spec.to, message, &m_strLastError) ? 1
+                                                                                                                    : 0;
 }
 
 bool CChilyMailManager::SendThroughQuillary(QString* error)

@@ -30,7 +30,7 @@ public:
     QString m_strLastError;        // why the last send failed (for the record only)
     QString m_strBodyPrefix;       // put in front of the default body
     // The account, addresses (handed on unchanged) and subject are the shared fields.
-    QString m_strBodyText;    // HTML; empty for a mail that only carries attachments
+    QString m_strBodyText;  // HTML; empty for a mail that only carries attachments
 
 private:
     bool SendThroughQuillary(QString* error);

@@ -11,16 +11,14 @@ namespace {
 
 void SetError(QString* error, const QString& text)
 {
-    if (error != nullptr)
-        *error = text;
+    if (error != nullptr) *error = text;
 }
 
 }  // namespace
 
 SchedulerReportGrids::SchedulerReportGrids()
 {
-    for (const ReportKindInfo& info : ReportKindsInFileOrder())
-        Grid(info.kind).SetColumns(info.schedulerColumns);
+    for (const ReportKindInfo& info : ReportKindsInFileOrder()) Grid(info.kind).SetColumns(info.schedulerColumns);
 }
 
 QString ComposeScheduledCsv(ReportKind kind, const ReportHeaderValues& header, const ReportTable& grid)
@@ -38,8 +36,8 @@ std::optional<QString> WriteReportFile(const SchedulerReportGrids& grids, const 
                                        const QString& reportTitle, const QString& domain, const QString& ouText,
                                        const QString& dayText, const QString& format, QString* error)
 {
-    return WriteReportFile(grids, dayRange, reportTitle, domain, ouText, dayText, format,
-                           QDateTime::currentDateTime(), error);
+    return WriteReportFile(grids, dayRange, reportTitle, domain, ouText, dayText, format, QDateTime::currentDateTime(),
+                           error);
 }
 
 std::optional<QString> WriteReportFile(const SchedulerReportGrids& grids, const QString& /*dayRange*/,
@@ -72,8 +70,7 @@ std::optional<QString> WriteReportFile(const SchedulerReportGrids& grids, const 
     const ReportKindInfo& info = ReportKindInfoOf(*kind);
     const ReportTable& grid = grids.Grid(*kind);
     ReportHeaderValues header{reportTitle, timeStamp, domain, ouText, std::nullopt};
-    if (info.hasDayLine)
-        header.selectedDays = dayText;
+    if (info.hasDayLine) header.selectedDays = dayText;
 
     bool written = false;
     if (format == QLatin1String("HTML")) {
@@ -86,8 +83,7 @@ std::optional<QString> WriteReportFile(const SchedulerReportGrids& grids, const 
         header.reportName = info.pdfTitle;
         written = WritePdfReport(path, header, info.pdfBegin, info.SchedulerColumnTitles(), grid, true, error);
     }
-    if (!written)
-        return std::nullopt;
+    if (!written) return std::nullopt;
     return path;
 }
 

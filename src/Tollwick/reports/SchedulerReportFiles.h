@@ -30,15 +30,13 @@ private:
 // file was written: an unknown title or format, a domain that is not one safe
 // folder name, or a folder or file that could not be made.
 std::optional<QString> WriteReportFile(const SchedulerReportGrids& grids, const QString& dayRange,
-                                       const QString& reportTitle, const QString& domain,
-                                       const QString& ouText, const QString& dayText,
-                                       const QString& format, const QDateTime& now,
+                                       const QString& reportTitle, const QString& domain, const QString& ouText,
+                                       const QString& dayText, const QString& format, const QDateTime& now,
                                        QString* error = nullptr);
 // The same at the current time.
 std::optional<QString> WriteReportFile(const SchedulerReportGrids& grids, const QString& dayRange,
-                                       const QString& reportTitle, const QString& domain,
-                                       const QString& ouText, const QString& dayText,
-                                       const QString& format, QString* error = nullptr);
+                                       const QString& reportTitle, const QString& domain, const QString& ouText,
+                                       const QString& dayText, const QString& format, QString* error = nullptr);
 
 // The file texts of one scheduled report (without the byte-order mark).
 QString ComposeScheduledCsv(ReportKind kind, const ReportHeaderValues& header, const ReportTable& grid);

@@ -10,7 +10,7 @@
 namespace ok {
 
 struct DnsServerAddress {
-    QString ipv4;      // dotted IPv4 address
+    QString ipv4;  // dotted IPv4 address
     quint16 port = 53;
 };
 

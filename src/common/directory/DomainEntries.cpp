@@ -5,16 +5,12 @@ namespace ok {
 bool IsUnderSystemContainer(const QString& dn, const QString& namingContext)
 {
     const QString system = QStringLiteral("CN=System,") + namingContext;
-    if (dn.compare(system, Qt::CaseInsensitive) == 0)
-        return true;
-    if (dn.size() <= system.size() || !dn.endsWith(system, Qt::CaseInsensitive))
-        return false;
+    if (dn.compare(system, Qt::CaseInsensitive) == 0) return true;
+    if (dn.size() <= system.size() || !dn.endsWith(system, Qt::CaseInsensitive)) return false;
     qsizetype comma = dn.size() - system.size() - 1;
-    if (dn.at(comma) != QLatin1Char(','))
-        return false;
+    if (dn.at(comma) != QLatin1Char(',')) return false;
     qsizetype backslashes = 0;
-    for (qsizetype i = comma - 1; i >= 0 && dn.at(i) == QLatin1Char('\\'); --i)
-        ++backslashes;
+    for (qsizetype i = comma - 1; i >= 0 && dn.at(i) == QLatin1Char('\\'); --i) ++backslashes;
     return backslashes % 2 == 0;
 }
 
@@ -35,14 +31,13 @@ QString FindDomainNetBIOSName(LdapConnection& connection, const QString& namingC
 {
     QString name;
     const QString wanted = namingContext.toLower();
-    const int rc = connection.Search(QStringLiteral("CN=Partitions,") + connection.ConfigurationNamingContext(),
-                                     LdapScope::OneLevel, "(objectClass=*)",
-                                     {QByteArrayLiteral("nCName"), QByteArrayLiteral("nETBIOSName")},
-                                     [&](const LdapEntry& entry) {
-                                         if (entry.Text("nCName").toLower() == wanted)
-                                             name = entry.Text("nETBIOSName");
-                                         return true;
-                                     });
+    const int rc =
+        connection.Search(QStringLiteral("CN=Partitions,") + connection.ConfigurationNamingContext(),
+                          LdapScope::OneLevel, "(objectClass=*)",
+                          {QByteArrayLiteral("nCName"), QByteArrayLiteral("nETBIOSName")}, [&](const LdapEntry& entry) {
+                              if (entry.Text("nCName").toLower() == wanted) name = entry.Text("nETBIOSName");
+                              return true;
+                          });
     return rc == kLdapSuccess ? name : QString();
 }
 

@@ -41,8 +41,7 @@ public:
     explicit AttributeList(const QList<QByteArray>& names)
         : m_names(names.isEmpty() ? QList<QByteArray>{QByteArrayLiteral("1.1")} : names)
     {
-        for (QByteArray& name : m_names)
-            m_pointers.push_back(name.data());
+        for (QByteArray& name : m_names) m_pointers.push_back(name.data());
         m_pointers.push_back(nullptr);
     }
     char** Get() { return m_pointers.data(); }
@@ -55,9 +54,9 @@ private:
 int ScopeCode(LdapScope scope)
 {
     switch (scope) {
-    case LdapScope::Base: return LDAP_SCOPE_BASE;
-    case LdapScope::OneLevel: return LDAP_SCOPE_ONELEVEL;
-    case LdapScope::Subtree: return LDAP_SCOPE_SUBTREE;
+        case LdapScope::Base: return LDAP_SCOPE_BASE;
+        case LdapScope::OneLevel: return LDAP_SCOPE_ONELEVEL;
+        case LdapScope::Subtree: return LDAP_SCOPE_SUBTREE;
     }
     return LDAP_SCOPE_BASE;
 }
@@ -68,8 +67,7 @@ void AssignBytes(QByteArray& text, const berval& bytes)
     const auto size = static_cast<qsizetype>(bytes.bv_len);
     if (text.isDetached() && text.capacity() >= size) {
         text.resize(size);
-        if (size > 0)
-            std::memcpy(text.data(), bytes.bv_val, static_cast<size_t>(size));
+        if (size > 0) std::memcpy(text.data(), bytes.bv_val, static_cast<size_t>(size));
     } else {
         text = QByteArray(bytes.bv_val, size);
     }
@@ -90,21 +88,16 @@ void ReadEntryInto(LDAP* ld, LDAPMessage* message, LdapEntry* entry)
         for (;; ++count) {
             berval name{0, nullptr};
             berval* rawValues = nullptr;
-            if (ldap_get_attribute_ber(ld, message, ber.get(), &name, &rawValues) != LDAP_SUCCESS)
-                break;
+            if (ldap_get_attribute_ber(ld, message, ber.get(), &name, &rawValues) != LDAP_SUCCESS) break;
             const std::unique_ptr<berval, MemFree> values{rawValues};
-            if (name.bv_val == nullptr)
-                break;
-            if (count == entry->attributes.size())
-                entry->attributes.emplace_back();
+            if (name.bv_val == nullptr) break;
+            if (count == entry->attributes.size()) entry->attributes.emplace_back();
             auto& [attributeName, texts] = entry->attributes[count];
             AssignBytes(attributeName, name);
             qsizetype valueCount = 0;
-            while (values && values.get()[valueCount].bv_val != nullptr)
-                ++valueCount;
+            while (values && values.get()[valueCount].bv_val != nullptr) ++valueCount;
             texts.resize(valueCount);
-            for (qsizetype i = 0; i < valueCount; ++i)
-                AssignBytes(texts[i], values.get()[i]);
+            for (qsizetype i = 0; i < valueCount; ++i) AssignBytes(texts[i], values.get()[i]);
         }
     } else {
         ber_free(rawBer, 0);
@@ -123,11 +116,9 @@ int MakeSocketBlocking(LDAP* ld, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conn
     const timeval none{-1, 0};  // no network timeout
     ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &none);
     ber_socket_t fd = -1;
-    if (ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0)
-        return 0;
+    if (ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0) return 0;
     const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK))
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     const timeval bound{LdapConnection::kOperationTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
@@ -146,14 +137,11 @@ const QList<QByteArray>* LdapEntry::Find(const char* name) const
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
     const size_t length = std::strlen(name);
     for (const auto& [attributeName, values] : attributes) {
-        if (static_cast<size_t>(attributeName.size()) != length)
-            continue;
+        if (static_cast<size_t>(attributeName.size()) != length) continue;
         const char* candidate = attributeName.constData();
         size_t i = 0;
-        while (i < length && lower(candidate[i]) == lower(name[i]))
-            ++i;
-        if (i == length)
-            return &values;
+        while (i < length && lower(candidate[i]) == lower(name[i])) ++i;
+        if (i == length) return &values;
     }
     return nullptr;
 }
@@ -164,10 +152,7 @@ QString LdapEntry::Text(const char* name) const
     return values && !values->isEmpty() ? QString::fromUtf8(values->first()) : QString();
 }
 
-void LdapConnection::Unbind::operator()(LDAP* ld) const
-{
-    ldap_unbind_ext_s(ld, nullptr, nullptr);
-}
+void LdapConnection::Unbind::operator()(LDAP* ld) const { ldap_unbind_ext_s(ld, nullptr, nullptr); }
 
 LdapConnection::LdapConnection() = default;
 LdapConnection::~LdapConnection() = default;
@@ -184,14 +169,12 @@ QString LdapConnection::ServerUri(const QString& server, bool* startTls)
     } else if (host.startsWith(QLatin1String("ldap://"), Qt::CaseInsensitive)) {
         host = host.mid(7);
     }
-    if (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
+    if (host.endsWith(QLatin1Char('/'))) host.chop(1);
     // A host name, an IPv4 address or a bracketed IPv6 address, optionally with
     // a port: nothing that could add a path, a filter or a second host.
-    static const QRegularExpression kHostPort(QStringLiteral(
-        R"(^(?:[A-Za-z0-9_](?:[A-Za-z0-9_.-]*[A-Za-z0-9_])?\.?|\[[0-9A-Fa-f:.]+\])(?::[0-9]{1,5})?$)"));
-    if (!kHostPort.match(host).hasMatch())
-        return {};
+    static const QRegularExpression kHostPort(
+        QStringLiteral(R"(^(?:[A-Za-z0-9_](?:[A-Za-z0-9_.-]*[A-Za-z0-9_])?\.?|\[[0-9A-Fa-f:.]+\])(?::[0-9]{1,5})?$)"));
+    if (!kHostPort.match(host).hasMatch()) return {};
     return scheme + host;
 }
 
@@ -200,8 +183,7 @@ QString LdapConnection::DnsDomainOfNamingContext(const QString& namingContext)
     QStringList labels;
     for (const QString& part : namingContext.split(QLatin1Char(','))) {
         const QString trimmed = part.trimmed();
-        if (trimmed.startsWith(QLatin1String("DC="), Qt::CaseInsensitive))
-            labels.append(trimmed.mid(3));
+        if (trimmed.startsWith(QLatin1String("DC="), Qt::CaseInsensitive)) labels.append(trimmed.mid(3));
     }
     return labels.join(QLatin1Char('.'));
 }
@@ -209,8 +191,8 @@ QString LdapConnection::DnsDomainOfNamingContext(const QString& namingContext)
 QString LdapConnection::QualifyUserName(const QString& user, const QString& dnsDomain)
 {
     // Already a user principal name, DOMAIN\user, or a distinguished name.
-    if (user.contains(QLatin1Char('@')) || user.contains(QLatin1Char('\\')) || user.contains(QLatin1Char('='))
-        || dnsDomain.isEmpty())
+    if (user.contains(QLatin1Char('@')) || user.contains(QLatin1Char('\\')) || user.contains(QLatin1Char('=')) ||
+        dnsDomain.isEmpty())
         return user;
     return user + QLatin1Char('@') + dnsDomain;
 }
@@ -220,19 +202,16 @@ int LdapConnection::Open(const QString& server, const QString& user, const QStri
     m_ld.reset();
     m_defaultNamingContext.clear();
     m_configurationNamingContext.clear();
-    if (user.isEmpty() || password.isEmpty())
-        return kLdapInvalidCredentials;
+    if (user.isEmpty() || password.isEmpty()) return kLdapInvalidCredentials;
 
     bool startTls = true;
     const QString uri = ServerUri(server, &startTls);
-    if (uri.isEmpty())
-        return LDAP_PARAM_ERROR;
+    if (uri.isEmpty()) return LDAP_PARAM_ERROR;
 
     LDAP* raw = nullptr;
     int rc = ldap_initialize(&raw, uri.toUtf8().constData());
     m_ld.reset(raw);
-    if (rc != LDAP_SUCCESS)
-        return rc;
+    if (rc != LDAP_SUCCESS) return rc;
     LDAP* ld = m_ld.get();
 
     const int version = LDAP_VERSION3;
@@ -247,24 +226,23 @@ int LdapConnection::Open(const QString& server, const QString& user, const QStri
 
     if (startTls) {
         rc = ldap_start_tls_s(ld, nullptr, nullptr);
-        if (rc != LDAP_SUCCESS)
-            return rc;
+        if (rc != LDAP_SUCCESS) return rc;
     }
 
     // The root DSE names the domain; it is readable before the bind.
     LdapEntry rootDse;
-    rc = ReadEntry(QString(), {QByteArrayLiteral("defaultNamingContext"), QByteArrayLiteral("configurationNamingContext")},
+    rc = ReadEntry(QString(),
+                   {QByteArrayLiteral("defaultNamingContext"), QByteArrayLiteral("configurationNamingContext")},
                    &rootDse);
-    if (rc != LDAP_SUCCESS)
-        return rc;
+    if (rc != LDAP_SUCCESS) return rc;
 
-    const QByteArray who = QualifyUserName(user, DnsDomainOfNamingContext(rootDse.Text("defaultNamingContext"))).toUtf8();
+    const QByteArray who =
+        QualifyUserName(user, DnsDomainOfNamingContext(rootDse.Text("defaultNamingContext"))).toUtf8();
     QByteArray secret = password.toUtf8();
     berval credentials{static_cast<ber_len_t>(secret.size()), secret.data()};
     rc = ldap_sasl_bind_s(ld, who.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, nullptr);
     secret.fill('\0');
-    if (rc != LDAP_SUCCESS)
-        return rc;
+    if (rc != LDAP_SUCCESS) return rc;
 
     m_defaultNamingContext = rootDse.Text("defaultNamingContext");
     m_configurationNamingContext = rootDse.Text("configurationNamingContext");
@@ -279,8 +257,7 @@ int LdapConnection::ReadEntry(const QString& dn, const QList<QByteArray>& attrib
         found = true;
         return true;
     });
-    if (rc != LDAP_SUCCESS)
-        return rc;
+    if (rc != LDAP_SUCCESS) return rc;
     return found ? LDAP_SUCCESS : LDAP_NO_SUCH_OBJECT;
 }
 
@@ -288,8 +265,7 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
                            const QList<QByteArray>& attributes, const LdapEntryVisitor& visit)
 {
     LDAP* ld = m_ld.get();
-    if (!ld)
-        return LDAP_SERVER_DOWN;
+    if (!ld) return LDAP_SERVER_DOWN;
     const QByteArray baseText = base.toUtf8();
     AttributeList attributeList(attributes);
     berval cookie{0, nullptr};
@@ -308,8 +284,7 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
         if (scope != LdapScope::Base) {
             LDAPControl* rawPage = nullptr;
             rc = ldap_create_page_control(ld, kPageSize, cookie.bv_len ? &cookie : nullptr, 1, &rawPage);
-            if (rc != LDAP_SUCCESS)
-                return rc;
+            if (rc != LDAP_SUCCESS) return rc;
             page.reset(rawPage);
         }
         LDAPControl* serverControls[] = {page.get(), nullptr};
@@ -318,24 +293,20 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
         rc = ldap_search_ext_s(ld, baseText.constData(), ScopeCode(scope), filter, attributeList.Get(), 0,
                                serverControls, nullptr, &timeout, LDAP_NO_LIMIT, &rawResult);
         MessagePtr result{rawResult};
-        if (rc != LDAP_SUCCESS)
-            return rc;
+        if (rc != LDAP_SUCCESS) return rc;
 
         for (LDAPMessage* message = ldap_first_entry(ld, result.get()); message;
              message = ldap_next_entry(ld, message)) {
             ReadEntryInto(ld, message, &entry);
-            if (!visit(entry))
-                return LDAP_SUCCESS;
+            if (!visit(entry)) return LDAP_SUCCESS;
         }
 
         int resultCode = LDAP_SUCCESS;
         LDAPControl** rawControls = nullptr;
         rc = ldap_parse_result(ld, result.get(), &resultCode, nullptr, nullptr, nullptr, &rawControls, 0);
         std::unique_ptr<LDAPControl*, ControlsFree> controls{rawControls};
-        if (rc != LDAP_SUCCESS)
-            return rc;
-        if (resultCode != LDAP_SUCCESS)
-            return resultCode;
+        if (rc != LDAP_SUCCESS) return rc;
+        if (resultCode != LDAP_SUCCESS) return resultCode;
         LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls.get(), nullptr);
         if (!response) {
             // Only a base search may come back without the paging answer.
@@ -345,10 +316,8 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
         ber_memfree(cookie.bv_val);
         cookie = berval{0, nullptr};
         rc = ldap_parse_pageresponse_control(ld, response, &estimate, &cookie);
-        if (rc != LDAP_SUCCESS)
-            return rc;
-        if (cookie.bv_len == 0)
-            return LDAP_SUCCESS;
+        if (rc != LDAP_SUCCESS) return rc;
+        if (cookie.bv_len == 0) return LDAP_SUCCESS;
     }
 }
 

@@ -69,8 +69,8 @@ public:
 
     // A paged search; `visit` sees every entry in the order the server sends them.
     // A search cut short by any error returns that error.
-    int Search(const QString& base, LdapScope scope, const char* filter,
-               const QList<QByteArray>& attributes, const LdapEntryVisitor& visit);
+    int Search(const QString& base, LdapScope scope, const char* filter, const QList<QByteArray>& attributes,
+               const LdapEntryVisitor& visit);
 
     // The user name as it is sent in the bind: bare names get "@" + `dnsDomain`.
     static QString QualifyUserName(const QString& user, const QString& dnsDomain);

@@ -8,11 +8,13 @@ namespace {
 
 const QList<QByteArray>& UserAttributeNames()
 {
-    static const QList<QByteArray> names{
-        QByteArrayLiteral("name"),       QByteArrayLiteral("msDS-ResultantPSO"),
-        QByteArrayLiteral("distinguishedName"), QByteArrayLiteral("pwdLastSet"),
-        QByteArrayLiteral("userAccountControl"), QByteArrayLiteral("badPasswordTime"),
-        QByteArrayLiteral("mail")};
+    static const QList<QByteArray> names{QByteArrayLiteral("name"),
+                                         QByteArrayLiteral("msDS-ResultantPSO"),
+                                         QByteArrayLiteral("distinguishedName"),
+                                         QByteArrayLiteral("pwdLastSet"),
+                                         QByteArrayLiteral("userAccountControl"),
+                                         QByteArrayLiteral("badPasswordTime"),
+                                         QByteArrayLiteral("mail")};
     return names;
 }
 
@@ -21,8 +23,7 @@ QList<qint64> LargeIntegers(const LdapEntry& entry, const char* name)
     QList<qint64> numbers;
     if (const QList<QByteArray>* values = entry.Find(name)) {
         for (const QByteArray& value : *values) {
-            if (const std::optional<qint64> number = ParseLargeInteger(value))
-                numbers.append(*number);
+            if (const std::optional<qint64> number = ParseLargeInteger(value)) numbers.append(*number);
         }
     }
     return numbers;
@@ -33,8 +34,7 @@ UserAttributes AttributesOf(const LdapEntry& entry)
     UserAttributes attributes;
     attributes.name = entry.Text("name");
     attributes.dn = entry.Text("distinguishedName");
-    if (attributes.dn.isEmpty())
-        attributes.dn = entry.dn;
+    if (attributes.dn.isEmpty()) attributes.dn = entry.dn;
     attributes.mail = entry.Text("mail");
     if (const QList<QByteArray>* uac = entry.Find("userAccountControl"); uac && !uac->isEmpty())
         attributes.userAccountControl = ParseLargeInteger(uac->first());
@@ -66,10 +66,8 @@ int TestDomainAccount(const QString& server, const QString& user, const QString&
 {
     LdapConnection connection;
     int rc = connection.Open(server, user, password);
-    if (rc != kLdapSuccess)
-        return rc;
-    if (connection.DefaultNamingContext().isEmpty())
-        return kLdapNoSuchAttribute;
+    if (rc != kLdapSuccess) return rc;
+    if (connection.DefaultNamingContext().isEmpty()) return kLdapNoSuchAttribute;
     LdapEntry domain;
     return connection.ReadEntry(connection.DefaultNamingContext(), {}, &domain);
 }
@@ -78,13 +76,11 @@ int ReadDomainMaxPasswordAge(LdapConnection& connection, int* days)
 {
     LdapEntry domain;
     const int rc = connection.ReadEntry(connection.DefaultNamingContext(), {QByteArrayLiteral("maxPwdAge")}, &domain);
-    if (rc != kLdapSuccess)
-        return rc;
+    if (rc != kLdapSuccess) return rc;
     const QList<QByteArray>* value = domain.Find("maxPwdAge");
-    const std::optional<int> age = value && !value->isEmpty() ? MaxPasswordAgeDaysFromText(value->first())
-                                                              : std::nullopt;
-    if (!age)
-        return kLdapNoSuchAttribute;
+    const std::optional<int> age =
+        value && !value->isEmpty() ? MaxPasswordAgeDaysFromText(value->first()) : std::nullopt;
+    if (!age) return kLdapNoSuchAttribute;
     *days = *age;
     return kLdapSuccess;
 }
@@ -95,21 +91,17 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
     // Client-side codes (negative: server down, timeout, connect error ...)
     // mean the connection itself failed.
     const auto failed = [&counters](int rc, bool opening) {
-        if (counters.connectionFailed && (opening || rc < 0))
-            *counters.connectionFailed = true;
+        if (counters.connectionFailed && (opening || rc < 0)) *counters.connectionFailed = true;
         return false;
     };
     LdapConnection connection;
     if (const int rc = connection.Open(request.server, request.user, request.password); rc != kLdapSuccess)
         return failed(rc, true);
-    if (connection.DefaultNamingContext().isEmpty())
-        return false;
+    if (connection.DefaultNamingContext().isEmpty()) return false;
 
     int domainAge = 0;
-    if (const int rc = ReadDomainMaxPasswordAge(connection, &domainAge); rc != kLdapSuccess)
-        return failed(rc, false);
-    if (counters.maxPasswordAgeDays)
-        *counters.maxPasswordAgeDays = domainAge;
+    if (const int rc = ReadDomainMaxPasswordAge(connection, &domainAge); rc != kLdapSuccess) return failed(rc, false);
+    if (counters.maxPasswordAgeDays) *counters.maxPasswordAgeDays = domainAge;
 
     // Each password settings object is read once per query.
     QHash<QString, std::optional<int>> psoAges;
@@ -123,8 +115,7 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
     context.rounding = request.rounding;
     context.psoMaxAgeDays = [&](const QString& psoDn) -> std::optional<int> {
         const QString key = psoDn.toLower();
-        if (auto cached = psoAges.constFind(key); cached != psoAges.constEnd())
-            return *cached;
+        if (auto cached = psoAges.constFind(key); cached != psoAges.constEnd()) return *cached;
         std::optional<int> age;
         LdapEntry pso;
         if (connection.ReadEntry(psoDn, {QByteArrayLiteral("msDS-MaximumPasswordAge")}, &pso) == kLdapSuccess) {
@@ -137,8 +128,7 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
 
     const LdapScope scope = request.subtree ? LdapScope::Subtree : LdapScope::OneLevel;
     const LdapEntryVisitor visit = [&](const LdapEntry& entry) {
-        if (counters.rowsSeen)
-            ++*counters.rowsSeen;
+        if (counters.rowsSeen) ++*counters.rowsSeen;
         if (std::optional<UserRecord> record = BuildUserRecord(AttributesOf(entry), context))
             onUser(std::move(*record));
         return true;
@@ -153,10 +143,8 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
     int searched = 0;
     for (const QString& ou : *request.ouDns) {
         const int rc = connection.Search(ou, scope, kUserFilter, UserAttributeNames(), visit);
-        if (rc == kLdapNoSuchObject)
-            continue;  // the OU was removed since it was chosen
-        if (rc != kLdapSuccess)
-            return failed(rc, false);
+        if (rc == kLdapNoSuchObject) continue;  // the OU was removed since it was chosen
+        if (rc != kLdapSuccess) return failed(rc, false);
         ++searched;
     }
     return searched > 0 || request.ouDns->isEmpty() || request.everyOuGoneIsEmpty;

@@ -23,8 +23,8 @@ struct UserQueryRequest {
     QString server;
     QString user;
     QString password;
-    bool subtree = true;                 // else one level under each base
-    std::optional<QStringList> ouDns;    // nullopt: the whole domain
+    bool subtree = true;               // else one level under each base
+    std::optional<QStringList> ouDns;  // nullopt: the whole domain
     DaysRounding rounding = DaysRounding::HourMinuteSecond;
     // With chosen OUs that all no longer exist: true gives a successful query
     // with no users, false a failed one.
@@ -34,9 +34,8 @@ struct UserQueryRequest {
 
     // A request in the system's local time, now taken from `clock` (the system
     // clock when null).
-    static UserQueryRequest Make(const QString& server, const QString& user, const QString& password,
-                                 bool subtree, std::optional<QStringList> ouDns, DaysRounding rounding,
-                                 const Clock* clock);
+    static UserQueryRequest Make(const QString& server, const QString& user, const QString& password, bool subtree,
+                                 std::optional<QStringList> ouDns, DaysRounding rounding, const Clock* clock);
 };
 
 // What the caller's query record keeps; written as the query goes, so a
@@ -51,7 +50,7 @@ struct UserQueryCounters {
 
 // What a program's facade may ask of the query beyond its record.
 struct UserQueryOptions {
-    bool everyOuGoneIsEmpty = false;  // see UserQueryRequest
+    bool everyOuGoneIsEmpty = false;   // see UserQueryRequest
     bool* connectionFailed = nullptr;  // see UserQueryCounters
 };
 
@@ -70,8 +69,7 @@ bool QueryUsersInto(Result* result, std::optional<QStringList> ouDns, const QStr
                     const QString& password, DaysRounding rounding, const Clock* clock, Append append,
                     const UserQueryOptions& options = {})
 {
-    if (!result)
-        return false;
+    if (!result) return false;
     UserQueryRequest request =
         UserQueryRequest::Make(server, user, password, result->m_bSubtree, std::move(ouDns), rounding, clock);
     request.everyOuGoneIsEmpty = options.everyOuGoneIsEmpty;

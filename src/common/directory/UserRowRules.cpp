@@ -16,18 +16,13 @@ constexpr qint64 kTicksPerSecond = 10000000LL;
 // The day as single precision holds it: 864000000000 rounded to a float.
 constexpr double kTicksPerDayAsFloat = 864000016384.0;
 
-bool AllLowBitsSet(qint64 value)
-{
-    return (static_cast<quint64>(value) & 0xFFFFFFFFULL) == 0xFFFFFFFFULL;
-}
+bool AllLowBitsSet(qint64 value) { return (static_cast<quint64>(value) & 0xFFFFFFFFULL) == 0xFFFFFFFFULL; }
 
 // Whether a's time of day is later than b's by the fields the rounding looks at.
 bool TimeOfDayLater(const QTime& a, const QTime& b, DaysRounding rounding)
 {
-    if (a.hour() != b.hour())
-        return a.hour() > b.hour();
-    if (a.minute() != b.minute())
-        return a.minute() > b.minute();
+    if (a.hour() != b.hour()) return a.hour() > b.hour();
+    if (a.minute() != b.minute()) return a.minute() > b.minute();
     return rounding == DaysRounding::HourMinuteSecond && a.second() > b.second();
 }
 
@@ -40,8 +35,7 @@ QDateTime LocalFromMSecs(qint64 milliseconds)
     const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
     const time_t t = static_cast<time_t>(seconds);
     tm local{};
-    if (static_cast<qint64>(t) != seconds || localtime_r(&t, &local) == nullptr)
-        return {};
+    if (static_cast<qint64>(t) != seconds || localtime_r(&t, &local) == nullptr) return {};
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
 }
 
@@ -52,28 +46,20 @@ QDateTime FromSecsInZone(qint64 seconds, const QTimeZone& zone)
 
 }  // namespace
 
-void RefreshLocalTimeZone()
-{
-    tzset();
-}
+void RefreshLocalTimeZone() { tzset(); }
 
 QDateTime InRecordZone(const QDateTime& time, const QTimeZone& zone)
 {
-    if (!time.isValid())
-        return time;
+    if (!time.isValid()) return time;
     return zone.isValid() ? time.toTimeZone(zone) : LocalFromMSecs(time.toMSecsSinceEpoch());
 }
 
-QString NeverExpiredText()
-{
-    return QStringLiteral("Never Expired");
-}
+QString NeverExpiredText() { return QStringLiteral("Never Expired"); }
 
 int MaxPasswordAgeDays(qint64 largeInteger)
 {
     int days = static_cast<int>(largeInteger / kFileTimeTicksPerDay);
-    if (days < 0)
-        days = -days;
+    if (days < 0) days = -days;
     return days == kNeverExpiresDayCount ? -1 : days;
 }
 
@@ -86,47 +72,39 @@ std::optional<qint64> ParseLargeInteger(const QByteArray& decimal)
     if (size > first && size - first <= 18) {
         qint64 value = 0;
         qsizetype i = first;
-        for (; i < size && decimal[i] >= '0' && decimal[i] <= '9'; ++i)
-            value = value * 10 + (decimal[i] - '0');
-        if (i == size)
-            return first ? -value : value;
+        for (; i < size && decimal[i] >= '0' && decimal[i] <= '9'; ++i) value = value * 10 + (decimal[i] - '0');
+        if (i == size) return first ? -value : value;
     }
     bool ok = false;
     const qint64 value = decimal.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return value;
 }
 
 std::optional<int> MaxPasswordAgeDaysFromText(const QByteArray& decimal)
 {
     const std::optional<qint64> value = ParseLargeInteger(decimal);
-    if (!value)
-        return std::nullopt;
+    if (!value) return std::nullopt;
     return MaxPasswordAgeDays(*value);
 }
 
 QDateTime FileTimeToZoned(qint64 fileTime, const QTimeZone& zone)
 {
-    if (fileTime < 0)
-        return {};
+    if (fileTime < 0) return {};
     // Floor to whole seconds: the records keep second precision.
-    const qint64 seconds = (fileTime - kFileTimeUnixEpoch) / kTicksPerSecond
-                           - ((fileTime - kFileTimeUnixEpoch) % kTicksPerSecond < 0 ? 1 : 0);
+    const qint64 seconds = (fileTime - kFileTimeUnixEpoch) / kTicksPerSecond -
+                           ((fileTime - kFileTimeUnixEpoch) % kTicksPerSecond < 0 ? 1 : 0);
     const QDateTime time = FromSecsInZone(seconds, zone);
-    if (!time.isValid() || time.date().year() > 9999)
-        return {};
+    if (!time.isValid() || time.date().year() > 9999) return {};
     return time;
 }
 
 std::optional<qint64> WallClockTicks(const QDateTime& time)
 {
-    if (!time.isValid())
-        return std::nullopt;
+    if (!time.isValid()) return std::nullopt;
     static const qint64 kJulianDay1601 = QDate(1601, 1, 1).toJulianDay();
     const qint64 days = time.date().toJulianDay() - kJulianDay1601;
-    if (days < 0)
-        return std::nullopt;
+    if (days < 0) return std::nullopt;
     const qint64 seconds = time.time().msecsSinceStartOfDay() / 1000;
     return days * kFileTimeTicksPerDay + seconds * kTicksPerSecond;
 }
@@ -140,33 +118,27 @@ int DaysSinceSet(const QDateTime& set, const QDateTime& now, DaysRounding roundi
         const quint64 difference = *nowTicks >= *setTicks ? static_cast<quint64>(*nowTicks - *setTicks)
                                                           : static_cast<quint64>(*setTicks - *nowTicks);
         days = static_cast<float>(static_cast<double>(difference) / kTicksPerDayAsFloat);
-        if (TimeOfDayLater(set.time(), now.time(), rounding))
-            days = std::ceil(days);
+        if (TimeOfDayLater(set.time(), now.time(), rounding)) days = std::ceil(days);
     }
-    if (set > now)
-        days = -days;
+    if (set > now) days = -days;
     return static_cast<int>(days);
 }
 
 std::optional<UserRecord> BuildUserRecord(const UserAttributes& attributes, const RowContext& context)
 {
     const qint64 uac = attributes.userAccountControl.value_or(0);
-    if (uac & kUacTrustAccountBits)
-        return std::nullopt;
+    if (uac & kUacTrustAccountBits) return std::nullopt;
 
     UserRecord record;
     record.name = attributes.name;
     record.dn = attributes.dn;
     record.mail = attributes.mail;
-    if (uac & kUacPasswordNeverExpires)
-        record.passwordExpiryText = NeverExpiredText();
+    if (uac & kUacPasswordNeverExpires) record.passwordExpiryText = NeverExpiredText();
 
     for (const qint64 value : attributes.badPasswordTime) {
-        if (value == 0 || AllLowBitsSet(value))
-            continue;
+        if (value == 0 || AllLowBitsSet(value)) continue;
         const QDateTime time = FileTimeToZoned(value, context.zone);
-        if (!time.isValid())
-            continue;
+        if (!time.isValid()) continue;
         record.badPasswordTime = time;
         record.badPasswordTimeText = FormatDirectoryTime(time);
     }
@@ -176,18 +148,15 @@ std::optional<UserRecord> BuildUserRecord(const UserAttributes& attributes, cons
             record.mustChangePassword = true;
             continue;
         }
-        if (AllLowBitsSet(value))
-            continue;
+        if (AllLowBitsSet(value)) continue;
         const QDateTime set = FileTimeToZoned(value, context.zone);
-        if (!set.isValid())
-            continue;
+        if (!set.isValid()) continue;
 
         // The user's password settings object wins over the domain; when its
         // age cannot be read the domain's age still gives the user dates.
         int maxAgeDays = context.domainMaxAgeDays;
         if (!attributes.resultantPso.isEmpty() && context.psoMaxAgeDays) {
-            if (const std::optional<int> psoAge = context.psoMaxAgeDays(attributes.resultantPso))
-                maxAgeDays = *psoAge;
+            if (const std::optional<int> psoAge = context.psoMaxAgeDays(attributes.resultantPso)) maxAgeDays = *psoAge;
         }
 
         record.passwordLastSet = set;

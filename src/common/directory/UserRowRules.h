@@ -22,7 +22,7 @@ inline constexpr qint64 kFileTimeTicksPerDay = 864000000000LL;
 // The day count that the directory's "never" (the most negative 64-bit value) gives.
 inline constexpr int kNeverExpiresDayCount = 10675199;
 // userAccountControl bits.
-inline constexpr qint64 kUacTrustAccountBits = 0x3800;      // interdomain, workstation, server trust
+inline constexpr qint64 kUacTrustAccountBits = 0x3800;  // interdomain, workstation, server trust
 inline constexpr qint64 kUacPasswordNeverExpires = 0x10000;
 
 QString NeverExpiredText();  // "Never Expired"

@@ -11,19 +11,23 @@
 
 namespace ok {
 
-QStringList DomainTreeNames::SubFolders() {
+QStringList DomainTreeNames::SubFolders()
+{
     return {AdsCheckinfo(), AdsSetting(), AlertSetting(), EmailSetting(), ScheduleSetting(), TemplateSetting()};
 }
 
-QString InfoFolderPath(const QString& dataRoot) {
+QString InfoFolderPath(const QString& dataRoot)
+{
     return ResolvePathIgnoringCase(dataRoot, {DomainTreeNames::InfoFolder()});
 }
 
-QString DomainSettingsFolder(const QString& dataRoot, const QString& domain) {
+QString DomainSettingsFolder(const QString& dataRoot, const QString& domain)
+{
     return ResolvePathIgnoringCase(dataRoot, {DomainTreeNames::InfoFolder(), domain});
 }
 
-TemplateSettingFile DefaultTemplate(int number) {
+TemplateSettingFile DefaultTemplate(int number)
+{
     const QString name = QStringLiteral("SampleTemplate%1").arg(number);
     const QString columns =
         number == 1
@@ -32,7 +36,8 @@ TemplateSettingFile DefaultTemplate(int number) {
     return {name, columns};
 }
 
-CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const DomainConnectionSettings& account) {
+CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const DomainConnectionSettings& account)
+{
     const QString& d = account.domain;
     if (d.isEmpty()) {
         return {CreateDomainResult::InvalidName,
@@ -77,8 +82,9 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
     return {CreateDomainResult::Created, QString()};
 }
 
-bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain,
-                              QString* user, QString* password, QString* server) {
+bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain, QString* user,
+                              QString* password, QString* server)
+{
     const QString name = activeDomain.trimmed();
     const std::optional<DomainConnectionSettings> read =
         ReadAdsSettingFile(AdsSettingFilePath(DomainSettingsFolder(dataRoot, name)));

@@ -57,7 +57,7 @@ TemplateSettingFile DefaultTemplate(int number);  // 1 or 2
 // name; trimmed) from <data root>/info/<domain>/AdsSetting/AdsSettingFile,
 // names found ignoring case. False, and the outputs untouched, when the file
 // cannot be opened.
-bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain,
-                              QString* user, QString* password, QString* server);
+bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain, QString* user,
+                              QString* password, QString* server);
 
 }  // namespace ok

@@ -52,15 +52,9 @@ std::chrono::milliseconds ExternalMailProgramTimeout()
     return ms > 0 ? std::chrono::milliseconds(ms) : kDefaultTimeout;
 }
 
-void SetExternalMailProgramTimeout(std::chrono::milliseconds timeout)
-{
-    g_timeoutMs.store(timeout.count());
-}
+void SetExternalMailProgramTimeout(std::chrono::milliseconds timeout) { g_timeoutMs.store(timeout.count()); }
 
-QString ExternalMailProgramPath()
-{
-    return JoinPath(ProgramFolder(), QStringLiteral("Quillary"));
-}
+QString ExternalMailProgramPath() { return JoinPath(ProgramFolder(), QStringLiteral("Quillary")); }
 
 QString OwnProgramPath()
 {
@@ -69,8 +63,7 @@ QString OwnProgramPath()
     return n > 0 ? QString::fromLocal8Bit(buffer, n) : QString();
 }
 
-ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv,
-                             std::chrono::milliseconds timeout)
+ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, std::chrono::milliseconds timeout)
 {
     ProgramRun run;
     const QByteArray path = program.toLocal8Bit();
@@ -121,23 +114,23 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv,
     return run;
 }
 
-bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes,
-                                const QStringList& args, QString* error)
+bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes, const QStringList& args,
+                                QString* error)
 {
     QString folder;
     if (!PrepareJobFolder(&folder, error)) return false;
     const QString jobPath = JoinPath(folder, jobFileName);
     RemoveFileIfPresent(jobPath);
     if (!WriteNewPrivateFile(jobPath, jobBytes, error)) return false;
-    const ProgramRun run = RunProgramAndWait(ExternalMailProgramPath(),
-                                             QStringList{OwnProgramPath()} + args,
+    const ProgramRun run = RunProgramAndWait(ExternalMailProgramPath(), QStringList{OwnProgramPath()} + args,
                                              ExternalMailProgramTimeout());
     RemoveFileIfPresent(jobPath);
     if (run.exitCode == 1) return true;
     if (error) {
         *error = !run.error.isEmpty()
                      ? run.error
-                     : QStringLiteral("The mail program reported that the mail was not sent (exit code %1).").arg(run.exitCode);
+                     : QStringLiteral("The mail program reported that the mail was not sent (exit code %1).")
+                           .arg(run.exitCode);
     }
     return false;
 }

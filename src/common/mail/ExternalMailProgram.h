@@ -30,15 +30,14 @@ struct ProgramRun {
 // Starts PROGRAM with ARGV (argument 0 included) through posix_spawn, no
 // shell, in a process group of its own, and waits at most TIMEOUT; a program
 // still running then is ended (TERM, then KILL) and reaped.
-ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv,
-                             std::chrono::milliseconds timeout);
+ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, std::chrono::milliseconds timeout);
 
 // The last way of both mail jobs: writes the job file JOB_FILE_NAME in the
 // owner-only job folder right before the start, runs the mail program with
 // ARGS after argument 0 (this program's path), waits, and removes the file on
 // every path. True only when the program exited with code 1. When the job file
 // cannot be written the program is not started.
-bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes,
-                                const QStringList& args, QString* error);
+bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes, const QStringList& args,
+                                QString* error);
 
 }  // namespace ok::mail

@@ -6,8 +6,8 @@
 
 namespace ok::mail {
 
-bool CheckMailInputs(const QString& sender, const QStringList& recipients,
-                     const QStringList& attachments, QString* error)
+bool CheckMailInputs(const QString& sender, const QStringList& recipients, const QStringList& attachments,
+                     QString* error)
 {
     if (!sender.isEmpty() && !CheckAddresses({sender}, error)) return false;
     if (recipients.isEmpty()) {

@@ -61,10 +61,14 @@ QString DecodeBodyLine(const QString& line)
         if (tagAt < line.size() && QStringView(line).sliced(i).startsWith(kMarkerStem)) {
             const QChar tag = line[tagAt];
             if (tag == kCrLfTag || tag == kLfTag || tag == kCrTag || tag == kStemTag) {
-                if (tag == kCrLfTag) body += QStringLiteral("\r\n");
-                else if (tag == kLfTag) body += u'\n';
-                else if (tag == kCrTag) body += u'\r';
-                else body += kMarkerStem;
+                if (tag == kCrLfTag)
+                    body += QStringLiteral("\r\n");
+                else if (tag == kLfTag)
+                    body += u'\n';
+                else if (tag == kCrTag)
+                    body += u'\r';
+                else
+                    body += kMarkerStem;
                 i = tagAt;
                 continue;
             }
@@ -111,7 +115,9 @@ bool JobFieldsAreSingleLines(const MailJob& job, QString* error)
     fields += job.attachments;
     for (const QString& field : fields) {
         if (field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
-            if (error) *error = QStringLiteral("A mail setting holds a line break; the mail program's job file is not written.");
+            if (error)
+                *error =
+                    QStringLiteral("A mail setting holds a line break; the mail program's job file is not written.");
             return false;
         }
     }
@@ -179,7 +185,8 @@ bool PrepareJobFolder(QString* folder, QString* error)
     const QByteArray native = path.toLocal8Bit();
     struct stat info {};
     if (lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
-        if (error) *error = QStringLiteral("The folder \"%1\" for the mail program's job file cannot be used.").arg(path);
+        if (error)
+            *error = QStringLiteral("The folder \"%1\" for the mail program's job file cannot be used.").arg(path);
         return false;
     }
     if ((info.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0) {
@@ -198,7 +205,9 @@ bool WriteNewPrivateFile(const QString& path, const QByteArray& bytes, QString* 
     }
     const int fd = open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        if (error) *error = QStringLiteral("The file \"%1\" cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (error)
+            *error = QStringLiteral("The file \"%1\" cannot be created: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     qsizetype done = 0;
@@ -217,9 +226,6 @@ bool WriteNewPrivateFile(const QString& path, const QByteArray& bytes, QString* 
     return true;
 }
 
-void RemoveFileIfPresent(const QString& path)
-{
-    unlink(path.toLocal8Bit().constData());
-}
+void RemoveFileIfPresent(const QString& path) { unlink(path.toLocal8Bit().constData()); }
 
 }  // namespace ok::mail

@@ -18,8 +18,8 @@ struct MailJob {
     QString recipients;  // the whole list as one text
     int port = 0;
     QString subject;
-    QString body;               // the scheduler's layout only (line 10)
-    QStringList attachments;    // the console's layout takes at most one
+    QString body;             // the scheduler's layout only (line 10)
+    QStringList attachments;  // the console's layout takes at most one
 };
 
 // True when every field but the body is one line (a line break would shift

@@ -24,7 +24,10 @@ void EnsureGMime()
 }
 
 struct GObjectUnref {
-    void operator()(gpointer object) const { if (object) g_object_unref(object); }
+    void operator()(gpointer object) const
+    {
+        if (object) g_object_unref(object);
+    }
 };
 template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
@@ -57,9 +60,18 @@ QString OneLine(const QString& text)
 const char* AttachmentSubtype(const QString& fileName, const char** type)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("pdf")) { *type = "application"; return "pdf"; }
-    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) { *type = "text"; return "html"; }
-    if (suffix == QLatin1String("csv")) { *type = "text"; return "csv"; }
+    if (suffix == QLatin1String("pdf")) {
+        *type = "application";
+        return "pdf";
+    }
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) {
+        *type = "text";
+        return "html";
+    }
+    if (suffix == QLatin1String("csv")) {
+        *type = "text";
+        return "csv";
+    }
     *type = "application";
     return "octet-stream";
 }
@@ -68,8 +80,7 @@ const char* AttachmentSubtype(const QString& fileName, const char** type)
 void SetPartContent(GMimePart* part, const QByteArray& bytes)
 {
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
-    GPtr<GMimeDataWrapper> wrapper(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, wrapper.get());
 }
 
@@ -81,8 +92,8 @@ GMimeTextPart* MakeUtf8TextPart(const char* subtype, const QByteArray& utf8)
     GMimeTextPart* text = g_mime_text_part_new_with_subtype(subtype);
     SetPartContent(GMIME_PART(text), utf8);
     g_mime_text_part_set_charset(text, "utf-8");
-    g_mime_part_set_content_encoding(GMIME_PART(text),
-        g_mime_part_get_best_content_encoding(GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT));
+    g_mime_part_set_content_encoding(
+        GMIME_PART(text), g_mime_part_get_best_content_encoding(GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT));
     return text;
 }
 
@@ -95,8 +106,8 @@ GMimeObject* MakeAttachment(const QString& path, const QByteArray& content)
     g_mime_part_set_filename(part, Utf8(QFileInfo(path).fileName()).constData());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     // Non-ASCII file names are written in UTF-8, not in the narrowest charset GMime would pick.
-    GMimeParamList* dispositionParams = g_mime_content_disposition_get_parameters(
-        g_mime_object_get_content_disposition(GMIME_OBJECT(part)));
+    GMimeParamList* dispositionParams =
+        g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(GMIME_OBJECT(part)));
     GMimeParamList* typeParams = g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part)));
     for (GMimeParam* param : {g_mime_param_list_get_parameter(dispositionParams, "filename"),
                               g_mime_param_list_get_parameter(typeParams, "name")}) {
@@ -136,8 +147,10 @@ bool CheckAddresses(const QStringList& addresses, QString* error)
                 for (QChar& c : shown) {
                     if (IsControl(c)) c = QLatin1Char('?');
                 }
-                *error = QStringLiteral("The mail address \"%1\" holds a line break, a control character, "
-                                        "a blank or an angle bracket and is not used.").arg(shown);
+                *error = QStringLiteral(
+                             "The mail address \"%1\" holds a line break, a control character, "
+                             "a blank or an angle bracket and is not used.")
+                             .arg(shown);
             }
             return false;
         }
@@ -154,8 +167,7 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
 
     GPtr<GMimeMessage> message(g_mime_message_new(TRUE));
     if (!spec.sender.isEmpty()) {
-        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, nullptr,
-                                   Utf8(spec.sender).constData());
+        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, nullptr, Utf8(spec.sender).constData());
     }
     for (const QString& address : spec.to) {
         g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, nullptr, Utf8(address).constData());

@@ -62,8 +62,8 @@ bool IsUrlSafeHost(const QString& server)
 {
     if (server.isEmpty()) return false;
     for (QChar c : server) {
-        if (c.unicode() <= 0x20 || c == QLatin1Char('/') || c == QLatin1Char('@') ||
-            c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('\\') || c.unicode() == 0x7F)
+        if (c.unicode() <= 0x20 || c == QLatin1Char('/') || c == QLatin1Char('@') || c == QLatin1Char('?') ||
+            c == QLatin1Char('#') || c == QLatin1Char('\\') || c.unicode() == 0x7F)
             return false;
     }
     return true;
@@ -106,9 +106,8 @@ QString LookUpLocalHostName()
 bool ConnectionEnded(CURLcode result, long response)
 {
     if (response == 421) return true;
-    return response == 0 &&
-           (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING ||
-            result == CURLE_WEIRD_SERVER_REPLY);
+    return response == 0 && (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING ||
+                             result == CURLE_WEIRD_SERVER_REPLY);
 }
 
 }  // namespace
@@ -124,15 +123,13 @@ thread_local SmtpConnectionReuse::Connection* t_keptConnection = nullptr;
 
 // What a connection may be kept for. The password enters only as a hash. The
 // greeting is part of it: the server saw it once, when the connection opened.
-QByteArray ConnectionKey(const SmtpAccount& account, TlsMode tls, const QByteArray& caFile,
-                         const QString& greeting)
+QByteArray ConnectionKey(const SmtpAccount& account, TlsMode tls, const QByteArray& caFile, const QString& greeting)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QByteArray& part : {account.server.toUtf8(), QByteArray::number(account.port),
-                                   QByteArray::number(static_cast<int>(tls)), QByteArray(account.login ? "1" : "0"),
-                                   account.login ? account.userName.toUtf8() : QByteArray(),
-                                   account.login ? account.password.toUtf8() : QByteArray(), caFile,
-                                   greeting.toUtf8()}) {
+    for (const QByteArray& part :
+         {account.server.toUtf8(), QByteArray::number(account.port), QByteArray::number(static_cast<int>(tls)),
+          QByteArray(account.login ? "1" : "0"), account.login ? account.userName.toUtf8() : QByteArray(),
+          account.login ? account.password.toUtf8() : QByteArray(), caFile, greeting.toUtf8()}) {
         hash.addData(QByteArray::number(part.size()) + ':');
         hash.addData(part);
     }
@@ -170,24 +167,19 @@ QString LocalHostName()
     return name;
 }
 
-TlsMode TlsModeForSsl(int port)
-{
-    return port == 465 ? TlsMode::Implicit : TlsMode::StartTls;
-}
+TlsMode TlsModeForSsl(int port) { return port == 465 ? TlsMode::Implicit : TlsMode::StartTls; }
 
-QString SmtpCaFile()
-{
-    return qEnvironmentVariable("OSTRIK_SMTP_CA_FILE");
-}
+QString SmtpCaFile() { return qEnvironmentVariable("OSTRIK_SMTP_CA_FILE"); }
 
-bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
-              const QStringList& recipients, const QByteArray& message, QString* error)
+bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, const QStringList& recipients,
+              const QByteArray& message, QString* error)
 {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
         return false;
     };
-    if (!IsUrlSafeHost(account.server)) return fail(QStringLiteral("The SMTP server name \"%1\" is not valid.").arg(account.server));
+    if (!IsUrlSafeHost(account.server))
+        return fail(QStringLiteral("The SMTP server name \"%1\" is not valid.").arg(account.server));
     if (recipients.isEmpty()) return fail(QStringLiteral("The mail has no recipient."));
     if (account.login && tls == TlsMode::None)
         return fail(QStringLiteral("The SMTP login is not sent over a connection without TLS."));
@@ -289,8 +281,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
 }
 
 bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QString& sender,
-                                  const QStringList& recipients, const QByteArray& message,
-                                  QString* error)
+                                  const QStringList& recipients, const QByteArray& message, QString* error)
 {
     const TlsMode first = ssl ? TlsModeForSsl(account.port) : TlsMode::StartTls;
     if (SmtpSend(account, first, sender, recipients, message, error)) return true;

@@ -17,7 +17,7 @@ enum class TlsMode {
 
 struct SmtpAccount {
     QString server;
-    int port = 0;  // 0 or less: the protocol's default port
+    int port = 0;        // 0 or less: the protocol's default port
     bool login = false;  // send AUTH with the user name and password
     QString userName;
     QString password;
@@ -67,14 +67,13 @@ private:
 // is GreetingName(LocalHostName(), SENDER). MESSAGE is the whole MIME message
 // with CR LF line ends. False with *error (a sentence that never holds the
 // password) on any failure.
-bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender,
-              const QStringList& recipients, const QByteArray& message, QString* error);
+bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, const QStringList& recipients,
+              const QByteArray& message, QString* error);
 
 // The attempt the mail jobs make: TLS as the SSL flag asks (STARTTLS without
 // it); when that fails and no login is to be sent, once more without STARTTLS.
 // With a login, a server without STARTTLS is a failure.
 bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QString& sender,
-                                  const QStringList& recipients, const QByteArray& message,
-                                  QString* error);
+                                  const QStringList& recipients, const QByteArray& message, QString* error);
 
 }  // namespace ok::mail

@@ -49,8 +49,7 @@ void AppendEscapedAscii(QByteArray& out, const QString& text)
 {
     for (QChar c : text) {
         const char b = static_cast<char>(c.unicode());
-        if (b == '\\' || b == '(' || b == ')')
-            out.append('\\');
+        if (b == '\\' || b == '(' || b == ')') out.append('\\');
         out.append(b);
     }
 }
@@ -61,8 +60,7 @@ QByteArray EscapeLiteral(const QByteArray& bytes)
     QByteArray out;
     out.reserve(bytes.size() + 8);
     for (char b : bytes) {
-        if (b == '\\' || b == '(' || b == ')')
-            out.append('\\');
+        if (b == '\\' || b == '(' || b == ')') out.append('\\');
         out.append(b);
     }
     return out;
@@ -71,8 +69,7 @@ QByteArray EscapeLiteral(const QByteArray& bytes)
 bool IsAscii(const QString& text)
 {
     for (QChar c : text) {
-        if (c.unicode() > 0x7F)
-            return false;
+        if (c.unicode() > 0x7F) return false;
     }
     return true;
 }
@@ -126,8 +123,7 @@ bool CVerdanePdfParser::CreatePdfFile(const QString& path)
 
 void CVerdanePdfParser::WriteToFile(const QByteArray& bytes)
 {
-    if (m_bWriteFailed)
-        return;
+    if (m_bWriteFailed) return;
     if (m_file.write(bytes) != bytes.size()) {
         m_bWriteFailed = true;
         m_strLastError = QStringLiteral("Writing the PDF file \"%1\" failed: %2")
@@ -158,8 +154,8 @@ void CVerdanePdfParser::WriteStandardFonts()
 {
     for (int i = 1; i <= kStandardFontCount; ++i) {
         ++m_nLastObject;
-        WriteObject(m_nLastObject, Num(m_nLastObject) + " 0 obj\r\n<< /Type /Font\r\n/Subtype /Type1\r\n/BaseFont /"
-                                       + StandardFontName(i).toLatin1() + "\r\n>>endobj\r\n");
+        WriteObject(m_nLastObject, Num(m_nLastObject) + " 0 obj\r\n<< /Type /Font\r\n/Subtype /Type1\r\n/BaseFont /" +
+                                       StandardFontName(i).toLatin1() + "\r\n>>endobj\r\n");
         m_strFontResources += "/F" + Num(i) + ' ' + Num(m_nLastObject) + " 0 R ";
     }
 }
@@ -188,17 +184,17 @@ void CVerdanePdfParser::FinishPage()
     AddPageDecorations();
     const unsigned page = m_pageObjects.last();
     QByteArray resources = m_strFontResources;
-    for (int index : m_pageTwins)
-        resources += "/F" + Num(index) + "W " + Num(m_winAnsiTwins[index]) + " 0 R ";
+    for (int index : m_pageTwins) resources += "/F" + Num(index) + "W " + Num(m_winAnsiTwins[index]) + " 0 R ";
     for (int index : m_pageUnicodeFonts)
         resources += UnicodeFontResource(index) + ' ' + Num(m_unicodeFonts.at(index).FirstObject()) + " 0 R ";
-    WriteObject(page, Num(page) + " 0 obj\r\n<< \r\n/Type /Page\r\n/Parent 3 0 R\r\n/MediaBox [ 0 0 612 792 ]\r\n/Contents "
-                          + Num(page + 1) + " 0 R\r\n/Resources<</Font<<" + resources + ">>>>\r\n>>\r\nendobj\r\n");
+    WriteObject(page, Num(page) +
+                          " 0 obj\r\n<< \r\n/Type /Page\r\n/Parent 3 0 R\r\n/MediaBox [ 0 0 612 792 ]\r\n/Contents " +
+                          Num(page + 1) + " 0 R\r\n/Resources<</Font<<" + resources + ">>>>\r\n>>\r\nendobj\r\n");
 
     const QByteArray compressed = CompressContent(m_strPageContent);
     RecordObjectOffset(page + 1, static_cast<unsigned>(m_nPosition));
-    WriteToFile(Num(page + 1) + " 0 obj\r\n<< /ColorSpace /DeviceRGB\r\n/Filter/FlateDecode/Length "
-                + Num(compressed.size()) + " >>stream\r\n");
+    WriteToFile(Num(page + 1) + " 0 obj\r\n<< /ColorSpace /DeviceRGB\r\n/Filter/FlateDecode/Length " +
+                Num(compressed.size()) + " >>stream\r\n");
     WriteToFile(compressed);
     WriteToFile("\r\nendstream\r\n");
     WriteToFile("endobj\r\n");
@@ -216,15 +212,13 @@ public:
     PageDeflater() { m_ready = deflateInit(&m_zs, Z_DEFAULT_COMPRESSION) == Z_OK; }
     ~PageDeflater()
     {
-        if (m_ready)
-            deflateEnd(&m_zs);
+        if (m_ready) deflateEnd(&m_zs);
     }
     PageDeflater(const PageDeflater&) = delete;
     PageDeflater& operator=(const PageDeflater&) = delete;
     z_stream* Stream()
     {
-        if (!m_ready || deflateReset(&m_zs) != Z_OK)
-            return nullptr;
+        if (!m_ready || deflateReset(&m_zs) != Z_OK) return nullptr;
         return &m_zs;
     }
 
@@ -243,8 +237,7 @@ QByteArray CVerdanePdfParser::CompressContent(const QByteArray& text)
     thread_local PageDeflater deflater;
     QByteArray out;
     z_stream* zs = deflater.Stream();
-    if (zs == nullptr)
-        return out;
+    if (zs == nullptr) return out;
     out.reserve(text.size() / 4 + 64);
     unsigned char buffer[kOut];
     for (qsizetype at = 0; at < text.size(); at += kChunk) {
@@ -254,12 +247,10 @@ QByteArray CVerdanePdfParser::CompressContent(const QByteArray& text)
         for (;;) {
             zs->next_out = buffer;
             zs->avail_out = kOut;
-            if (deflate(zs, Z_SYNC_FLUSH) != Z_OK)
-                break;
+            if (deflate(zs, Z_SYNC_FLUSH) != Z_OK) break;
             const unsigned produced = kOut - zs->avail_out;
             out.append(reinterpret_cast<const char*>(buffer), produced);
-            if (produced == 0 || zs->avail_out != 0)
-                break;
+            if (produced == 0 || zs->avail_out != 0) break;
         }
     }
     int rc = Z_OK;
@@ -275,15 +266,15 @@ QByteArray CVerdanePdfParser::CompressContent(const QByteArray& text)
 void CVerdanePdfParser::WritePages()
 {
     QByteArray text = "3 0 obj\r\n<< \r\n/Type /Pages \r\n/Kids [ ";
-    for (unsigned page : m_pageObjects)
-        text += Num(page) + " 0 R ";
+    for (unsigned page : m_pageObjects) text += Num(page) + " 0 R ";
     text += "]\r\n/Count " + Num(m_pageObjects.size()) + " \r\n>>\r\nendobj\r\n";
     WriteObject(3, text);
 }
 
 void CVerdanePdfParser::WriteCatalog()
 {
-    WriteObject(m_nCatalogObject, Num(m_nCatalogObject) + " 0 obj\r\n<< \r\n/Type /Catalog \r\n/Pages 3 0 R\r\n>> \r\nendobj\r\n");
+    WriteObject(m_nCatalogObject,
+                Num(m_nCatalogObject) + " 0 obj\r\n<< \r\n/Type /Catalog \r\n/Pages 3 0 R\r\n>> \r\nendobj\r\n");
 }
 
 void CVerdanePdfParser::SortObjectTable()
@@ -314,8 +305,7 @@ void CVerdanePdfParser::WriteXref()
     QByteArray text = "xref\n0 " + Num(m_nXrefCount) + "\n";
     unsigned next = 0;
     for (qsizetype i = 0; i < m_objectNumbers.size(); ++i) {
-        for (; next < m_objectNumbers[i]; ++next)
-            text += "0000000000 65535 f \n";
+        for (; next < m_objectNumbers[i]; ++next) text += "0000000000 65535 f \n";
         text += FormatXrefEntry(m_objectOffsets[i]);
         next = m_objectNumbers[i] + 1;
     }
@@ -324,15 +314,14 @@ void CVerdanePdfParser::WriteXref()
 
 void CVerdanePdfParser::WriteTrailer()
 {
-    WriteToFile("trailer\r\n<<\r\n/Size " + Num(m_nXrefCount) + "\r\n/Root " + m_strRootObject
-                + " 0 R \r\n>>\r\nstartxref\r\n" + Num(m_nXrefOffset) + "\r\n%%EOF\n");
+    WriteToFile("trailer\r\n<<\r\n/Size " + Num(m_nXrefCount) + "\r\n/Root " + m_strRootObject +
+                " 0 R \r\n>>\r\nstartxref\r\n" + Num(m_nXrefOffset) + "\r\n%%EOF\n");
 }
 
 bool CVerdanePdfParser::ClosePdfFile()
 {
     if (!m_file.isOpen()) {
-        if (m_strLastError.isEmpty())
-            m_strLastError = QStringLiteral("The PDF file was never created.");
+        if (m_strLastError.isEmpty()) m_strLastError = QStringLiteral("The PDF file was never created.");
         return false;
     }
     if (!m_bPageOpen) {
@@ -369,19 +358,16 @@ QByteArray CVerdanePdfParser::WinAnsiTwinResource(int fontIndex)
     auto it = m_winAnsiTwins.find(fontIndex);
     if (it == m_winAnsiTwins.end()) {
         const unsigned object = ++m_nLastObject;
-        WriteObject(object, Num(object) + " 0 obj\r\n<< /Type /Font\r\n/Subtype /Type1\r\n/BaseFont /"
-                                + StandardFontName(fontIndex).toLatin1()
-                                + "\r\n/Encoding /WinAnsiEncoding\r\n>>endobj\r\n");
+        WriteObject(object, Num(object) + " 0 obj\r\n<< /Type /Font\r\n/Subtype /Type1\r\n/BaseFont /" +
+                                StandardFontName(fontIndex).toLatin1() +
+                                "\r\n/Encoding /WinAnsiEncoding\r\n>>endobj\r\n");
         it = m_winAnsiTwins.emplace(fontIndex, object).first;
     }
     m_pageTwins.insert(fontIndex);
     return "/F" + Num(fontIndex) + 'W';
 }
 
-QByteArray CVerdanePdfParser::UnicodeFontResource(int fontIndex)
-{
-    return "/FU" + Num(fontIndex);
-}
+QByteArray CVerdanePdfParser::UnicodeFontResource(int fontIndex) { return "/FU" + Num(fontIndex); }
 
 // Text beyond WinAnsi, as runs of characters that share a Unicode font: the
 // first run's font is selected before the text object so that a text in one
@@ -394,18 +380,15 @@ QByteArray CVerdanePdfParser::UnicodeText(const QString& text, const QByteArray&
     ForEachCodePoint(text, [&](char32_t cp, qsizetype, int) {
         const UnicodeGlyph choice = ChooseUnicodeGlyph(cp);
         if (choice.font != current) {
-            if (current >= 0)
-                out += "> Tj\r\n";
+            if (current >= 0) out += "> Tj\r\n";
             out += UnicodeFontResource(choice.font) + ' ' + Num(m_nDrawFontSize) + " Tf\r\n";
-            if (current < 0)
-                out += "BT\r\n" + at;
+            if (current < 0) out += "BT\r\n" + at;
             out += '<';
             current = choice.font;
         }
         out += UnicodeFont(choice.font).Code(cp, choice.glyph);
     });
-    if (current < 0)
-        out += "BT\r\n" + at + "<";
+    if (current < 0) out += "BT\r\n" + at + "<";
     out += "> Tj\r\nET\r\nQ\r\n";
     return out;
 }
@@ -414,8 +397,9 @@ PdfUnicodeFont& CVerdanePdfParser::UnicodeFont(int fontIndex)
 {
     auto it = m_unicodeFonts.find(fontIndex);
     if (it == m_unicodeFonts.end()) {
-        it = m_unicodeFonts.emplace(fontIndex, PdfUnicodeFont(*TrueTypeFont::UnicodeFallback(fontIndex),
-                                                             m_nLastObject + 1)).first;
+        it = m_unicodeFonts
+                 .emplace(fontIndex, PdfUnicodeFont(*TrueTypeFont::UnicodeFallback(fontIndex), m_nLastObject + 1))
+                 .first;
         m_nLastObject += PdfUnicodeFont::kObjectCount;
     }
     m_pageUnicodeFonts.insert(fontIndex);
@@ -481,13 +465,12 @@ void CVerdanePdfParser::AddText(const QString& text, int x, bool bRaise)
         bytes.clear();
         for (QChar c : text) {
             const int code = WinAnsiCode(c.unicode());
-            if (c.isLowSurrogate())
-                continue;
+            if (c.isLowSurrogate()) continue;
             bytes.append(code < 0 ? '?' : static_cast<char>(code));
         }
     }
-    m_strPageContent += "q\r\n" + WinAnsiTwinResource(m_nDrawFontIndex) + ' ' + Num(m_nDrawFontSize)
-                        + " Tf\r\nBT\r\n" + at + '(' + EscapeLiteral(bytes) + ") Tj\r\nET\r\nQ\r\n";
+    m_strPageContent += "q\r\n" + WinAnsiTwinResource(m_nDrawFontIndex) + ' ' + Num(m_nDrawFontSize) + " Tf\r\nBT\r\n" +
+                        at + '(' + EscapeLiteral(bytes) + ") Tj\r\nET\r\nQ\r\n";
 }
 
 void CVerdanePdfParser::DrawLine(int x1, int top1, int x2, int top2)
@@ -506,9 +489,9 @@ void CVerdanePdfParser::DrawLine(int x1, int top1, int x2, int top2)
 
 void CVerdanePdfParser::FillRectangle(int left, int right, int lowerTop, int upperTop, int r, int g, int b)
 {
-    m_strPageContent += "0 w\r\n\r\n" + ColorComponent(r) + ' ' + ColorComponent(g) + ' ' + ColorComponent(b)
-                        + " rg\r\n" + Num(left) + ' ' + Num(kPageHeight - lowerTop) + ' ' + Num(right - left) + ' '
-                        + Num(lowerTop - upperTop) + " re f\r\n";  // a few per report: clarity over speed
+    m_strPageContent += "0 w\r\n\r\n" + ColorComponent(r) + ' ' + ColorComponent(g) + ' ' + ColorComponent(b) +
+                        " rg\r\n" + Num(left) + ' ' + Num(kPageHeight - lowerTop) + ' ' + Num(right - left) + ' ' +
+                        Num(lowerTop - upperTop) + " re f\r\n";  // a few per report: clarity over speed
 }
 
 void CVerdanePdfParser::AddPageDecorations()
@@ -521,14 +504,14 @@ void CVerdanePdfParser::AddPageDecorations()
     m_nCurY = 772;
     AddText(QStringLiteral("Ostrik Kestrana : ") + MakerWebAddressWithoutScheme(), 80, false);
     m_nCurY = 752;
-    AddText(QStringLiteral("Report : ") + m_strTitle + QStringLiteral(" Creation Time : ") + m_strCreationTime,
-            80, false);
+    AddText(QStringLiteral("Report : ") + m_strTitle + QStringLiteral(" Creation Time : ") + m_strCreationTime, 80,
+            false);
 }
 
 // ---------------------------------------------------------------- report layout
 
-void CVerdanePdfParser::BeginReportCommon(const QString& title, const QString& creationTime,
-                                          const QString& domainName, const QString& selectedOUs)
+void CVerdanePdfParser::BeginReportCommon(const QString& title, const QString& creationTime, const QString& domainName,
+                                          const QString& selectedOUs)
 {
     m_strTitle = title;
     m_strCreationTime = creationTime;
@@ -559,11 +542,10 @@ void CVerdanePdfParser::BeginReportCommon(const QString& title, const QString& c
     AddText(selectedOUs, 160, false);
 }
 
-void CVerdanePdfParser::BeginReport(const QString& title, const QString& creationTime,
-                                    const QString& domainName, const QString& selectedOUs)
+void CVerdanePdfParser::BeginReport(const QString& title, const QString& creationTime, const QString& domainName,
+                                    const QString& selectedOUs)
 {
-    if (!m_file.isOpen())
-        return;
+    if (!m_file.isOpen()) return;
     BeginReportCommon(title, creationTime, domainName, selectedOUs);
     FillRectangle(80, kPageWidth - 80, 80 - 7, 80 - 8, 0, 0, 255);
     m_nCurY -= 17;
@@ -573,8 +555,7 @@ void CVerdanePdfParser::BeginReportWithDays(const QString& title, const QString&
                                             const QString& domainName, const QString& selectedOUs,
                                             const QString& selectedDays)
 {
-    if (!m_file.isOpen())
-        return;
+    if (!m_file.isOpen()) return;
     BeginReportCommon(title, creationTime, domainName, selectedOUs);
     m_nCurY -= 17;
     SelectPdfFont(FontResourceName(QStringLiteral("Helvetica-Bold")), 10);
@@ -587,8 +568,7 @@ void CVerdanePdfParser::BeginReportWithDays(const QString& title, const QString&
 
 bool CVerdanePdfParser::BreakPageIfBelowMargin()
 {
-    if (m_nCurY >= m_nMargin)
-        return false;
+    if (m_nCurY >= m_nMargin) return false;
     FinishPage();
     NewPage();
     m_nCurY = kPageHeight - m_nMargin;
@@ -598,15 +578,13 @@ bool CVerdanePdfParser::BreakPageIfBelowMargin()
 void CVerdanePdfParser::WriteTableHeader(const QStringList& cells, bool bMoreLines, bool bLastOfSeveral,
                                          bool bMiddleLine)
 {
-    if (!m_bPageOpen || cells.isEmpty())
-        return;
+    if (!m_bPageOpen || cells.isEmpty()) return;
     BreakPageIfBelowMargin();
     SetMeasureFont(QStringLiteral("Helvetica-Bold"));
     const QList<QStringList> lines = WrapRow(cells);
     if (lines.size() > 1) {
         const qsizetype last = lines.size() - 1;
-        for (qsizetype i = 0; i <= last; ++i)
-            WriteHeaderLine(lines[i], i < last, i == last, i > 0 && i < last);
+        for (qsizetype i = 0; i <= last; ++i) WriteHeaderLine(lines[i], i<last, i == last, i> 0 && i < last);
         return;
     }
     WriteHeaderLine(cells, bMoreLines, bLastOfSeveral, bMiddleLine);
@@ -617,35 +595,29 @@ void CVerdanePdfParser::WriteHeaderLine(const QStringList& cells, bool bMoreLine
 {
     const int m = m_nMargin;
     BreakPageIfBelowMargin();
-    if (!bMoreLines && !bLastOfSeveral)
-        m_nCurY -= 10;
+    if (!bMoreLines && !bLastOfSeveral) m_nCurY -= 10;
     const int y = m_nCurY;
     const int upper = (!bLastOfSeveral && !bMiddleLine) ? kPageHeight - y : kPageHeight + 1 - y;
     FillRectangle(m, kPageWidth - m, kPageHeight + 20 - y, upper, 202, 218, 227);
     FillRectangle(m + 1, kPageWidth - 1 - m, kPageHeight + 19 - y, kPageHeight + 1 - y, 228, 237, 241);
     const int n = static_cast<int>(cells.size());
     const int cw = (kPageWidth - 2 * m) / n;
-    for (int k = 1; k < n; ++k)
-        DrawLine(m + k * cw, kPageHeight - y, m + k * cw, kPageHeight + 20 - y);
+    for (int k = 1; k < n; ++k) DrawLine(m + k * cw, kPageHeight - y, m + k * cw, kPageHeight + 20 - y);
     SetFillColor(3, 5, 69);
     m_nCurY -= 17;
     SelectPdfFont(FontResourceName(QStringLiteral("Helvetica-Bold")), 8);
-    for (int k = 0; k < n; ++k)
-        AddText(cells[k], m + k * cw + 1, true);
-    if (!bMoreLines)
-        m_nCurY -= 17;
+    for (int k = 0; k < n; ++k) AddText(cells[k], m + k * cw + 1, true);
+    if (!bMoreLines) m_nCurY -= 17;
 }
 
 void CVerdanePdfParser::WriteTableRow(const QStringList& cells, bool bLastLine, bool /*unused*/)
 {
-    if (!m_bPageOpen || cells.isEmpty())
-        return;
+    if (!m_bPageOpen || cells.isEmpty()) return;
     SetMeasureFont(QStringLiteral("Helvetica"));
     const QList<QStringList> lines = WrapRow(cells);
     if (lines.size() > 1) {
         const qsizetype last = lines.size() - 1;
-        for (qsizetype i = 0; i <= last; ++i)
-            WriteRowLine(lines[i], i == last);
+        for (qsizetype i = 0; i <= last; ++i) WriteRowLine(lines[i], i == last);
         return;
     }
     WriteRowLine(cells, bLastLine);
@@ -657,20 +629,17 @@ void CVerdanePdfParser::WriteRowLine(const QStringList& cells, bool bLastLine)
     const bool broke = BreakPageIfBelowMargin();
     const int y = m_nCurY;
     if (bLastLine) {
-        if (broke)
-            DrawLine(m, kPageHeight - 15 - y, kPageWidth - m, kPageHeight - 15 - y);
+        if (broke) DrawLine(m, kPageHeight - 15 - y, kPageWidth - m, kPageHeight - 15 - y);
         DrawLine(m, kPageHeight + 5 - y, kPageWidth - m, kPageHeight + 5 - y);
     }
     DrawLine(m, kPageHeight - 15 - y, m, kPageHeight + 5 - y);
     DrawLine(kPageWidth - m, kPageHeight - 15 - y, kPageWidth - m, kPageHeight + 5 - y);
     const int n = static_cast<int>(cells.size());
     const int cw = (kPageWidth - 2 * m) / n;
-    for (int k = 1; k < n; ++k)
-        DrawLine(m + k * cw, kPageHeight - 15 - y, m + k * cw, kPageHeight + 5 - y);
+    for (int k = 1; k < n; ++k) DrawLine(m + k * cw, kPageHeight - 15 - y, m + k * cw, kPageHeight + 5 - y);
     SetFillColor(0, 0, 0);
     SelectPdfFont(FontResourceName(QStringLiteral("Helvetica")), 8);
-    for (int k = 0; k < n; ++k)
-        AddText(cells[k], m + k * cw + 1, false);
+    for (int k = 0; k < n; ++k) AddText(cells[k], m + k * cw + 1, false);
     m_nCurY -= bLastLine ? 15 : 10;
 }
 
@@ -678,8 +647,7 @@ void CVerdanePdfParser::WriteRowLine(const QStringList& cells, bool bLastLine)
 
 void CVerdanePdfParser::SetMeasureFont(const QString& baseFont)
 {
-    if (baseFont == m_strMeasureFontName && m_nMeasureFontSize == 8)
-        return;
+    if (baseFont == m_strMeasureFontName && m_nMeasureFontSize == 8) return;
     m_nMeasureFontSize = 8;
     m_strMeasureFontName = baseFont;
     const int index = StandardFontIndex(baseFont);
@@ -698,8 +666,7 @@ long long CVerdanePdfParser::TextWidthMilliEm(const QString& text) const
         }
         sum += StandardGlyphWidth(m_nMeasureFontIndex, static_cast<unsigned char>(code));
     }
-    if (winAnsi)
-        return sum;
+    if (winAnsi) return sum;
     sum = 0;
     ForEachCodePoint(text, [&](char32_t cp, qsizetype, int) { sum += UnicodeCharacterWidth(cp); });
     return sum;
@@ -730,8 +697,7 @@ int CVerdanePdfParser::MeasureText(const QString& text) const
 
 QStringList CVerdanePdfParser::WrapCell(const QString& cell, int maxWidth) const
 {
-    if (FitsWidth(TextWidthMilliEm(cell), maxWidth))
-        return {cell};
+    if (FitsWidth(TextWidthMilliEm(cell), maxWidth)) return {cell};
     QStringList lines;
     const bool winAnsi = IsWinAnsiText(cell);
     QString current;
@@ -739,7 +705,8 @@ QStringList CVerdanePdfParser::WrapCell(const QString& cell, int maxWidth) const
     ForEachCodePoint(cell, [&](char32_t cp, qsizetype at, int units) {
         long long width = 0;
         if (winAnsi)
-            width = StandardGlyphWidth(m_nMeasureFontIndex, static_cast<unsigned char>(WinAnsiCode(static_cast<char16_t>(cp))));
+            width = StandardGlyphWidth(m_nMeasureFontIndex,
+                                       static_cast<unsigned char>(WinAnsiCode(static_cast<char16_t>(cp))));
         else
             width = UnicodeCharacterWidth(cp);
         if (!current.isEmpty() && !FitsWidth(currentWidth + width, maxWidth)) {
@@ -770,8 +737,7 @@ QList<QStringList> CVerdanePdfParser::WrapRow(const QStringList& cells) const
             break;
         }
     }
-    if (allFit)
-        return {cells};
+    if (allFit) return {cells};
     QList<QStringList> wrapped;
     qsizetype lines = 1;
     for (const QString& cell : cells) {
@@ -781,17 +747,13 @@ QList<QStringList> CVerdanePdfParser::WrapRow(const QStringList& cells) const
     QList<QStringList> rows;
     for (qsizetype i = 0; i < lines; ++i) {
         QStringList row;
-        for (const QStringList& cellLines : wrapped)
-            row.append(cellLines.value(i));
+        for (const QStringList& cellLines : wrapped) row.append(cellLines.value(i));
         rows.append(row);
     }
     return rows;
 }
 
-int CVerdanePdfParser::CountRowLines(const QStringList& cells) const
-{
-    return static_cast<int>(WrapRow(cells).size());
-}
+int CVerdanePdfParser::CountRowLines(const QStringList& cells) const { return static_cast<int>(WrapRow(cells).size()); }
 
 QStringList CVerdanePdfParser::GetRowLine(const QStringList& cells, int line) const
 {

@@ -13,7 +13,6 @@
 
 namespace ok {
 
-
 // Writes one tabular report as a PDF 1.4 file, front to back in one pass: the
 // fourteen standard fonts, one page object and one deflated content stream per
 // page, the page tree, the catalog, the cross-reference table and the trailer.
@@ -41,15 +40,14 @@ public:
     // fourteen font objects. False, with nothing written, when it cannot be created.
     bool CreatePdfFile(const QString& path);
 
-    void BeginReport(const QString& title, const QString& creationTime,
-                     const QString& domainName, const QString& selectedOUs);
-    void BeginReportWithDays(const QString& title, const QString& creationTime,
-                             const QString& domainName, const QString& selectedOUs,
-                             const QString& selectedDays);
+    void BeginReport(const QString& title, const QString& creationTime, const QString& domainName,
+                     const QString& selectedOUs);
+    void BeginReportWithDays(const QString& title, const QString& creationTime, const QString& domainName,
+                             const QString& selectedOUs, const QString& selectedDays);
     // Callers pass the three flags false; the writer sets them itself for the
     // lines of a header that wraps.
-    void WriteTableHeader(const QStringList& cells, bool bMoreLines = false,
-                          bool bLastOfSeveral = false, bool bMiddleLine = false);
+    void WriteTableHeader(const QStringList& cells, bool bMoreLines = false, bool bLastOfSeveral = false,
+                          bool bMiddleLine = false);
     // Callers pass true and false; the writer passes false for all but the
     // last line of a wrapped row. The second flag has no use.
     void WriteTableRow(const QStringList& cells, bool bLastLine = true, bool unused = false);
@@ -107,10 +105,9 @@ private:
     void DrawLine(int x1, int top1, int x2, int top2);
     void FillRectangle(int left, int right, int lowerTop, int upperTop, int r, int g, int b);
     void AddPageDecorations();
-    void BeginReportCommon(const QString& title, const QString& creationTime,
-                           const QString& domainName, const QString& selectedOUs);
-    void WriteHeaderLine(const QStringList& cells, bool bMoreLines, bool bLastOfSeveral,
-                         bool bMiddleLine);
+    void BeginReportCommon(const QString& title, const QString& creationTime, const QString& domainName,
+                           const QString& selectedOUs);
+    void WriteHeaderLine(const QStringList& cells, bool bMoreLines, bool bLastOfSeveral, bool bMiddleLine);
     void WriteRowLine(const QStringList& cells, bool bLastLine);
     QList<QStringList> WrapRow(const QStringList& cells) const;
     bool BreakPageIfBelowMargin();

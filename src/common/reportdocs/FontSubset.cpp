@@ -35,31 +35,25 @@ std::optional<FontSubset> SubsetTrueTypeFont(const QByteArray& fontFile, const s
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr));
     const Face face(hb_face_create(blob.get(), 0));
     const Input input(hb_subset_input_create_or_fail());
-    if (!input || hb_face_get_glyph_count(face.get()) == 0)
-        return std::nullopt;
+    if (!input || hb_face_get_glyph_count(face.get()) == 0) return std::nullopt;
 
     hb_set_t* glyphSet = hb_subset_input_glyph_set(input.get());
-    for (unsigned glyph : glyphs)
-        hb_set_add(glyphSet, glyph);
+    for (unsigned glyph : glyphs) hb_set_add(glyphSet, glyph);
     hb_set_t* unicodeSet = hb_subset_input_unicode_set(input.get());
-    for (char32_t c : characters)
-        hb_set_add(unicodeSet, static_cast<hb_codepoint_t>(c));
+    for (char32_t c : characters) hb_set_add(unicodeSet, static_cast<hb_codepoint_t>(c));
     hb_set_t* dropTables = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx", "mort", "kerx"})
         hb_set_add(dropTables, hb_tag_from_string(tag, 4));
     hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
 
     const Plan plan(hb_subset_plan_create_or_fail(face.get(), input.get()));
-    if (!plan)
-        return std::nullopt;
+    if (!plan) return std::nullopt;
     const Face subset(hb_subset_plan_execute_or_fail(plan.get()));
-    if (!subset)
-        return std::nullopt;
+    if (!subset) return std::nullopt;
     const Blob bytes(hb_face_reference_blob(subset.get()));
     unsigned length = 0;
     const char* data = hb_blob_get_data(bytes.get(), &length);
-    if (data == nullptr || length == 0)
-        return std::nullopt;
+    if (data == nullptr || length == 0) return std::nullopt;
 
     FontSubset result;
     result.file = QByteArray(data, static_cast<qsizetype>(length));
@@ -67,8 +61,7 @@ std::optional<FontSubset> SubsetTrueTypeFont(const QByteArray& fontFile, const s
     result.newGlyphIds[0] = 0;
     for (unsigned glyph : glyphs) {
         const hb_codepoint_t mapped = hb_map_get(oldToNew, glyph);
-        if (mapped != HB_MAP_VALUE_INVALID)
-            result.newGlyphIds[glyph] = mapped;
+        if (mapped != HB_MAP_VALUE_INVALID) result.newGlyphIds[glyph] = mapped;
     }
     return result;
 }

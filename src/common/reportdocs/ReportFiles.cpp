@@ -10,10 +10,7 @@
 
 namespace ok {
 
-QString FormatReportTime(const QDateTime& time)
-{
-    return FormatReportStamp(time.toLocalTime());
-}
+QString FormatReportTime(const QDateTime& time) { return FormatReportStamp(time.toLocalTime()); }
 
 QString CsvColumnLine(const ReportTable& table)
 {
@@ -28,8 +25,7 @@ void ComposeCsvReport(ReportTextOut& out, const ReportHeaderValues& header, QStr
     out << QLatin1String("\nGenerated on :\t") << header.timeStamp;
     out << QLatin1String("\nDomain Name :\t") << header.domain;
     out << QLatin1String("\nSelected OUs :\t") << header.selectedOUs;
-    if (header.selectedDays)
-        out << QLatin1String("\nSelected Days :\t") << *header.selectedDays;
+    if (header.selectedDays) out << QLatin1String("\nSelected Days :\t") << *header.selectedDays;
     out << QLatin1String("\n\n");
 
     // The column line and the rows have their "\r\n" turned into "\n".
@@ -37,12 +33,11 @@ void ComposeCsvReport(ReportTextOut& out, const ReportHeaderValues& header, QStr
     out << columnLine;
     out.FoldCrLfFrom(body);
     AppendReportTableText(out, table, u"\t", true);
-    if (addEmptyReportLine && table.RowCount() == 0)
-        out << QStringView(kEmptyReportLine);
+    if (addEmptyReportLine && table.RowCount() == 0) out << QStringView(kEmptyReportLine);
 }
 
-QString ComposeCsvReport(const ReportHeaderValues& header, const QString& columnLine,
-                         const ReportTable& table, bool addEmptyReportLine, const QString& softwarePart)
+QString ComposeCsvReport(const ReportHeaderValues& header, const QString& columnLine, const ReportTable& table,
+                         bool addEmptyReportLine, const QString& softwarePart)
 {
     ReportTextOut out;
     ComposeCsvReport(out, header, columnLine, table, addEmptyReportLine, softwarePart);
@@ -64,12 +59,10 @@ void ComposeHtmlReport(ReportTextOut& out, const ReportHeaderValues& header, con
     line(QLatin1String("<br>Generated on : "), header.timeStamp);
     line(QLatin1String("<br>Domain Name: "), header.domain);
     line(QLatin1String("<br>Selected OUs : "), header.selectedOUs);
-    if (header.selectedDays)
-        line(QLatin1String("<br>Selected Days : "), *header.selectedDays);
+    if (header.selectedDays) line(QLatin1String("<br>Selected Days : "), *header.selectedDays);
     out << QLatin1String("</b><br><br>");
     AppendReportTableHtml(out, table);
-    if (addEmptyReportLine && table.RowCount() == 0)
-        out << QStringView(kEmptyReportLine);
+    if (addEmptyReportLine && table.RowCount() == 0) out << QStringView(kEmptyReportLine);
 }
 
 QString ComposeHtmlReport(const ReportHeaderValues& header, const ReportTable& table, bool addEmptyReportLine,
@@ -82,14 +75,14 @@ QString ComposeHtmlReport(const ReportHeaderValues& header, const ReportTable& t
 
 bool WriteUtf16ReportFile(const QString& path, const QString& text, QString* error)
 {
-    return WriteUtf16ReportFile(path, [&text](ReportTextOut& out) { out << text; }, error);
+    return WriteUtf16ReportFile(
+        path, [&text](ReportTextOut& out) { out << text; }, error);
 }
 
 bool WriteUtf16ReportFile(const QString& path, const std::function<void(ReportTextOut&)>& compose, QString* error)
 {
     Utf16FileWriter file(path);
-    if (!file.Open(error))
-        return false;
+    if (!file.Open(error)) return false;
     ReportTextOut out(file);
     out << QChar(0xFEFF);
     compose(out);
@@ -97,13 +90,12 @@ bool WriteUtf16ReportFile(const QString& path, const std::function<void(ReportTe
     return file.Commit(error);
 }
 
-bool WritePdfReport(const QString& path, const ReportHeaderValues& header, PdfBegin begin,
-                    const QStringList& columns, const ReportTable& table, bool addEmptyReportRow, QString* error)
+bool WritePdfReport(const QString& path, const ReportHeaderValues& header, PdfBegin begin, const QStringList& columns,
+                    const ReportTable& table, bool addEmptyReportRow, QString* error)
 {
     CVerdanePdfParser pdf;
     if (!pdf.CreatePdfFile(path)) {
-        if (error != nullptr)
-            *error = pdf.LastError();
+        if (error != nullptr) *error = pdf.LastError();
         return false;
     }
     if (begin == PdfBegin::ReportWithDays) {
@@ -113,13 +105,11 @@ bool WritePdfReport(const QString& path, const ReportHeaderValues& header, PdfBe
         pdf.BeginReport(header.reportName, header.timeStamp, header.domain, header.selectedOUs);
     }
     pdf.WriteTableHeader(columns, false, false, false);
-    for (int r = 0; r < table.RowCount(); ++r)
-        pdf.WriteTableRow(table.RowTexts(r), true, false);
+    for (int r = 0; r < table.RowCount(); ++r) pdf.WriteTableRow(table.RowTexts(r), true, false);
     if (addEmptyReportRow && table.RowCount() == 0)
         pdf.WriteTableRow({QString::fromUtf16(kEmptyReportLine)}, true, false);
     if (!pdf.ClosePdfFile()) {
-        if (error != nullptr)
-            *error = pdf.LastError();
+        if (error != nullptr) *error = pdf.LastError();
         return false;
     }
     return true;
@@ -133,8 +123,7 @@ ReportHeaderValues ConsoleHeader(const ConsoleReportRequest& request)
 {
     const ReportKindInfo& info = ReportKindInfoOf(request.kind);
     ReportHeaderValues header{info.pdfTitle, request.timeStamp, request.domain, request.reportOUs, std::nullopt};
-    if (info.hasDayLine)
-        header.selectedDays = request.reportDays;
+    if (info.hasDayLine) header.selectedDays = request.reportDays;
     return header;
 }
 
@@ -169,17 +158,23 @@ bool WriteConsoleReportFile(const ConsoleReportRequest& request, const ReportTab
 {
     const ReportHeaderValues header = ConsoleHeader(request);
     switch (request.format) {
-    case ReportFileFormat::Csv:
-        return WriteUtf16ReportFile(request.path, [&](ReportTextOut& out) {
-            ComposeCsvReport(out, header, CsvColumnLine(grid), grid, false, ConsoleCsvSoftwarePart(request));
-        }, error);
-    case ReportFileFormat::Html:
-        return WriteUtf16ReportFile(request.path, [&](ReportTextOut& out) {
-            ComposeHtmlReport(out, header, grid, false, ConsoleHtmlSoftwarePart(request));
-        }, error);
-    case ReportFileFormat::Pdf:
-        return WritePdfReport(request.path, header, ReportKindInfoOf(request.kind).pdfBegin, grid.ColumnTitles(),
-                              grid, false, error);
+        case ReportFileFormat::Csv:
+            return WriteUtf16ReportFile(
+                request.path,
+                [&](ReportTextOut& out) {
+                    ComposeCsvReport(out, header, CsvColumnLine(grid), grid, false, ConsoleCsvSoftwarePart(request));
+                },
+                error);
+        case ReportFileFormat::Html:
+            return WriteUtf16ReportFile(
+                request.path,
+                [&](ReportTextOut& out) {
+                    ComposeHtmlReport(out, header, grid, false, ConsoleHtmlSoftwarePart(request));
+                },
+                error);
+        case ReportFileFormat::Pdf:
+            return WritePdfReport(request.path, header, ReportKindInfoOf(request.kind).pdfBegin, grid.ColumnTitles(),
+                                  grid, false, error);
     }
     return false;
 }

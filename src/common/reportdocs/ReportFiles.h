@@ -37,9 +37,8 @@ inline constexpr char16_t kHtmlSoftwarePart[] = u"<b>Ostrik Kestrana : ";
 // empty line, COLUMN_LINE (with its own line end), the rows, and the
 // empty-report line when ADD_EMPTY_REPORT_LINE and the table has no rows.
 // Every "\r\n" of the column line and the rows becomes "\n".
-QString ComposeCsvReport(const ReportHeaderValues& header, const QString& columnLine,
-                         const ReportTable& table, bool addEmptyReportLine,
-                         const QString& softwarePart = QString::fromUtf16(kCsvSoftwarePart));
+QString ComposeCsvReport(const ReportHeaderValues& header, const QString& columnLine, const ReportTable& table,
+                         bool addEmptyReportLine, const QString& softwarePart = QString::fromUtf16(kCsvSoftwarePart));
 void ComposeCsvReport(ReportTextOut& out, const ReportHeaderValues& header, QStringView columnLine,
                       const ReportTable& table, bool addEmptyReportLine,
                       QStringView softwarePart = QStringView(kCsvSoftwarePart));
@@ -49,8 +48,7 @@ QString CsvColumnLine(const ReportTable& table);
 // The HTML report text (without the byte-order mark): the head, the bold
 // header block, the table, and the empty-report line when asked for and the
 // table has no rows. Header values have '<' and '>' escaped.
-QString ComposeHtmlReport(const ReportHeaderValues& header, const ReportTable& table,
-                          bool addEmptyReportLine,
+QString ComposeHtmlReport(const ReportHeaderValues& header, const ReportTable& table, bool addEmptyReportLine,
                           const QString& softwarePart = QString::fromUtf16(kHtmlSoftwarePart));
 void ComposeHtmlReport(ReportTextOut& out, const ReportHeaderValues& header, const ReportTable& table,
                        bool addEmptyReportLine, QStringView softwarePart = QStringView(kHtmlSoftwarePart));
@@ -66,9 +64,8 @@ bool WriteUtf16ReportFile(const QString& path, const std::function<void(ReportTe
 // begun by BEGIN (the day line from its selected days), COLUMNS as the header
 // row, one row per table row, and a one-cell row with the empty-report line
 // when ADD_EMPTY_REPORT_ROW and the table has no rows.
-bool WritePdfReport(const QString& path, const ReportHeaderValues& header, PdfBegin begin,
-                    const QStringList& columns, const ReportTable& table, bool addEmptyReportRow,
-                    QString* error = nullptr);
+bool WritePdfReport(const QString& path, const ReportHeaderValues& header, PdfBegin begin, const QStringList& columns,
+                    const ReportTable& table, bool addEmptyReportRow, QString* error = nullptr);
 
 enum class ReportFileFormat { Csv, Html, Pdf };
 
@@ -84,16 +81,15 @@ struct ConsoleReportRequest {
     ReportFileUse use = ReportFileUse::Saved;
     ReportFileFormat format = ReportFileFormat::Csv;
     QString path;
-    QString timeStamp;    // FormatReportTime of the time of writing
-    QString domain;       // the active tab's label, trimmed
-    QString reportOUs;    // m_strReportOUs
-    QString reportDays;   // m_strReportDays (pages with a day line)
+    QString timeStamp;   // FormatReportTime of the time of writing
+    QString domain;      // the active tab's label, trimmed
+    QString reportOUs;   // m_strReportOUs
+    QString reportDays;  // m_strReportDays (pages with a day line)
 };
 
 // Writes the page's grid as a report file. False, with *error set and no file
 // left at the path, when it cannot be written.
-bool WriteConsoleReportFile(const ConsoleReportRequest& request, const ReportTable& grid,
-                            QString* error = nullptr);
+bool WriteConsoleReportFile(const ConsoleReportRequest& request, const ReportTable& grid, QString* error = nullptr);
 QString ComposeConsoleCsv(const ConsoleReportRequest& request, const ReportTable& grid);
 QString ComposeConsoleHtml(const ConsoleReportRequest& request, const ReportTable& grid);
 

@@ -10,8 +10,7 @@ namespace {
 QList<ReportColumn> Columns(std::initializer_list<std::pair<const char*, int>> list)
 {
     QList<ReportColumn> columns;
-    for (const auto& [title, width] : list)
-        columns.append(ReportColumn{QString::fromLatin1(title), width});
+    for (const auto& [title, width] : list) columns.append(ReportColumn{QString::fromLatin1(title), width});
     return columns;
 }
 
@@ -20,18 +19,26 @@ QList<ReportColumn> Columns(std::initializer_list<std::pair<const char*, int>> l
 const std::array<ReportKindInfo, kReportKindCount>& ReportKindsInFileOrder()
 {
     // Column sets that two kinds share.
-    static const QList<ReportColumn> schedulerDaysSince =
-        Columns({{"Name", 100}, {"OU Name", 100}, {"Email Address", 100}, {"Password Last Set", 100},
-                 {"Days Since Password Set", 100}});
-    static const QList<ReportColumn> schedulerExpiry =
-        Columns({{"Name", 100}, {"OU Name", 100}, {"Email Address", 100}, {"Password Last Set", 100},
-                 {"Password Expiry Date", 100}});
-    static const QList<ReportColumn> consoleDaysSince =
-        Columns({{"Name", 200}, {"OU Name", 250}, {"Email Address", 200}, {"Password Last Set", 220},
-                 {"Days Since Password Set", 240}});
-    static const QList<ReportColumn> consoleExpiry =
-        Columns({{"Name", 200}, {"OU Name", 250}, {"Password Last Set", 220}, {"Email Address", 220},
-                 {"Password Expiry Date", 240}});
+    static const QList<ReportColumn> schedulerDaysSince = Columns({{"Name", 100},
+                                                                   {"OU Name", 100},
+                                                                   {"Email Address", 100},
+                                                                   {"Password Last Set", 100},
+                                                                   {"Days Since Password Set", 100}});
+    static const QList<ReportColumn> schedulerExpiry = Columns({{"Name", 100},
+                                                                {"OU Name", 100},
+                                                                {"Email Address", 100},
+                                                                {"Password Last Set", 100},
+                                                                {"Password Expiry Date", 100}});
+    static const QList<ReportColumn> consoleDaysSince = Columns({{"Name", 200},
+                                                                 {"OU Name", 250},
+                                                                 {"Email Address", 200},
+                                                                 {"Password Last Set", 220},
+                                                                 {"Days Since Password Set", 240}});
+    static const QList<ReportColumn> consoleExpiry = Columns({{"Name", 200},
+                                                              {"OU Name", 250},
+                                                              {"Password Last Set", 220},
+                                                              {"Email Address", 220},
+                                                              {"Password Expiry Date", 240}});
     static const QString csvDaysSince =
         QStringLiteral("NAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tDAYS SINCE PASSWORD SET \n");
     static const QString csvExpiry =
@@ -39,18 +46,36 @@ const std::array<ReportKindInfo, kReportKindCount>& ReportKindsInFileOrder()
 
     static const std::array<ReportKindInfo, kReportKindCount> table = {{
         {ReportKind::RecentLogonFailures, QStringLiteral("Recent Logon Failures Report"), true, 4, 1234568,
-         Columns({{"Name", 100}, {"OU Name", 100}, {"Email Address", 100}, {"Bad Password Time", 100},
-                  {"Password Last Set", 100}, {"Days Since Password Set", 100}, {"Password Expiry Date", 200}}),
-         Columns({{"Name", 150}, {"OU Name", 200}, {"Email Address", 145}, {"Bad Password  Time", 170},
-                  {"Password Last Set", 140}, {"Days Since Password Set", 155}, {"Password Expiry Date", 200}}),
+         Columns({{"Name", 100},
+                  {"OU Name", 100},
+                  {"Email Address", 100},
+                  {"Bad Password Time", 100},
+                  {"Password Last Set", 100},
+                  {"Days Since Password Set", 100},
+                  {"Password Expiry Date", 200}}),
+         Columns({{"Name", 150},
+                  {"OU Name", 200},
+                  {"Email Address", 145},
+                  {"Bad Password  Time", 170},
+                  {"Password Last Set", 140},
+                  {"Days Since Password Set", 155},
+                  {"Password Expiry Date", 200}}),
          QStringLiteral("NAME\tOU NAME\tEMAIL ADDRESS\tBAD PASSWORD TIME\tPASSWORD LAST SET\t"
                         "DAYS SINCE PASSWORD SET\tPASSWORD EXPIRY DATE \n"),
          QStringLiteral("Recent Logon Failures Report"), PdfBegin::ReportWithDays},
         {ReportKind::PasswordChanged, QStringLiteral("Password Changed Users Report"), true, 5, 1234569,
-         Columns({{"Name", 100}, {"OU Name", 100}, {"Email Address", 100}, {"Password Last Set", 100},
-                  {"Days Since Password Set", 100}, {"Password Expiry Date", 200}}),
-         Columns({{"Name", 120}, {"OU Name", 250}, {"Email Address", 200}, {"Password Last Set", 200},
-                  {"Days Since Password Set", 200}, {"Password Expiry  Date", 200}}),
+         Columns({{"Name", 100},
+                  {"OU Name", 100},
+                  {"Email Address", 100},
+                  {"Password Last Set", 100},
+                  {"Days Since Password Set", 100},
+                  {"Password Expiry Date", 200}}),
+         Columns({{"Name", 120},
+                  {"OU Name", 250},
+                  {"Email Address", 200},
+                  {"Password Last Set", 200},
+                  {"Days Since Password Set", 200},
+                  {"Password Expiry  Date", 200}}),
          QStringLiteral("NAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tDAYS SINCE PASSWORD SET\t"
                         "PASSWORD EXPIRY DATE \n"),
          QStringLiteral("Password Change Users Report"), PdfBegin::ReportWithDays},
@@ -71,8 +96,7 @@ const std::array<ReportKindInfo, kReportKindCount>& ReportKindsInFileOrder()
 QStringList ReportKindInfo::SchedulerColumnTitles() const
 {
     QStringList titles;
-    for (const ReportColumn& column : schedulerColumns)
-        titles.append(column.title);
+    for (const ReportColumn& column : schedulerColumns) titles.append(column.title);
     return titles;
 }
 
@@ -80,8 +104,7 @@ int FileOrderIndex(ReportKind kind)
 {
     const auto& kinds = ReportKindsInFileOrder();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (kinds[i].kind == kind)
-            return static_cast<int>(i);
+        if (kinds[i].kind == kind) return static_cast<int>(i);
     }
     return 0;  // every kind is in the table
 }
@@ -93,8 +116,7 @@ const ReportKindInfo& ReportKindInfoOf(ReportKind kind)
 
 std::optional<ReportKind> ReportKindFromCode(int code)
 {
-    if (code < 0 || code >= kReportKindCount)
-        return std::nullopt;
+    if (code < 0 || code >= kReportKindCount) return std::nullopt;
     return static_cast<ReportKind>(code);
 }
 
@@ -112,8 +134,7 @@ const std::array<ReportKind, kReportKindCount>& ReportKindsInSchedulerOrder()
 std::optional<ReportKind> ReportKindOfTitle(const QString& title)
 {
     for (const ReportKindInfo& info : ReportKindsInFileOrder()) {
-        if (info.title == title)
-            return info.kind;
+        if (info.title == title) return info.kind;
     }
     return std::nullopt;
 }

@@ -36,8 +36,8 @@ struct ReportKindInfo {
     // A day line follows a chosen title in the schedule files, and the report
     // files name the selected days.
     bool hasDayLine;
-    int schedulerOrder;  // the scheduler's grid, run and attachment order (0..5)
-    int gridId;          // the scheduler's off-screen grid
+    int schedulerOrder;                    // the scheduler's grid, run and attachment order (0..5)
+    int gridId;                            // the scheduler's off-screen grid
     QList<ReportColumn> schedulerColumns;  // that grid's columns
     QList<ReportColumn> consoleColumns;    // the console page grid's columns
     QString csvColumnLine;                 // the scheduler's, with its blank before "\n"

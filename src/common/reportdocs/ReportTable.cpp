@@ -8,55 +8,39 @@ namespace ok {
 
 QString ReportCellText(const ReportCell& cell)
 {
-    if (const auto* number = std::get_if<qint64>(&cell))
-        return QString::number(*number);
+    if (const auto* number = std::get_if<qint64>(&cell)) return QString::number(*number);
     return std::get<QString>(cell);
 }
 
 ReportTable::ReportTable(QList<ReportColumn> columns) : m_columns(std::move(columns)) {}
 
-void ReportTable::SetColumns(QList<ReportColumn> columns)
-{
-    m_columns = std::move(columns);
-}
+void ReportTable::SetColumns(QList<ReportColumn> columns) { m_columns = std::move(columns); }
 
-void ReportTable::AddColumn(const QString& title, int width)
-{
-    m_columns.append(ReportColumn{title, width});
-}
+void ReportTable::AddColumn(const QString& title, int width) { m_columns.append(ReportColumn{title, width}); }
 
-void ReportTable::RemoveAllColumns()
-{
-    m_columns.clear();
-}
+void ReportTable::RemoveAllColumns() { m_columns.clear(); }
 
 QStringList ReportTable::ColumnTitles() const
 {
     QStringList titles;
     titles.reserve(m_columns.size());
-    for (const ReportColumn& column : m_columns)
-        titles.append(column.title);
+    for (const ReportColumn& column : m_columns) titles.append(column.title);
     return titles;
 }
 
-void ReportTable::AddRow(QList<ReportCell> cells)
-{
-    m_rows.append(std::move(cells));
-}
+void ReportTable::AddRow(QList<ReportCell> cells) { m_rows.append(std::move(cells)); }
 
 ReportCell ReportTable::Cell(int row, int column) const
 {
     const QList<ReportCell>& cells = m_rows.at(row);
-    if (column < 0 || column >= cells.size())
-        return QString();
+    if (column < 0 || column >= cells.size()) return QString();
     return cells.at(column);
 }
 
 QString ReportTable::CellText(int row, int column) const
 {
     const QList<ReportCell>& cells = m_rows.at(row);
-    if (column < 0 || column >= cells.size())
-        return QString();
+    if (column < 0 || column >= cells.size()) return QString();
     return ReportCellText(cells.at(column));
 }
 
@@ -64,8 +48,7 @@ QStringList ReportTable::RowTexts(int row) const
 {
     QStringList texts;
     texts.reserve(ColumnCount());
-    for (int c = 0; c < ColumnCount(); ++c)
-        texts.append(CellText(row, c));
+    for (int c = 0; c < ColumnCount(); ++c) texts.append(CellText(row, c));
     return texts;
 }
 
@@ -81,8 +64,7 @@ const ReportCell* CellOf(const QList<ReportCell>& cells, int column)
 
 const QString& TextOf(const ReportCell* cell)
 {
-    if (cell == nullptr)
-        return kNoText;
+    if (cell == nullptr) return kNoText;
     const QString* text = std::get_if<QString>(cell);
     return text ? *text : kNoText;
 }
@@ -94,23 +76,17 @@ bool AppendCsvCell(ReportTextOut& out, QStringView text)
     bool hasQuoteMark = false;
     bool hasCarriageReturn = false;
     for (const QChar c : text) {
-        if (c.unicode() > u';')
-            continue;  // past every character that matters
+        if (c.unicode() > u';') continue;  // past every character that matters
         switch (c.unicode()) {
-        case u'"':
-            hasQuoteMark = true;
-            quote = true;
-            break;
-        case u';':
-        case u',':
-        case u'\n':
-            quote = true;
-            break;
-        case u'\r':
-            hasCarriageReturn = true;
-            break;
-        default:
-            break;
+            case u'"':
+                hasQuoteMark = true;
+                quote = true;
+                break;
+            case u';':
+            case u',':
+            case u'\n': quote = true; break;
+            case u'\r': hasCarriageReturn = true; break;
+            default: break;
         }
     }
     if (!quote) {
@@ -162,21 +138,18 @@ void AppendReportTableText(ReportTextOut& out, const ReportTable& table, QString
     for (int r = 0; r < table.RowCount(); ++r) {
         const QList<ReportCell>& cells = table.RowCells(r);
         const qsizetype rowStart = out.Position();
-        if (!first)
-            out << (foldLineEnds ? QLatin1String("\n") : QLatin1String("\r\n"));
+        if (!first) out << (foldLineEnds ? QLatin1String("\n") : QLatin1String("\r\n"));
         const qsizetype lineStart = out.Position();
         bool hasCarriageReturn = separatorHasCarriageReturn;
         for (int c = 0; c < table.ColumnCount(); ++c) {
-            if (c > 0)
-                out << separator;
+            if (c > 0) out << separator;
             hasCarriageReturn |= AppendCsvCell(out, CellOf(cells, c));
         }
         if (out.Position() == lineStart) {
             out.TruncateTo(rowStart);  // an empty row is left out, with its line end
             continue;
         }
-        if (foldLineEnds && hasCarriageReturn)
-            out.FoldCrLfFrom(lineStart);
+        if (foldLineEnds && hasCarriageReturn) out.FoldCrLfFrom(lineStart);
         first = false;
         out.Flush();
     }
@@ -194,8 +167,7 @@ void AppendEscapedAngleBrackets(ReportTextOut& out, QStringView text)
     qsizetype from = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
         const char16_t u = text[at].unicode();
-        if (u != u'<' && u != u'>')
-            continue;
+        if (u != u'<' && u != u'>') continue;
         out << text.mid(from, at - from) << (u == u'<' ? QLatin1String("&lt;") : QLatin1String("&gt;"));
         from = at + 1;
     }

@@ -14,10 +14,7 @@ constexpr qsizetype kFlushUnits = 64 * 1024;
 
 }  // namespace
 
-ReportTextOut::ReportTextOut(Utf16FileWriter& file) : m_file(&file)
-{
-    m_text.reserve(kFlushUnits + kFlushUnits / 4);
-}
+ReportTextOut::ReportTextOut(Utf16FileWriter& file) : m_file(&file) { m_text.reserve(kFlushUnits + kFlushUnits / 4); }
 
 void ReportTextOut::AppendNumber(qint64 number)
 {
@@ -32,8 +29,7 @@ void ReportTextOut::AppendNumber(qint64 number)
         *--p = static_cast<char16_t>(u'0' + (digit < 0 ? -digit : digit));
         rest /= 10;
     } while (rest != 0);
-    if (number < 0)
-        *--p = u'-';
+    if (number < 0) *--p = u'-';
     m_text.append(QStringView(p, end));
 }
 
@@ -43,16 +39,13 @@ void ReportTextOut::FoldCrLfFrom(qsizetype from)
     qsizetype in = from;
     for (;; ++in) {
         in = m_text.indexOf(u'\r', in);
-        if (in < 0 || in + 1 >= size)
-            return;  // the usual case: nothing to move
-        if (m_text.at(in + 1) == u'\n')
-            break;
+        if (in < 0 || in + 1 >= size) return;  // the usual case: nothing to move
+        if (m_text.at(in + 1) == u'\n') break;
     }
     QChar* data = m_text.data();
     qsizetype out = in;
     for (; in < size; ++in) {
-        if (data[in] == u'\r' && in + 1 < size && data[in + 1] == u'\n')
-            continue;
+        if (data[in] == u'\r' && in + 1 < size && data[in + 1] == u'\n') continue;
         data[out++] = data[in];
     }
     m_text.truncate(out);
@@ -66,14 +59,12 @@ void ReportTextOut::WriteOut()
 
 void ReportTextOut::Flush()
 {
-    if (m_file && m_text.size() >= kFlushUnits)
-        WriteOut();
+    if (m_file && m_text.size() >= kFlushUnits) WriteOut();
 }
 
 void ReportTextOut::Finish()
 {
-    if (m_file)
-        WriteOut();
+    if (m_file) WriteOut();
 }
 
 }  // namespace ok

@@ -47,10 +47,14 @@ private:
 
     QByteArray m_file;
     int m_unitsPerEm = 1000;
-    std::vector<int> m_advance;          // by glyph id, font units
-    std::vector<quint16> m_bmp;          // glyph by BMP code point (cmap format 4)
-    struct Group { char32_t first; char32_t last; unsigned glyph; };
-    std::vector<Group> m_groups;         // cmap format 12 groups beyond the BMP
+    std::vector<int> m_advance;  // by glyph id, font units
+    std::vector<quint16> m_bmp;  // glyph by BMP code point (cmap format 4)
+    struct Group {
+        char32_t first;
+        char32_t last;
+        unsigned glyph;
+    };
+    std::vector<Group> m_groups;  // cmap format 12 groups beyond the BMP
     QString m_postScriptName;
     int m_ascent = 0;
     int m_descent = 0;

@@ -9,7 +9,8 @@ namespace ok {
 
 namespace {
 
-settingsfiles::BuiltFile BuildFile(const DomainConnectionSettings& s) {
+settingsfiles::BuiltFile BuildFile(const DomainConnectionSettings& s)
+{
     settingsfiles::BuiltFile file;
     auto& lines = file.lines;
     lines.Add(s.domain.toUpper(), "domain name");
@@ -21,16 +22,18 @@ settingsfiles::BuiltFile BuildFile(const DomainConnectionSettings& s) {
 
 }  // namespace
 
-QString AdsSettingFilePath(const QString& domainFolder) {
-    return settingsfiles::FileInDomain(domainFolder, QStringLiteral("AdsSetting"),
-                                       QStringLiteral("AdsSettingFile"));
+QString AdsSettingFilePath(const QString& domainFolder)
+{
+    return settingsfiles::FileInDomain(domainFolder, QStringLiteral("AdsSetting"), QStringLiteral("AdsSettingFile"));
 }
 
-QString EncodeAdsSettingFile(const DomainConnectionSettings& settings) {
+QString EncodeAdsSettingFile(const DomainConnectionSettings& settings)
+{
     return settingsfiles::JoinFile(BuildFile(settings));
 }
 
-DomainConnectionSettings DecodeAdsSettingFile(const QString& text) {
+DomainConnectionSettings DecodeAdsSettingFile(const QString& text)
+{
     Utf16LineReader reader(text);
     DomainConnectionSettings s;
     s.domain = reader.ReadLine();
@@ -40,12 +43,13 @@ DomainConnectionSettings DecodeAdsSettingFile(const QString& text) {
     return s;
 }
 
-std::optional<DomainConnectionSettings> ReadAdsSettingFile(const QString& path) {
+std::optional<DomainConnectionSettings> ReadAdsSettingFile(const QString& path)
+{
     return settingsfiles::ReadWith(path, DecodeAdsSettingFile);
 }
 
-bool WriteAdsSettingFile(const QString& path, const DomainConnectionSettings& settings,
-                         QString* error) {
+bool WriteAdsSettingFile(const QString& path, const DomainConnectionSettings& settings, QString* error)
+{
     return settingsfiles::WriteFile(path, BuildFile(settings), error);
 }
 

@@ -30,7 +30,6 @@ std::optional<DomainConnectionSettings> ReadAdsSettingFile(const QString& path);
 // Refuses (false, *error set, nothing written) a value holding a line break
 // and a password that does not survive scrambling; writes atomically
 // otherwise.
-bool WriteAdsSettingFile(const QString& path, const DomainConnectionSettings& settings,
-                         QString* error = nullptr);
+bool WriteAdsSettingFile(const QString& path, const DomainConnectionSettings& settings, QString* error = nullptr);
 
 }  // namespace ok

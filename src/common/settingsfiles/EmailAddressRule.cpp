@@ -7,30 +7,31 @@ namespace {
 bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
 
 // Characters that end or restructure an address inside a mail header.
-bool BreaksHeader(QChar c) {
+bool BreaksHeader(QChar c)
+{
     static const QString kHeaderSpecials = QStringLiteral("<>\"()[]\\:");
     return kHeaderSpecials.contains(c);
 }
 
-bool IsAsciiLetter(QChar c) {
+bool IsAsciiLetter(QChar c)
+{
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-bool HasDotProblem(const QString& part) {
-    return part.startsWith(QChar(u'.')) || part.endsWith(QChar(u'.')) ||
-           part.contains(QLatin1String(".."));
+bool HasDotProblem(const QString& part)
+{
+    return part.startsWith(QChar(u'.')) || part.endsWith(QChar(u'.')) || part.contains(QLatin1String(".."));
 }
 
-bool HasListSeparator(const QString& part) {
-    return part.contains(QChar(u';')) || part.contains(QChar(u','));
-}
+bool HasListSeparator(const QString& part) { return part.contains(QChar(u';')) || part.contains(QChar(u',')); }
 
 bool IsSeparator(QChar c) { return c == QChar(u';') || c == QChar(u','); }
 
 }  // namespace
 
-bool CEmailAddressRecipient::IsValidEmailAddress(QString address) {
+bool CEmailAddressRecipient::IsValidEmailAddress(QString address)
+{
     address = address.trimmed();
     if (address.contains(QChar(u' '))) return false;
     for (const QChar c : address)
@@ -46,8 +47,8 @@ bool CEmailAddressRecipient::IsValidEmailAddress(QString address) {
     const QStringList labels = domain.split(QChar(u'.'));
     for (const QString& label : labels) {
         if (label.isEmpty() || label.size() > 62) return false;
-        if (label.startsWith(QChar(u'-')) || label.endsWith(QChar(u'-')) ||
-            label.contains(QLatin1String("--")) || HasListSeparator(label))
+        if (label.startsWith(QChar(u'-')) || label.endsWith(QChar(u'-')) || label.contains(QLatin1String("--")) ||
+            HasListSeparator(label))
             return false;
     }
     for (const QChar c : labels.last())
@@ -55,7 +56,8 @@ bool CEmailAddressRecipient::IsValidEmailAddress(QString address) {
     return true;
 }
 
-QString JoinRecipientLines(const QString& text) {
+QString JoinRecipientLines(const QString& text)
+{
     if (!text.contains(QChar(u'\r')) && !text.contains(QChar(u'\n'))) return text;
     QString joined;
     QString line;
@@ -63,26 +65,29 @@ QString JoinRecipientLines(const QString& text) {
         const QString piece = line.trimmed();
         line.clear();
         if (piece.isEmpty()) return;
-        const bool separated = joined.isEmpty() || IsSeparator(joined.back()) ||
-                               IsSeparator(piece.front());
+        const bool separated = joined.isEmpty() || IsSeparator(joined.back()) || IsSeparator(piece.front());
         if (!separated) joined.append(QChar(u';'));
         joined.append(piece);
     };
     for (const QChar c : text) {
-        if (c == QChar(u'\r') || c == QChar(u'\n')) flush();
-        else line.append(c);
+        if (c == QChar(u'\r') || c == QChar(u'\n'))
+            flush();
+        else
+            line.append(c);
     }
     flush();
     return joined;
 }
 
-QString NormaliseRecipientList(const QString& text) {
+QString NormaliseRecipientList(const QString& text)
+{
     QString list = JoinRecipientLines(text).trimmed();
     list.replace(QChar(u','), QChar(u';'));
     return list;
 }
 
-QStringList SplitRecipientList(const QString& text) {
+QStringList SplitRecipientList(const QString& text)
+{
     QString copy = JoinRecipientLines(text).trimmed();
     copy.replace(QChar(u','), QChar(u';'));
     if (!copy.endsWith(QChar(u';'))) copy.append(QChar(u';'));
@@ -92,7 +97,8 @@ QStringList SplitRecipientList(const QString& text) {
     return pieces;
 }
 
-bool IsValidRecipientList(const QString& text) {
+bool IsValidRecipientList(const QString& text)
+{
     const QStringList pieces = SplitRecipientList(text);
     for (const QString& piece : pieces)
         if (!CEmailAddressRecipient::IsValidEmailAddress(piece)) return false;

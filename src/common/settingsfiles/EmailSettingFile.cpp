@@ -10,7 +10,8 @@ namespace ok {
 
 namespace {
 
-settingsfiles::BuiltFile BuildFile(const EmailSettingFile& s) {
+settingsfiles::BuiltFile BuildFile(const EmailSettingFile& s)
+{
     settingsfiles::BuiltFile file;
     auto& lines = file.lines;
     lines.Add(s.m_strSmtpServer, "SMTP server");
@@ -25,24 +26,25 @@ settingsfiles::BuiltFile BuildFile(const EmailSettingFile& s) {
 
 }  // namespace
 
-bool EmailSettingFile::RequiresAuthentication() const {
-    return m_strAuthentication == QLatin1String("Yes");
-}
+bool EmailSettingFile::RequiresAuthentication() const { return m_strAuthentication == QLatin1String("Yes"); }
 
 bool EmailSettingFile::UsesSsl() const { return m_strSSL == QLatin1String("Yes"); }
 
 int EmailSettingFile::Port() const { return ReadDecimalInt(m_strPort); }
 
-QString EmailSettingFilePath(const QString& domainFolder) {
+QString EmailSettingFilePath(const QString& domainFolder)
+{
     return settingsfiles::FileInDomain(domainFolder, QStringLiteral("EmailSetting"),
                                        QStringLiteral("selectEmailsettingfile"));
 }
 
-QString EncodeEmailSettingFile(const EmailSettingFile& settings) {
+QString EncodeEmailSettingFile(const EmailSettingFile& settings)
+{
     return settingsfiles::JoinFile(BuildFile(settings));
 }
 
-EmailSettingFile DecodeEmailSettingFile(const QString& text) {
+EmailSettingFile DecodeEmailSettingFile(const QString& text)
+{
     Utf16LineReader reader(text);
     EmailSettingFile s;
     s.m_strSmtpServer = reader.ReadLine();
@@ -55,11 +57,13 @@ EmailSettingFile DecodeEmailSettingFile(const QString& text) {
     return s;
 }
 
-std::optional<EmailSettingFile> ReadEmailSettingFile(const QString& path) {
+std::optional<EmailSettingFile> ReadEmailSettingFile(const QString& path)
+{
     return settingsfiles::ReadWith(path, DecodeEmailSettingFile);
 }
 
-bool WriteEmailSettingFile(const QString& path, const EmailSettingFile& settings, QString* error) {
+bool WriteEmailSettingFile(const QString& path, const EmailSettingFile& settings, QString* error)
+{
     return settingsfiles::WriteFile(path, BuildFile(settings), error);
 }
 

@@ -15,7 +15,7 @@ struct EmailSettingFile {
     // Line 5, in clear here; the file holds its scrambled form (as in
     // AdsSettingFile).
     QString m_strPassword;
-    QString m_strSSL;             // "Yes" or "No" as stored
+    QString m_strSSL;  // "Yes" or "No" as stored
     QString m_strSender;
 
     // The console's reading: exactly "Yes" means yes, anything else no.
@@ -39,7 +39,6 @@ std::optional<EmailSettingFile> ReadEmailSettingFile(const QString& path);
 // Refuses (false, *error set, nothing written) a value holding a line break
 // and a password that does not survive scrambling; writes atomically
 // otherwise.
-bool WriteEmailSettingFile(const QString& path, const EmailSettingFile& settings,
-                           QString* error = nullptr);
+bool WriteEmailSettingFile(const QString& path, const EmailSettingFile& settings, QString* error = nullptr);
 
 }  // namespace ok

@@ -11,7 +11,8 @@ namespace {
 
 const QString kBreak = QStringLiteral("<br>");
 
-settingsfiles::BuiltFile BuildFile(const NotificationFile& s) {
+settingsfiles::BuiltFile BuildFile(const NotificationFile& s)
+{
     settingsfiles::BuiltFile out;
     auto& lines = out.lines;
     lines.Add(s.m_strAlertHour, "alert hour");
@@ -39,7 +40,8 @@ settingsfiles::BuiltFile BuildFile(const NotificationFile& s) {
 
 }  // namespace
 
-QString EncodeUserMailText(const QString& text) {
+QString EncodeUserMailText(const QString& text)
+{
     QString stored;
     stored.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -56,7 +58,8 @@ QString EncodeUserMailText(const QString& text) {
     return stored;
 }
 
-QString DecodeUserMailText(const QString& stored) {
+QString DecodeUserMailText(const QString& stored)
+{
     QString text = stored;
     text.replace(kBreak, QStringLiteral("\r\n"));
     return text;
@@ -64,16 +67,19 @@ QString DecodeUserMailText(const QString& stored) {
 
 QString NotificationFile::StoredUserText() const { return EncodeUserMailText(m_strUserText); }
 
-QString NotificationFilePath(const QString& domainFolder) {
+QString NotificationFilePath(const QString& domainFolder)
+{
     return settingsfiles::FileInDomain(domainFolder, QStringLiteral("AlertSetting"),
                                        QStringLiteral("NotificationFile"));
 }
 
-QString EncodeNotificationFile(const NotificationFile& settings) {
+QString EncodeNotificationFile(const NotificationFile& settings)
+{
     return settingsfiles::JoinFile(BuildFile(settings));
 }
 
-NotificationFile DecodeNotificationFile(const QString& text) {
+NotificationFile DecodeNotificationFile(const QString& text)
+{
     Utf16LineReader reader(text);
     NotificationFile s;
     s.m_strAlertHour = reader.ReadLine();
@@ -99,26 +105,31 @@ NotificationFile DecodeNotificationFile(const QString& text) {
     return s;
 }
 
-std::optional<NotificationFile> ReadNotificationFile(const QString& path) {
+std::optional<NotificationFile> ReadNotificationFile(const QString& path)
+{
     return settingsfiles::ReadWith(path, DecodeNotificationFile);
 }
 
-bool WriteNotificationFile(const QString& path, const NotificationFile& settings, QString* error) {
+bool WriteNotificationFile(const QString& path, const NotificationFile& settings, QString* error)
+{
     return settingsfiles::WriteFile(path, BuildFile(settings), error);
 }
 
-QString NotifierSwitchFilePath(const QString& domainFolder) {
+QString NotifierSwitchFilePath(const QString& domainFolder)
+{
     return settingsfiles::FileInDomain(domainFolder, QStringLiteral("AdsCheckinfo"),
                                        QStringLiteral("AdsCheckinfofile"));
 }
 
-std::optional<QString> ReadNotifierSwitch(const QString& path) {
+std::optional<QString> ReadNotifierSwitch(const QString& path)
+{
     Utf16LineReader reader;
     if (!reader.Open(path)) return std::nullopt;
     return reader.ReadLine();
 }
 
-bool WriteNotifierSwitch(const QString& path, bool on, QString* error) {
+bool WriteNotifierSwitch(const QString& path, bool on, QString* error)
+{
     return Utf16LineFile::WriteText(path, on ? QStringLiteral("1") : QStringLiteral("0"), error);
 }
 

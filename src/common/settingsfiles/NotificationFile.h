@@ -9,17 +9,17 @@ namespace ok {
 
 // AlertSetting/NotificationFile: the daily alert settings of a domain.
 struct NotificationFile {
-    QString m_strAlertHour;    // line 1, "00".."23"
-    QString m_strAlertMinute;  // line 2, "00".."59"
-    QString m_strNotifyAdmin; // line 3, "Yes"/"No"
-    QString m_strCustomFlag;  // line 4
-    QString m_strCustomDays;   // line 5
-    QString m_strAdminAddresses;                      // line 6
+    QString m_strAlertHour;       // line 1, "00".."23"
+    QString m_strAlertMinute;     // line 2, "00".."59"
+    QString m_strNotifyAdmin;     // line 3, "Yes"/"No"
+    QString m_strCustomFlag;      // line 4
+    QString m_strCustomDays;      // line 5
+    QString m_strAdminAddresses;  // line 6
     // Line 7 as the console edits it: real line breaks (CR LF). Stored with
     // every line break as "<br>"; the scheduler uses the stored form.
     QString m_strUserText;
-    QString m_strTemplateName;                        // line 8
-    QString m_strNotifyUsers; // line 9
+    QString m_strTemplateName;  // line 8
+    QString m_strNotifyUsers;   // line 9
     QString m_strRuleType;      // line 10: "0", "1", "2"
     // The rule lines: "0" has one (every-day), "1" three, "2" one (only-when);
     // any other rule text has none. Counts the rule does not call for stay empty.
@@ -53,8 +53,7 @@ std::optional<NotificationFile> ReadNotificationFile(const QString& path);
 // Refuses (false, *error set) a one-value line that would hold a line break
 // (addresses treat line breaks as separators; the user text becomes "<br>");
 // writes atomically otherwise.
-bool WriteNotificationFile(const QString& path, const NotificationFile& settings,
-                           QString* error = nullptr);
+bool WriteNotificationFile(const QString& path, const NotificationFile& settings, QString* error = nullptr);
 
 // AdsCheckinfo/AdsCheckinfofile: the notifier switch, "1" or "0" with no line
 // feed. Read: the first line as it stands (the console ticks for exactly "1",

@@ -11,7 +11,8 @@ const QString kSelected = QStringLiteral("[SELECTED]");
 
 OuScope OuScope::All() { return OuScope(); }
 
-OuScope OuScope::Selected(const QStringList& names, const QStringList& dns) {
+OuScope OuScope::Selected(const QStringList& names, const QStringList& dns)
+{
     OuScope scope;
     scope.m_bSelected = true;
     scope.m_strLine = kSelected;
@@ -20,11 +21,10 @@ OuScope OuScope::Selected(const QStringList& names, const QStringList& dns) {
     return scope;
 }
 
-QString OuScope::OuText() const {
-    return m_bSelected ? m_arrOUNames.join(QChar(u';')) : m_strLine;
-}
+QString OuScope::OuText() const { return m_bSelected ? m_arrOUNames.join(QChar(u';')) : m_strLine; }
 
-OuScope ReadOuTail(Utf16LineReader& reader) {
+OuScope ReadOuTail(Utf16LineReader& reader)
+{
     OuScope scope;
     scope.m_strLine = reader.ReadLine();
     if (scope.m_strLine != kSelected) return scope;
@@ -38,7 +38,8 @@ OuScope ReadOuTail(Utf16LineReader& reader) {
     return scope;
 }
 
-bool AppendOuTail(QStringList& lines, const OuScope& scope) {
+bool AppendOuTail(QStringList& lines, const OuScope& scope)
+{
     settingsfiles::LineList list;
     const bool finalLineFeed = settingsfiles::AddOuTail(list, scope);
     lines << list.Lines();
@@ -47,7 +48,8 @@ bool AppendOuTail(QStringList& lines, const OuScope& scope) {
 
 namespace settingsfiles {
 
-bool AddOuTail(LineList& lines, const OuScope& scope) {
+bool AddOuTail(LineList& lines, const OuScope& scope)
+{
     if (!scope.m_bSelected) {
         lines.AddFixed(QStringLiteral("All"));
         return false;

@@ -29,13 +29,13 @@ struct EntryLine {
     // written with two digits, the date as day/month/year without leading
     // zeros. Daily takes "-" for days and months, Weekly "-" for months;
     // Monthly with empty MONTHS takes "every".
-    static EntryLine Make(ScheduleType type, int hour, int minute, const QDate& start,
-                          const QString& days = QString(), const QString& months = QString());
+    static EntryLine Make(ScheduleType type, int hour, int minute, const QDate& start, const QString& days = QString(),
+                          const QString& months = QString());
 
     // Exact, case-sensitive type word; none for any other text.
     std::optional<ScheduleType> Type() const;
-    int Hour() const;    // number of the time's first two characters
-    int Minute() const;  // number of the time's last two characters
+    int Hour() const;        // number of the time's first two characters
+    int Minute() const;      // number of the time's last two characters
     int StartDay() const;    // number before the first "/"
     int StartMonth() const;  // number between the first and second "/"
     int StartYear() const;   // number of the last four characters after the first "/"

@@ -17,12 +17,12 @@ const QString kHTML = QStringLiteral("HTML");
 const QString kAll = QStringLiteral("All");
 const QString kCustom = QStringLiteral("Custom");
 
-settingsfiles::BuiltFile BuildFile(const ScheduleSettingFile& s) {
+settingsfiles::BuiltFile BuildFile(const ScheduleSettingFile& s)
+{
     settingsfiles::BuiltFile out;
     auto& lines = out.lines;
     lines.Add(s.m_strScheduleName, "schedule name");
-    lines.Add(s.m_strDescription.isEmpty() ? QStringLiteral("-") : s.m_strDescription,
-              "description");
+    lines.Add(s.m_strDescription.isEmpty() ? QStringLiteral("-") : s.m_strDescription, "description");
     for (std::size_t i = 0; i < s.m_reports.size(); ++i) {
         const ScheduledReport& report = s.m_reports[i];
         lines.Add(report.m_strTitle, "report title");
@@ -47,61 +47,66 @@ settingsfiles::BuiltFile BuildFile(const ScheduleSettingFile& s) {
 
 }  // namespace
 
-QString DayTextFromChoice(int index, const QString& customCount) {
+QString DayTextFromChoice(int index, const QString& customCount)
+{
     switch (index) {
-    case 0: return QStringLiteral("1");
-    case 1: return QStringLiteral("7");
-    case 2: return QStringLiteral("15");
-    case 3: return QStringLiteral("30");
-    case 4: return kAll;
-    case 5: return kCustom + QChar(u' ') + customCount;
-    default: return QString();
+        case 0: return QStringLiteral("1");
+        case 1: return QStringLiteral("7");
+        case 2: return QStringLiteral("15");
+        case 3: return QStringLiteral("30");
+        case 4: return kAll;
+        case 5: return kCustom + QChar(u' ') + customCount;
+        default: return QString();
     }
 }
 
-int DayChoiceIndex(const QString& dayText, QString* customCount) {
+int DayChoiceIndex(const QString& dayText, QString* customCount)
+{
     if (dayText.contains(QChar(u' '))) {
-        if (customCount != nullptr)
-            *customCount = dayText.mid(dayText.lastIndexOf(QChar(u' ')) + 1);
+        if (customCount != nullptr) *customCount = dayText.mid(dayText.lastIndexOf(QChar(u' ')) + 1);
         return 5;
     }
-    static const QStringList kPlain = {QStringLiteral("1"), QStringLiteral("7"),
-                                       QStringLiteral("15"), QStringLiteral("30"), kAll};
+    static const QStringList kPlain = {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("15"),
+                                       QStringLiteral("30"), kAll};
     return static_cast<int>(kPlain.indexOf(dayText));
 }
 
-std::optional<int> DayRangeCount(const QString& dayText) {
+std::optional<int> DayRangeCount(const QString& dayText)
+{
     if (dayText == kAll) return std::nullopt;
     return ReadDecimalInt(dayText.mid(dayText.lastIndexOf(QChar(u' ')) + 1));
 }
 
-const ScheduledReport& ScheduleSettingFile::Report(ReportKind kind) const {
+const ScheduledReport& ScheduleSettingFile::Report(ReportKind kind) const
+{
     return m_reports[static_cast<std::size_t>(FileOrderIndex(kind))];
 }
 
-bool ScheduleSettingFile::IsChosen(ReportKind kind) const {
-    return !Report(kind).m_strTitle.isEmpty();
-}
+bool ScheduleSettingFile::IsChosen(ReportKind kind) const { return !Report(kind).m_strTitle.isEmpty(); }
 
-void ScheduleSettingFile::Choose(ReportKind kind, const QString& dayText) {
+void ScheduleSettingFile::Choose(ReportKind kind, const QString& dayText)
+{
     ScheduledReport& report = m_reports[static_cast<std::size_t>(FileOrderIndex(kind))];
     const ReportKindInfo& info = ReportKindInfoOf(kind);
     report.m_strTitle = info.title;
     report.m_strDays = info.hasDayLine ? dayText : QString();
 }
 
-void ScheduleSettingFile::Unchoose(ReportKind kind) {
+void ScheduleSettingFile::Unchoose(ReportKind kind)
+{
     m_reports[static_cast<std::size_t>(FileOrderIndex(kind))] = ScheduledReport();
 }
 
-QString ScheduleSettingFile::ReportTitles() const {
+QString ScheduleSettingFile::ReportTitles() const
+{
     QStringList titles;
     for (const ScheduledReport& report : m_reports)
         if (!report.m_strTitle.isEmpty()) titles << report.m_strTitle;
     return titles.join(QChar(u','));
 }
 
-QString ScheduleSettingFile::Formats() const {
+QString ScheduleSettingFile::Formats() const
+{
     QStringList formats;
     if (m_bCSV) formats << kCSV;
     if (m_bPDF) formats << kPDF;
@@ -109,7 +114,8 @@ QString ScheduleSettingFile::Formats() const {
     return formats.join(QChar(u','));
 }
 
-ScheduleAccountStruct ScheduleAccountStruct::FromFile(const ScheduleSettingFile& schedule) {
+ScheduleAccountStruct ScheduleAccountStruct::FromFile(const ScheduleSettingFile& schedule)
+{
     ScheduleAccountStruct account;
     account.m_strName = schedule.m_strScheduleName;
     account.m_strDescription = schedule.m_strDescription;
@@ -123,19 +129,23 @@ ScheduleAccountStruct ScheduleAccountStruct::FromFile(const ScheduleSettingFile&
     return account;
 }
 
-QString ScheduleFolderPath(const QString& domainFolder) {
+QString ScheduleFolderPath(const QString& domainFolder)
+{
     return settingsfiles::FolderInDomain(domainFolder, QStringLiteral("ScheduleSetting"));
 }
 
-QString ScheduleFilePath(const QString& domainFolder, const QString& name) {
+QString ScheduleFilePath(const QString& domainFolder, const QString& name)
+{
     return settingsfiles::NamedFileInDomain(domainFolder, QStringLiteral("ScheduleSetting"), name);
 }
 
-QString EncodeScheduleSettingFile(const ScheduleSettingFile& schedule) {
+QString EncodeScheduleSettingFile(const ScheduleSettingFile& schedule)
+{
     return settingsfiles::JoinFile(BuildFile(schedule));
 }
 
-ScheduleSettingFile DecodeScheduleSettingFile(const QString& text) {
+ScheduleSettingFile DecodeScheduleSettingFile(const QString& text)
+{
     Utf16LineReader reader(text);
     ScheduleSettingFile s;
     s.m_strScheduleName = reader.ReadLine();
@@ -164,12 +174,13 @@ ScheduleSettingFile DecodeScheduleSettingFile(const QString& text) {
     return s;
 }
 
-std::optional<ScheduleSettingFile> ReadScheduleSettingFile(const QString& path) {
+std::optional<ScheduleSettingFile> ReadScheduleSettingFile(const QString& path)
+{
     return settingsfiles::ReadWith(path, DecodeScheduleSettingFile);
 }
 
-bool WriteScheduleSettingFile(const QString& path, const ScheduleSettingFile& schedule,
-                              QString* error) {
+bool WriteScheduleSettingFile(const QString& path, const ScheduleSettingFile& schedule, QString* error)
+{
     return settingsfiles::WriteFile(path, BuildFile(schedule), error);
 }
 

@@ -33,12 +33,12 @@ struct ScheduleSettingFile {
     QString m_strScheduleName;
     QString m_strDescription;
     std::array<ScheduledReport, kReportKindCount> m_reports;  // in file order
-    bool m_bCSV = false;   // the format lines are exactly "CSV", "PDF", "HTML"
+    bool m_bCSV = false;                                      // the format lines are exactly "CSV", "PDF", "HTML"
     bool m_bPDF = false;
     bool m_bHTML = false;
-    QString m_strSubject;     // as typed; may be empty
-    QString m_strRecipients;  // stored form (see NormaliseRecipientList)
-    QStringList m_arrEntries; // entry lines, file order
+    QString m_strSubject;      // as typed; may be empty
+    QString m_strRecipients;   // stored form (see NormaliseRecipientList)
+    QStringList m_arrEntries;  // entry lines, file order
     OuScope m_ouScope;
 
     const ScheduledReport& Report(ReportKind kind) const;
@@ -90,7 +90,6 @@ std::optional<ScheduleSettingFile> ReadScheduleSettingFile(const QString& path);
 // made separators. Refuses (false, *error set) a line that would break the
 // layout (a line break in a one-value line; an entry line that is empty, "<"
 // or ">"); writes atomically otherwise.
-bool WriteScheduleSettingFile(const QString& path, const ScheduleSettingFile& schedule,
-                              QString* error = nullptr);
+bool WriteScheduleSettingFile(const QString& path, const ScheduleSettingFile& schedule, QString* error = nullptr);
 
 }  // namespace ok

@@ -5,11 +5,10 @@
 
 namespace ok::settingsfiles {
 
-bool HasLineBreak(const QString& text) {
-    return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n'));
-}
+bool HasLineBreak(const QString& text) { return text.contains(QChar(u'\r')) || text.contains(QChar(u'\n')); }
 
-void LineList::Add(const QString& value, const char* field) {
+void LineList::Add(const QString& value, const char* field)
+{
     if (!HasLineBreak(value)) {
         m_lines << value;
         return;
@@ -21,26 +20,26 @@ void LineList::Add(const QString& value, const char* field) {
     m_lines << flat;
 }
 
-void LineList::AddPassword(const QString& password) {
+void LineList::AddPassword(const QString& password)
+{
     if (!PasswordSurvivesScrambling(password)) Refuse(PasswordNotStorableReason());
     Add(ScramblePassword(password), "password");
 }
 
-void LineList::Refuse(const QString& why) {
+void LineList::Refuse(const QString& why)
+{
     if (m_refusedField.isEmpty()) m_refusedField = why;
 }
 
-QString JoinFile(const BuiltFile& file) {
-    return Utf16LineFile::JoinLines(file.lines.Lines(), file.finalLineFeed);
-}
+QString JoinFile(const BuiltFile& file) { return Utf16LineFile::JoinLines(file.lines.Lines(), file.finalLineFeed); }
 
 std::optional<QString> ReadFileText(const QString& path) { return Utf16LineFile::ReadText(path); }
 
-bool WriteFile(const QString& path, const BuiltFile& file, QString* error) {
+bool WriteFile(const QString& path, const BuiltFile& file, QString* error)
+{
     const LineList& lines = file.lines;
     if (lines.Refused()) {
-        if (error != nullptr)
-            *error = QStringLiteral("Cannot write %1: %2.").arg(path, lines.RefusedField());
+        if (error != nullptr) *error = QStringLiteral("Cannot write %1: %2.").arg(path, lines.RefusedField());
         return false;
     }
     if (path.isEmpty()) {

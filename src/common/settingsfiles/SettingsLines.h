@@ -64,7 +64,8 @@ bool WriteFile(const QString& path, const BuiltFile& file, QString* error);
 // The text of PATH handed to DECODE; empty when the file cannot be opened.
 std::optional<QString> ReadFileText(const QString& path);
 template <typename Decode>
-auto ReadWith(const QString& path, Decode decode) -> std::optional<decltype(decode(QString()))> {
+auto ReadWith(const QString& path, Decode decode) -> std::optional<decltype(decode(QString()))>
+{
     const auto text = ReadFileText(path);
     if (!text) return std::nullopt;
     return decode(*text);

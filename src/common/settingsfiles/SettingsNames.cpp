@@ -3,29 +3,27 @@
 namespace ok {
 
 const QString kTemplateNameEmptyMessage = QStringLiteral("Please enter template name.");
-const QString kTemplateNameCharactersMessage = QStringLiteral(
-    "Template name can not contain any of the following Characters :\n  \\/:*?<>|\"");
+const QString kTemplateNameCharactersMessage =
+    QStringLiteral("Template name can not contain any of the following Characters :\n  \\/:*?<>|\"");
 const QString kTemplateNameExistsMessage =
     QStringLiteral("Template with this name already exists. Please enter different name.");
-const QString kTemplateNameTooLongMessage =
-    QStringLiteral("Template name can not exeed 100 characters.");
-const QString kTemplateNameUnsafeMessage = QStringLiteral(
-    "Template name can not be \".\" or \"..\" and can not contain control characters.");
+const QString kTemplateNameTooLongMessage = QStringLiteral("Template name can not exeed 100 characters.");
+const QString kTemplateNameUnsafeMessage =
+    QStringLiteral("Template name can not be \".\" or \"..\" and can not contain control characters.");
 const QString kScheduleNameEmptyMessage = QStringLiteral("Please enter schedule account name.");
-const QString kScheduleNameCharactersMessage = QStringLiteral(
-    "Schedule name can not contain any of the following Characters :\n  .\\/:*?<>|\"");
+const QString kScheduleNameCharactersMessage =
+    QStringLiteral("Schedule name can not contain any of the following Characters :\n  .\\/:*?<>|\"");
 const QString kScheduleNameExistsMessage =
     QStringLiteral("An account with this name already exists. Please enter different name.");
-const QString kScheduleNameTooLongMessage =
-    QStringLiteral("Schedule name can not exeed 100 characters.");
+const QString kScheduleNameTooLongMessage = QStringLiteral("Schedule name can not exeed 100 characters.");
 const QString kScheduleNameUnsafeMessage =
     QStringLiteral("Schedule name can not contain control characters or the character `.");
-const QString kSubjectUnsafeMessage =
-    QStringLiteral("Subject can not contain line breaks or control characters.");
+const QString kSubjectUnsafeMessage = QStringLiteral("Subject can not contain line breaks or control characters.");
 
 namespace {
 
-bool HasAnyOf(const QString& text, const QString& characters) {
+bool HasAnyOf(const QString& text, const QString& characters)
+{
     for (const QChar c : text)
         if (characters.contains(c)) return true;
     return false;
@@ -35,29 +33,25 @@ constexpr qsizetype kMaxNameLength = 100;
 
 }  // namespace
 
-bool HasControlCharacter(const QString& text) {
+bool HasControlCharacter(const QString& text)
+{
     for (const QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
     return false;
 }
 
-bool TemplateNameHasForbiddenCharacter(const QString& name) {
-    return HasAnyOf(name, QStringLiteral("\\/*|:?\"<>"));
-}
+bool TemplateNameHasForbiddenCharacter(const QString& name) { return HasAnyOf(name, QStringLiteral("\\/*|:?\"<>")); }
 
-bool TemplateNameIsUnsafe(const QString& name) {
+bool TemplateNameIsUnsafe(const QString& name)
+{
     return name == QLatin1String(".") || name == QLatin1String("..") || HasControlCharacter(name);
 }
 
 bool TemplateNameIsTooLong(const QString& name) { return name.size() > kMaxNameLength; }
 
-bool ScheduleNameHasForbiddenCharacter(const QString& name) {
-    return HasAnyOf(name, QStringLiteral("\\/*|:.?\"<>"));
-}
+bool ScheduleNameHasForbiddenCharacter(const QString& name) { return HasAnyOf(name, QStringLiteral("\\/*|:.?\"<>")); }
 
-bool ScheduleNameIsUnsafe(const QString& name) {
-    return HasControlCharacter(name) || name.contains(QChar(u'`'));
-}
+bool ScheduleNameIsUnsafe(const QString& name) { return HasControlCharacter(name) || name.contains(QChar(u'`')); }
 
 bool ScheduleNameIsTooLong(const QString& name) { return name.size() > kMaxNameLength; }
 

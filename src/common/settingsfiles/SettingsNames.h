@@ -18,8 +18,8 @@ extern const QString kScheduleNameEmptyMessage;       // "Please enter schedule 
 extern const QString kScheduleNameCharactersMessage;  // two lines, the ten characters
 extern const QString kScheduleNameExistsMessage;
 extern const QString kScheduleNameTooLongMessage;
-extern const QString kScheduleNameUnsafeMessage;      // control characters or "`"
-extern const QString kSubjectUnsafeMessage;           // line breaks or control characters
+extern const QString kScheduleNameUnsafeMessage;  // control characters or "`"
+extern const QString kSubjectUnsafeMessage;       // line breaks or control characters
 
 // True when TEXT holds a character below U+0020 or U+007F (line breaks, TAB, NUL ...).
 bool HasControlCharacter(const QString& text);

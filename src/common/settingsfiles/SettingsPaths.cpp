@@ -5,15 +5,18 @@
 
 namespace ok::settingsfiles {
 
-QString FileInDomain(const QString& domainFolder, const QString& folder, const QString& file) {
+QString FileInDomain(const QString& domainFolder, const QString& folder, const QString& file)
+{
     return ResolvePathIgnoringCase(domainFolder, {folder, file});
 }
 
-QString FolderInDomain(const QString& domainFolder, const QString& folder) {
+QString FolderInDomain(const QString& domainFolder, const QString& folder)
+{
     return ResolvePathIgnoringCase(domainFolder, {folder});
 }
 
-QString NamedFileInDomain(const QString& domainFolder, const QString& folder, const QString& name) {
+QString NamedFileInDomain(const QString& domainFolder, const QString& folder, const QString& name)
+{
     if (!IsSafePathComponent(name)) return QString();
     return FileInDomain(domainFolder, folder, name);
 }

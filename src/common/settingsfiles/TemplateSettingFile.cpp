@@ -10,7 +10,8 @@ namespace {
 
 const QString kColumnHead = QStringLiteral("<Column Names>");
 
-settingsfiles::BuiltFile BuildFile(const TemplateSettingFile& t) {
+settingsfiles::BuiltFile BuildFile(const TemplateSettingFile& t)
+{
     settingsfiles::BuiltFile file;
     file.lines.Add(t.m_strTemplateName, "template name");
     file.lines.Add(t.m_strColumnLine, "column line");
@@ -19,36 +20,33 @@ settingsfiles::BuiltFile BuildFile(const TemplateSettingFile& t) {
 
 }  // namespace
 
-const std::array<AlertColumn, 6>& AlertColumns() {
+const std::array<AlertColumn, 6>& AlertColumns()
+{
     static const std::array<AlertColumn, 6> kColumns = {{
-        {AlertColumnKey::UserName, QStringLiteral("username"), QStringLiteral("UserName"),
-         QStringLiteral("Name")},
-        {AlertColumnKey::DistinguishedName, QStringLiteral("DistinguishedName"),
-         QStringLiteral("DistinguishedName"), QStringLiteral("OU Name")},
-        {AlertColumnKey::Mail, QStringLiteral("mail"), QStringLiteral("Mail"),
-         QStringLiteral("Email Address")},
-        {AlertColumnKey::PasswordLastSet, QStringLiteral("passwordLastSet"),
-         QStringLiteral("PasswordLastSet"), QStringLiteral("Password Last Set")},
-        {AlertColumnKey::PasswordExpiryDate, QStringLiteral("passwordexpirydate"),
-         QStringLiteral("PasswordExpiryDate"), QStringLiteral("Password Expiry Date")},
+        {AlertColumnKey::UserName, QStringLiteral("username"), QStringLiteral("UserName"), QStringLiteral("Name")},
+        {AlertColumnKey::DistinguishedName, QStringLiteral("DistinguishedName"), QStringLiteral("DistinguishedName"),
+         QStringLiteral("OU Name")},
+        {AlertColumnKey::Mail, QStringLiteral("mail"), QStringLiteral("Mail"), QStringLiteral("Email Address")},
+        {AlertColumnKey::PasswordLastSet, QStringLiteral("passwordLastSet"), QStringLiteral("PasswordLastSet"),
+         QStringLiteral("Password Last Set")},
+        {AlertColumnKey::PasswordExpiryDate, QStringLiteral("passwordexpirydate"), QStringLiteral("PasswordExpiryDate"),
+         QStringLiteral("Password Expiry Date")},
         {AlertColumnKey::PasswordExpiredInDays, QStringLiteral("passwordExpiredIn(days)"),
          QStringLiteral("PasswordExpiredIn(days)"), QStringLiteral("Password Expires In(days)")},
     }};
     return kColumns;
 }
 
-const AlertColumn& AlertColumnInfo(AlertColumnKey key) {
-    return AlertColumns()[static_cast<std::size_t>(key)];
-}
+const AlertColumn& AlertColumnInfo(AlertColumnKey key) { return AlertColumns()[static_cast<std::size_t>(key)]; }
 
-QList<ColumnLineKey> ParseColumnLine(const QString& line) {
+QList<ColumnLineKey> ParseColumnLine(const QString& line)
+{
     QList<ColumnLineKey> keys;
     const qsizetype headEnd = line.indexOf(QChar(u'>'));
     if (headEnd < 0) return keys;
     if (line.left(headEnd + 1).compare(kColumnHead, Qt::CaseInsensitive) != 0) return keys;
     QString rest = line.mid(headEnd + 1);
-    if (rest.size() < 2 || !rest.startsWith(QChar(u'<')) || !rest.endsWith(QChar(u'>')))
-        return keys;
+    if (rest.size() < 2 || !rest.startsWith(QChar(u'<')) || !rest.endsWith(QChar(u'>'))) return keys;
     rest = rest.mid(1, rest.size() - 2);
     if (rest.isEmpty()) return keys;
     if (!rest.endsWith(QChar(u';'))) rest.append(QChar(u';'));
@@ -65,7 +63,8 @@ QList<ColumnLineKey> ParseColumnLine(const QString& line) {
     return keys;
 }
 
-QString BuildColumnLine(const QList<AlertColumnKey>& chosen) {
+QString BuildColumnLine(const QList<AlertColumnKey>& chosen)
+{
     QString line = QStringLiteral("<COLUMN NAMES><");
     for (const AlertColumn& column : AlertColumns()) {
         if (chosen.contains(column.key)) line += column.editorKey + QChar(u';');
@@ -74,19 +73,20 @@ QString BuildColumnLine(const QList<AlertColumnKey>& chosen) {
     return line;
 }
 
-QString TemplateFolderPath(const QString& domainFolder) {
+QString TemplateFolderPath(const QString& domainFolder)
+{
     return settingsfiles::FolderInDomain(domainFolder, QStringLiteral("TemplateSetting"));
 }
 
-QString TemplateFilePath(const QString& domainFolder, const QString& name) {
+QString TemplateFilePath(const QString& domainFolder, const QString& name)
+{
     return settingsfiles::NamedFileInDomain(domainFolder, QStringLiteral("TemplateSetting"), name);
 }
 
-QString EncodeTemplateSettingFile(const TemplateSettingFile& tmpl) {
-    return settingsfiles::JoinFile(BuildFile(tmpl));
-}
+QString EncodeTemplateSettingFile(const TemplateSettingFile& tmpl) { return settingsfiles::JoinFile(BuildFile(tmpl)); }
 
-TemplateSettingFile DecodeTemplateSettingFile(const QString& text) {
+TemplateSettingFile DecodeTemplateSettingFile(const QString& text)
+{
     Utf16LineReader reader(text);
     TemplateSettingFile t;
     t.m_strTemplateName = reader.ReadLine();
@@ -94,12 +94,13 @@ TemplateSettingFile DecodeTemplateSettingFile(const QString& text) {
     return t;
 }
 
-std::optional<TemplateSettingFile> ReadTemplateSettingFile(const QString& path) {
+std::optional<TemplateSettingFile> ReadTemplateSettingFile(const QString& path)
+{
     return settingsfiles::ReadWith(path, DecodeTemplateSettingFile);
 }
 
-bool WriteTemplateSettingFile(const QString& path, const TemplateSettingFile& tmpl,
-                              QString* error) {
+bool WriteTemplateSettingFile(const QString& path, const TemplateSettingFile& tmpl, QString* error)
+{
     return settingsfiles::WriteFile(path, BuildFile(tmpl), error);
 }
 

@@ -66,7 +66,6 @@ QString EncodeTemplateSettingFile(const TemplateSettingFile& tmpl);
 TemplateSettingFile DecodeTemplateSettingFile(const QString& text);
 
 std::optional<TemplateSettingFile> ReadTemplateSettingFile(const QString& path);
-bool WriteTemplateSettingFile(const QString& path, const TemplateSettingFile& tmpl,
-                              QString* error = nullptr);
+bool WriteTemplateSettingFile(const QString& path, const TemplateSettingFile& tmpl, QString* error = nullptr);
 
 }  // namespace ok

@@ -10,13 +10,15 @@ namespace {
 
 class GenericListCtrlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         list.setHeaderLabels({"Name", "Distinguished name"});
         list.resize(400, 300);
         list.show();
         QCoreApplication::processEvents();
     }
-    void AddRows(const QStringList& names, bool checked = false) {
+    void AddRows(const QStringList& names, bool checked = false)
+    {
         for (const QString& name : names) {
             auto* item = new QTreeWidgetItem(QStringList{name, "OU=" + name});
             item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
@@ -25,12 +27,14 @@ protected:
     }
     // A screen point of the header, given in the header's own coordinates.
     QPoint HeaderPoint(int x, int y) const { return list.header()->mapToGlobal(QPoint(x, y)); }
-    QStringList Column0() const {
+    QStringList Column0() const
+    {
         QStringList texts;
         for (int i = 0; i < list.topLevelItemCount(); ++i) texts << list.topLevelItem(i)->text(0);
         return texts;
     }
-    int CheckedRows() const {
+    int CheckedRows() const
+    {
         int n = 0;
         for (int i = 0; i < list.topLevelItemCount(); ++i) n += list.topLevelItem(i)->checkState(0) == Qt::Checked;
         return n;
@@ -39,7 +43,8 @@ protected:
     CGenericListCtrl list;
 };
 
-TEST_F(GenericListCtrlTest, HeaderBoxChecksAndClearsEveryRowOnlyOnTheBox) {
+TEST_F(GenericListCtrlTest, HeaderBoxChecksAndClearsEveryRowOnlyOnTheBox)
+{
     AddRows({"a", "b", "c"});
     EXPECT_FALSE(list.IsPointOnHeaderCheckBox(HeaderPoint(5, 8)));  // no box before InitCheckAllHeader
     list.InitCheckAllHeader();
@@ -62,7 +67,8 @@ TEST_F(GenericListCtrlTest, HeaderBoxChecksAndClearsEveryRowOnlyOnTheBox) {
     EXPECT_EQ(CheckedRows(), 0);
 }
 
-TEST_F(GenericListCtrlTest, HeaderBoxFollowsTheRows) {
+TEST_F(GenericListCtrlTest, HeaderBoxFollowsTheRows)
+{
     list.InitCheckAllHeader();
     list.SyncCheckAllHeader();  // empty list: empty box
     EXPECT_FALSE(list.IsHeaderChecked());
@@ -89,7 +95,8 @@ TEST_F(GenericListCtrlTest, HeaderBoxFollowsTheRows) {
     EXPECT_TRUE(list.IsHeaderChecked());
 }
 
-TEST_F(GenericListCtrlTest, SortIsStableByUpperCasedTextAndClearsTheMarks) {
+TEST_F(GenericListCtrlTest, SortIsStableByUpperCasedTextAndClearsTheMarks)
+{
     AddRows({"b", "a", "A", ""}, true);
     list.topLevelItem(1)->setText(1, "first a");
     list.topLevelItem(2)->setText(1, "second A");
@@ -101,7 +108,8 @@ TEST_F(GenericListCtrlTest, SortIsStableByUpperCasedTextAndClearsTheMarks) {
     EXPECT_EQ(Column0(), QStringList({"b", "a", "A", ""}));
 }
 
-TEST_F(GenericListCtrlTest, HeaderClicksSortUnlessTheColumnIsLocked) {
+TEST_F(GenericListCtrlTest, HeaderClicksSortUnlessTheColumnIsLocked)
+{
     AddRows({"b", "c", "a"});
     const auto clickHeader = [this](int column) {
         const int x = list.header()->sectionViewportPosition(column) + 60;
@@ -126,7 +134,8 @@ TEST_F(GenericListCtrlTest, HeaderClicksSortUnlessTheColumnIsLocked) {
     EXPECT_EQ(list.header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
-TEST_F(GenericListCtrlTest, CellTipShowsTheFullTextBelow2048CharactersAndNotAfterAKey) {
+TEST_F(GenericListCtrlTest, CellTipShowsTheFullTextBelow2048CharactersAndNotAfterAKey)
+{
     AddRows({QString(2047, 'x'), QString(2048, 'y')});
     // Points in column 0 (column 1 holds "OU=" and the name: too long for a tip).
     const QPoint first(30, list.visualItemRect(list.topLevelItem(0)).center().y());
@@ -145,7 +154,8 @@ TEST_F(GenericListCtrlTest, CellTipShowsTheFullTextBelow2048CharactersAndNotAfte
     EXPECT_EQ(list.ToolTipTextAt(first).size(), 2047);
 }
 
-TEST(SortableStringArray, ComparesCodeUnitByCodeUnit) {
+TEST(SortableStringArray, ComparesCodeUnitByCodeUnit)
+{
     EXPECT_LT(CSortableStringArray::CompareAscending("AB", "ABC"), 0);
     EXPECT_EQ(CSortableStringArray::CompareAscending("AB", "AB"), 0);
     EXPECT_LT(CSortableStringArray::CompareAscending("B", "a"), 0);  // 'B' (66) before 'a' (97)

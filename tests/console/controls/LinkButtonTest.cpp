@@ -10,7 +10,8 @@ namespace {
 
 class LinkTarget final : public QObject {
 public:
-    bool event(QEvent* event) override {
+    bool event(QEvent* event) override
+    {
         if (event->type() == LinkClickedEvent::kType) {
             ids.append(static_cast<LinkClickedEvent*>(event)->ControlId());
             return true;
@@ -20,7 +21,8 @@ public:
     QList<int> ids;
 };
 
-TEST(LinkButton, ClickAndEnterPostTheControlIdToTheTarget) {
+TEST(LinkButton, ClickAndEnterPostTheControlIdToTheTarget)
+{
     LinkTarget target;
     CGenLinkButtons link(1171, "Save Report");
     link.resize(120, 20);
@@ -36,7 +38,8 @@ TEST(LinkButton, ClickAndEnterPostTheControlIdToTheTarget) {
     EXPECT_EQ(target.ids, QList<int>({1171, 1171}));
 }
 
-TEST(LinkButton, NothingIsPostedWithoutATargetOrWithNotificationOff) {
+TEST(LinkButton, NothingIsPostedWithoutATargetOrWithNotificationOff)
+{
     LinkTarget target;
     CGenLinkButtons link(1172, "EMail Report");
     link.show();
@@ -48,7 +51,8 @@ TEST(LinkButton, NothingIsPostedWithoutATargetOrWithNotificationOff) {
     EXPECT_TRUE(target.ids.isEmpty());
 }
 
-TEST(LinkButton, PictureChoices) {
+TEST(LinkButton, PictureChoices)
+{
     CGenLinkButtons link(1, "Help");
     link.SetLinkBitmap(":/kestrana/no-such-picture.png");
     EXPECT_FALSE(link.HasPicture());
@@ -65,7 +69,8 @@ TEST(LinkButton, PictureChoices) {
     EXPECT_FALSE(link.HasBitmap());
 }
 
-TEST(TransparentPicture, KeyColourZeroMeansTheTopLeftPixelEverywhere) {
+TEST(TransparentPicture, KeyColourZeroMeansTheTopLeftPixelEverywhere)
+{
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::white);
     picture.setPixel(1, 1, qRgb(255, 0, 0));

@@ -10,13 +10,15 @@
 namespace ok::console {
 namespace {
 
-QList<unsigned> Ids(const MPCStatusBar& bar) {
+QList<unsigned> Ids(const MPCStatusBar& bar)
+{
     QList<unsigned> ids;
     for (int i = 0; i < bar.GetCount(); ++i) ids << bar.GetPaneInfo(i).nID;
     return ids;
 }
 
-TEST(StatusBar, InsertPaneCases) {
+TEST(StatusBar, InsertPaneCases)
+{
     MPCStatusBar bar;
     ASSERT_TRUE(bar.InsertPane(0, 1));
     EXPECT_EQ(bar.GetPaneInfo(0).cxWidth, 50);
@@ -45,7 +47,8 @@ TEST(StatusBar, InsertPaneCases) {
     EXPECT_EQ(bar.GetPaneInfo(old).cxWidth, 120);
 }
 
-TEST(StatusBar, PaneControlFillsItsPaneAndOnlyOnePerPane) {
+TEST(StatusBar, PaneControlFillsItsPaneAndOnlyOnePerPane)
+{
     QMainWindow frame;
     auto* bar = new MPCStatusBar(&frame);
     frame.setStatusBar(bar);
@@ -69,7 +72,8 @@ TEST(StatusBar, PaneControlFillsItsPaneAndOnlyOnePerPane) {
     EXPECT_GT(bar->GetItemRect(0).width(), 500);  // the stretching pane takes the rest
 }
 
-TEST(StatusBar, RegisteredControlsGoWithTheBar) {
+TEST(StatusBar, RegisteredControlsGoWithTheBar)
+{
     QPointer<QLabel> control;
     {
         MPCStatusBar bar;

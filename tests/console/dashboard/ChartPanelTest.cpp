@@ -19,7 +19,8 @@ public:
     QList<std::pair<int, int>> started;
 };
 
-TEST(ChartPanel, StartsWithADisabledRefreshButtonAndLaysItselfOut) {
+TEST(ChartPanel, StartsWithADisabledRefreshButtonAndLaysItselfOut)
+{
     QWidget window;
     window.resize(400, 300);
     CGraph2DBar& panel = *new CGraph2DBar(&window);
@@ -44,7 +45,8 @@ TEST(ChartPanel, StartsWithADisabledRefreshButtonAndLaysItselfOut) {
     EXPECT_TRUE(panel.GetChartCtrl()->isVisible());
 }
 
-TEST(ChartPanel, ClearingRemovesPointsOnlyWhenThereAreAny) {
+TEST(ChartPanel, ClearingRemovesPointsOnlyWhenThereAreAny)
+{
     CGraph2DBar panel;
     for (const char* name : {"Within 7 days", "Within 15 days"}) panel.AddBarSeries(name);
     ASSERT_EQ(panel.m_lstSeries.size(), 2);
@@ -65,14 +67,15 @@ TEST(ChartPanel, ClearingRemovesPointsOnlyWhenThereAreAny) {
     EXPECT_EQ(panel.m_lstSeries.size(), 2);
 }
 
-TEST(ChartPanel, RefreshAsksItsHostOnlyWithAnIdAndWhileNoChartRecounts) {
+TEST(ChartPanel, RefreshAsksItsHostOnlyWithAnIdAndWhileNoChartRecounts)
+{
     struct Case {
         const char* name;
         bool underHost;
         int chartId;
         bool refreshing;
-        bool disabled;   // the button after the click
-        bool asked;      // the host's timer started
+        bool disabled;  // the button after the click
+        bool asked;     // the host's timer started
     };
     const Case cases[] = {
         {"not under a dashboard", false, 101, false, false, false},

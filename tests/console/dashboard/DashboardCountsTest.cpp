@@ -16,7 +16,8 @@ const QDateTime kNow(QDate(2026, 3, 10), QTime(12, 0));
 
 QDateTime Days(int days, int seconds = 0) { return kNow.addDays(days).addSecs(seconds); }
 
-DashboardCounts CountsOf(WindowCounts expiring, WindowCounts expired, WindowCounts bad, WindowCounts changed) {
+DashboardCounts CountsOf(WindowCounts expiring, WindowCounts expired, WindowCounts bad, WindowCounts changed)
+{
     DashboardCounts counts;
     counts.kinds = {expiring, expired, bad, changed};
     return counts;
@@ -28,7 +29,8 @@ struct BoundaryCase {
     DashboardCounts expected;
 };
 
-TEST(DashboardCounts, WindowsAreStrictAndCumulative) {
+TEST(DashboardCounts, WindowsAreStrictAndCumulative)
+{
     const WindowCounts none{0, 0, 0};
     const WindowCounts all{1, 1, 1};
     const BoundaryCase cases[] = {
@@ -59,10 +61,15 @@ TEST(DashboardCounts, WindowsAreStrictAndCumulative) {
     }
 }
 
-TEST(DashboardCounts, OneQueryCountsWhatFourQueriesCountAndAFailedQueryCountsNobody) {
+TEST(DashboardCounts, OneQueryCountsWhatFourQueriesCountAndAFailedQueryCountsNobody)
+{
     const QList<DashboardUser> users{
-        {Days(3), "x", Days(-1), "x", 2, "x"},  {Days(10), "x"},          {Days(-5), "x", {}, {}, 20, "x"},
-        {Days(-20), "x", Days(-20), "x"},       {Days(1), "Never Expired"}, {{}, {}, {}, {}, 0, ""},
+        {Days(3), "x", Days(-1), "x", 2, "x"},
+        {Days(10), "x"},
+        {Days(-5), "x", {}, {}, 20, "x"},
+        {Days(-20), "x", Days(-20), "x"},
+        {Days(1), "Never Expired"},
+        {{}, {}, {}, {}, 0, ""},
     };
     int queries = 0;
     bool ok = true;
@@ -96,7 +103,8 @@ TEST(DashboardCounts, OneQueryCountsWhatFourQueriesCountAndAFailedQueryCountsNob
 
 class DashboardCountJobTest : public ::testing::Test {
 protected:
-    DashboardCountResult Run(const QString& domain, int kind = kAllDashboardKinds, const QString& root = {}) {
+    DashboardCountResult Run(const QString& domain, int kind = kAllDashboardKinds, const QString& root = {})
+    {
         DashboardCountRequest request;
         request.dataRoot = root.isEmpty() ? data.Path() : root;
         request.domain = domain;
@@ -111,7 +119,8 @@ protected:
     std::atomic<bool> stop{false};
 };
 
-TEST_F(DashboardCountJobTest, FindsTheDomainFolderIgnoringCaseAndPassesOverOneWithoutSettings) {
+TEST_F(DashboardCountJobTest, FindsTheDomainFolderIgnoringCaseAndPassesOverOneWithoutSettings)
+{
     ASSERT_TRUE(QDir().mkpath(data.Path() + "/info/OKTEST.LAN"));  // no settings file inside
     ok::test::MakeDomain(data.Path(), "oktest.lan").WriteAccount("admin", "pw", "dc1");
     directory.users = {{Days(3), "x"}};
@@ -124,7 +133,8 @@ TEST_F(DashboardCountJobTest, FindsTheDomainFolderIgnoringCaseAndPassesOverOneWi
     EXPECT_EQ(directory.queries, 1);
 }
 
-TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying) {
+TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying)
+{
     struct Case {
         const char* name;
         const char* folder;  // empty: no settings at all
@@ -138,14 +148,19 @@ TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying
         {"no domain folder", "", {}, "", "", "", 0},
         {"empty password", "A.LAN", {"A.LAN", "admin", "", "dc"}, "", "A.LAN", "", 0},
         {"empty user", "A.LAN", {"A.LAN", "", "pw", "dc"}, "", "A.LAN", "", 0},
-        {"refused account", "A.LAN", {"A.LAN", "admin", "wrong", "dc"}, " Invalid credential !", "A.LAN",
-         " Invalid credential !", 1},
+        {"refused account",
+         "A.LAN",
+         {"A.LAN", "admin", "wrong", "dc"},
+         " Invalid credential !",
+         "A.LAN",
+         " Invalid credential !",
+         1},
     };
     for (const Case& c : cases) {
         ok::test::TempDir root;
         if (*c.folder != '\0') {
-            ok::test::MakeDomain(root.Path(), c.folder).WriteAccount(c.settings.user, c.settings.password,
-                                                                     c.settings.server);
+            ok::test::MakeDomain(root.Path(), c.folder)
+                .WriteAccount(c.settings.user, c.settings.password, c.settings.server);
         }
         directory.With([&](auto& d) {
             d.refusal = c.refusal;

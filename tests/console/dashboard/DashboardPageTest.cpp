@@ -31,7 +31,8 @@ using ok::test::DashboardUser;
 // Records what the dashboard looked like when it showed its message.
 class WatchingSink final : public MessageSink {
 public:
-    QMessageBox::StandardButton Show(QWidget*, MessageKind kind, const QString& text) override {
+    QMessageBox::StandardButton Show(QWidget*, MessageKind kind, const QString& text) override
+    {
         shown.append({kind, text});
         if (onShow) onShow();
         return QMessageBox::Ok;
@@ -42,7 +43,8 @@ public:
 
 class DashboardPageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         t.Services().dataRoot = data.Path();
         t.Services().messages = &sink;
         now = t.clock.Now();
@@ -55,37 +57,52 @@ protected:
         page->resize(1000, 700);
         page->show();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         directory.Release();
         page.reset();
     }
 
     CDashBoardReport* Body() const { return page->Body(); }
     CGraph2DBar* Chart(int id) const { return Body()->ChartById(id); }
-    void SetUsers(const QList<DashboardUser>& users) {
+    void SetUsers(const QList<DashboardUser>& users)
+    {
         directory.With([&](auto& d) { return d.users = users; });
     }
-    int Queries() { return directory.With([](auto& d) { return d.queries; }); }
-    bool InQuery() { return directory.With([](auto& d) { return d.inQuery; }); }
+    int Queries()
+    {
+        return directory.With([](auto& d) { return d.queries; });
+    }
+    bool InQuery()
+    {
+        return directory.With([](auto& d) { return d.inQuery; });
+    }
 
     // The bars of chart ID as drawn: 7, 15, 30 days.
-    QList<double> Bars(int id) const {
+    QList<double> Bars(int id) const
+    {
         QList<double> bars;
         for (QBarSet* set : Chart(id)->m_lstSeries) bars << (set->count() > 0 ? set->at(0) : -1);
         return bars;
     }
-    bool NoData(int id) const { return Chart(id)->NoDataText()->isVisible() && !Chart(id)->GetChartCtrl()->isVisible(); }
-    bool AllButtonsEnabled() const {
+    bool NoData(int id) const
+    {
+        return Chart(id)->NoDataText()->isVisible() && !Chart(id)->GetChartCtrl()->isVisible();
+    }
+    bool AllButtonsEnabled() const
+    {
         for (int id = 101; id <= 104; ++id) {
             if (!Chart(id)->RefreshButton()->isEnabled()) return false;
         }
         return true;
     }
     // Until the running count is over and shown.
-    bool WaitShown() {
+    bool WaitShown()
+    {
         return QTest::qWaitFor([&] { return !Body()->CountRunning() && AllButtonsEnabled(); }, 10000);
     }
-    void FullCount(const QList<DashboardUser>& users) {
+    void FullCount(const QList<DashboardUser>& users)
+    {
         SetUsers(users);
         const int before = Queries();
         page->SetDomain(QStringLiteral("OKTEST.LAN     "));
@@ -105,7 +122,8 @@ protected:
     std::unique_ptr<CDomainDashboard> page;
 };
 
-TEST_F(DashboardPageTest, FullCountDrawsTheBarsFromOneQueryAndShowingAgainOnlyRepaints) {
+TEST_F(DashboardPageTest, FullCountDrawsTheBarsFromOneQueryAndShowingAgainOnlyRepaints)
+{
     FullCount({{Days(3), "x"}, {Days(10), "x"}, {Days(-10), "x", now.addSecs(-3600), "x"}});
     EXPECT_EQ(Body()->DashboardDomain(), "OKTEST.LAN");
     EXPECT_EQ(Queries(), 1);  // one query serves all four charts
@@ -124,7 +142,8 @@ TEST_F(DashboardPageTest, FullCountDrawsTheBarsFromOneQueryAndShowingAgainOnlyRe
     EXPECT_EQ(Queries(), 1);
 }
 
-TEST_F(DashboardPageTest, NothingToShowGivesDataNotAvailableEverywhereAndTheNextShowCountsAgain) {
+TEST_F(DashboardPageTest, NothingToShowGivesDataNotAvailableEverywhereAndTheNextShowCountsAgain)
+{
     struct Case {
         const char* name;
         QList<DashboardUser> users;
@@ -144,7 +163,8 @@ TEST_F(DashboardPageTest, NothingToShowGivesDataNotAvailableEverywhereAndTheNext
     }
 }
 
-TEST_F(DashboardPageTest, BusyFlagsHoldTheDomainWhileCounting) {
+TEST_F(DashboardPageTest, BusyFlagsHoldTheDomainWhileCounting)
+{
     QAction* remove = frame->Command(ID_REMOVE_DOMAIN);
     ASSERT_NE(remove, nullptr);
     directory.Block();
@@ -164,7 +184,8 @@ TEST_F(DashboardPageTest, BusyFlagsHoldTheDomainWhileCounting) {
     EXPECT_EQ(tabs.GetActiveTab(), 1);
 }
 
-TEST_F(DashboardPageTest, CountsOnlyOnceTheMainFrameIsThere) {
+TEST_F(DashboardPageTest, CountsOnlyOnceTheMainFrameIsThere)
+{
     frame.reset();
     SetUsers({{Days(3), "x"}});
     page->SetDomain(QStringLiteral("OKTEST.LAN"));
@@ -176,7 +197,8 @@ TEST_F(DashboardPageTest, CountsOnlyOnceTheMainFrameIsThere) {
     EXPECT_EQ(Bars(101), (QList<double>{1, 1, 1}));
 }
 
-TEST_F(DashboardPageTest, RefreshWhileAnotherChartCountsStartsNothing) {
+TEST_F(DashboardPageTest, RefreshWhileAnotherChartCountsStartsNothing)
+{
     FullCount({{Days(3), "x"}});
     directory.Block();
     Chart(101)->RefreshButton()->click();
@@ -192,7 +214,8 @@ TEST_F(DashboardPageTest, RefreshWhileAnotherChartCountsStartsNothing) {
     EXPECT_TRUE(AllButtonsEnabled());
 }
 
-TEST_F(DashboardPageTest, WrongPasswordZeroesOnlyItsKindAndEverythingIsSettledBeforeTheMessage) {
+TEST_F(DashboardPageTest, WrongPasswordZeroesOnlyItsKindAndEverythingIsSettledBeforeTheMessage)
+{
     FullCount({{Days(3), "x", now.addSecs(-60), "x", 1, "x"}, {Days(-3), "x"}});
     const DashboardCounts before = Body()->Counts();
     directory.With([](auto& d) { return d.refusal = QStringLiteral(" Invalid credential !"); });
@@ -222,7 +245,8 @@ TEST_F(DashboardPageTest, WrongPasswordZeroesOnlyItsKindAndEverythingIsSettledBe
     EXPECT_EQ(Bars(101), (QList<double>{1, 1, 1}));
 }
 
-TEST_F(DashboardPageTest, SettingsRemovedAfterACountLeaveNoAccountBehind) {
+TEST_F(DashboardPageTest, SettingsRemovedAfterACountLeaveNoAccountBehind)
+{
     FullCount({{Days(3), "x"}});
     ASSERT_TRUE(QDir(data.Path() + "/info").removeRecursively());
     Chart(101)->RefreshButton()->click();
@@ -233,7 +257,8 @@ TEST_F(DashboardPageTest, SettingsRemovedAfterACountLeaveNoAccountBehind) {
     EXPECT_TRUE(NoData(101));
 }
 
-TEST_F(DashboardPageTest, StoppingWaitsForTheWorkerAndDropsItsResult) {
+TEST_F(DashboardPageTest, StoppingWaitsForTheWorkerAndDropsItsResult)
+{
     directory.Block();
     SetUsers({{Days(3), "x"}});
     page->SetDomain(QStringLiteral("OKTEST.LAN"));
@@ -266,7 +291,8 @@ TEST_F(DashboardPageTest, StoppingWaitsForTheWorkerAndDropsItsResult) {
     QTest::qWait(200);  // a result left on its way would reach a destroyed widget here
 }
 
-TEST_F(DashboardPageTest, HeaderRuleAndBodyKeepTheirPlacesAndEnterOrEscCloseNothing) {
+TEST_F(DashboardPageTest, HeaderRuleAndBodyKeepTheirPlacesAndEnterOrEscCloseNothing)
+{
     for (const QSize size : {QSize(1000, 700), QSize(640, 300)}) {
         page->resize(size);
         QCoreApplication::processEvents();

@@ -28,7 +28,8 @@ constexpr qint64 kNever = 0x7FFFFFFFFFFFFFFFLL;
 qint64 FileTimeOf(const QDateTime& t) { return t.toSecsSinceEpoch() * kTicksPerSecond + kUnixEpochTicks; }
 
 // Users around the windows, made once per fixture run under OU=okdashboard.
-bool EnsureDashboardUsers(const test::SambaFixture& dc) {
+bool EnsureDashboardUsers(const test::SambaFixture& dc)
+{
     const QString root = "OU=okdashboard," + dc.baseDn;
     QLockFile lock(test::FixtureRoot() + "/dashboard-users.lock");
     lock.setStaleLockTime(0);
@@ -50,15 +51,16 @@ bool EnsureDashboardUsers(const test::SambaFixture& dc) {
     // With the domain's 42 days: expiring in about 3 and 10 days, expired
     // about 5 and 20 days ago, changed 1 and 10 days ago.
     const std::vector<test::TestUser> users{
-        user("dash_exp3", 39), user("dash_exp10", 32), user("dash_gone5", 47),
+        user("dash_exp3", 39),   user("dash_exp10", 32), user("dash_gone5", 47),
         user("dash_gone20", 62), user("dash_bad", 1, 2), user("dash_set10", 10, 20),
     };
-    return dc.SetDomainMaxPwdAgeDays(42) && dc.AddOu(dc.baseDn, "okdashboard") == root && dc.AddUsers(users)
-           && !dc.AddOu(root, "ready").isEmpty();
+    return dc.SetDomainMaxPwdAgeDays(42) && dc.AddOu(dc.baseDn, "okdashboard") == root && dc.AddUsers(users) &&
+           !dc.AddOu(root, "ready").isEmpty();
 }
 
 // The counts from the DC's own values for the users our query lists.
-DashboardCounts CountFromDc(const test::SambaFixture& dc, const QStringList& dns, const QDateTime& now) {
+DashboardCounts CountFromDc(const test::SambaFixture& dc, const QStringList& dns, const QDateTime& now)
+{
     struct Values {
         qint64 expiry = 0;
         qint64 set = 0;
@@ -95,7 +97,8 @@ DashboardCounts CountFromDc(const test::SambaFixture& dc, const QStringList& dns
     return counts;
 }
 
-TEST(DashboardSamba, FullCountEqualsTheCountsFromTheDcsOwnValues) {
+TEST(DashboardSamba, FullCountEqualsTheCountsFromTheDcsOwnValues)
+{
     const test::SambaFixture& dc = test::SambaFixture::Get();
     ASSERT_TRUE(dc.IsUp());
     setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
@@ -136,7 +139,8 @@ TEST(DashboardSamba, FullCountEqualsTheCountsFromTheDcsOwnValues) {
     FAIL() << "the domain's users kept changing";
 }
 
-TEST(DashboardSamba, WrongPasswordFailsTheCountWithTheDirectorysText) {
+TEST(DashboardSamba, WrongPasswordFailsTheCountWithTheDirectorysText)
+{
     const test::SambaFixture& dc = test::SambaFixture::Get();
     ASSERT_TRUE(dc.IsUp());
     setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);

@@ -21,7 +21,8 @@ using ok::test::DashboardUser;
 
 class DashboardScreenshots : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
             QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
         }
@@ -29,7 +30,8 @@ protected:
         ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
     }
 
-    void Shoot(const QList<DashboardUser>& users, const QString& name, QSize size = QSize(1000, 700)) {
+    void Shoot(const QList<DashboardUser>& users, const QString& name, QSize size = QSize(1000, 700))
+    {
         directory.users = users;
         CMainFrame frame(t.Services());
         CDomainDashboard page(t.Services(), nullptr, &directory);
@@ -37,9 +39,7 @@ protected:
         page.show();
         page.SetDomain(QStringLiteral("OKTEST.LAN     "));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !page.Body()->CountRunning() && page.Body()->ChartById(104)->RefreshButton()->isEnabled();
-            },
+            [&] { return !page.Body()->CountRunning() && page.Body()->ChartById(104)->RefreshButton()->isEnabled(); },
             10000));
         QTest::qWait(100);
         QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
@@ -52,7 +52,8 @@ protected:
     ok::test::FakeDashboardDirectory directory;
 };
 
-TEST_F(DashboardScreenshots, TestDomainWithBars) {
+TEST_F(DashboardScreenshots, TestDomainWithBars)
+{
     const QDateTime now = t.clock.Now();
     QList<DashboardUser> users;
     for (int i = 0; i < 12; ++i) users.append({now.addDays(2 + 2 * i), "x", now.addDays(-i * 3), "x", i * 3, "x"});

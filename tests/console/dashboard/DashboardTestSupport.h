@@ -18,7 +18,8 @@ struct DashboardUser {
     QString setText;
 };
 
-inline ok::console::CSelDomainUsersInfo MakeDashboardUser(const DashboardUser& spec) {
+inline ok::console::CSelDomainUsersInfo MakeDashboardUser(const DashboardUser& spec)
+{
     ok::console::CSelDomainUsersInfo user;
     user.m_tPasswordExpiry = spec.expiry;
     user.m_strPasswordExpiry = spec.expiryText;
@@ -33,7 +34,8 @@ inline ok::console::CSelDomainUsersInfo MakeDashboardUser(const DashboardUser& s
 class FakeDashboardDirectory final : public ok::console::DashboardDirectory {
 public:
     bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText) override {
+                                const QString& server, QString* errorText) override
+    {
         std::lock_guard guard(m_lock);
         ++checks;
         lastAccount = {domain, user, password, server};
@@ -43,8 +45,9 @@ public:
         }
         return true;
     }
-    bool QueryUsersOfDomain(ok::console::stDomainUsersResult* result, const QString&, const QString&,
-                            const QString&, const ok::Clock*) override {
+    bool QueryUsersOfDomain(ok::console::stDomainUsersResult* result, const QString&, const QString&, const QString&,
+                            const ok::Clock*) override
+    {
         std::unique_lock guard(m_lock);
         ++queries;
         inQuery = true;
@@ -57,11 +60,13 @@ public:
     }
 
     // Queries wait from now until Release.
-    void Block() {
+    void Block()
+    {
         std::lock_guard guard(m_lock);
         blocked = true;
     }
-    void Release() {
+    void Release()
+    {
         {
             std::lock_guard guard(m_lock);
             blocked = false;
@@ -69,7 +74,8 @@ public:
         m_released.notify_all();
     }
     template <class F>
-    auto With(F f) {
+    auto With(F f)
+    {
         std::lock_guard guard(m_lock);
         return f(*this);
     }

@@ -32,8 +32,10 @@ struct Controls {
           connect(FindChildOrFail<QPushButton>(&w, "buttonConnect")),
           cancel(FindChildOrFail<QPushButton>(&w, "buttonCancel")),
           hint(FindChildOrFail<QLabel>(&w, "labelHint")),
-          domainLabel(FindChildOrFail<QLabel>(&w, "labelDomain")) {}
-    void Type(const QString& d, const QString& u, const QString& p) const {
+          domainLabel(FindChildOrFail<QLabel>(&w, "labelDomain"))
+    {}
+    void Type(const QString& d, const QString& u, const QString& p) const
+    {
         domain->setText(d);
         user->setText(u);
         password->setText(p);
@@ -52,7 +54,8 @@ struct Controls {
 class ConnectionSettings : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Old pass", "dc1.sales.example.com")); }
-    std::unique_ptr<CDomainADSSettings> Page() {
+    std::unique_ptr<CDomainADSSettings> Page()
+    {
         // As a page: a child of its container.
         auto page = std::make_unique<CDomainADSSettings>(bed.Services(), &container);
         page->SetActiveDomainSource([] { return QStringLiteral("SALES     "); });
@@ -65,7 +68,8 @@ protected:
     QWidget container;
 };
 
-TEST_F(ConnectionSettings, EachModeOffersItsOwnControls) {
+TEST_F(ConnectionSettings, EachModeOffersItsOwnControls)
+{
     auto page = Page();
     ASSERT_TRUE(page->LoadDomainSettings());
     page->EnterPageMode();
@@ -104,7 +108,8 @@ TEST_F(ConnectionSettings, EachModeOffersItsOwnControls) {
     EXPECT_TRUE(a.cancel->isVisible());
 }
 
-TEST_F(ConnectionSettings, PageModeIsRestoredHoweverThePageWasLeft) {
+TEST_F(ConnectionSettings, PageModeIsRestoredHoweverThePageWasLeft)
+{
     auto page = Page();
     Controls p(*page);
     p.user->setEnabled(true);
@@ -117,7 +122,8 @@ TEST_F(ConnectionSettings, PageModeIsRestoredHoweverThePageWasLeft) {
     EXPECT_EQ(page->m_nMode, 4);
 }
 
-TEST_F(ConnectionSettings, MissingSettingsFileIsReportedAndTheFieldsStay) {
+TEST_F(ConnectionSettings, MissingSettingsFileIsReportedAndTheFieldsStay)
+{
     auto page = Page();
     ASSERT_TRUE(page->LoadDomainSettings());
     for (const QString& active : {QStringLiteral("OTHER"), QString()}) {
@@ -128,7 +134,8 @@ TEST_F(ConnectionSettings, MissingSettingsFileIsReportedAndTheFieldsStay) {
     EXPECT_EQ(bed.services.sink.Texts(), QStringList(2, "Settings file was not found. Please reinstall the software."));
 }
 
-TEST_F(ConnectionSettings, FieldChecksComeFirstAndKeepTheDialogOpen) {
+TEST_F(ConnectionSettings, FieldChecksComeFirstAndKeepTheDialogOpen)
+{
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     Controls a(add);
     a.Type("sales", "admin", "pw");
@@ -138,7 +145,8 @@ TEST_F(ConnectionSettings, FieldChecksComeFirstAndKeepTheDialogOpen) {
     EXPECT_EQ(add.result(), 0);
 }
 
-TEST_F(ConnectionSettings, EditRewritesTheFileByteForByteKeepingTheServer) {
+TEST_F(ConnectionSettings, EditRewritesTheFileByteForByteKeepingTheServer)
+{
     const QString path = bed.AdsSettingFile("sales");
     CDomainADSSettings edit(bed.Services(), nullptr, CDomainADSSettings::kModeEdit);
     edit.SetFields("sales", "SALES\\admin", "Old pass");
@@ -152,14 +160,15 @@ TEST_F(ConnectionSettings, EditRewritesTheFileByteForByteKeepingTheServer) {
     ASSERT_EQ(bed.directory.checks.size(), 1);
     EXPECT_EQ(bed.directory.checks[0].server, "dc1.sales.example.com");
     EXPECT_EQ(bed.directory.checks[0].password, " New pass ");
-    const QByteArray expected = test::Utf16LeBytes("SALES\nadmin@sales.example.com\n" +
-                                                   ScramblePassword(" New pass ") + "\ndc1.sales.example.com");
+    const QByteArray expected = test::Utf16LeBytes("SALES\nadmin@sales.example.com\n" + ScramblePassword(" New pass ") +
+                                                   "\ndc1.sales.example.com");
     EXPECT_EQ(test::ReadFileBytes(path), expected);
     EXPECT_EQ(edit.m_strDomain, "SALES");
     EXPECT_EQ(edit.m_strUserName, "admin@sales.example.com");
 }
 
-TEST_F(ConnectionSettings, EditWithAFailingAccountOrAnUnwritableFileStaysOpenAndWritesNothing) {
+TEST_F(ConnectionSettings, EditWithAFailingAccountOrAnUnwritableFileStaysOpenAndWritesNothing)
+{
     const QString path = bed.AdsSettingFile("sales");
     const QByteArray before = test::ReadFileBytes(path);
     bed.directory.goodPassword = "right";
@@ -181,7 +190,8 @@ TEST_F(ConnectionSettings, EditWithAFailingAccountOrAnUnwritableFileStaysOpenAnd
     EXPECT_EQ(test::ReadFileBytes(path), before);
 }
 
-TEST_F(ConnectionSettings, PageConfigureRunsTheEditDialogAndShowsWhatItSaved) {
+TEST_F(ConnectionSettings, PageConfigureRunsTheEditDialogAndShowsWhatItSaved)
+{
     auto page = Page();
     page->LoadDomainSettings();
     page->EnterPageMode();
@@ -204,7 +214,8 @@ TEST_F(ConnectionSettings, PageConfigureRunsTheEditDialogAndShowsWhatItSaved) {
     EXPECT_EQ(ReadAdsSettingFile(bed.AdsSettingFile("sales"))->password, "Fresh pass");
 }
 
-TEST_F(ConnectionSettings, ARefusedAccountIsCorrectedInTheEditDialog) {
+TEST_F(ConnectionSettings, ARefusedAccountIsCorrectedInTheEditDialog)
+{
     bed.services.runner.Answer([](QDialog& dialog) {
         Controls d(dialog);
         EXPECT_EQ(d.domain->text(), "sales");
@@ -219,7 +230,8 @@ TEST_F(ConnectionSettings, ARefusedAccountIsCorrectedInTheEditDialog) {
     EXPECT_FALSE(EditConnectionSettings(bed.Services(), nullptr, "sales", "SALES\\admin", "x"));
 }
 
-TEST_F(ConnectionSettings, AddReturnsExactlyTheValuesItTested) {
+TEST_F(ConnectionSettings, AddReturnsExactlyTheValuesItTested)
+{
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     Controls a(add);
     a.Type(" sales.example.com ", " SALES\\admin ", " pw ");
@@ -233,7 +245,8 @@ TEST_F(ConnectionSettings, AddReturnsExactlyTheValuesItTested) {
     EXPECT_EQ(add.m_strServer, "dc1.sales.example.com");
 }
 
-TEST_F(ConnectionSettings, AddFailureKeepsTheDialogAndPointsAtTheUserOnBadCredentials) {
+TEST_F(ConnectionSettings, AddFailureKeepsTheDialogAndPointsAtTheUserOnBadCredentials)
+{
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     add.show();
     Controls a(add);
@@ -254,7 +267,8 @@ TEST_F(ConnectionSettings, AddFailureKeepsTheDialogAndPointsAtTheUserOnBadCreden
     EXPECT_EQ(add.m_strServer, "dc1.sales.example.com");
 }
 
-TEST_F(ConnectionSettings, EscIsSwallowedAndEnterOnlyConfiguresTheAddDialog) {
+TEST_F(ConnectionSettings, EscIsSwallowedAndEnterOnlyConfiguresTheAddDialog)
+{
     CDomainADSSettings edit(bed.Services(), nullptr, CDomainADSSettings::kModeEdit);
     edit.show();
     QTest::keyClick(&edit, Qt::Key_Escape);
@@ -274,7 +288,8 @@ TEST_F(ConnectionSettings, EscIsSwallowedAndEnterOnlyConfiguresTheAddDialog) {
     EXPECT_EQ(bed.directory.connects.size(), 1);
 }
 
-TEST_F(ConnectionSettings, ScrollsSidewaysBelow700Pixels) {
+TEST_F(ConnectionSettings, ScrollsSidewaysBelow700Pixels)
+{
     auto page = Page();
     auto* scroll = FindChildOrFail<QScrollArea>(page.get(), "connectionScroll");
     ASSERT_NE(scroll, nullptr);

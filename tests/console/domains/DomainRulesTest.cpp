@@ -20,7 +20,8 @@ namespace {
 
 using E = ConnectionFieldError;
 
-TEST(ConnectionFieldChecks, FirstFailingCheckInOrder) {
+TEST(ConnectionFieldChecks, FirstFailingCheckInOrder)
+{
     struct Case {
         const char* domain;
         const char* user;
@@ -46,7 +47,8 @@ TEST(ConnectionFieldChecks, FirstFailingCheckInOrder) {
     EXPECT_EQ(ConnectionFieldMessage(E::EmptyPassword), "Please enter password.");
 }
 
-TEST(ConnectionFieldChecks, DomainAndUserAreTrimmedThePasswordNever) {
+TEST(ConnectionFieldChecks, DomainAndUserAreTrimmedThePasswordNever)
+{
     const ConnectionFields f = TrimConnectionFields("  sales ", " SALES\\admin\t", "  pass word  ");
     EXPECT_EQ(f.domain, "sales");
     EXPECT_EQ(f.user, "SALES\\admin");
@@ -54,14 +56,15 @@ TEST(ConnectionFieldChecks, DomainAndUserAreTrimmedThePasswordNever) {
     EXPECT_EQ(ConnectionFailureMessage("sales", " Invalid credential !"), "\"sales\" Invalid credential !");
 }
 
-TEST(SplitterRules, ReleasePositions) {
+TEST(SplitterRules, ReleasePositions)
+{
     struct Case {
         int x, width, expected;
     };
     const Case cases[] = {
-        {150, 1000, 200}, {189, 1000, 200}, {190, 1000, 190}, {195, 1000, 195}, {350, 1000, 350},
-        {400, 1000, 350}, {300, 250, 240},  // kept 10 from the right edge
-        {300, 15, 10},                      // a client too narrow: the left bound wins
+        {150, 1000, 200}, {189, 1000, 200}, {190, 1000, 190}, {195, 1000, 195},
+        {350, 1000, 350}, {400, 1000, 350}, {300, 250, 240},  // kept 10 from the right edge
+        {300, 15, 10},                                        // a client too narrow: the left bound wins
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SplitterReleasePosition(c.x, c.width), c.expected) << c.x << " in " << c.width;
@@ -72,7 +75,8 @@ TEST(SplitterRules, ReleasePositions) {
     EXPECT_FALSE(SplitterTracks(351));
 }
 
-TEST(SplitterRules, StoredWidthIsRestoredWithinWhatADragCanMake) {
+TEST(SplitterRules, StoredWidthIsRestoredWithinWhatADragCanMake)
+{
     EXPECT_EQ(InitialLeftWidth(""), 325);
     EXPECT_EQ(InitialLeftWidth("wide"), 325);
     EXPECT_EQ(InitialLeftWidth("250"), 250);
@@ -81,7 +85,8 @@ TEST(SplitterRules, StoredWidthIsRestoredWithinWhatADragCanMake) {
     EXPECT_EQ(InitialLeftWidth("9000"), 348);
 }
 
-TEST(WheelRule, OneLinePerWholeNotchAndNothingPastTheEnds) {
+TEST(WheelRule, OneLinePerWholeNotchAndNothingPastTheEnds)
+{
     QScrollBar bar(Qt::Vertical);
     bar.setRange(0, 10);
     bar.setSingleStep(1);
@@ -110,8 +115,9 @@ TEST(WheelRule, OneLinePerWholeNotchAndNothingPastTheEnds) {
     EXPECT_EQ(wheel.Scroll(nullptr, -120), 0);
 }
 
-TEST(NavigationTable, EveryCommandShowsItsPage) {
-    const std::pair<int, int> commands[] = {{110, 0}, {116, 1}, {117, 2}, {118, 3}, {119, 4}, {120, 5},
+TEST(NavigationTable, EveryCommandShowsItsPage)
+{
+    const std::pair<int, int> commands[] = {{110, 0},  {116, 1}, {117, 2}, {118, 3}, {119, 4}, {120, 5},
                                             {666, 10}, {115, 9}, {112, 7}, {111, 6}, {113, 8}};
     for (const auto& [command, page] : commands) EXPECT_EQ(PageOfCommand(command), page) << command;
     EXPECT_EQ(PageOfCommand(114), std::nullopt);
@@ -131,7 +137,8 @@ TEST(NavigationTable, EveryCommandShowsItsPage) {
               "|Domain Configuration||Email Configuration||Alert Configuration||Schedule Reports||");
 }
 
-TEST(PageTable, CaptionsOfEveryIndexAndOnePlaceholder) {
+TEST(PageTable, CaptionsOfEveryIndexAndOnePlaceholder)
+{
     const std::map<int, QString> captions = {
         {0, "Dashboard"},
         {1, "Soon to Expire Users"},
@@ -181,7 +188,8 @@ protected:
     test::DomainTestBed bed;
 };
 
-TEST_F(AccountStep, ReadsTheSettingsAndTestsTheAccountWithThem) {
+TEST_F(AccountStep, ReadsTheSettingsAndTestsTheAccountWithThem)
+{
     ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
     bed.directory.goodPassword = "Secret1!";
     const DomainAccountResult pass = TestDomainAccount(bed.directory, bed.DataRoot(), "SALES     ");
@@ -198,14 +206,15 @@ TEST_F(AccountStep, ReadsTheSettingsAndTestsTheAccountWithThem) {
     EXPECT_EQ(fail.message, "\"SALES\" Invalid credential !");
 }
 
-TEST_F(AccountStep, NoSettingsOrNoDomainFailsWithoutAnyBind) {
+TEST_F(AccountStep, NoSettingsOrNoDomainFailsWithoutAnyBind)
+{
     ASSERT_TRUE(bed.AddDomain("sales"));
     // An AdsSettingFile planted in info/ itself must not be read for an empty domain.
     ASSERT_TRUE(QDir(bed.DataRoot()).mkpath("info/AdsSetting"));
     ASSERT_TRUE(WriteAdsSettingFile(QDir(bed.DataRoot()).filePath("info/AdsSetting/AdsSettingFile"),
                                     {"ROGUE", "x\\y", "pw", "rogue"}));
-    for (const QString& active : {QString(), QStringLiteral("   "), QStringLiteral("MISSING"),
-                                  QStringLiteral(".."), QStringLiteral("sales/../sales")}) {
+    for (const QString& active : {QString(), QStringLiteral("   "), QStringLiteral("MISSING"), QStringLiteral(".."),
+                                  QStringLiteral("sales/../sales")}) {
         const DomainAccountResult result = TestDomainAccount(bed.directory, bed.DataRoot(), active);
         EXPECT_FALSE(result.ok) << active.toStdString();
         EXPECT_EQ(result.message, "\"" + active.trimmed() + "\"" + kSettingsUnreadableError);
@@ -213,7 +222,8 @@ TEST_F(AccountStep, NoSettingsOrNoDomainFailsWithoutAnyBind) {
     EXPECT_TRUE(bed.directory.checks.isEmpty());
 }
 
-TEST_F(AccountStep, DomainListHasOneEntryPerReadableFolderSortedIgnoringCase) {
+TEST_F(AccountStep, DomainListHasOneEntryPerReadableFolderSortedIgnoringCase)
+{
     ASSERT_TRUE(bed.AddDomain("sales"));
     ASSERT_TRUE(bed.AddDomain("Accounts"));
     ASSERT_TRUE(bed.AddDomain("beta"));

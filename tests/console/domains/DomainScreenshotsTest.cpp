@@ -18,12 +18,14 @@
 namespace ok::console {
 namespace {
 
-QString ShotPath(const QString& name) {
+QString ShotPath(const QString& name)
+{
     QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
     return QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png";
 }
 
-void Shot(QWidget& widget, const QString& name) {
+void Shot(QWidget& widget, const QString& name)
+{
     widget.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(widget.grab().toImage().save(ShotPath(name))) << name.toStdString();
@@ -31,7 +33,8 @@ void Shot(QWidget& widget, const QString& name) {
 
 class DomainScreenshots : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
             QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
         }
@@ -43,14 +46,16 @@ protected:
     COstrikKestranaView* view = nullptr;
 };
 
-TEST_F(DomainScreenshots, FirstRunPage) {
+TEST_F(DomainScreenshots, FirstRunPage)
+{
     Open();
     Shot(*frame, "domains-first-run");
     frame->resize(800, 650);
     Shot(*frame, "domains-first-run-small");
 }
 
-TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage) {
+TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage)
+{
     ASSERT_TRUE(bed.AddDomain("sales"));
     ASSERT_TRUE(bed.AddDomain("research", "research\\admin"));
     Open();
@@ -65,7 +70,8 @@ TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage) {
     }
 }
 
-TEST_F(DomainScreenshots, ConnectionDialogs) {
+TEST_F(DomainScreenshots, ConnectionDialogs)
+{
     ASSERT_TRUE(bed.AddDomain("sales"));
     Open();
     CDomainADSSettings add(bed.Services(), frame.get(), CDomainADSSettings::kModeAdd);

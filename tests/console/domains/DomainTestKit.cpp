@@ -9,9 +9,9 @@
 
 namespace ok::test {
 
-bool FakeAccountDirectory::CheckDomainCredentials(const QString& domain, const QString& user,
-                                                  const QString& password, const QString& server,
-                                                  QString* errorText) {
+bool FakeAccountDirectory::CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
+                                                  const QString& server, QString* errorText)
+{
     checks.append({domain, user, password, server});
     if (goodPassword.isEmpty() || password == goodPassword) return true;
     if (errorText != nullptr) *errorText = QStringLiteral(" Invalid credential !");
@@ -19,7 +19,8 @@ bool FakeAccountDirectory::CheckDomainCredentials(const QString& domain, const Q
 }
 
 bool FakeAccountDirectory::ConnectToDomain(const QString& domain, const QString& user, const QString& password,
-                                           QString* netbiosName, QString* server, QString* errorText) {
+                                           QString* netbiosName, QString* server, QString* errorText)
+{
     connects.append({domain, user, password, QString()});
     if (!connectError.isEmpty()) {
         if (errorText != nullptr) *errorText = connectError;
@@ -30,22 +31,26 @@ bool FakeAccountDirectory::ConnectToDomain(const QString& domain, const QString&
     return true;
 }
 
-DomainTestBed::DomainTestBed() {
+DomainTestBed::DomainTestBed()
+{
     Services().dataRoot = data.Path();
     Services().accounts = &directory;
 }
 
 bool DomainTestBed::AddDomain(const QString& domain, const QString& user, const QString& password,
-                              const QString& server) {
+                              const QString& server)
+{
     return CreateDomainSettingsTree(data.Path(), {domain, user, password, server}).result ==
            CreateDomainResult::Created;
 }
 
-QString DomainTestBed::AdsSettingFile(const QString& domainFolder) const {
+QString DomainTestBed::AdsSettingFile(const QString& domainFolder) const
+{
     return AdsSettingFilePath(DomainSettingsFolder(data.Path(), domainFolder));
 }
 
-ok::console::COstrikKestranaView* DomainTestBed::OpenConsole(std::unique_ptr<ok::console::CMainFrame>& frame) {
+ok::console::COstrikKestranaView* DomainTestBed::OpenConsole(std::unique_ptr<ok::console::CMainFrame>& frame)
+{
     frame.reset();
     frame = std::make_unique<ok::console::CMainFrame>(Services());
     auto* view = new ok::console::COstrikKestranaView(Services(), frame.get());

@@ -31,16 +31,19 @@ using test::FindChildOrFail;
 
 class DomainsSamba : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         const test::SambaFixture& dc = test::SambaFixture::Get();
         if (dc.IsUp()) setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dc.IsUp());
         bed.Services().accounts = nullptr;  // the real directory
     }
     void Open() { view = bed.OpenConsole(frame); }
-    void Configure(const QString& domain, const QString& user, const QString& password) {
+    void Configure(const QString& domain, const QString& user, const QString& password)
+    {
         CInitialADSSettingDlg* page = view->FirstRunPage();
         FindChildOrFail<QLineEdit>(page, "editDomain")->setText(domain);
         FindChildOrFail<QLineEdit>(page, "editUserName")->setText(user);
@@ -55,7 +58,8 @@ protected:
     COstrikKestranaView* view = nullptr;
 };
 
-TEST_F(DomainsSamba, FirstRunPageAddsTheDomainAndRemoveDomainTakesItAway) {
+TEST_F(DomainsSamba, FirstRunPageAddsTheDomainAndRemoveDomainTakesItAway)
+{
     Open();
     // A wrong password and an unknown domain are refused with their texts.
     Configure(dc.host, dc.adminUpn, dc.adminPassword + "x");
@@ -95,7 +99,8 @@ TEST_F(DomainsSamba, FirstRunPageAddsTheDomainAndRemoveDomainTakesItAway) {
     EXPECT_TRUE(view->FirstRunPage()->isVisible());
 }
 
-TEST_F(DomainsSamba, AddDomainDialogFindsTheDomainAndAWrongStoredPasswordLeadsToTheDomainPage) {
+TEST_F(DomainsSamba, AddDomainDialogFindsTheDomainAndAWrongStoredPasswordLeadsToTheDomainPage)
+{
     // A first domain whose stored password no longer works.
     ASSERT_TRUE(bed.AddDomain("STALE", dc.adminUpn, dc.adminPassword + "old", dc.host));
     Open();

@@ -30,12 +30,14 @@ protected:
     COstrikTabCtrl* Tabs() const { return view->TabCtrl(); }
     CInitialADSSettingDlg* FirstRun() const { return view->FirstRunPage(); }
     QLineEdit* Edit(const char* name) const { return FindChildOrFail<QLineEdit>(FirstRun(), name); }
-    void Type(const QString& domain, const QString& user, const QString& password) const {
+    void Type(const QString& domain, const QString& user, const QString& password) const
+    {
         Edit("editDomain")->setText(domain);
         Edit("editUserName")->setText(user);
         Edit("editPassword")->setText(password);
     }
-    QStringList Labels() const {
+    QStringList Labels() const
+    {
         QStringList labels;
         for (int i = 0; i < Tabs()->GetTabsNum(); ++i) labels << Tabs()->GetTabLabel(i);
         return labels;
@@ -47,7 +49,8 @@ protected:
     COstrikKestranaView* view = nullptr;
 };
 
-TEST_F(MainView, TabsStandInReverseSortedOrderFirstActiveAndWhite) {
+TEST_F(MainView, TabsStandInReverseSortedOrderFirstActiveAndWhite)
+{
     ASSERT_TRUE(bed.AddDomain("alpha"));
     ASSERT_TRUE(bed.AddDomain("Beta"));
     ASSERT_TRUE(bed.AddDomain("gamma"));
@@ -65,7 +68,8 @@ TEST_F(MainView, TabsStandInReverseSortedOrderFirstActiveAndWhite) {
     EXPECT_EQ(ActiveDomainName(), "GAMMA");
 }
 
-TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts) {
+TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
+{
     ASSERT_TRUE(bed.AddDomain("alpha"));
     ASSERT_TRUE(bed.AddDomain("beta"));
     Open();
@@ -95,7 +99,8 @@ TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts) {
     EXPECT_EQ(bed.directory.checks.last().domain, "ALPHA");
 }
 
-TEST_F(MainView, FailingAccountOnActivationShowsTheDomainPage) {
+TEST_F(MainView, FailingAccountOnActivationShowsTheDomainPage)
+{
     ASSERT_TRUE(bed.AddDomain("alpha", "A\\x", "pw"));
     bed.directory.goodPassword = "other";
     Open();
@@ -104,7 +109,8 @@ TEST_F(MainView, FailingAccountOnActivationShowsTheDomainPage) {
     EXPECT_EQ(view->DomainViewAt(0)->RightPage()->CurrentPage(), 9);
 }
 
-TEST_F(MainView, FirstRunChecksTheFieldsAndMovesTheFocus) {
+TEST_F(MainView, FirstRunChecksTheFieldsAndMovesTheFocus)
+{
     Open();
     ASSERT_TRUE(FirstRun()->isVisible());
     auto* configure = FindChildOrFail<QPushButton>(FirstRun(), "buttonConfigure");
@@ -148,7 +154,8 @@ TEST_F(MainView, FirstRunChecksTheFieldsAndMovesTheFocus) {
     EXPECT_EQ(bed.directory.connects.last().domain, "sales");
 }
 
-TEST_F(MainView, EnterConfiguresEscDoesNothingAndTheHelpLinkOpensTopic100) {
+TEST_F(MainView, EnterConfiguresEscDoesNothingAndTheHelpLinkOpensTopic100)
+{
     Open();
     bed.directory.connectError = " Invalid credential !";
     Type("sales", "SALES\\a", "pw");
@@ -166,7 +173,8 @@ TEST_F(MainView, EnterConfiguresEscDoesNothingAndTheHelpLinkOpensTopic100) {
     EXPECT_EQ(bed.services.help.topics, QList<int>({100}));
 }
 
-TEST_F(MainView, ConfigureCreatesTheTreeAndTheFirstTab) {
+TEST_F(MainView, ConfigureCreatesTheTreeAndTheFirstTab)
+{
     bed.directory.foundNetbios = "sales";
     Open();
     Type(" sales.example.com ", " SALES\\admin ", " pw ");
@@ -182,7 +190,8 @@ TEST_F(MainView, ConfigureCreatesTheTreeAndTheFirstTab) {
     EXPECT_TRUE(FirstRun()->m_strPassword.isEmpty());
 }
 
-TEST_F(MainView, AnExistingDomainIsRefusedAndNothingChanges) {
+TEST_F(MainView, AnExistingDomainIsRefusedAndNothingChanges)
+{
     ASSERT_TRUE(bed.AddDomain("SALES"));
     ASSERT_TRUE(QDir(InfoPath("SALES")).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(InfoPath("SALES")));  // a folder without settings: no tab, but taken
@@ -197,7 +206,8 @@ TEST_F(MainView, AnExistingDomainIsRefusedAndNothingChanges) {
     EXPECT_FALSE(QFileInfo::exists(bed.AdsSettingFile("sales")));
 }
 
-TEST_F(MainView, ATreeThatCannotBeCreatedIsAnErrorAndAddsNothing) {
+TEST_F(MainView, ATreeThatCannotBeCreatedIsAnErrorAndAddsNothing)
+{
     ASSERT_TRUE(test::WriteFileBytes(QDir(bed.DataRoot()).filePath("info"), "not a folder"));
     Open();
     Type("sales", "SALES\\admin", "pw");
@@ -209,7 +219,8 @@ TEST_F(MainView, ATreeThatCannotBeCreatedIsAnErrorAndAddsNothing) {
     EXPECT_TRUE(FirstRun()->isVisible());
 }
 
-TEST_F(MainView, AddDomainRunsTheDialogAndActivatesTheNewTab) {
+TEST_F(MainView, AddDomainRunsTheDialogAndActivatesTheNewTab)
+{
     Open();
     // No tab yet: "Add Domain" does nothing.
     frame->OnAddDomain();
@@ -251,7 +262,8 @@ TEST_F(MainView, AddDomainRunsTheDialogAndActivatesTheNewTab) {
     EXPECT_EQ(Tabs()->GetTabsNum(), 2);
 }
 
-TEST_F(MainView, RemovingTheLastDomainBringsTheFirstRunPageBackEmpty) {
+TEST_F(MainView, RemovingTheLastDomainBringsTheFirstRunPageBackEmpty)
+{
     ASSERT_TRUE(bed.AddDomain("alpha"));
     ASSERT_TRUE(bed.AddDomain("beta"));
     Open();

@@ -22,7 +22,8 @@ namespace {
 
 class DomainViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
         bed.directory.goodPassword = "Secret1!";
         view = std::make_unique<CDomainView>(bed.Services());
@@ -40,8 +41,9 @@ protected:
     std::unique_ptr<CDomainView> view;
 };
 
-TEST_F(DomainViewTest, EveryCommandTestsTheAccountFirst) {
-    const std::pair<int, int> commands[] = {{110, 0}, {116, 1}, {117, 2}, {118, 3}, {119, 4}, {120, 5},
+TEST_F(DomainViewTest, EveryCommandTestsTheAccountFirst)
+{
+    const std::pair<int, int> commands[] = {{110, 0},  {116, 1}, {117, 2}, {118, 3}, {119, 4}, {120, 5},
                                             {666, 10}, {115, 9}, {112, 7}, {111, 6}, {113, 8}};
     for (const auto& [command, page] : commands) {
         // With a working account the command's page shows.
@@ -66,7 +68,8 @@ TEST_F(DomainViewTest, EveryCommandTestsTheAccountFirst) {
     EXPECT_EQ(Pages()->CurrentPage(), 3);
 }
 
-TEST_F(DomainViewTest, DashboardCommandRefreshesTheDashboardOnlyWhenTheAccountWorks) {
+TEST_F(DomainViewTest, DashboardCommandRefreshesTheDashboardOnlyWhenTheAccountWorks)
+{
     auto* dashboard = qobject_cast<CDomainDashboard*>(Pages()->Page(0));
     ASSERT_NE(dashboard, nullptr);
     dashboard->Body()->SetDomain(QString());
@@ -80,18 +83,19 @@ TEST_F(DomainViewTest, DashboardCommandRefreshesTheDashboardOnlyWhenTheAccountWo
     dashboard->StopWorkers();
 }
 
-TEST_F(DomainViewTest, UnreadableSettingsFailTheCommandWithoutABind) {
+TEST_F(DomainViewTest, UnreadableSettingsFailTheCommandWithoutABind)
+{
     active = QStringLiteral("GONE     ");
     view->LeftPage()->OnCommand(ID_NAV_EMAIL);
     EXPECT_TRUE(bed.directory.checks.isEmpty());
     // The refusal, then the domain page says it has no settings to show.
-    EXPECT_EQ(bed.services.sink.Texts(),
-              QStringList({"\"GONE\" Connection settings could not be read !",
-                           "Settings file was not found. Please reinstall the software."}));
+    EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"GONE\" Connection settings could not be read !",
+                                                      "Settings file was not found. Please reinstall the software."}));
     EXPECT_EQ(Pages()->CurrentPage(), 9);
 }
 
-TEST_F(DomainViewTest, ClickingAnEntryPostsItsCommandOnlyOverItsText) {
+TEST_F(DomainViewTest, ClickingAnEntryPostsItsCommandOnlyOverItsText)
+{
     CGenricTaskPane* pane = view->LeftPage()->TaskPane();
     QSignalSpy chosen(pane, &CGenricTaskPane::commandChosen);
     const QRect entry = pane->EntryRect(ID_NAV_EMAIL);
@@ -126,7 +130,8 @@ TEST_F(DomainViewTest, ClickingAnEntryPostsItsCommandOnlyOverItsText) {
     EXPECT_EQ(Pages()->CurrentPage(), 7);
 }
 
-TEST_F(DomainViewTest, TabActivationTestsTheAccount) {
+TEST_F(DomainViewTest, TabActivationTestsTheAccount)
+{
     Pages()->ShowPage(2);
     view->OnDomainTabActivated("SALES     ");
     EXPECT_TRUE(bed.services.sink.Shown().isEmpty());
@@ -140,7 +145,8 @@ TEST_F(DomainViewTest, TabActivationTestsTheAccount) {
     EXPECT_EQ(bed.directory.checks.size(), checks);
 }
 
-TEST_F(DomainViewTest, SplitterStartsAt325AndReleasesWhereTheTableSays) {
+TEST_F(DomainViewTest, SplitterStartsAt325AndReleasesWhereTheTableSays)
+{
     CSSplitter* splitter = view->Splitter();
     EXPECT_EQ(view->LeftPage()->geometry(), QRect(0, 0, 325, 600));
     EXPECT_EQ(view->RightPage()->geometry(), QRect(330, 0, 670, 600));
@@ -161,7 +167,8 @@ TEST_F(DomainViewTest, SplitterStartsAt325AndReleasesWhereTheTableSays) {
     }
 }
 
-TEST_F(DomainViewTest, EscCancelsADragAndTheWidthSurvivesNarrowing) {
+TEST_F(DomainViewTest, EscCancelsADragAndTheWidthSurvivesNarrowing)
+{
     CSSplitter* splitter = view->Splitter();
     QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(327, 100));
     QTest::mouseMove(splitter, QPoint(250, 100));
@@ -177,7 +184,8 @@ TEST_F(DomainViewTest, EscCancelsADragAndTheWidthSurvivesNarrowing) {
     EXPECT_EQ(view->LeftPage()->width(), 325);
 }
 
-TEST_F(DomainViewTest, TheWidthIsStoredAndTheNextViewStartsWithIt) {
+TEST_F(DomainViewTest, TheWidthIsStoredAndTheNextViewStartsWithIt)
+{
     CSSplitter* splitter = view->Splitter();
     QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(327, 100));
     QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(260, 100));

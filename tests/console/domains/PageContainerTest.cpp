@@ -23,12 +23,14 @@ class RecordingPage : public QWidget {
 public:
     RecordingPage(const ConsoleServices&, QWidget* parent) : QWidget(parent) {}
     void SetDomain(const QString& domain) { g_events << objectName() + " domain " + domain; }
-    bool Load(const QString& domain) {
+    bool Load(const QString& domain)
+    {
         g_events << objectName() + " load " + domain + (isVisible() ? " shown" : " hidden");
         return true;
     }
     void OnMouseWheel(int delta) { g_events << objectName() + " wheel " + QString::number(delta); }
-    bool LoadDomainSettings() {
+    bool LoadDomainSettings()
+    {
         g_events << objectName() + " load9" + (isVisible() ? " shown" : " hidden");
         return true;
     }
@@ -37,7 +39,8 @@ public:
 };
 
 // The real table's places and captions with recording pages in them.
-std::vector<DomainPageEntry> RecordingTable() {
+std::vector<DomainPageEntry> RecordingTable()
+{
     std::vector<DomainPageEntry> table = DomainPageTable();
     for (DomainPageEntry& entry : table) {
         if (entry.index != kNoPage) entry.type = PageOf<RecordingPage>();
@@ -47,14 +50,16 @@ std::vector<DomainPageEntry> RecordingTable() {
 
 class PageContainer : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_events.clear();
         container = std::make_unique<CDomainRightPage>(bed.Services(), nullptr, table);
         container->SetActiveDomainSource([this] { return active; });
         container->resize(800, 500);
         container->show();
     }
-    QList<QWidget*> Visible() const {
+    QList<QWidget*> Visible() const
+    {
         QList<QWidget*> shown;
         for (QWidget* page : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (page->isVisible()) shown << page;
@@ -68,7 +73,8 @@ protected:
     QString active = QStringLiteral("SALES     ");
 };
 
-TEST_F(PageContainer, StartsOnTheDashboardWithEveryPageCreatedOnceUnderTheBand) {
+TEST_F(PageContainer, StartsOnTheDashboardWithEveryPageCreatedOnceUnderTheBand)
+{
     EXPECT_EQ(container->CurrentPage(), 0);
     EXPECT_EQ(container->Caption(), "Dashboard");
     EXPECT_EQ(Visible(), QList<QWidget*>({container->Page(0)}));
@@ -83,12 +89,13 @@ TEST_F(PageContainer, StartsOnTheDashboardWithEveryPageCreatedOnceUnderTheBand) 
 }
 
 // The navigation's report entries reach the real report pages, each of its kind.
-TEST(PageTable, EachReportIndexHoldsTheReportPageOfItsKind) {
+TEST(PageTable, EachReportIndexHoldsTheReportPageOfItsKind)
+{
     test::DomainTestBed bed;
     CDomainRightPage container(bed.Services());
-    const std::pair<int, ReportKind> pages[] = {{1, ReportKind::SoonToExpire},       {2, ReportKind::NeverExpires},
-                                                {3, ReportKind::Expired},            {4, ReportKind::RecentLogonFailures},
-                                                {5, ReportKind::PasswordChanged},    {10, ReportKind::ChangeAtNextLogon}};
+    const std::pair<int, ReportKind> pages[] = {{1, ReportKind::SoonToExpire},    {2, ReportKind::NeverExpires},
+                                                {3, ReportKind::Expired},         {4, ReportKind::RecentLogonFailures},
+                                                {5, ReportKind::PasswordChanged}, {10, ReportKind::ChangeAtNextLogon}};
     for (const auto& [index, kind] : pages) {
         auto* page = qobject_cast<CReportPage*>(container.Page(index));
         ASSERT_NE(page, nullptr) << index;
@@ -96,7 +103,8 @@ TEST(PageTable, EachReportIndexHoldsTheReportPageOfItsKind) {
     }
 }
 
-TEST_F(PageContainer, ShowPageByIndex) {
+TEST_F(PageContainer, ShowPageByIndex)
+{
     for (int index = 0; index <= 10; ++index) {
         g_events.clear();
         container->ShowPage(index);
@@ -126,7 +134,8 @@ TEST_F(PageContainer, ShowPageByIndex) {
     EXPECT_FALSE(container->PageByTemplate(318)->isVisible());
 }
 
-TEST_F(PageContainer, SettingsPagesReloadOnEveryShowButNeverWithoutADomain) {
+TEST_F(PageContainer, SettingsPagesReloadOnEveryShowButNeverWithoutADomain)
+{
     container->ShowPage(7);
     container->ShowPage(7);
     EXPECT_EQ(g_events.count("pageEMailSettings load SALES shown"), 2);
@@ -137,7 +146,8 @@ TEST_F(PageContainer, SettingsPagesReloadOnEveryShowButNeverWithoutADomain) {
     EXPECT_TRUE(container->Page(6)->isVisible());
 }
 
-TEST_F(PageContainer, DashboardAndWheelReachOnlyTheirPages) {
+TEST_F(PageContainer, DashboardAndWheelReachOnlyTheirPages)
+{
     container->ShowPage(0);
     container->RefreshDashboard("SALES     ");
     EXPECT_EQ(g_events, QStringList({"pageDashboard domain SALES     "}));
@@ -150,14 +160,15 @@ TEST_F(PageContainer, DashboardAndWheelReachOnlyTheirPages) {
         container->ShowPage(index);
         g_events.clear();
         container->ForwardMouseWheel(-120);
-        const QStringList expected =
-            index >= 6 && index <= 8 ? QStringList({container->Page(index)->objectName() + " wheel -120"})
-                                     : QStringList();
+        const QStringList expected = index >= 6 && index <= 8
+                                         ? QStringList({container->Page(index)->objectName() + " wheel -120"})
+                                         : QStringList();
         EXPECT_EQ(g_events, expected) << index;
     }
 }
 
-TEST_F(PageContainer, StopWorkersReachesEveryPageThatHasWorkers) {
+TEST_F(PageContainer, StopWorkersReachesEveryPageThatHasWorkers)
+{
     container->StopWorkers();
     EXPECT_EQ(g_events.size(), 11);  // every page but the placeholder
     EXPECT_TRUE(g_events.contains("pageDashboard stop"));
@@ -166,7 +177,8 @@ TEST_F(PageContainer, StopWorkersReachesEveryPageThatHasWorkers) {
 // A settings page that only has a scroll area.
 class ScrollingPage : public QScrollArea {
 public:
-    ScrollingPage(const ConsoleServices&, QWidget* parent) : QScrollArea(parent) {
+    ScrollingPage(const ConsoleServices&, QWidget* parent) : QScrollArea(parent)
+    {
         auto* content = new QWidget;
         content->setMinimumHeight(2000);
         setWidget(content);
@@ -175,7 +187,8 @@ public:
     void Load(const QString&) {}
 };
 
-TEST_F(PageContainer, APageWithoutWheelHandlingScrollsItsAreaOneLinePerNotch) {
+TEST_F(PageContainer, APageWithoutWheelHandlingScrollsItsAreaOneLinePerNotch)
+{
     std::vector<DomainPageEntry> scrolling = DomainPageTable();
     for (DomainPageEntry& entry : scrolling) {
         entry.type = entry.index == kPageEmailConfiguration ? PageOf<ScrollingPage>() : PageOf<RecordingPage>();
@@ -196,7 +209,8 @@ TEST_F(PageContainer, APageWithoutWheelHandlingScrollsItsAreaOneLinePerNotch) {
     EXPECT_EQ(bar->value(), 2 * bar->singleStep());
 }
 
-TEST_F(PageContainer, PlaceholderSwallowsEsc) {
+TEST_F(PageContainer, PlaceholderSwallowsEsc)
+{
     auto* placeholder = qobject_cast<CDomainReports*>(container->PageByTemplate(318));
     ASSERT_NE(placeholder, nullptr);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -5,7 +5,8 @@
 namespace ok {
 namespace {
 
-TEST(TabLabels, LabelAndActiveDomainRoundTrip) {
+TEST(TabLabels, LabelAndActiveDomainRoundTrip)
+{
     EXPECT_EQ(TabLabelForDomain(QStringLiteral("sales")), QStringLiteral("SALES     "));
     EXPECT_EQ(ActiveDomainFromTabLabel(TabLabelForDomain(QStringLiteral("sales"))), QStringLiteral("SALES"));
 }

@@ -36,14 +36,16 @@ TEST_F(ConsoleMailJob, TestMailThroughTheProgramHasNineLinesAndTheQuotedText)
     job.m_strBodyText = QStringLiteral("[OSTRIK_TEST_MAIL]");
     job.m_strSubject = QStringLiteral("Kestrana");
     EXPECT_EQ(job.SendMail(), 0);
-    EXPECT_EQ(FakeArguments(), (QStringList{mail::OwnProgramPath(), QStringLiteral("MAIN"),
-                                            QStringLiteral("\"This is a test mail to check the connection with SMTP server.\"")}));
-    EXPECT_EQ(FakeJobBytes(), Utf16(QStringLiteral(
-        "127.0.0.1\nbAuthTRUE\nmailer\ns3cret\nbSSSTRUE\nok@example.org\n"
-        "a@example.org;b@example.org,c@example.org\n1\nKestrana\n")));
+    EXPECT_EQ(FakeArguments(),
+              (QStringList{mail::OwnProgramPath(), QStringLiteral("MAIN"),
+                           QStringLiteral("\"This is a test mail to check the connection with SMTP server.\"")}));
+    EXPECT_EQ(FakeJobBytes(), Utf16(QStringLiteral("127.0.0.1\nbAuthTRUE\nmailer\ns3cret\nbSSSTRUE\nok@example.org\n"
+                                                   "a@example.org;b@example.org,c@example.org\n1\nKestrana\n")));
     EXPECT_EQ(FakeJobMode(), QStringLiteral("600"));
     EXPECT_FALSE(QFileInfo::exists(JoinPath(JobFolder(), QStringLiteral("emaildatafileforMain"))));
-    EXPECT_EQ(QFileInfo(JobFolder()).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther), 0);
+    EXPECT_EQ(QFileInfo(JobFolder()).permissions() &
+                  (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+              0);
     // The first way's failure is kept, also when a later way sent the mail.
     EXPECT_TRUE(job.m_strLastError.contains(QStringLiteral("127.0.0.1"))) << job.m_strLastError.toStdString();
     EXPECT_FALSE(job.m_strLastError.contains(QStringLiteral("s3cret")));
@@ -58,9 +60,11 @@ TEST_F(ConsoleMailJob, ReportMailDefaultSubjectAndAttachmentBlock)
     EXPECT_EQ(job.SendMail(), 0);
     EXPECT_EQ(FakeArguments().value(2),
               QStringLiteral("\"This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.\""));
-    EXPECT_EQ(FakeJobBytes(), Utf16(QStringLiteral(
-        "127.0.0.1\n\nmailer\ns3cret\n\nok@example.org\na@example.org;b@example.org,c@example.org\n1\n"
-        "Ostrik Kestrana Report\n@\n") + job.m_strAttachment + QStringLiteral("\n@")));
+    EXPECT_EQ(FakeJobBytes(),
+              Utf16(QStringLiteral(
+                        "127.0.0.1\n\nmailer\ns3cret\n\nok@example.org\na@example.org;b@example.org,c@example.org\n1\n"
+                        "Ostrik Kestrana Report\n@\n") +
+                    job.m_strAttachment + QStringLiteral("\n@")));
 }
 
 TEST_F(ConsoleMailJob, ExitCodeOtherThanOneFailsAndKeepsTheFirstError)

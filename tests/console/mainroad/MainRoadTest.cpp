@@ -62,21 +62,24 @@ constexpr int kWaitMs = 180000;
 
 // Keeps the event loop turning (the console's workers report by queued
 // calls) until DONE holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
+{
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
     return done();
 }
 
-QStringList SortedAttachmentNames(const ParsedMail& mail) {
+QStringList SortedAttachmentNames(const ParsedMail& mail)
+{
     QStringList names;
     for (const MimeAttachment& a : mail.attachments) names << a.fileName;
     names.sort();
     return names;
 }
 
-QString AttachmentText(const ParsedMail& mail, const QString& name) {
+QString AttachmentText(const ParsedMail& mail, const QString& name)
+{
     for (const MimeAttachment& a : mail.attachments)
         if (a.fileName == name) return Utf16FileText(a.content);
     return {};
@@ -88,7 +91,8 @@ using Rows = QList<QMap<QString, QString>>;
 
 QString ColumnKey(const QString& title) { return title.simplified().toUpper(); }
 
-Rows ReportFileRows(const QString& csv) {
+Rows ReportFileRows(const QString& csv)
+{
     const QStringList lines = csv.split('\n');
     int header = 0;
     while (header < lines.size() && !lines[header].startsWith("NAME\t")) ++header;
@@ -110,11 +114,13 @@ Rows ReportFileRows(const QString& csv) {
     return rows;
 }
 
-Rows PageRows(const ReportTable& table) {
+Rows PageRows(const ReportTable& table)
+{
     Rows rows;
     for (int r = 0; r < table.RowCount(); ++r) {
         QMap<QString, QString> row;
-        for (int c = 0; c < table.ColumnCount(); ++c) row.insert(ColumnKey(table.Column(c).title), table.CellText(r, c));
+        for (int c = 0; c < table.ColumnCount(); ++c)
+            row.insert(ColumnKey(table.Column(c).title), table.CellText(r, c));
         rows << row;
     }
     return rows;
@@ -122,7 +128,8 @@ Rows PageRows(const ReportTable& table) {
 
 class MainRoad : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
         // What the scheduler started by the service check inherits: the
         // peers' certificates and short timer periods.
@@ -146,9 +153,12 @@ protected:
         };
         const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
         const std::vector<Planned> planned = {
-            {"d14", 0, 14 * kDay - 40 * kMinute}, {"d7", 1, 7 * kDay - 40 * kMinute},
-            {"d3", 0, 3 * kDay - 40 * kMinute},   {"d5", 1, 5 * kDay - 40 * kMinute},
-            {"must", 0, std::nullopt},            {"c3", 2, 3 * kDay - 40 * kMinute},
+            {"d14", 0, 14 * kDay - 40 * kMinute},
+            {"d7", 1, 7 * kDay - 40 * kMinute},
+            {"d3", 0, 3 * kDay - 40 * kMinute},
+            {"d5", 1, 5 * kDay - 40 * kMinute},
+            {"must", 0, std::nullopt},
+            {"c3", 2, 3 * kDay - 40 * kMinute},
         };
         std::vector<TestUser> users;
         for (const Planned& p : planned) {
@@ -169,7 +179,8 @@ protected:
             std::make_unique<ProcessServiceBackend>(t.Services().programFolder, root.Path()), root.Path());
         t.Services().serviceControl = control.get();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         frame.reset();
         if (control) control->StopSchedulerService(QString::fromLatin1(kSchedulerServiceName));
         if (!parent.isEmpty()) dc.DeleteSubtree(parent);
@@ -181,7 +192,8 @@ protected:
 
     // The console as the program builds it: the main frame (whose start-up
     // checks the scheduler service) with the main view.
-    void OpenConsole() {
+    void OpenConsole()
+    {
         frame = std::make_unique<CMainFrame>(t.Services());
         view = new COstrikKestranaView(t.Services(), frame.get());
         frame->setCentralWidget(view);
@@ -192,7 +204,8 @@ protected:
     CDomainView* Domain() const { return view->DomainViewAt(0); }
     // A navigation entry clicked; the page it shows.
     template <typename Page>
-    Page* Navigate(int command, int index) {
+    Page* Navigate(int command, int index)
+    {
         Domain()->LeftPage()->OnCommand(command);
         QCoreApplication::processEvents();
         EXPECT_EQ(Domain()->RightPage()->CurrentPage(), index) << Messages().join('\n').toStdString();
@@ -200,7 +213,8 @@ protected:
     }
 
     // Queues the OU picker's answer: the directory's OUs listed, DNS ticked.
-    void AnswerOuPicker(const QStringList& dns) {
+    void AnswerOuPicker(const QStringList& dns)
+    {
         t.runner.Answer([dns](QDialog& dialog) {
             auto& picker = dynamic_cast<CEnumOUs&>(dialog);
             EXPECT_TRUE(picker.WaitForOUs());
@@ -214,7 +228,8 @@ protected:
         });
     }
 
-    void AddDomainOnTheFirstRunPage() {
+    void AddDomainOnTheFirstRunPage()
+    {
         CInitialADSSettingDlg* page = view->FirstRunPage();
         ASSERT_TRUE(page->isVisible());
         FindChildOrFail<QLineEdit>(page, "editDomain")->setText(dc.host);
@@ -226,7 +241,8 @@ protected:
         F = view->TabCtrl()->GetTabLabel(0).trimmed();
     }
 
-    void ConfigureMailAndSendATestMail(const QString& testRecipient) {
+    void ConfigureMailAndSendATestMail(const QString& testRecipient)
+    {
         auto* page = Navigate<QWidget>(ID_NAV_EMAIL, 7);
         ASSERT_NE(page, nullptr);
         t.runner.Answer([&](QDialog& d) {
@@ -251,7 +267,8 @@ protected:
         FindChildOrFail<QPushButton>(page, "buttonConfigure")->click();
     }
 
-    void ConfigureTheAlert(const QTime& at, const QString& admins, const QString& templateName) {
+    void ConfigureTheAlert(const QTime& at, const QString& admins, const QString& templateName)
+    {
         auto* page = Navigate<CDomainNotification>(ID_NAV_ALERT, 6);
         ASSERT_NE(page, nullptr);
         auto* hour = FindChildOrFail<QComboBox>(page, "comboHour");
@@ -292,7 +309,8 @@ protected:
         EXPECT_FALSE(page->IsApplyEnabled()) << Messages().join('\n').toStdString();
     }
 
-    void AddTheSchedule(const QTime& at, const QString& name, const QString& subject, const QString& to) {
+    void AddTheSchedule(const QTime& at, const QString& name, const QString& subject, const QString& to)
+    {
         auto* page = Navigate<CDomainSchedule>(ID_NAV_SCHEDULE, 8);
         ASSERT_NE(page, nullptr);
         t.runner.Answer([&](QDialog& d) {
@@ -322,7 +340,8 @@ protected:
 
     // Generates the report page of COMMAND for the two chosen OUs (and the
     // day choice DAY_INDEX where the page has one).
-    const ReportTable& GenerateReport(int command, int index, int dayIndex = -1) {
+    const ReportTable& GenerateReport(int command, int index, int dayIndex = -1)
+    {
         auto* page = Navigate<CReportPage>(command, index);
         EXPECT_NE(page, nullptr);
         AnswerOuPicker({ous[0], ous[1]});
@@ -334,7 +353,8 @@ protected:
     }
 
     // True once the scheduler's run log of NAME records TEXT.
-    bool RunLogHolds(const QString& name, const QString& text) const {
+    bool RunLogHolds(const QString& name, const QString& text) const
+    {
         return ReadFileBytes(JoinPath({root.Path(), "Temp Data", "OKZTR Backup", name})).contains(Utf16LeBytes(text));
     }
 
@@ -351,7 +371,8 @@ protected:
     QStringList ous;
 };
 
-TEST_F(MainRoad, FromAnEmptyDataRootToTheFirstRemindersAndNothingTwice) {
+TEST_F(MainRoad, FromAnEmptyDataRootToTheFirstRemindersAndNothingTwice)
+{
     // The alert and the schedule a minute ahead; none close to midnight.
     const QTime at = QTime::currentTime().addSecs(60);
     if (at < QTime(0, 2) || at > QTime(23, 55)) GTEST_SKIP() << "too close to midnight";
@@ -390,7 +411,8 @@ TEST_F(MainRoad, FromAnEmptyDataRootToTheFirstRemindersAndNothingTwice) {
     ASSERT_TRUE(adminMails) << Trace().toStdString();
     const ParsedMail report = ParseMail(adminMails[0].raw);
     EXPECT_EQ(report.subject, "\"" + F + "\" Password Expiry Users Notification");
-    for (const char* in : {"d14", "d7", "d3", "d5"}) EXPECT_TRUE(report.text.contains("<TD>" + tag + in + "</TD>")) << in;
+    for (const char* in : {"d14", "d7", "d3", "d5"})
+        EXPECT_TRUE(report.text.contains("<TD>" + tag + in + "</TD>")) << in;
     for (const char* out : {"c3", "must"}) EXPECT_FALSE(report.text.contains(tag + out)) << out;
     EXPECT_FALSE(report.text.contains(Address("d3")));  // the template leaves the mail column out
     const ParsedMail status = ParseMail(adminMails[1].raw);
@@ -418,9 +440,9 @@ TEST_F(MainRoad, FromAnEmptyDataRootToTheFirstRemindersAndNothingTwice) {
         int command, index, dayIndex;
         QString file;
     };
-    for (const Agreement& a : {Agreement{ID_NAV_SOON_TO_EXPIRE, 1, 3, "Soon To Expire Users Report.CSV"},
-                               Agreement{ID_NAV_CHANGE_AT_NEXT_LOGON, 10, -1,
-                                         "Password Change At Next Logon Users Report.CSV"}}) {
+    for (const Agreement& a :
+         {Agreement{ID_NAV_SOON_TO_EXPIRE, 1, 3, "Soon To Expire Users Report.CSV"},
+          Agreement{ID_NAV_CHANGE_AT_NEXT_LOGON, 10, -1, "Password Change At Next Logon Users Report.CSV"}}) {
         SCOPED_TRACE(a.file.toStdString());
         const Rows fileRows = ReportFileRows(AttachmentText(mail, a.file));
         const Rows pageRows = PageRows(GenerateReport(a.command, a.index, a.dayIndex));
@@ -440,8 +462,9 @@ TEST_F(MainRoad, FromAnEmptyDataRootToTheFirstRemindersAndNothingTwice) {
 
     // Once both runs are recorded, the console closes and starts again: its
     // service check restarts the scheduler, which sends nothing twice.
-    ASSERT_TRUE(WaitUntil([&] { return RunLogHolds("OKZEAlertlogfile", F) && RunLogHolds("OKZESchlogfile", scheduleName); }))
-        << Trace().toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        return RunLogHolds("OKZEAlertlogfile", F) && RunLogHolds("OKZESchlogfile", scheduleName);
+    })) << Trace().toStdString();
     frame.reset();
     ASSERT_EQ(control->StopSchedulerService(QString::fromLatin1(kSchedulerServiceName)), 0);
     OpenConsole();

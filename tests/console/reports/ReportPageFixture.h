@@ -16,33 +16,37 @@ namespace ok::test {
 class FakeReportDirectory final : public ok::console::ReportDirectory {
 public:
     QList<ok::console::CSelDomainUsersInfo> users;
-    QString refusal;             // non-empty: the account test fails with this text
-    bool queryFails = false;     // the query returns false after handing out the users
+    QString refusal;          // non-empty: the account test fails with this text
+    bool queryFails = false;  // the query returns false after handing out the users
     QString checkedDomain;
     std::optional<bool> subtree;  // the flag the last query was given
     QStringList ouDns;            // the OUs the last query was given
 
     bool CheckDomainCredentials(const QString& domain, const QString&, const QString&, const QString&,
-                                QString* errorText) override {
+                                QString* errorText) override
+    {
         checkedDomain = domain;
         if (refusal.isEmpty()) return true;
         *errorText = refusal;
         return false;
     }
     bool QueryUsersOfDomain(ok::console::stDomainUsersResult* result, const QString&, const QString&, const QString&,
-                            const ok::Clock*) override {
+                            const ok::Clock*) override
+    {
         subtree = result->m_bSubtree;
         return HandOut(result);
     }
     bool QueryUsersOfOUs(ok::console::stDomainUsersResult* result, const QStringList* dns, const QString&,
-                         const QString&, const QString&, const ok::Clock*) override {
+                         const QString&, const QString&, const ok::Clock*) override
+    {
         subtree = result->m_bSubtree;
         ouDns = *dns;
         return HandOut(result);
     }
 
 private:
-    bool HandOut(ok::console::stDomainUsersResult* result) {
+    bool HandOut(ok::console::stDomainUsersResult* result)
+    {
         for (const auto& user : users) {
             result->m_lstUsers.push_back(std::make_unique<ok::console::CSelDomainUsersInfo>(user));
         }
@@ -52,7 +56,8 @@ private:
 
 class ReportPageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         t.Services().dataRoot = data.Path();
         t.clock.Set(QDateTime(QDate(2026, 12, 17), QTime(12, 0)));
         // A server that refuses at once, for the dialogs that look for themselves.
@@ -60,7 +65,8 @@ protected:
             .WriteAccount(QStringLiteral("admin"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:1"));
     }
 
-    std::unique_ptr<ok::console::CReportPage> Page(ok::ReportKind kind) {
+    std::unique_ptr<ok::console::CReportPage> Page(ok::ReportKind kind)
+    {
         auto page = ok::console::MakeReportPage(kind, t.Services(), nullptr, &directory);
         page->SetActiveDomainSource([] { return QStringLiteral("OKTEST.LAN     "); });
         page->resize(900, 600);

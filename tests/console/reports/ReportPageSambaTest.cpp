@@ -27,7 +27,8 @@ using ok::console::CReportPage;
 
 constexpr qint64 kDay = 86400;
 
-QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
     QProcess process;
     process.start(program, arguments);
     process.waitForFinished(60000);
@@ -36,7 +37,8 @@ QString RunTool(const QString& program, const QStringList& arguments, int* exitC
 }
 
 // The expiry the DC itself computes for DN, in the report's format.
-QString ComputedExpiry(const SambaFixture& dc, const QString& dn) {
+QString ComputedExpiry(const SambaFixture& dc, const QString& dn)
+{
     const QString out = RunTool(QStringLiteral("ldapsearch"),
                                 {"-LLL", "-x", "-H", dc.ldapsUri, "-D", dc.adminUpn, "-w", dc.adminPassword, "-b", dn,
                                  "-s", "base", "msDS-UserPasswordExpiryTimeComputed"});
@@ -49,7 +51,8 @@ QString ComputedExpiry(const SambaFixture& dc, const QString& dn) {
 
 class ReportPageSamba : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         const SambaFixture& dc = SambaFixture::Get();
         if (!dc.IsUp()) return;
         setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
@@ -65,14 +68,15 @@ protected:
             u.pwdLastSet = setSecondsAgo < 0 ? 0 : FileTimeOf(now.addSecs(-setSecondsAgo));
             return u;
         };
-        std::vector<TestUser> users{user("soon", 27 * kDay),     user("expired", 33 * kDay),
-                                    user("changed", 2 * kDay),   user("failed", 10 * kDay),
-                                    user("mustchange", -1),      user("never", 5 * kDay, 512 | 0x10000)};
+        std::vector<TestUser> users{user("soon", 27 * kDay),   user("expired", 33 * kDay),
+                                    user("changed", 2 * kDay), user("failed", 10 * kDay),
+                                    user("mustchange", -1),    user("never", 5 * kDay, 512 | 0x10000)};
         users[3].badPasswordTime = FileTimeOf(now.addSecs(-kDay));
         s_ready = !s_ou.isEmpty() && dc.AddUsersUnderPso(users, s_tag + "g", s_tag + "pso", 5, 30);
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         const SambaFixture& dc = SambaFixture::Get();
         if (!dc.IsUp()) GTEST_SKIP() << "the Samba fixture is not up";
         ASSERT_TRUE(s_ready);
@@ -81,7 +85,8 @@ protected:
         MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUser, dc.adminPassword, dc.host);
     }
 
-    std::unique_ptr<CReportPage> GeneratedPage(ok::ReportKind kind) {
+    std::unique_ptr<CReportPage> GeneratedPage(ok::ReportKind kind)
+    {
         auto page = ok::console::MakeReportPage(kind, t.Services());
         const QString realm = SambaFixture::Get().realm;
         page->SetActiveDomainSource([realm] { return realm + QStringLiteral("     "); });
@@ -104,7 +109,8 @@ QString ReportPageSamba::s_tag;
 QString ReportPageSamba::s_ou;
 bool ReportPageSamba::s_ready = false;
 
-TEST_F(ReportPageSamba, EveryPageListsWhatTheDomainControllerSays) {
+TEST_F(ReportPageSamba, EveryPageListsWhatTheDomainControllerSays)
+{
     const QList<std::pair<ok::ReportKind, QStringList>> expected{
         {ok::ReportKind::SoonToExpire, {"soon"}},
         {ok::ReportKind::Expired, {"expired"}},
@@ -136,7 +142,8 @@ TEST_F(ReportPageSamba, EveryPageListsWhatTheDomainControllerSays) {
     EXPECT_EQ(never->Report().CellText(0, 4), "5");
 }
 
-TEST_F(ReportPageSamba, SavedFilesInAllThreeFormats) {
+TEST_F(ReportPageSamba, SavedFilesInAllThreeFormats)
+{
     auto page = GeneratedPage(ok::ReportKind::PasswordChanged);
     ASSERT_EQ(page->Report().RowCount(), 2);
     TempDir out;
@@ -165,7 +172,8 @@ TEST_F(ReportPageSamba, SavedFilesInAllThreeFormats) {
     EXPECT_TRUE(csv.contains("\nSelected OUs :\t" + s_tag + "\nSelected Days :\t7 Days\n\n"));
 }
 
-TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact) {
+TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact)
+{
     const SmtpFixture& smtp = SmtpFixture::Get();
     if (!smtp.IsUp()) GTEST_SKIP() << "the SMTP fixture is not up";
     setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
@@ -228,7 +236,8 @@ TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact) {
 
 // PNGs of each page after Generate, a narrow scrolled page and the wait
 // dialog, for people to look at; nothing is asserted about pixels.
-TEST_F(ReportPageSamba, Screenshots) {
+TEST_F(ReportPageSamba, Screenshots)
+{
     for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
         QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
     }
@@ -241,7 +250,9 @@ TEST_F(ReportPageSamba, Screenshots) {
     for (ok::ReportKind kind : ok::console::ReportPagesInContainerOrder()) {
         auto page = GeneratedPage(kind);
         page->resize(1000, 520);
-        shoot(*page, QStringLiteral("report-page-%1-%2").arg(page->Spec().pageIndex, 2, 10, QLatin1Char('0')).arg(page->objectName()));
+        shoot(*page, QStringLiteral("report-page-%1-%2")
+                         .arg(page->Spec().pageIndex, 2, 10, QLatin1Char('0'))
+                         .arg(page->objectName()));
         if (kind == ok::ReportKind::SoonToExpire) {
             page->resize(640, 520);
             FindChildOrFail<QScrollBar>(page.get(), "hScroll")->setValue(1);

@@ -29,7 +29,8 @@ using ok::console::CReportPage;
 using ok::console::CSelDomainUsersInfo;
 using ok::console::MessageKind;
 
-CSelDomainUsersInfo User(const QString& name, qint64 expiresInSeconds, const QDateTime& now) {
+CSelDomainUsersInfo User(const QString& name, qint64 expiresInSeconds, const QDateTime& now)
+{
     CSelDomainUsersInfo user;
     user.m_strName = name;
     user.m_strDN = QStringLiteral("CN=%1,CN=Users,DC=oktest,DC=lan").arg(name);
@@ -40,7 +41,8 @@ CSelDomainUsersInfo User(const QString& name, qint64 expiresInSeconds, const QDa
     return user;
 }
 
-void ChooseDays(CReportPage& page, const QString& item, const QString& custom = QString()) {
+void ChooseDays(CReportPage& page, const QString& item, const QString& custom = QString())
+{
     auto* days = FindChildOrFail<QComboBox>(&page, "cmbDays");
     days->setCurrentText(item);
     FindChildOrFail<QLineEdit>(&page, "editCustomDays")->setText(custom);
@@ -48,7 +50,8 @@ void ChooseDays(CReportPage& page, const QString& item, const QString& custom = 
 
 QString CountText(const CReportPage& page) { return FindChildOrFail<QLabel>(&page, "stcCount")->text(); }
 
-TEST_F(ReportPageTest, GenerateListsTheMatchingUsersOnceAndCountsThem) {
+TEST_F(ReportPageTest, GenerateListsTheMatchingUsersOnceAndCountsThem)
+{
     const QDateTime now = t.clock.Now();
     directory.users = {User("soon", 3 * 86400, now), User("later", 20 * 86400, now), User("gone", -3600, now)};
     auto page = Page(ok::ReportKind::SoonToExpire);
@@ -72,7 +75,8 @@ TEST_F(ReportPageTest, GenerateListsTheMatchingUsersOnceAndCountsThem) {
     EXPECT_EQ(page->m_strReportDays, "45");
 }
 
-TEST_F(ReportPageTest, RefusedDayCountsLeaveThePreviousReportInPlace) {
+TEST_F(ReportPageTest, RefusedDayCountsLeaveThePreviousReportInPlace)
+{
     directory.users = {User("soon", 3 * 86400, t.clock.Now())};
     auto page = Page(ok::ReportKind::Expired);
     ChooseDays(*page, "All Days");
@@ -95,7 +99,8 @@ TEST_F(ReportPageTest, RefusedDayCountsLeaveThePreviousReportInPlace) {
     }
 }
 
-TEST_F(ReportPageTest, AFailedAccountTestShowsTheDomainAndTheErrorAndEmptiesTheGrid) {
+TEST_F(ReportPageTest, AFailedAccountTestShowsTheDomainAndTheErrorAndEmptiesTheGrid)
+{
     directory.users = {User("soon", 3 * 86400, t.clock.Now())};
     auto page = Page(ok::ReportKind::SoonToExpire);
     page->OnGenerateReport();
@@ -115,7 +120,8 @@ TEST_F(ReportPageTest, AFailedAccountTestShowsTheDomainAndTheErrorAndEmptiesTheG
     EXPECT_EQ(t.sink.Shown().last().text, "\"\" Invalid credential !");
 }
 
-TEST_F(ReportPageTest, AFailedQueryIsAnErrorNeverAnEmptyReport) {
+TEST_F(ReportPageTest, AFailedQueryIsAnErrorNeverAnEmptyReport)
+{
     directory.users = {User("soon", 3 * 86400, t.clock.Now())};
     directory.queryFails = true;
     auto page = Page(ok::ReportKind::SoonToExpire);
@@ -133,7 +139,8 @@ TEST_F(ReportPageTest, AFailedQueryIsAnErrorNeverAnEmptyReport) {
     EXPECT_EQ(CountText(*page), "0");
 }
 
-TEST_F(ReportPageTest, ChosenOUsAreQueriedOneLevelAndOnlyExactAllMeansTheDomain) {
+TEST_F(ReportPageTest, ChosenOUsAreQueriedOneLevelAndOnlyExactAllMeansTheDomain)
+{
     auto page = Page(ok::ReportKind::NeverExpires);
     page->m_strOUs = QStringLiteral("all");
     page->m_arrOUDNs = QStringList{"OU=Sales,DC=oktest,DC=lan"};
@@ -143,7 +150,8 @@ TEST_F(ReportPageTest, ChosenOUsAreQueriedOneLevelAndOnlyExactAllMeansTheDomain)
     EXPECT_EQ(page->m_strReportOUs, "all");
 }
 
-TEST_F(ReportPageTest, CustomShowsTheNumberFieldAndItKeepsItsTextWhileHidden) {
+TEST_F(ReportPageTest, CustomShowsTheNumberFieldAndItKeepsItsTextWhileHidden)
+{
     auto page = Page(ok::ReportKind::PasswordChanged);
     page->show();
     auto* custom = FindChildOrFail<QLineEdit>(page.get(), "editCustomDays");
@@ -161,7 +169,8 @@ TEST_F(ReportPageTest, CustomShowsTheNumberFieldAndItKeepsItsTextWhileHidden) {
     EXPECT_EQ(never->findChild<QComboBox*>("cmbDays"), nullptr);
 }
 
-TEST_F(ReportPageTest, ButtonsTellWhatTheyDoAndEnterOrEscLeaveThePageShown) {
+TEST_F(ReportPageTest, ButtonsTellWhatTheyDoAndEnterOrEscLeaveThePageShown)
+{
     auto page = Page(ok::ReportKind::ChangeAtNextLogon);
     page->show();
     EXPECT_EQ(FindChildOrFail<QPushButton>(page.get(), "btnGenerate")->toolTip(), "Generate report");
@@ -174,7 +183,8 @@ TEST_F(ReportPageTest, ButtonsTellWhatTheyDoAndEnterOrEscLeaveThePageShown) {
     }
 }
 
-TEST_F(ReportPageTest, BelowSixHundredFiftyPixelsTheUpperControlsScrollAndTheGridAndLinksStay) {
+TEST_F(ReportPageTest, BelowSixHundredFiftyPixelsTheUpperControlsScrollAndTheGridAndLinksStay)
+{
     auto page = Page(ok::ReportKind::SoonToExpire);
     page->show();
     page->resize(640, 500);
@@ -207,7 +217,8 @@ TEST_F(ReportPageTest, BelowSixHundredFiftyPixelsTheUpperControlsScrollAndTheGri
     EXPECT_EQ(FindChildOrFail<QTableView>(hidden.get(), "wndGrid")->height(), 200);
 }
 
-TEST_F(ReportPageTest, LinksOnAnEmptyGridOnlySayThereIsNothing) {
+TEST_F(ReportPageTest, LinksOnAnEmptyGridOnlySayThereIsNothing)
+{
     auto page = Page(ok::ReportKind::RecentLogonFailures);
     for (const char* link : {"lnkSave", "lnkEmail"}) {
         FindChildOrFail<ok::console::CGenLinkButtons>(page.get(), link)->click();
@@ -217,7 +228,8 @@ TEST_F(ReportPageTest, LinksOnAnEmptyGridOnlySayThereIsNothing) {
     EXPECT_TRUE(t.runner.Ran().isEmpty());
 }
 
-TEST_F(ReportPageTest, TheWaitDialogIgnoresEveryKeyAndCloseAndEndsOnlyWhenFinished) {
+TEST_F(ReportPageTest, TheWaitDialogIgnoresEveryKeyAndCloseAndEndsOnlyWhenFinished)
+{
     ok::console::CAnimation wait{QString()};
     EXPECT_FALSE(wait.HasAnimation());
     wait.show();
@@ -240,7 +252,8 @@ TEST_F(ReportPageTest, TheWaitDialogIgnoresEveryKeyAndCloseAndEndsOnlyWhenFinish
     EXPECT_TRUE(animated.HasAnimation());
 }
 
-TEST_F(ReportPageTest, TheWaitAlwaysEnds) {
+TEST_F(ReportPageTest, TheWaitAlwaysEnds)
+{
     auto page = Page(ok::ReportKind::SoonToExpire);
     ok::console::WorkerWait& wait = page->Wait();
     auto runModal = [](QDialog& dialog) { return dialog.exec(); };
@@ -260,7 +273,8 @@ TEST_F(ReportPageTest, TheWaitAlwaysEnds) {
 
 class SaveReportTest : public ReportPageTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ReportPageTest::SetUp();
         directory.users = {User("soon", 3 * 86400, t.clock.Now())};
         page = Page(ok::ReportKind::SoonToExpire);
@@ -268,7 +282,8 @@ protected:
         ASSERT_EQ(page->Report().RowCount(), 1);
     }
     // Answers the save dialog with NAME and the type FILTER, then runs the wait for real.
-    void Save(const QString& name, const QString& filter = QStringLiteral("CSV(*.csv)")) {
+    void Save(const QString& name, const QString& filter = QStringLiteral("CSV(*.csv)"))
+    {
         t.runner.Answer([name, filter](QDialog& dialog) {
             auto& files = dynamic_cast<QFileDialog&>(dialog);
             EXPECT_EQ(files.nameFilters(), (QStringList{"CSV(*.csv)", "HTML(*.html)", "PDF(*.pdf)"}));
@@ -287,7 +302,8 @@ protected:
     std::unique_ptr<CReportPage> page;
 };
 
-TEST_F(SaveReportTest, TheFormatFollowsTheExtensionIgnoringCaseOrTheChosenType) {
+TEST_F(SaveReportTest, TheFormatFollowsTheExtensionIgnoringCaseOrTheChosenType)
+{
     struct Case {
         QString name, filter, written;
         QByteArray start;
@@ -306,7 +322,8 @@ TEST_F(SaveReportTest, TheFormatFollowsTheExtensionIgnoringCaseOrTheChosenType) 
     EXPECT_FALSE(page->Wait().IsTimerActive());
 }
 
-TEST_F(SaveReportTest, AFileThatCannotBeWrittenOrAnUnknownTypeIsSaidSo) {
+TEST_F(SaveReportTest, AFileThatCannotBeWrittenOrAnUnknownTypeIsSaidSo)
+{
     Save(out.FilePath("missing/folder/r.csv"));
     EXPECT_EQ(t.sink.Texts(), QStringList{"The report file could not be written."});
 
@@ -335,7 +352,8 @@ using ok::console::CReportPage;
 
 // Answers the OU picker: checks what it was handed, then ticks NAMES/DNS and leaves UNTICKED.
 ScriptedDialogRunner::Script PickOUs(QString expectCurrent, QStringList expectDns, QStringList names, QStringList dns,
-                                     QStringList unticked) {
+                                     QStringList unticked)
+{
     return [=](QDialog& dialog) {
         auto& picker = dynamic_cast<ok::console::CEnumOUs&>(dialog);
         EXPECT_EQ(picker.m_strCurrentOUs, expectCurrent);
@@ -347,7 +365,8 @@ ScriptedDialogRunner::Script PickOUs(QString expectCurrent, QStringList expectDn
     };
 }
 
-TEST_F(ReportPageTest, TheOUChoiceRoundTripAndTheDayChoiceOfTheLastGeneration) {
+TEST_F(ReportPageTest, TheOUChoiceRoundTripAndTheDayChoiceOfTheLastGeneration)
+{
     auto page = Page(ok::ReportKind::Expired);
     auto* days = FindChildOrFail<QComboBox>(page.get(), "cmbDays");
     auto* ous = FindChildOrFail<QLineEdit>(page.get(), "editOUs");
@@ -382,7 +401,8 @@ TEST_F(ReportPageTest, TheOUChoiceRoundTripAndTheDayChoiceOfTheLastGeneration) {
     EXPECT_EQ(t.runner.Unanswered(), 0);
 }
 
-TEST_F(ReportPageTest, MailingAsksForTheRecipientsAndForAMissingAccount) {
+TEST_F(ReportPageTest, MailingAsksForTheRecipientsAndForAMissingAccount)
+{
     directory.users = {User("soon", 3 * 86400, t.clock.Now())};
     auto page = Page(ok::ReportKind::SoonToExpire);
     page->OnGenerateReport();
@@ -402,7 +422,8 @@ TEST_F(ReportPageTest, MailingAsksForTheRecipientsAndForAMissingAccount) {
     EXPECT_EQ(page->m_strMailFormat, "PDF");
 }
 
-TEST_F(ReportPageTest, AnAttachmentThatCannotBeBuiltIsSaidSoNotAnOldMailError) {
+TEST_F(ReportPageTest, AnAttachmentThatCannotBeBuiltIsSaidSoNotAnOldMailError)
+{
     directory.users = {User("soon", 3 * 86400, t.clock.Now())};
     auto page = Page(ok::ReportKind::SoonToExpire);
     page->OnGenerateReport();

@@ -11,22 +11,26 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 17), QTime(12, 0, 0));
 
-CSelDomainUsersInfo Expiring(const QDateTime& expiry, const QString& text = QStringLiteral("set")) {
+CSelDomainUsersInfo Expiring(const QDateTime& expiry, const QString& text = QStringLiteral("set"))
+{
     CSelDomainUsersInfo user;
     user.m_strName = QStringLiteral("u");
     user.m_tPasswordExpiry = expiry;
-    user.m_strPasswordExpiry = text == QLatin1String("set") ? expiry.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) : text;
+    user.m_strPasswordExpiry =
+        text == QLatin1String("set") ? expiry.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) : text;
     return user;
 }
 
-CSelDomainUsersInfo BadPassword(const QDateTime& when) {
+CSelDomainUsersInfo BadPassword(const QDateTime& when)
+{
     CSelDomainUsersInfo user;
     user.m_tBadPasswordTime = when;
     user.m_strBadPasswordTime = when.isValid() ? QStringLiteral("12/10/2026 10:00:00") : QString();
     return user;
 }
 
-CSelDomainUsersInfo ChangedDaysAgo(int days, const QString& lastSet = QStringLiteral("12/10/2026 10:00:00")) {
+CSelDomainUsersInfo ChangedDaysAgo(int days, const QString& lastSet = QStringLiteral("12/10/2026 10:00:00"))
+{
     CSelDomainUsersInfo user;
     user.m_nDaysSinceSet = days;
     user.m_strPasswordLastSet = lastSet;
@@ -41,7 +45,8 @@ struct FilterCase {
     bool listed;
 };
 
-TEST(ReportRules, FiltersAtTheEdgesOfTheirWindows) {
+TEST(ReportRules, FiltersAtTheEdgesOfTheirWindows)
+{
     const DayChoice seven{QStringLiteral("7 Days"), {}};
     const DayChoice all{QStringLiteral("All Days"), {}};
     const DayChoice zero{QStringLiteral("Custom"), QStringLiteral("0")};
@@ -88,7 +93,8 @@ TEST(ReportRules, FiltersAtTheEdgesOfTheirWindows) {
     }
 }
 
-TEST(ReportRules, DayCountsAndTheChecksBeforeAGeneration) {
+TEST(ReportRules, DayCountsAndTheChecksBeforeAGeneration)
+{
     EXPECT_EQ(DayCount({QStringLiteral("1 Day"), {}}), 1);
     EXPECT_EQ(DayCount({QStringLiteral("30 Days"), {}}), 30);
     EXPECT_EQ(DayCount({QStringLiteral("All Days"), {}}), std::nullopt);
@@ -109,7 +115,8 @@ TEST(ReportRules, DayCountsAndTheChecksBeforeAGeneration) {
     EXPECT_EQ(CheckDayChoice(ReportPageSpecOf(ReportKind::NeverExpires), {custom, {}}), "");
 }
 
-TEST(ReportRules, CellsOfARow) {
+TEST(ReportRules, CellsOfARow)
+{
     CSelDomainUsersInfo must;
     must.m_strName = QStringLiteral("anna");
     must.m_strDN = QStringLiteral("CN=anna,OU=Sales,DC=x");
@@ -137,10 +144,12 @@ TEST(ReportRules, CellsOfARow) {
     const QList<ReportCell> expired = ReportRowCells(ReportPageSpecOf(ReportKind::Expired), ChangedDaysAgo(3));
     EXPECT_EQ(expired.at(2), ReportCell(QStringLiteral("12/10/2026 10:00:00")));
     EXPECT_EQ(expired.at(3), ReportCell(QStringLiteral("mail address not specified")));
-    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::SoonToExpire), set).at(3), ReportCell(QStringLiteral("b@x.lan")));
+    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::SoonToExpire), set).at(3),
+              ReportCell(QStringLiteral("b@x.lan")));
 }
 
-TEST(ReportRules, SaveFormatByExtensionIgnoringCaseOrByTheChosenType) {
+TEST(ReportRules, SaveFormatByExtensionIgnoringCaseOrByTheChosenType)
+{
     const QString csv = QStringLiteral("CSV(*.csv)");
     const QString pdf = QStringLiteral("PDF(*.pdf)");
     struct Case {

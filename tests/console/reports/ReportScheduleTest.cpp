@@ -22,19 +22,22 @@ using ok::console::CScheduledReportSheet;
 
 class ReportScheduleTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CReportPage> Page(ok::ReportKind kind) {
+    std::unique_ptr<CReportPage> Page(ok::ReportKind kind)
+    {
         auto page = ok::console::MakeReportPage(kind, console.t.Services());
         page->resize(900, 600);
         return page;
     }
-    void ChooseDays(CReportPage& page, int index, const QString& custom) {
+    void ChooseDays(CReportPage& page, int index, const QString& custom)
+    {
         FindChildOrFail<QComboBox>(&page, "cmbDays")->setCurrentIndex(index);
         FindChildOrFail<QLineEdit>(&page, "editCustomDays")->setText(custom);
     }
     ScheduleConsole console;
 };
 
-TEST_F(ReportScheduleTest, WithoutAnAccountItAsksForOneAndACancelOpensNoWizard) {
+TEST_F(ReportScheduleTest, WithoutAnAccountItAsksForOneAndACancelOpensNoWizard)
+{
     auto page = Page(ok::ReportKind::NeverExpires);
     console.t.runner.Answer(QDialog::Rejected);
     page->OnScheduleReport();
@@ -42,7 +45,8 @@ TEST_F(ReportScheduleTest, WithoutAnAccountItAsksForOneAndACancelOpensNoWizard) 
     EXPECT_EQ(console.t.runner.Ran(), QStringList{"emailSettingsDialog"});
 }
 
-TEST_F(ReportScheduleTest, TheWizardIsPresetWithTheLiveDayChoiceAndTheOUs) {
+TEST_F(ReportScheduleTest, TheWizardIsPresetWithTheLiveDayChoiceAndTheOUs)
+{
     console.WriteEmailAccount();
     auto page = Page(ok::ReportKind::Expired);
     ChooseDays(*page, 5, "");
@@ -89,7 +93,8 @@ TEST_F(ReportScheduleTest, TheWizardIsPresetWithTheLiveDayChoiceAndTheOUs) {
     EXPECT_EQ(console.t.runner.Unanswered(), 0);
 }
 
-TEST_F(ReportScheduleTest, AFinishedWizardWritesAScheduleTheSchedulerReads) {
+TEST_F(ReportScheduleTest, AFinishedWizardWritesAScheduleTheSchedulerReads)
+{
     console.WriteEmailAccount();
     auto page = Page(ok::ReportKind::SoonToExpire);
     ChooseDays(*page, 5, "45");

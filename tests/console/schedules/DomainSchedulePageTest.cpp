@@ -21,7 +21,8 @@ namespace {
 
 using namespace ok::test;
 
-ScheduleSettingFile Schedule(const QString& name, const QStringList& entries, const OuScope& ous = OuScope::All()) {
+ScheduleSettingFile Schedule(const QString& name, const QStringList& entries, const OuScope& ous = OuScope::All())
+{
     ScheduleSettingFile s;
     s.m_strScheduleName = name;
     s.m_strDescription = name + " description";
@@ -38,13 +39,15 @@ ScheduleSettingFile Schedule(const QString& name, const QStringList& entries, co
 
 class SchedulePage : public ::testing::Test {
 protected:
-    QString Field(const char* name) const {
+    QString Field(const char* name) const
+    {
         if (auto* text = page.findChild<QPlainTextEdit*>(name)) return text->toPlainText();
         if (auto* line = page.findChild<QLineEdit*>(name)) return line->text();
         auto* label = FindChildOrFail<QLabel>(&page, name);
         return label ? label->text() : QString();
     }
-    QStringList Items() const {
+    QStringList Items() const
+    {
         QStringList items;
         auto* combo = FindChildOrFail<QComboBox>(&page, "scheduleNames");
         for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
@@ -58,10 +61,12 @@ protected:
     CDomainSchedule page{console.t.Services()};
 };
 
-TEST_F(SchedulePage, LoadsSortedShowsTheLastAndNeverKeepsStaleRecords) {
+TEST_F(SchedulePage, LoadsSortedShowsTheLastAndNeverKeepsStaleRecords)
+{
     EXPECT_EQ(Field("description"), "-");
-    console.WriteSchedule(Schedule("gamma", {"Daily;-;09:30;5/3/2014;-", "Weekly;Mon,Fri;07:00;1/4/2014;-",
-                                             "Monthly;1,15;18:00;1/4/2014;every", "daily;-;01:00;1/1/2014;-"},
+    console.WriteSchedule(Schedule("gamma",
+                                   {"Daily;-;09:30;5/3/2014;-", "Weekly;Mon,Fri;07:00;1/4/2014;-",
+                                    "Monthly;1,15;18:00;1/4/2014;every", "daily;-;01:00;1/1/2014;-"},
                                    OuScope::Selected({"Sales", "HR"}, {"OU=Sales", "OU=HR"})));
     console.WriteSchedule(Schedule("Alpha", {"Monthly;31;18:00;1/4/2014;Jan,Mar"}));
     console.WriteSchedule(Schedule("beta", {}));
@@ -70,10 +75,11 @@ TEST_F(SchedulePage, LoadsSortedShowsTheLastAndNeverKeepsStaleRecords) {
     EXPECT_EQ(Combo()->currentText(), "gamma");
     EXPECT_EQ(Field("description"), "gamma description");
     EXPECT_EQ(Field("selectedOUs"), "Sales;HR");
-    EXPECT_EQ(Field("scheduleTimes"), "At 09:30 hrs every Day, starting 5/3/2014\n"
-                                      "At 07:00  hrs every Mon,Fri of every Week, starting 1/4/2014\n"
-                                      "At 18:00 hrs on day 1,15 of every Month, starting 1/4/2014\n"
-                                      "\n");  // a type word in another case gives an empty line
+    EXPECT_EQ(Field("scheduleTimes"),
+              "At 09:30 hrs every Day, starting 5/3/2014\n"
+              "At 07:00  hrs every Mon,Fri of every Week, starting 1/4/2014\n"
+              "At 18:00 hrs on day 1,15 of every Month, starting 1/4/2014\n"
+              "\n");  // a type word in another case gives an empty line
     EXPECT_EQ(Field("selectedReports"), "Password Never Expire Users Report\nSoon To Expire Users Report");
     EXPECT_EQ(Field("selectedFormats"), "CSV,HTML");
     EXPECT_EQ(Field("recipients"), "a@x.com;b@x.com");
@@ -103,7 +109,8 @@ TEST_F(SchedulePage, LoadsSortedShowsTheLastAndNeverKeepsStaleRecords) {
     EXPECT_TRUE(Items().isEmpty());
 }
 
-TEST_F(SchedulePage, AWheelTurnFromOutsideScrollsALineANotch) {
+TEST_F(SchedulePage, AWheelTurnFromOutsideScrollsALineANotch)
+{
     page.resize(400, 200);
     page.show();
     QApplication::processEvents();
@@ -115,7 +122,8 @@ TEST_F(SchedulePage, AWheelTurnFromOutsideScrollsALineANotch) {
     EXPECT_EQ(bar->value(), 0);
 }
 
-TEST_F(SchedulePage, RemoveSelectsTheItemBeforeAndDeletesOnlyAnExactName) {
+TEST_F(SchedulePage, RemoveSelectsTheItemBeforeAndDeletesOnlyAnExactName)
+{
     struct Case {
         int count;
         int removed;
@@ -152,11 +160,12 @@ TEST_F(SchedulePage, RemoveSelectsTheItemBeforeAndDeletesOnlyAnExactName) {
     t.sink.Clear();
     page.OnRemoveSchedule();
     page.OnModifySchedule();
-    EXPECT_EQ(t.sink.Texts(), (QStringList{"No schedule account available.",
-                                           "No schedule available please add and then modify."}));
+    EXPECT_EQ(t.sink.Texts(),
+              (QStringList{"No schedule account available.", "No schedule available please add and then modify."}));
 }
 
-TEST_F(SchedulePage, AddAsksForAnAccountFirstThenRunsTheWizard) {
+TEST_F(SchedulePage, AddAsksForAnAccountFirstThenRunsTheWizard)
+{
     // The account editor cancelled: no wizard.
     page.OnAddSchedule();
     EXPECT_EQ(t.sink.Texts(), QStringList{"Email settings are not configured. Please configure."});
@@ -188,11 +197,11 @@ TEST_F(SchedulePage, AddAsksForAnAccountFirstThenRunsTheWizard) {
     EXPECT_EQ(Items(), QStringList{"Nightly"});
     EXPECT_EQ(Combo()->currentText(), "Nightly");
     EXPECT_EQ(Field("description"), "Every night");
-    EXPECT_EQ(Field("selectedReports"),
-              "Password Change At Next Logon Users Report\nPassword Expired Users Report");
+    EXPECT_EQ(Field("selectedReports"), "Password Change At Next Logon Users Report\nPassword Expired Users Report");
     EXPECT_EQ(Field("selectedFormats"), "CSV,PDF");
-    EXPECT_EQ(Field("scheduleTimes"), "At 09:30 hrs every Day, starting 5/3/2014\n"
-                                      "At 07:00  hrs every Mon,Fri of every Week, starting 1/4/2014\n");
+    EXPECT_EQ(Field("scheduleTimes"),
+              "At 09:30 hrs every Day, starting 5/3/2014\n"
+              "At 07:00  hrs every Mon,Fri of every Week, starting 1/4/2014\n");
     EXPECT_EQ(Field("recipients"), "a@x.com;b@x.com");
     EXPECT_EQ(Field("selectedOUs"), "All");
     // What the page shows after adding is what it shows after reading the file.
@@ -206,9 +215,10 @@ TEST_F(SchedulePage, AddAsksForAnAccountFirstThenRunsTheWizard) {
     EXPECT_EQ(Items(), QStringList{"Nightly"});
 }
 
-TEST_F(SchedulePage, ModifyFindsTheFileIgnoringCaseRemoveOnlyAnExactName) {
-    console.WriteSchedule(Schedule("Nightly", {"Daily;-;09:30;5/3/2014;-"},
-                                   OuScope::Selected({"Sales"}, {"OU=Sales,DC=oktest,DC=lan"})));
+TEST_F(SchedulePage, ModifyFindsTheFileIgnoringCaseRemoveOnlyAnExactName)
+{
+    console.WriteSchedule(
+        Schedule("Nightly", {"Daily;-;09:30;5/3/2014;-"}, OuScope::Selected({"Sales"}, {"OU=Sales,DC=oktest,DC=lan"})));
     Load();
     // The file's name changes case behind the page's back.
     QFile::rename(console.ScheduleFolder() + "/Nightly", console.ScheduleFolder() + "/nightly");
@@ -237,12 +247,12 @@ TEST_F(SchedulePage, ModifyFindsTheFileIgnoringCaseRemoveOnlyAnExactName) {
     const auto file = ReadScheduleSettingFile(console.ScheduleFolder() + "/nightly");
     ASSERT_TRUE(file);
     EXPECT_FALSE(file->IsChosen(ReportKind::NeverExpires));
-    EXPECT_EQ(file->m_arrEntries,
-              (QStringList{"Daily;-;09:30;5/3/2014;-", "Monthly;31;18:00;1/4/2014;Jan,Mar"}));
+    EXPECT_EQ(file->m_arrEntries, (QStringList{"Daily;-;09:30;5/3/2014;-", "Monthly;31;18:00;1/4/2014;Jan,Mar"}));
     EXPECT_EQ(file->m_ouScope, OuScope::Selected({"Sales"}, {"OU=Sales,DC=oktest,DC=lan"}));
     EXPECT_EQ(Field("selectedReports"), "Soon To Expire Users Report");
-    EXPECT_EQ(Field("scheduleTimes"), "At 09:30 hrs every Day, starting 5/3/2014\n"
-                                      "At 18:00 hrs on day 31 of Jan,Mar, starting 1/4/2014\n");
+    EXPECT_EQ(Field("scheduleTimes"),
+              "At 09:30 hrs every Day, starting 5/3/2014\n"
+              "At 18:00 hrs on day 31 of Jan,Mar, starting 1/4/2014\n");
 }
 
 }  // namespace

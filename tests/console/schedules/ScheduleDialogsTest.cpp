@@ -23,7 +23,8 @@ protected:
     ok::test::ConsoleTestServices t;
 };
 
-TEST_F(TimeDialogs, WeeklyDaysMondayFirstAndNoDayRefused) {
+TEST_F(TimeDialogs, WeeklyDaysMondayFirstAndNoDayRefused)
+{
     CScheduleWeekly weekly(t.Services());
     weekly.InitDialog();
     EXPECT_EQ(FindChildOrFail<QDateEdit>(&weekly, "startDate")->date(), QDate(2026, 3, 2));  // the clock's today
@@ -46,7 +47,8 @@ TEST_F(TimeDialogs, WeeklyDaysMondayFirstAndNoDayRefused) {
     EXPECT_EQ(weekly.m_dtStart, QDate(2026, 3, 2));
 }
 
-TEST_F(TimeDialogs, MonthlyMonthsWarningsAndTheMonthDialog) {
+TEST_F(TimeDialogs, MonthlyMonthsWarningsAndTheMonthDialog)
+{
     // A new entry whose months were never chosen: "every", no warning on 31.
     {
         CScheduleMonthly monthly(t.Services());
@@ -111,7 +113,8 @@ TEST_F(TimeDialogs, MonthlyMonthsWarningsAndTheMonthDialog) {
     EXPECT_EQ(fresh.m_strMonths, "every");
 }
 
-TEST_F(TimeDialogs, SelectMonthsAllTwelveByHandAndNoneRefused) {
+TEST_F(TimeDialogs, SelectMonthsAllTwelveByHandAndNoneRefused)
+{
     CSelectMonths months(t.Services());
     months.InitDialog();
     // "All": every box ticked and disabled.
@@ -131,7 +134,8 @@ TEST_F(TimeDialogs, SelectMonthsAllTwelveByHandAndNoneRefused) {
     EXPECT_TRUE(months.m_bHas31DayMonth && months.m_bHas30DayMonth && months.m_bHasFebruary);
 }
 
-TEST_F(TimeDialogs, PresetsFromAnEntry) {
+TEST_F(TimeDialogs, PresetsFromAnEntry)
+{
     CScheduleMonthly monthly(t.Services());
     monthly.m_bModify = true;
     monthly.m_strHour = "18";
@@ -162,7 +166,8 @@ TEST_F(TimeDialogs, PresetsFromAnEntry) {
     EXPECT_FALSE(FindChildOrFail<QCheckBox>(&weekly, "dayMon")->isChecked());
 }
 
-TEST_F(TimeDialogs, EscClosesOnlyTheMonthDialog) {
+TEST_F(TimeDialogs, EscClosesOnlyTheMonthDialog)
+{
     CScheduleDaily daily(t.Services());
     daily.InitDialog();
     daily.show();

@@ -38,7 +38,8 @@ constexpr int kPsoDays = 60;
 // One run of the real scheduler with short timer periods; its trace on stderr.
 class Tollwick {
 public:
-    Tollwick(const QString& dataRoot, const QString& dcCa, const QString& smtpCa) {
+    Tollwick(const QString& dataRoot, const QString& dcCa, const QString& smtpCa)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("OSTRIK_DATA_DIR", dataRoot);
         env.insert("OSTRIK_SMTP_CA_FILE", smtpCa);
@@ -50,7 +51,8 @@ public:
         m_process.start();
         started = m_process.waitForStarted(10000);
     }
-    ~Tollwick() {
+    ~Tollwick()
+    {
         if (m_process.state() != QProcess::NotRunning) {
             ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
             if (!m_process.waitForFinished(15000)) m_process.kill();
@@ -58,7 +60,8 @@ public:
         }
     }
     // Waits until the trace holds LINE at least COUNT times.
-    bool WaitForTrace(const QString& line, int count, int timeoutMs) {
+    bool WaitForTrace(const QString& line, int count, int timeoutMs)
+    {
         QElapsedTimer timer;
         timer.start();
         for (;;) {
@@ -75,25 +78,29 @@ private:
     QProcess m_process;
 };
 
-QStringList AttachmentNames(const ParsedMail& mail) {
+QStringList AttachmentNames(const ParsedMail& mail)
+{
     QStringList names;
     for (const MimeAttachment& a : mail.attachments) names << a.fileName;
     return names;
 }
 
-QString AttachmentText(const ParsedMail& mail, const QString& name) {
+QString AttachmentText(const ParsedMail& mail, const QString& name)
+{
     for (const MimeAttachment& a : mail.attachments)
         if (a.fileName == name) return Utf16FileText(a.content);
     return {};
 }
 
-QStringList SortedOus(const QString& ouText) {
+QStringList SortedOus(const QString& ouText)
+{
     QStringList names = ouText.split(QChar(u';'));
     names.sort();
     return names;
 }
 
-QStringList InFormats(const QString& title, const QStringList& formats = {"CSV", "HTML", "PDF"}) {
+QStringList InFormats(const QString& title, const QStringList& formats = {"CSV", "HTML", "PDF"})
+{
     QStringList names;
     for (const QString& format : formats) names << title + "." + format;
     return names;
@@ -104,7 +111,8 @@ QStringList InFormats(const QString& title, const QStringList& formats = {"CSV",
 // scheduler's daily alert is switched off, so only schedules send mail.
 class ScheduleDomain : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
         tag = "sw" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000000);
         const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
@@ -121,8 +129,8 @@ protected:
             int uac = 512;
         };
         const std::vector<Planned> planned = {
-            {"neva", 0, 20 * kDay, 0x10200}, {"musta", 0, std::nullopt}, {"soonb", 1, 10 * kDay},
-            {"farb", 1, 45 * kDay},           {"nevc", 2, 20 * kDay, 0x10200}, {"mustc", 2, std::nullopt},
+            {"neva", 0, 20 * kDay, 0x10200}, {"musta", 0, std::nullopt},      {"soonb", 1, 10 * kDay},
+            {"farb", 1, 45 * kDay},          {"nevc", 2, 20 * kDay, 0x10200}, {"mustc", 2, std::nullopt},
         };
         std::vector<TestUser> users;
         QString members;
@@ -138,8 +146,8 @@ protected:
         }
         ASSERT_TRUE(dc.AddUsers(users));
         const QString group = "CN=" + tag + "g," + parent;
-        ASSERT_TRUE(dc.Ldif("dn: " + group + "\nchangetype: add\nobjectClass: group\nsAMAccountName: " + tag +
-                            "g\n" + members));
+        ASSERT_TRUE(dc.Ldif("dn: " + group + "\nchangetype: add\nobjectClass: group\nsAMAccountName: " + tag + "g\n" +
+                            members));
         ASSERT_FALSE(dc.CreatePso(tag + "pso", 5, kPsoDays).isEmpty());
         ASSERT_TRUE(dc.ApplyPso(tag + "pso", group));
 
@@ -155,13 +163,15 @@ protected:
         qputenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit());
         recipient = tag + "reports@oktest.lan";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (!parent.isEmpty()) dc.DeleteSubtree(parent);
     }
 
     // Answers the OU picker: waits for the directory's OUs and ticks the rows
     // of the DNs given.
-    void AnswerOuPicker(const QStringList& dns) {
+    void AnswerOuPicker(const QStringList& dns)
+    {
         console->t.runner.Answer([dns](QDialog& dialog) {
             auto& picker = dynamic_cast<CEnumOUs&>(dialog);
             EXPECT_TRUE(picker.WaitForOUs());
@@ -181,7 +191,8 @@ protected:
     }
 
     // A time of day N minutes ago as the entries store it; none close to midnight.
-    static std::optional<std::pair<int, int>> MinutesAgo(int n) {
+    static std::optional<std::pair<int, int>> MinutesAgo(int n)
+    {
         const QDateTime now = QDateTime::currentDateTime();
         const QDateTime then = now.addSecs(-60 * n);
         if (then.date() != now.date() || now.time() > QTime(23, 57)) return std::nullopt;
@@ -196,7 +207,8 @@ protected:
     std::unique_ptr<ScheduleConsole> console;
 };
 
-TEST_F(ScheduleDomain, TheWizardsScheduleIsMailedByTheScheduler) {
+TEST_F(ScheduleDomain, TheWizardsScheduleIsMailedByTheScheduler)
+{
     const auto daily = MinutesAgo(2);
     const auto weekly = MinutesAgo(1);
     if (!daily || !weekly) GTEST_SKIP() << "too close to midnight";
@@ -238,10 +250,9 @@ TEST_F(ScheduleDomain, TheWizardsScheduleIsMailedByTheScheduler) {
     for (const StoredMail& stored : mails) {
         const ParsedMail mail = ParseMail(stored.raw);
         EXPECT_EQ(mail.subject, "Report " + tag);
-        EXPECT_EQ(AttachmentNames(mail),
-                  InFormats("Password Never Expire Users Report") +
-                      InFormats("Password Change At Next Logon Users Report") +
-                      InFormats("Soon To Expire Users Report"));
+        EXPECT_EQ(AttachmentNames(mail), InFormats("Password Never Expire Users Report") +
+                                             InFormats("Password Change At Next Logon Users Report") +
+                                             InFormats("Soon To Expire Users Report"));
         const QString never = AttachmentText(mail, "Password Never Expire Users Report.CSV");
         EXPECT_TRUE(never.contains("\n" + tag + "neva\t")) << never.toStdString();
         EXPECT_FALSE(never.contains(tag + "nevc"));  // its OU was not chosen
@@ -260,7 +271,8 @@ TEST_F(ScheduleDomain, TheWizardsScheduleIsMailedByTheScheduler) {
     }
 }
 
-TEST_F(ScheduleDomain, AScheduleChangedInTheWizardIsRunAsChanged) {
+TEST_F(ScheduleDomain, AScheduleChangedInTheWizardIsRunAsChanged)
+{
     const auto first = MinutesAgo(2);
     const auto changed = MinutesAgo(1);
     if (!first || !changed) GTEST_SKIP() << "too close to midnight";

@@ -8,7 +8,8 @@
 namespace ok::console {
 namespace {
 
-TEST(ScheduleWizardRules, CaptionsPerPresetCode) {
+TEST(ScheduleWizardRules, CaptionsPerPresetCode)
+{
     struct Case {
         int code;
         const char* first;
@@ -35,7 +36,8 @@ TEST(ScheduleWizardRules, CaptionsPerPresetCode) {
     EXPECT_FALSE(PresetPageTitles(6));
 }
 
-TEST(ScheduleWizardRules, ReportTypeInitialFieldsInTheThreeModes) {
+TEST(ScheduleWizardRules, ReportTypeInitialFieldsInTheThreeModes)
+{
     // Adding: nothing checked, "7 Days" everywhere, "All"; only checked rows
     // enable their list.
     ScheduleSheetValues add;
@@ -71,7 +73,8 @@ TEST(ScheduleWizardRules, ReportTypeInitialFieldsInTheThreeModes) {
     EXPECT_FALSE(fields.Kind(ReportKind::Expired).checked);
     EXPECT_EQ(fields.Kind(ReportKind::Expired).dayIndex, 1);
     EXPECT_EQ(fields.ous, "Sales;HR");
-    const ReportKindControls custom = ReportKindControlsOf(ReportTypeMode::Modify, fields.Kind(ReportKind::SoonToExpire));
+    const ReportKindControls custom =
+        ReportKindControlsOf(ReportTypeMode::Modify, fields.Kind(ReportKind::SoonToExpire));
     EXPECT_TRUE(custom.listEnabled && custom.customVisible && custom.customEnabled);
 
     // Preset: the one kind checked, its day index and custom count, every box
@@ -99,12 +102,13 @@ TEST(ScheduleWizardRules, ReportTypeInitialFieldsInTheThreeModes) {
     preset.m_nReportType = 5;
     fields = InitialReportTypeFields(preset);
     EXPECT_TRUE(fields.Kind(ReportKind::ChangeAtNextLogon).checked);
-    for (ReportKind kind : {ReportKind::RecentLogonFailures, ReportKind::PasswordChanged, ReportKind::Expired,
-                            ReportKind::SoonToExpire})
+    for (ReportKind kind :
+         {ReportKind::RecentLogonFailures, ReportKind::PasswordChanged, ReportKind::Expired, ReportKind::SoonToExpire})
         EXPECT_FALSE(ReportKindControlsOf(ReportTypeMode::Preset, fields.Kind(kind)).listEnabled);
 }
 
-TEST(ScheduleWizardRules, CustomCountsAndTheReportTypeChecks) {
+TEST(ScheduleWizardRules, CustomCountsAndTheReportTypeChecks)
+{
     struct Case {
         QString custom;
         QString message;
@@ -146,7 +150,8 @@ TEST(ScheduleWizardRules, CustomCountsAndTheReportTypeChecks) {
     EXPECT_EQ(CheckReportTypeFields(two).message, "Please enter day less than 100000");
 }
 
-TEST(ScheduleWizardRules, OuPickerResults) {
+TEST(ScheduleWizardRules, OuPickerResults)
+{
     ScheduleSheetValues sheet;
     sheet.m_arrOUNames = {"Old"};
     sheet.m_arrOUDNs = {"OU=Old"};
@@ -160,7 +165,8 @@ TEST(ScheduleWizardRules, OuPickerResults) {
     EXPECT_EQ(sheet.m_arrOUNames, (QStringList{"Sales", "IT"}));
 }
 
-TEST(ScheduleWizardRules, EntriesPageChecksInOrder) {
+TEST(ScheduleWizardRules, EntriesPageChecksInOrder)
+{
     struct Case {
         QString name;
         int rows;
@@ -197,7 +203,8 @@ TEST(ScheduleWizardRules, EntriesPageChecksInOrder) {
     EXPECT_EQ(CheckEntriesPage(&name, &description, 1, true, false, false).focus, "scheduleName");
 }
 
-TEST(ScheduleWizardRules, EmailPageChecksInOrder) {
+TEST(ScheduleWizardRules, EmailPageChecksInOrder)
+{
     const QString hundred(100, QChar(u'n'));
     const QString longer(101, QChar(u'n'));
     struct Case {
@@ -210,11 +217,11 @@ TEST(ScheduleWizardRules, EmailPageChecksInOrder) {
     const Case cases[] = {
         {" \n ", "s", false, "Please enter receiver\u2019s email address.", ""},
         {"a@x.com;;b@x.com", "s", false, "Please enter valid email address.", ""},
-        {"a@x.com, b@x.com", "Nightly", false,
-         "An account with this name already exists. Please enter different name.", ""},
+        {"a@x.com, b@x.com", "Nightly", false, "An account with this name already exists. Please enter different name.",
+         ""},
         {"a@x.com, b@x.com", "Nightly", true, "", "a@x.com; b@x.com"},
-        {"a@x.com", longer.toUpper(), false,
-         "An account with this name already exists. Please enter different name.", ""},
+        {"a@x.com", longer.toUpper(), false, "An account with this name already exists. Please enter different name.",
+         ""},
         {"a@x.com", longer, true, "Schedule name can not exeed 100 characters.", ""},
         {"a@x.com", hundred, false, "", "a@x.com"},
         {"a@x.com;", "s", false, "", "a@x.com;"},
@@ -224,15 +231,15 @@ TEST(ScheduleWizardRules, EmailPageChecksInOrder) {
     };
     for (const Case& c : cases) {
         QString stored;
-        const PageCheck check =
-            CheckScheduleMail(c.recipients, c.name, c.modify, {"nightly", longer}, &stored);
+        const PageCheck check = CheckScheduleMail(c.recipients, c.name, c.modify, {"nightly", longer}, &stored);
         EXPECT_EQ(check.message, c.message) << c.recipients.toStdString() << " " << c.name.size();
         EXPECT_EQ(stored, c.stored) << c.recipients.toStdString();
     }
     EXPECT_EQ(SubjectLine("Weekly\r\nreport\nfor\rall"), "Weekly report for all");
 }
 
-TEST(ScheduleWizardRules, MonthlyWarnings) {
+TEST(ScheduleWizardRules, MonthlyWarnings)
+{
     auto days = [](std::initializer_list<int> ticked) {
         std::array<bool, 31> out{};
         for (int day : ticked) out[day - 1] = true;
@@ -268,7 +275,8 @@ TEST(ScheduleWizardRules, MonthlyWarnings) {
     }
 }
 
-TEST(ScheduleWizardRules, PresetDatesAndSelectionAfterRemove) {
+TEST(ScheduleWizardRules, PresetDatesAndSelectionAfterRemove)
+{
     const QDate today(2026, 3, 2);
     EXPECT_EQ(PresetStartDate("5/3/2014", today), QDate(2014, 3, 5));
     for (const char* bad : {"", "31/2/2014", "x/y/zzzz", "5/13/2014", "1/1/0999"})

@@ -17,7 +17,8 @@ namespace {
 
 using namespace ok::test;
 
-void Shot(QWidget& widget, const QString& name) {
+void Shot(QWidget& widget, const QString& name)
+{
     widget.show();
     QCoreApplication::processEvents();
     QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
@@ -26,14 +27,16 @@ void Shot(QWidget& widget, const QString& name) {
 
 class ScheduleScreenshots : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* face : {"Verdana", "Arial", "MS Shell Dlg", "MS Sans Serif"})
             QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
     }
     ScheduleConsole console;
 };
 
-TEST_F(ScheduleScreenshots, PageWizardAndDialogs) {
+TEST_F(ScheduleScreenshots, PageWizardAndDialogs)
+{
     ScheduleSettingFile weekly;
     weekly.m_strScheduleName = "Weekly expiry";
     weekly.m_strDescription = "Expired and soon to expire users, every Monday and Friday";

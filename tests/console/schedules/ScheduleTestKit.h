@@ -35,8 +35,7 @@ public:
 // frame whose active tab names it.
 class ScheduleConsole {
 public:
-    explicit ScheduleConsole(const QString& domain = QStringLiteral("OKTEST.LAN"),
-                             const QString& dataRoot = QString());
+    explicit ScheduleConsole(const QString& domain = QStringLiteral("OKTEST.LAN"), const QString& dataRoot = QString());
     ~ScheduleConsole();
     QString DomainFolder() const;
     QString ScheduleFolder() const;

@@ -27,7 +27,8 @@ using namespace ok::test;
 
 QString Lines(const QStringList& lines) { return lines.join(QChar(u'\n')); }
 
-QStringList Rows(const QTreeWidget* list, int column) {
+QStringList Rows(const QTreeWidget* list, int column)
+{
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(column);
     return rows;
@@ -39,7 +40,8 @@ protected:
     ConsoleTestServices& t = console.t;
 };
 
-TEST_F(Wizard, AddWritesTheFileByteForByteAndKeepsValuesAcrossBackAndNext) {
+TEST_F(Wizard, AddWritesTheFileByteForByteAndKeepsValuesAcrossBackAndNext)
+{
     CScheduledReportSheet sheet(t.Services());
     StartWizard(sheet);
     EXPECT_EQ(sheet.windowTitle(), "Schedule Report");
@@ -77,10 +79,26 @@ TEST_F(Wizard, AddWritesTheFileByteForByteAndKeepsValuesAcrossBackAndNext) {
     ASSERT_TRUE(Finish(sheet)) << t.sink.Texts().join("|").toStdString();
     EXPECT_TRUE(t.sink.Shown().isEmpty());
 
-    const QByteArray expected = Utf16LeBytes(Lines({
-        "Nightly", "-", "Recent Logon Failures Report", "7", "", "", "", "", "Soon To Expire Users Report",
-        "Custom 45", "CSV", "", "HTML", "Password report", "a@x.com; b@x.com", "<", "Daily;-;09:30;5/3/2014;-",
-        "Monthly;1,15;18:00;1/4/2014;every", ">", "All"}));
+    const QByteArray expected = Utf16LeBytes(Lines({"Nightly",
+                                                    "-",
+                                                    "Recent Logon Failures Report",
+                                                    "7",
+                                                    "",
+                                                    "",
+                                                    "",
+                                                    "",
+                                                    "Soon To Expire Users Report",
+                                                    "Custom 45",
+                                                    "CSV",
+                                                    "",
+                                                    "HTML",
+                                                    "Password report",
+                                                    "a@x.com; b@x.com",
+                                                    "<",
+                                                    "Daily;-;09:30;5/3/2014;-",
+                                                    "Monthly;1,15;18:00;1/4/2014;every",
+                                                    ">",
+                                                    "All"}));
     EXPECT_EQ(ReadFileBytes(console.ScheduleFolder() + "/Nightly"), expected);
     EXPECT_TRUE(expected.startsWith(QByteArray("N\0i\0", 4)));
     EXPECT_EQ(console.ScheduleFiles(), QStringList{"Nightly"});
@@ -89,7 +107,8 @@ TEST_F(Wizard, AddWritesTheFileByteForByteAndKeepsValuesAcrossBackAndNext) {
     EXPECT_EQ(sheet.m_strScheduleName, "Nightly");
 }
 
-TEST_F(Wizard, PresetFromAReportPageWritesItsKindDaysAndOus) {
+TEST_F(Wizard, PresetFromAReportPageWritesItsKindDaysAndOus)
+{
     CScheduledReportSheet sheet(t.Services());
     sheet.m_nPresetDays = 5;
     sheet.PresetReportType(4);
@@ -123,21 +142,45 @@ TEST_F(Wizard, PresetFromAReportPageWritesItsKindDaysAndOus) {
     ASSERT_TRUE(NextPage(sheet));
     FillEmailPage(sheet, "Soon", "a@x.com");
     ASSERT_TRUE(Finish(sheet));
-    EXPECT_EQ(ReadFileBytes(console.ScheduleFolder() + "/Soon"),
-              Utf16LeBytes(Lines({"Soon", "Weekly soon", "", "", "", "", "", "Soon To Expire Users Report",
-                                  "Custom 12", "", "PDF", "", "Soon", "a@x.com", "<", "Weekly;Mon,Fri;07:00;1/4/2014;-",
-                                  ">", "[SELECTED]", "<", "Sales", "OU=Sales,DC=oktest,DC=lan", ">", "<", "HR",
-                                  "OU=HR,DC=oktest,DC=lan", ">", ""})));
+    EXPECT_EQ(ReadFileBytes(console.ScheduleFolder() + "/Soon"), Utf16LeBytes(Lines({"Soon",
+                                                                                     "Weekly soon",
+                                                                                     "",
+                                                                                     "",
+                                                                                     "",
+                                                                                     "",
+                                                                                     "",
+                                                                                     "Soon To Expire Users Report",
+                                                                                     "Custom 12",
+                                                                                     "",
+                                                                                     "PDF",
+                                                                                     "",
+                                                                                     "Soon",
+                                                                                     "a@x.com",
+                                                                                     "<",
+                                                                                     "Weekly;Mon,Fri;07:00;1/4/2014;-",
+                                                                                     ">",
+                                                                                     "[SELECTED]",
+                                                                                     "<",
+                                                                                     "Sales",
+                                                                                     "OU=Sales,DC=oktest,DC=lan",
+                                                                                     ">",
+                                                                                     "<",
+                                                                                     "HR",
+                                                                                     "OU=HR,DC=oktest,DC=lan",
+                                                                                     ">",
+                                                                                     ""})));
 }
 
-TEST_F(Wizard, CodeFiveCaptionsEscAndCancel) {
+TEST_F(Wizard, CodeFiveCaptionsEscAndCancel)
+{
     CScheduledReportSheet sheet(t.Services());
     sheet.PresetReportType(5);
     StartWizard(sheet);
     EXPECT_EQ(sheet.windowTitle(), "Schedule Report - Password Change At Next Logon Users Report");
     // No day window: the four lists stay disabled.
     for (int code : {0, 1, 3, 4})
-        EXPECT_FALSE(FindChildOrFail<QComboBox>(sheet.m_pageReportType, QStringLiteral("days%1").arg(code))->isEnabled());
+        EXPECT_FALSE(
+            FindChildOrFail<QComboBox>(sheet.m_pageReportType, QStringLiteral("days%1").arg(code))->isEnabled());
     ASSERT_TRUE(NextPage(sheet));
     EXPECT_EQ(sheet.windowTitle(), "Schedule Report -  Password Change At Next Logon Users Report");
     QTest::keyClick(&sheet, Qt::Key_Escape);
@@ -154,7 +197,8 @@ TEST_F(Wizard, CodeFiveCaptionsEscAndCancel) {
     EXPECT_TRUE(console.ScheduleFiles().isEmpty());
 }
 
-TEST_F(Wizard, ReportTypePageCustomControlsAndChecks) {
+TEST_F(Wizard, ReportTypePageCustomControlsAndChecks)
+{
     CScheduledReportSheet sheet(t.Services());
     StartWizard(sheet);
     sheet.activateWindow();
@@ -196,7 +240,8 @@ TEST_F(Wizard, ReportTypePageCustomControlsAndChecks) {
     EXPECT_EQ(sheet.m_strOUs, "All");
 }
 
-TEST_F(Wizard, RestoredEntriesRoundTripAndTheRowCommands) {
+TEST_F(Wizard, RestoredEntriesRoundTripAndTheRowCommands)
+{
     CScheduledReportSheet sheet(t.Services());
     sheet.m_bModify = true;
     sheet.m_strScheduleName = "Nightly";
@@ -243,8 +288,8 @@ TEST_F(Wizard, RestoredEntriesRoundTripAndTheRowCommands) {
     EXPECT_EQ(list->topLevelItemCount(), 4);
     t.sink.Answer(QMessageBox::Yes);
     Click(page, "removeEntry");
-    EXPECT_EQ(t.sink.Texts(), (QStringList{"Do you want to remove selected schedule?",
-                                           "Do you want to remove selected schedule?"}));
+    EXPECT_EQ(t.sink.Texts(),
+              (QStringList{"Do you want to remove selected schedule?", "Do you want to remove selected schedule?"}));
     EXPECT_EQ(page->EntryLines(), (QStringList{reversed[0], reversed[2], reversed[3]}));
     list->clearSelection();
     t.sink.Clear();
@@ -258,7 +303,8 @@ TEST_F(Wizard, RestoredEntriesRoundTripAndTheRowCommands) {
     EXPECT_EQ(sheet.m_strDescription, "-");
 }
 
-TEST_F(Wizard, EmailPageRefusalsAndAFailedWriteKeepTheOldFile) {
+TEST_F(Wizard, EmailPageRefusalsAndAFailedWriteKeepTheOldFile)
+{
     ScheduleSettingFile old;
     old.m_strScheduleName = "Nightly";
     old.Choose(ReportKind::NeverExpires);
@@ -283,8 +329,9 @@ TEST_F(Wizard, EmailPageRefusalsAndAFailedWriteKeepTheOldFile) {
         EXPECT_FALSE(Finish(sheet));
         FillEmailPage(sheet, "", "new@x.com");
         EXPECT_FALSE(Finish(sheet));
-        EXPECT_EQ(t.sink.Texts(), (QStringList{"Please enter receiver\u2019s email address.",
-                                               "An account with this name already exists. Please enter different name."}));
+        EXPECT_EQ(t.sink.Texts(),
+                  (QStringList{"Please enter receiver\u2019s email address.",
+                               "An account with this name already exists. Please enter different name."}));
         EXPECT_EQ(console.ScheduleFiles(), QStringList{"nightly"});
     }
     // Modifying rewrites the stored file (never a second one); a write that

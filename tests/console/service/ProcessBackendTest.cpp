@@ -16,7 +16,8 @@ namespace {
 QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
 
 // Waits (at most 10 s) until PID is gone.
-bool WaitGone(pid_t pid) {
+bool WaitGone(pid_t pid)
+{
     QElapsedTimer timer;
     timer.start();
     while (IsLiveProcessNamed(pid, "Tollwick")) {
@@ -29,12 +30,14 @@ bool WaitGone(pid_t pid) {
 // The real scheduler kept by the process backend.
 class ProcessBackendTest : public ::testing::Test {
 protected:
-    ProcessBackendTest() {
+    ProcessBackendTest()
+    {
         auto owned = std::make_unique<ProcessServiceBackend>(ProgramDir(), data.Path());
         backend = owned.get();
         control = std::make_unique<ServiceControl>(std::move(owned), data.Path());
     }
-    ~ProcessBackendTest() override {
+    ~ProcessBackendTest() override
+    {
         for (const pid_t pid : {backend->ReadPid(name), extra}) {
             if (IsLiveProcessNamed(pid, "Tollwick")) {
                 ::kill(pid, SIGKILL);
@@ -51,7 +54,8 @@ protected:
     pid_t extra = 0;
 };
 
-TEST_F(ProcessBackendTest, InstallRunStopStartAndRestartAfterAKill) {
+TEST_F(ProcessBackendTest, InstallRunStopStartAndRestartAfterAKill)
+{
     EXPECT_FALSE(control->IsServiceInstalled(name));
     EXPECT_EQ(State(), kServiceCannotOpen);
 
@@ -80,7 +84,8 @@ TEST_F(ProcessBackendTest, InstallRunStopStartAndRestartAfterAKill) {
     EXPECT_TRUE(IsLiveProcessNamed(backend->ReadPid(name), "Tollwick"));
 }
 
-TEST_F(ProcessBackendTest, ASchedulerStartedElsewhereCountsAsRunning) {
+TEST_F(ProcessBackendTest, ASchedulerStartedElsewhereCountsAsRunning)
+{
     QProcess process;
     process.setProgram(ProgramDir() + "/Tollwick");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -100,10 +105,10 @@ TEST_F(ProcessBackendTest, ASchedulerStartedElsewhereCountsAsRunning) {
     EXPECT_TRUE(IsLiveProcessNamed(extra, "Tollwick"));
 }
 
-TEST_F(ProcessBackendTest, AMissingSchedulerProgramIsLogged) {
+TEST_F(ProcessBackendTest, AMissingSchedulerProgramIsLogged)
+{
     ok::test::TempDir emptyProgramFolder;
-    ServiceControl broken(std::make_unique<ProcessServiceBackend>(emptyProgramFolder.Path(), data.Path()),
-                          data.Path());
+    ServiceControl broken(std::make_unique<ProcessServiceBackend>(emptyProgramFolder.Path(), data.Path()), data.Path());
     broken.InstallSchedulerService(name);
     const QByteArray log = ok::test::ReadFileBytes(broken.ErrorLogPath());
     EXPECT_TRUE(log.startsWith("Batch file not created.\n")) << log.toStdString();

@@ -13,7 +13,8 @@ namespace {
 class FakeWaitClock final : public WaitClock {
 public:
     qint64 ElapsedMs() const override { return now; }
-    void Sleep(qint64 ms) override {
+    void Sleep(qint64 ms) override
+    {
         sleeps.append(ms);
         now += ms;
     }
@@ -25,7 +26,8 @@ public:
 class FakeBackend final : public ServiceBackend {
 public:
     bool IsRegistered(const QString&) override { return registered; }
-    bool Register(const QString&, QString* error) override {
+    bool Register(const QString&, QString* error) override
+    {
         calls << "register";
         if (!registerError.isEmpty()) {
             if (error) *error = registerError;
@@ -34,12 +36,14 @@ public:
         registered = true;
         return true;
     }
-    bool Unregister(const QString&, QString*) override {
+    bool Unregister(const QString&, QString*) override
+    {
         calls << "unregister";
         registered = false;
         return true;
     }
-    bool RequestStart(const QString&, QString* error) override {
+    bool RequestStart(const QString&, QString* error) override
+    {
         calls << "start";
         if (!startError.isEmpty()) {
             if (error) *error = startError;
@@ -48,12 +52,14 @@ public:
         if (startRuns) state = kServiceRunning;
         return true;
     }
-    bool RequestStop(const QString&, QString*) override {
+    bool RequestStop(const QString&, QString*) override
+    {
         calls << "stop";
         if (stopWorks) state = kServiceStopped;
         return true;
     }
-    bool QueryStatus(const QString&, ServiceStatus* status, QString* error) override {
+    bool QueryStatus(const QString&, ServiceStatus* status, QString* error) override
+    {
         if (!scripted.empty()) {
             *status = scripted.front();
             scripted.pop_front();
@@ -80,12 +86,14 @@ public:
 
 class ServiceControlTest : public ::testing::Test {
 protected:
-    ServiceControlTest() {
+    ServiceControlTest()
+    {
         auto owned = std::make_unique<FakeBackend>();
         backend = owned.get();
         control = std::make_unique<ServiceControl>(std::move(owned), data.Path(), &clock);
     }
-    QStringList LogLines() const {
+    QStringList LogLines() const
+    {
         const QString text = QString::fromLocal8Bit(ok::test::ReadFileBytes(control->ErrorLogPath()));
         QStringList lines = text.split('\n');
         if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -98,7 +106,8 @@ protected:
     std::unique_ptr<ServiceControl> control;
 };
 
-ServiceStatus Pending(quint32 checkPoint, quint32 waitHint) {
+ServiceStatus Pending(quint32 checkPoint, quint32 waitHint)
+{
     ServiceStatus status;
     status.state = kServiceStartPending;
     status.checkPoint = checkPoint;
@@ -106,13 +115,15 @@ ServiceStatus Pending(quint32 checkPoint, quint32 waitHint) {
     return status;
 }
 
-TEST(StartPollInterval, ATenthOfTheWaitHintBetweenOneAndTenSeconds) {
-    const std::pair<quint32, qint64> cases[] = {{0, 1000}, {5000, 1000}, {10000, 1000}, {50000, 5000},
-                                                {100000, 10000}, {200000, 10000}};
+TEST(StartPollInterval, ATenthOfTheWaitHintBetweenOneAndTenSeconds)
+{
+    const std::pair<quint32, qint64> cases[] = {{0, 1000},     {5000, 1000},    {10000, 1000},
+                                                {50000, 5000}, {100000, 10000}, {200000, 10000}};
     for (const auto& [hint, interval] : cases) EXPECT_EQ(StartPollInterval(hint), interval) << hint;
 }
 
-TEST(WaitWhileStartPending, PollsWhileTheCheckPointGrowsAndGivesUpWhenItStalls) {
+TEST(WaitWhileStartPending, PollsWhileTheCheckPointGrowsAndGivesUpWhenItStalls)
+{
     struct Case {
         const char* what;
         std::vector<ServiceStatus> polls;
@@ -126,8 +137,10 @@ TEST(WaitWhileStartPending, PollsWhileTheCheckPointGrowsAndGivesUpWhenItStalls) 
     const Case cases[] = {
         {"progress then running", {Pending(1, 5000), Pending(2, 5000), running}, kServiceRunning, {1000, 1000, 1000}},
         // Stalled at check point 0 with a 3000 ms hint: given up once more than 3 s passed.
-        {"stalled", {Pending(0, 3000), Pending(0, 3000), Pending(0, 3000), Pending(0, 3000), running},
-         kServiceStartPending, {1000, 1000, 1000, 1000}},
+        {"stalled",
+         {Pending(0, 3000), Pending(0, 3000), Pending(0, 3000), Pending(0, 3000), running},
+         kServiceStartPending,
+         {1000, 1000, 1000, 1000}},
         {"long hint", {Pending(1, 200000), running}, kServiceRunning, {10000, 10000}},
         {"failed read", {failedRead}, -1, {1000}},
     };
@@ -148,7 +161,8 @@ TEST(WaitWhileStartPending, PollsWhileTheCheckPointGrowsAndGivesUpWhenItStalls) 
     }
 }
 
-TEST(WaitWhileStartPending, EveryStartHasAnOverallBound) {
+TEST(WaitWhileStartPending, EveryStartHasAnOverallBound)
+{
     FakeWaitClock clock;
     quint32 checkPoint = 0;
     const ServiceStatus end = WaitWhileStartPending(
@@ -162,7 +176,8 @@ TEST(WaitWhileStartPending, EveryStartHasAnOverallBound) {
     EXPECT_LE(clock.now, kServiceStartBoundMs + 1000);
 }
 
-TEST_F(ServiceControlTest, StatesPassThroughAndOthersAreZero) {
+TEST_F(ServiceControlTest, StatesPassThroughAndOthersAreZero)
+{
     EXPECT_EQ(control->QueryServiceState(nullptr, name), kServiceCannotOpen);
     backend->registered = true;
     for (const int state : {1, 2, 3, 4}) {
@@ -181,7 +196,8 @@ TEST_F(ServiceControlTest, StatesPassThroughAndOthersAreZero) {
     EXPECT_FALSE(ServiceControl::GetSystemErrorText(ENOENT).isEmpty());
 }
 
-TEST_F(ServiceControlTest, StartThatIsAlreadyRunningCountsAsStarted) {
+TEST_F(ServiceControlTest, StartThatIsAlreadyRunningCountsAsStarted)
+{
     backend->registered = true;
     backend->state = kServiceRunning;
     QString error;
@@ -190,7 +206,8 @@ TEST_F(ServiceControlTest, StartThatIsAlreadyRunningCountsAsStarted) {
     EXPECT_TRUE(error.isEmpty());
 }
 
-TEST_F(ServiceControlTest, TheFirstStartErrorIsKeptNotALaterText) {
+TEST_F(ServiceControlTest, TheFirstStartErrorIsKeptNotALaterText)
+{
     backend->registered = true;
     backend->startError = "Tollwick is missing";
     ServiceStatus before;
@@ -203,7 +220,8 @@ TEST_F(ServiceControlTest, TheFirstStartErrorIsKeptNotALaterText) {
     EXPECT_EQ(error, "Tollwick is missing");
 }
 
-TEST_F(ServiceControlTest, InstallReplacesARunningServiceAfterItStopped) {
+TEST_F(ServiceControlTest, InstallReplacesARunningServiceAfterItStopped)
+{
     backend->registered = true;
     backend->state = kServiceRunning;
     control->InstallSchedulerService(name);
@@ -212,7 +230,8 @@ TEST_F(ServiceControlTest, InstallReplacesARunningServiceAfterItStopped) {
     EXPECT_TRUE(LogLines().isEmpty());
 }
 
-TEST_F(ServiceControlTest, AStopThatDoesNotEndIsBoundedAndLogged) {
+TEST_F(ServiceControlTest, AStopThatDoesNotEndIsBoundedAndLogged)
+{
     backend->registered = true;
     backend->state = kServiceRunning;
     backend->stopWorks = false;
@@ -226,7 +245,8 @@ TEST_F(ServiceControlTest, AStopThatDoesNotEndIsBoundedAndLogged) {
     EXPECT_TRUE(backend->calls.contains("register"));
 }
 
-TEST_F(ServiceControlTest, InstallFailuresGoToTheLogInOrder) {
+TEST_F(ServiceControlTest, InstallFailuresGoToTheLogInOrder)
+{
     backend->registerError = "cannot write the unit";
     control->InstallSchedulerService(name);
     EXPECT_EQ(LogLines(), QStringList({"Batch file not created.", "cannot write the unit"}));
@@ -239,7 +259,8 @@ TEST_F(ServiceControlTest, InstallFailuresGoToTheLogInOrder) {
     EXPECT_TRUE(LogLines().at(2).startsWith("Service not started. Current State: 2"));
 }
 
-TEST_F(ServiceControlTest, StartUpCheckInstallsOrStartsAsNeeded) {
+TEST_F(ServiceControlTest, StartUpCheckInstallsOrStartsAsNeeded)
+{
     struct Case {
         bool registered;
         int state;

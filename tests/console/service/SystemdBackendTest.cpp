@@ -15,7 +15,8 @@ namespace {
 // Records every command; answers from a table keyed by the command's words.
 class FakeRunner final : public CommandRunner {
 public:
-    CommandResult Run(const QStringList& argv, std::chrono::milliseconds bound) override {
+    CommandResult Run(const QStringList& argv, std::chrono::milliseconds bound) override
+    {
         commands << argv.join(' ');
         bounds << bound.count();
         CommandResult result;
@@ -34,7 +35,8 @@ public:
 
 class SystemdBackendTest : public ::testing::Test {
 protected:
-    SystemdServiceSetup Setup(bool systemScope) {
+    SystemdServiceSetup Setup(bool systemScope)
+    {
         SystemdServiceSetup setup;
         setup.programFolder = "/opt/ostrik kestrana";
         setup.dataRoot = "/var/lib/ostrik";
@@ -55,7 +57,8 @@ protected:
     QStringList handedOver;
 };
 
-TEST_F(SystemdBackendTest, SystemUnitRunsTollwickAsItsOwnUserOnTheDataRoot) {
+TEST_F(SystemdBackendTest, SystemUnitRunsTollwickAsItsOwnUserOnTheDataRoot)
+{
     SystemdServiceBackend backend(Setup(true));
     EXPECT_EQ(backend.UnitText(),
               "[Unit]\n"
@@ -79,7 +82,8 @@ TEST_F(SystemdBackendTest, SystemUnitRunsTollwickAsItsOwnUserOnTheDataRoot) {
               "WantedBy=multi-user.target\n");
 }
 
-TEST_F(SystemdBackendTest, ASystemUnitNeverRunsAsRoot) {
+TEST_F(SystemdBackendTest, ASystemUnitNeverRunsAsRoot)
+{
     for (const QString user : {"", "root", "two words"}) {
         SystemdServiceSetup setup = Setup(true);
         setup.serviceUser = user;
@@ -91,14 +95,16 @@ TEST_F(SystemdBackendTest, ASystemUnitNeverRunsAsRoot) {
     EXPECT_TRUE(handedOver.isEmpty());
 }
 
-TEST_F(SystemdBackendTest, UserUnitHasNoUserLineAndStartsWithTheSession) {
+TEST_F(SystemdBackendTest, UserUnitHasNoUserLineAndStartsWithTheSession)
+{
     SystemdServiceBackend backend(Setup(false));
     const QString text = backend.UnitText();
     EXPECT_FALSE(text.contains("User="));
     EXPECT_TRUE(text.contains("WantedBy=default.target\n"));
 }
 
-TEST_F(SystemdBackendTest, PathsAreQuotedAndSpecifiersEscaped) {
+TEST_F(SystemdBackendTest, PathsAreQuotedAndSpecifiersEscaped)
+{
     SystemdServiceSetup setup = Setup(false);
     setup.programFolder = "/opt/a\"b%c\\d";
     SystemdServiceBackend backend(setup);
@@ -113,21 +119,22 @@ TEST_F(SystemdBackendTest, PathsAreQuotedAndSpecifiersEscaped) {
     EXPECT_FALSE(unsafe.IsRegistered(kSchedulerServiceName));
 }
 
-TEST_F(SystemdBackendTest, RegisterCreatesTheUserHandsOverTheDataAndEnablesTheUnit) {
+TEST_F(SystemdBackendTest, RegisterCreatesTheUserHandsOverTheDataAndEnablesTheUnit)
+{
     SystemdServiceBackend backend(Setup(true));
     QString error;
     ASSERT_TRUE(backend.Register(kSchedulerServiceName, &error)) << error.toStdString();
-    EXPECT_EQ(runner.commands,
-              QStringList({"useradd --system --user-group --no-create-home --home-dir /nonexistent "
-                           "--shell /usr/sbin/nologin ostrikkztr",
-                           "systemctl daemon-reload", "systemctl enable OstrikKZTRService.service"}));
+    EXPECT_EQ(runner.commands, QStringList({"useradd --system --user-group --no-create-home --home-dir /nonexistent "
+                                            "--shell /usr/sbin/nologin ostrikkztr",
+                                            "systemctl daemon-reload", "systemctl enable OstrikKZTRService.service"}));
     EXPECT_EQ(handedOver, QStringList({"ostrikkztr /var/lib/ostrik"}));
     EXPECT_TRUE(backend.IsRegistered(kSchedulerServiceName));
     EXPECT_EQ(ok::test::ReadFileBytes(backend.UnitFilePath(kSchedulerServiceName)), backend.UnitText().toUtf8());
     for (const qint64 bound : runner.bounds) EXPECT_GT(bound, 0);
 }
 
-TEST_F(SystemdBackendTest, TheProgramFolderIsNeverHandedToTheServiceUser) {
+TEST_F(SystemdBackendTest, TheProgramFolderIsNeverHandedToTheServiceUser)
+{
     SystemdServiceSetup setup = Setup(true);
     setup.dataRoot = setup.programFolder + "/";
     SystemdServiceBackend backend(setup);
@@ -138,30 +145,32 @@ TEST_F(SystemdBackendTest, TheProgramFolderIsNeverHandedToTheServiceUser) {
     EXPECT_TRUE(handedOver.isEmpty());
 }
 
-TEST_F(SystemdBackendTest, AnExistingUserIsNotAddedAgain) {
+TEST_F(SystemdBackendTest, AnExistingUserIsNotAddedAgain)
+{
     userExists = true;
     SystemdServiceBackend backend(Setup(true));
     ASSERT_TRUE(backend.Register(kSchedulerServiceName, nullptr));
     EXPECT_FALSE(runner.commands.join('|').contains("useradd"));
 }
 
-TEST_F(SystemdBackendTest, UserScopeTalksToTheUserManager) {
+TEST_F(SystemdBackendTest, UserScopeTalksToTheUserManager)
+{
     SystemdServiceBackend backend(Setup(false));
     ASSERT_TRUE(backend.Register(kSchedulerServiceName, nullptr));
     ASSERT_TRUE(backend.RequestStart(kSchedulerServiceName, nullptr));
     ASSERT_TRUE(backend.RequestStop(kSchedulerServiceName, nullptr));
     ASSERT_TRUE(backend.Unregister(kSchedulerServiceName, nullptr));
-    EXPECT_EQ(runner.commands, QStringList({"systemctl --user daemon-reload",
-                                            "systemctl --user enable OstrikKZTRService.service",
-                                            "systemctl --user start OstrikKZTRService.service",
-                                            "systemctl --user stop --no-block OstrikKZTRService.service",
-                                            "systemctl --user disable OstrikKZTRService.service",
-                                            "systemctl --user daemon-reload"}));
+    EXPECT_EQ(runner.commands,
+              QStringList({"systemctl --user daemon-reload", "systemctl --user enable OstrikKZTRService.service",
+                           "systemctl --user start OstrikKZTRService.service",
+                           "systemctl --user stop --no-block OstrikKZTRService.service",
+                           "systemctl --user disable OstrikKZTRService.service", "systemctl --user daemon-reload"}));
     EXPECT_TRUE(handedOver.isEmpty());
     EXPECT_FALSE(backend.IsRegistered(kSchedulerServiceName));
 }
 
-TEST_F(SystemdBackendTest, StatusFromTheUnitsActiveState) {
+TEST_F(SystemdBackendTest, StatusFromTheUnitsActiveState)
+{
     SystemdServiceBackend backend(Setup(false));
     ServiceStatus status;
     ASSERT_TRUE(backend.QueryStatus(kSchedulerServiceName, &status, nullptr));
@@ -196,7 +205,8 @@ TEST_F(SystemdBackendTest, StatusFromTheUnitsActiveState) {
 namespace ok {
 namespace {
 
-TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver) {
+TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver)
+{
     SystemdServiceBackend user(Setup(false));
     EXPECT_TRUE(user.HandOverData(nullptr));
     EXPECT_TRUE(handedOver.isEmpty());
@@ -206,7 +216,8 @@ TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver) {
 }
 
 // Changes owners for real: only as root.
-TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed) {
+TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed)
+{
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
@@ -231,8 +242,8 @@ TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed) {
 
     // A data root behind a folder the account cannot pass is refused, unchanged.
     ASSERT_TRUE(ok::test::WriteFileBytes(outside.FilePath("closed/data/file"), "x"));
-    ASSERT_TRUE(QFile::setPermissions(outside.FilePath("closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                     QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(outside.FilePath("closed"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     EXPECT_FALSE(HandOverTreeToUser("nobody", outside.FilePath("closed/data"), &error));
     EXPECT_TRUE(error.contains("cannot reach")) << error.toStdString();
     struct stat unchanged {};

@@ -22,7 +22,8 @@ namespace {
 
 using ok::test::FindChildOrFail;
 
-EmailAccountValues Valid() {
+EmailAccountValues Valid()
+{
     EmailAccountValues v;
     v.server = "smtp.example.org";
     v.port = "587";
@@ -32,7 +33,8 @@ EmailAccountValues Valid() {
     return v;
 }
 
-TEST(EmailAccountChecks, TheFirstFailingCheckWinsInTheFormsOrder) {
+TEST(EmailAccountChecks, TheFirstFailingCheckWinsInTheFormsOrder)
+{
     struct Case {
         const char* what;
         std::function<void(EmailAccountValues&)> change;
@@ -41,14 +43,38 @@ TEST(EmailAccountChecks, TheFirstFailingCheckWinsInTheFormsOrder) {
     };
     const QList<Case> cases = {
         {"all good", [](EmailAccountValues&) {}, QString(), EmailAccountField::None},
-        {"no server, no port", [](EmailAccountValues& v) { v.server.clear(); v.port.clear(); }, kEnterServerMessage, EmailAccountField::Server},
-        {"no port, no user", [](EmailAccountValues& v) { v.port.clear(); v.user.clear(); }, kEnterPortMessage, EmailAccountField::Port},
-        {"no user, no password", [](EmailAccountValues& v) { v.user.clear(); v.password.clear(); }, kEnterUserMessage, EmailAccountField::User},
-        {"no password", [](EmailAccountValues& v) { v.password.clear(); }, kEnterPasswordMessage, EmailAccountField::Password},
-        {"no login needed", [](EmailAccountValues& v) { v.authentication = false; v.user.clear(); v.password.clear(); }, QString(), EmailAccountField::None},
+        {"no server, no port",
+         [](EmailAccountValues& v) {
+             v.server.clear();
+             v.port.clear();
+         },
+         kEnterServerMessage, EmailAccountField::Server},
+        {"no port, no user",
+         [](EmailAccountValues& v) {
+             v.port.clear();
+             v.user.clear();
+         },
+         kEnterPortMessage, EmailAccountField::Port},
+        {"no user, no password",
+         [](EmailAccountValues& v) {
+             v.user.clear();
+             v.password.clear();
+         },
+         kEnterUserMessage, EmailAccountField::User},
+        {"no password", [](EmailAccountValues& v) { v.password.clear(); }, kEnterPasswordMessage,
+         EmailAccountField::Password},
+        {"no login needed",
+         [](EmailAccountValues& v) {
+             v.authentication = false;
+             v.user.clear();
+             v.password.clear();
+         },
+         QString(), EmailAccountField::None},
         {"no sender", [](EmailAccountValues& v) { v.sender.clear(); }, kEnterSenderMessage, EmailAccountField::Sender},
-        {"two senders", [](EmailAccountValues& v) { v.sender = "a@example.org;b@example.org"; }, kEnterValidEmailMessage, EmailAccountField::Sender},
-        {"numeric domain", [](EmailAccountValues& v) { v.sender = "a@10.0.0.1"; }, kEnterValidEmailMessage, EmailAccountField::Sender},
+        {"two senders", [](EmailAccountValues& v) { v.sender = "a@example.org;b@example.org"; },
+         kEnterValidEmailMessage, EmailAccountField::Sender},
+        {"numeric domain", [](EmailAccountValues& v) { v.sender = "a@10.0.0.1"; }, kEnterValidEmailMessage,
+         EmailAccountField::Sender},
     };
     for (const Case& c : cases) {
         EmailAccountValues v = Valid();
@@ -60,7 +86,8 @@ TEST(EmailAccountChecks, TheFirstFailingCheckWinsInTheFormsOrder) {
     EXPECT_EQ(kEnterSenderMessage, QString::fromUtf8("Please enter sender\xE2\x80\x99s email address."));
 }
 
-TEST(EmailAccountValues, PrefillFromTheStoredAccount) {
+TEST(EmailAccountValues, PrefillFromTheStoredAccount)
+{
     EmailSettingFile stored{"mx", "", "maybe", "u", "p", "Yes", "s@example.org"};
     EmailAccountValues v = EmailAccountValues::FromStored(stored);
     EXPECT_EQ(v.port, "25");
@@ -80,7 +107,8 @@ TEST(EmailAccountValues, PrefillFromTheStoredAccount) {
 
 class EmailEditor : public ok::test::SettingsTest {
 protected:
-    void Fill(QDialog& d, const EmailAccountValues& v) {
+    void Fill(QDialog& d, const EmailAccountValues& v)
+    {
         FindChildOrFail<QLineEdit>(&d, "editServer")->setText(v.server);
         FindChildOrFail<QLineEdit>(&d, "editPort")->setText(v.port);
         FindChildOrFail<QCheckBox>(&d, "checkAuthentication")->setChecked(v.authentication);
@@ -91,7 +119,8 @@ protected:
     }
     void Click(QDialog& d, const char* button) { FindChildOrFail<QPushButton>(&d, button)->click(); }
     // Runs a fresh editor; SCRIPT drives it and its result is the run's.
-    int Run(CEmailSetting_Add_Modify& editor, std::function<void(QDialog&)> script) {
+    int Run(CEmailSetting_Add_Modify& editor, std::function<void(QDialog&)> script)
+    {
         editor.SetActiveDomainSource(&ActiveDomain);
         t.runner.Answer([script](QDialog& d) {
             script(d);
@@ -102,7 +131,8 @@ protected:
     QString AccountFile() const { return EmailSettingFilePath(domainFolder); }
 };
 
-TEST_F(EmailEditor, SaveTrimsAllButThePasswordAndWritesThroughTheCodec) {
+TEST_F(EmailEditor, SaveTrimsAllButThePasswordAndWritesThroughTheCodec)
+{
     CEmailSetting_Add_Modify editor(t.Services());
     EmailAccountValues typed = Valid();
     typed.server = "  smtp.example.org ";
@@ -126,13 +156,19 @@ TEST_F(EmailEditor, SaveTrimsAllButThePasswordAndWritesThroughTheCodec) {
     EXPECT_EQ(editor.m_bSSL, 1);
 }
 
-TEST_F(EmailEditor, WithoutLoginTheUserLinesMayBeEmpty) {
+TEST_F(EmailEditor, WithoutLoginTheUserLinesMayBeEmpty)
+{
     CEmailSetting_Add_Modify editor(t.Services());
     EmailAccountValues typed = Valid();
     typed.authentication = false;
     typed.user.clear();
     typed.password.clear();
-    EXPECT_EQ(Run(editor, [&](QDialog& d) { Fill(d, typed); Click(d, "buttonOk"); }), QDialog::Accepted);
+    EXPECT_EQ(Run(editor,
+                  [&](QDialog& d) {
+                      Fill(d, typed);
+                      Click(d, "buttonOk");
+                  }),
+              QDialog::Accepted);
     const auto file = ReadEmailSettingFile(AccountFile());
     ASSERT_TRUE(file);
     EXPECT_EQ(file->m_strAuthentication, "No");
@@ -140,13 +176,19 @@ TEST_F(EmailEditor, WithoutLoginTheUserLinesMayBeEmpty) {
     EXPECT_EQ(file->m_strPassword, "");
 }
 
-TEST_F(EmailEditor, AFileThatCannotBeWrittenKeepsTheDialogOpen) {
+TEST_F(EmailEditor, AFileThatCannotBeWrittenKeepsTheDialogOpen)
+{
     // A password the stored form cannot carry: the codec refuses, its reason is shown.
     {
         CEmailSetting_Add_Modify editor(t.Services());
         EmailAccountValues typed = Valid();
         typed.password = QString::fromUtf8("p\xC3\xA4ss");
-        EXPECT_NE(Run(editor, [&](QDialog& d) { Fill(d, typed); Click(d, "buttonOk"); }), QDialog::Accepted);
+        EXPECT_NE(Run(editor,
+                      [&](QDialog& d) {
+                          Fill(d, typed);
+                          Click(d, "buttonOk");
+                      }),
+                  QDialog::Accepted);
         ASSERT_EQ(t.sink.Shown().size(), 1);
         EXPECT_TRUE(t.sink.Shown()[0].text.startsWith(kEmailFileErrorMessage + "\n"));
         EXPECT_FALSE(t.sink.Shown()[0].text.contains(typed.password));
@@ -157,12 +199,18 @@ TEST_F(EmailEditor, AFileThatCannotBeWrittenKeepsTheDialogOpen) {
     t.sink.Clear();
     ASSERT_TRUE(QDir().mkpath(AccountFile()));
     CEmailSetting_Add_Modify editor(t.Services());
-    EXPECT_NE(Run(editor, [&](QDialog& d) { Fill(d, Valid()); Click(d, "buttonOk"); }), QDialog::Accepted);
+    EXPECT_NE(Run(editor,
+                  [&](QDialog& d) {
+                      Fill(d, Valid());
+                      Click(d, "buttonOk");
+                  }),
+              QDialog::Accepted);
     ASSERT_EQ(t.sink.Texts().size(), 1);
     EXPECT_TRUE(t.sink.Texts()[0].startsWith(kEmailFileErrorMessage));
 }
 
-TEST_F(EmailEditor, AFailedCheckStopsSaveAndTestAlike) {
+TEST_F(EmailEditor, AFailedCheckStopsSaveAndTestAlike)
+{
     CEmailSetting_Add_Modify editor(t.Services());
     EmailAccountValues typed = Valid();
     typed.port = "   ";  // blanks only: empty once trimmed
@@ -176,7 +224,8 @@ TEST_F(EmailEditor, AFailedCheckStopsSaveAndTestAlike) {
     EXPECT_FALSE(QFileInfo::exists(AccountFile()));
 }
 
-TEST_F(EmailEditor, DefaultsAuthenticationBoxAndKeys) {
+TEST_F(EmailEditor, DefaultsAuthenticationBoxAndKeys)
+{
     CEmailSetting_Add_Modify editor(t.Services());
     int result = Run(editor, [&](QDialog& d) {
         auto* auth = FindChildOrFail<QCheckBox>(&d, "checkAuthentication");
@@ -196,7 +245,8 @@ TEST_F(EmailEditor, DefaultsAuthenticationBoxAndKeys) {
     EXPECT_EQ(result, QDialog::Rejected);
 }
 
-TEST_F(EmailEditor, TestMailDialogRefusesBadRecipientsAndCancelSendsNothing) {
+TEST_F(EmailEditor, TestMailDialogRefusesBadRecipientsAndCancelSendsNothing)
+{
     struct Case {
         QString recipient;
         QString message;
@@ -216,7 +266,8 @@ TEST_F(EmailEditor, TestMailDialogRefusesBadRecipientsAndCancelSendsNothing) {
             return d.result();
         });
         const int result = ask.DoModal();
-        EXPECT_EQ(t.sink.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.recipient.toStdString();
+        EXPECT_EQ(t.sink.Texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+            << c.recipient.toStdString();
         EXPECT_EQ(result == QDialog::Accepted, c.message.isEmpty()) << c.recipient.toStdString();
     }
     // Cancel in the test-mail dialog: nothing is sent, the editor stays.
@@ -232,7 +283,8 @@ TEST_F(EmailEditor, TestMailDialogRefusesBadRecipientsAndCancelSendsNothing) {
     EXPECT_TRUE(t.sink.Shown().isEmpty());
 }
 
-TEST_F(EmailEditor, TestMailDialogIgnoresEscAndHasNoDefaultButton) {
+TEST_F(EmailEditor, TestMailDialogIgnoresEscAndHasNoDefaultButton)
+{
     CProcess ask(t.Services());
     ask.show();
     QTest::keyClick(&ask, Qt::Key_Escape);
@@ -243,7 +295,8 @@ TEST_F(EmailEditor, TestMailDialogIgnoresEscAndHasNoDefaultButton) {
 
 class RecipientDialog : public ok::test::SettingsTest {};
 
-TEST_F(RecipientDialog, ChecksTheListAndHandsBackTrimmedTexts) {
+TEST_F(RecipientDialog, ChecksTheListAndHandsBackTrimmedTexts)
+{
     struct Case {
         QString recipients;
         QString subject;
@@ -288,7 +341,8 @@ TEST_F(RecipientDialog, ChecksTheListAndHandsBackTrimmedTexts) {
     }
 }
 
-TEST_F(RecipientDialog, FormatsInOrderCancelAndEsc) {
+TEST_F(RecipientDialog, FormatsInOrderCancelAndEsc)
+{
     CEmailAddressRecipient dialog(t.Services());
     dialog.m_strSubject = "Preset";
     auto* combo = FindChildOrFail<QComboBox>(&dialog, "comboFormat");

@@ -22,13 +22,15 @@ const QList<CDomainOUsData> kOus = {
     {"Night", "OU=Night,OU=East,DC=sales,DC=example"},
 };
 
-QStringList Dns() {
+QStringList Dns()
+{
     QStringList dns;
     for (const CDomainOUsData& ou : kOus) dns << ou.m_strDN;
     return dns;
 }
 
-TEST(OuChoice, RowsThatOpenTicked) {
+TEST(OuChoice, RowsThatOpenTicked)
+{
     struct Case {
         const char* what;
         QString current;
@@ -36,16 +38,23 @@ TEST(OuChoice, RowsThatOpenTicked) {
         QList<bool> ticked;
     };
     const QList<Case> cases = {
-        {"All ticks every row whatever the list says", "All", {"OU=East,DC=sales,DC=example"}, {true, true, true, true}},
+        {"All ticks every row whatever the list says",
+         "All",
+         {"OU=East,DC=sales,DC=example"},
+         {true, true, true, true}},
         {"lower-case all is a list", "all", {"OU=East,DC=sales,DC=example"}, {false, false, true, false}},
         {"no DNs ticks every row", "East", {}, {true, true, true, true}},
-        {"DNs match ignoring case", "East;Night", {"ou=night,ou=east,dc=SALES,dc=example", "OU=East,DC=sales,DC=example"}, {false, false, true, true}},
+        {"DNs match ignoring case",
+         "East;Night",
+         {"ou=night,ou=east,dc=SALES,dc=example", "OU=East,DC=sales,DC=example"},
+         {false, false, true, true}},
         {"a DN that is gone ticks nothing", "Gone", {"OU=Gone,DC=sales,DC=example"}, {false, false, false, false}},
     };
     for (const Case& c : cases) EXPECT_EQ(PrecheckedRows(Dns(), c.current, c.selected), c.ticked) << c.what;
 }
 
-TEST(OuChoice, OkHandsBackTheRowsInListOrder) {
+TEST(OuChoice, OkHandsBackTheRowsInListOrder)
+{
     EXPECT_FALSE(CollectOuChoice(kOus, {false, false, false, false}));
     EXPECT_FALSE(CollectOuChoice({}, {}));
     auto all = CollectOuChoice(kOus, {true, true, true, true});
@@ -61,7 +70,8 @@ TEST(OuChoice, OkHandsBackTheRowsInListOrder) {
 
 class OuPicker : public ok::test::SettingsTest {
 protected:
-    void Prepare(CEnumOUs& picker, OuLoadResult result) {
+    void Prepare(CEnumOUs& picker, OuLoadResult result)
+    {
         picker.SetActiveDomainSource(&ActiveDomain);
         picker.SetOuLoader([this, result](const DomainConnectionSettings& account) {
             loadedWith = account;
@@ -69,7 +79,8 @@ protected:
         });
     }
     static OuLoadResult Listed() { return {true, {}, kOus}; }
-    static QList<bool> Ticks(const CEnumOUs& picker) {
+    static QList<bool> Ticks(const CEnumOUs& picker)
+    {
         QList<bool> ticks;
         for (int i = 0; i < picker.List()->topLevelItemCount(); ++i)
             ticks << (picker.List()->topLevelItem(i)->checkState(0) == Qt::Checked);
@@ -78,7 +89,8 @@ protected:
     DomainConnectionSettings loadedWith;
 };
 
-TEST_F(OuPicker, ListsTheDomainWithThePreTicksAndTheHeaderBox) {
+TEST_F(OuPicker, ListsTheDomainWithThePreTicksAndTheHeaderBox)
+{
     CEnumOUs picker(t.Services());
     Prepare(picker, Listed());
     picker.m_strCurrentOUs = "East";
@@ -103,7 +115,8 @@ TEST_F(OuPicker, ListsTheDomainWithThePreTicksAndTheHeaderBox) {
     EXPECT_EQ(picker.m_arrUnselectedNames, (QStringList{"sales", "Users"}));
 }
 
-TEST_F(OuPicker, NothingTickedIsRefusedAndCancelKeepsTheCallersValues) {
+TEST_F(OuPicker, NothingTickedIsRefusedAndCancelKeepsTheCallersValues)
+{
     CEnumOUs picker(t.Services());
     Prepare(picker, Listed());
     picker.m_strCurrentOUs = "Gone";
@@ -125,7 +138,8 @@ TEST_F(OuPicker, NothingTickedIsRefusedAndCancelKeepsTheCallersValues) {
     EXPECT_TRUE(picker.m_arrSelectedNames.isEmpty());
 }
 
-TEST_F(OuPicker, AnEmptyListingRefusesOkWithoutAnyOtherMessage) {
+TEST_F(OuPicker, AnEmptyListingRefusesOkWithoutAnyOtherMessage)
+{
     CEnumOUs picker(t.Services());
     Prepare(picker, {true, {}, {}});
     picker.m_strCurrentOUs = "All";
@@ -138,7 +152,8 @@ TEST_F(OuPicker, AnEmptyListingRefusesOkWithoutAnyOtherMessage) {
     EXPECT_EQ(t.sink.Texts(), QStringList{kSelectOneOuMessage});
 }
 
-TEST_F(OuPicker, HeaderBoxTicksAndClearsEveryRow) {
+TEST_F(OuPicker, HeaderBoxTicksAndClearsEveryRow)
+{
     CEnumOUs picker(t.Services());
     Prepare(picker, Listed());
     picker.m_strCurrentOUs = "All";
@@ -148,7 +163,8 @@ TEST_F(OuPicker, HeaderBoxTicksAndClearsEveryRow) {
         d.show();
         EXPECT_TRUE(picker.List()->IsHeaderChecked());
         QWidget* header = picker.List()->header()->viewport();
-        const QPoint box = CheckAllHeader::BoxRect().center() + QPoint(picker.List()->header()->sectionViewportPosition(0), 0);
+        const QPoint box =
+            CheckAllHeader::BoxRect().center() + QPoint(picker.List()->header()->sectionViewportPosition(0), 0);
         QTest::mouseClick(header, Qt::LeftButton, {}, box);
         EXPECT_EQ(Ticks(picker), (QList<bool>{false, false, false, false}));
         QTest::mouseClick(header, Qt::LeftButton, {}, box);
@@ -158,7 +174,8 @@ TEST_F(OuPicker, HeaderBoxTicksAndClearsEveryRow) {
     picker.DoModal();
 }
 
-TEST_F(OuPicker, ARefusedAccountShowsWhyOpensTheConnectionSettingsAndReturnsOkWithNothing) {
+TEST_F(OuPicker, ARefusedAccountShowsWhyOpensTheConnectionSettingsAndReturnsOkWithNothing)
+{
     QStringList edited;
     t.Services().editConnectionSettings = [&](QWidget*, const QString& domain, const QString& user,
                                               const QString& password) { edited << domain << user << password; };

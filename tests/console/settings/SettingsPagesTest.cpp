@@ -39,11 +39,13 @@ protected:
     QString Text(QWidget& page, const char* name) { return FindChildOrFail<QLabel>(&page, name)->text(); }
 };
 
-TEST_F(EmailPage, WithoutAnAccountEverythingReadsNA_AndConfigureStartsFromTheDefaults) {
+TEST_F(EmailPage, WithoutAnAccountEverythingReadsNA_AndConfigureStartsFromTheDefaults)
+{
     CDomainEMailSettings page(t.Services());
     page.SetActiveDomainSource(&ActiveDomain);
     page.Load("sales.example");
-    for (const char* name : {"staticServer", "staticPort", "staticAuthentication", "staticUser", "staticSsl", "linkSender"})
+    for (const char* name :
+         {"staticServer", "staticPort", "staticAuthentication", "staticUser", "staticSsl", "linkSender"})
         EXPECT_EQ(Text(page, name), "N/A") << name;
     EXPECT_FALSE(FindChildOrFail<QLabel>(&page, "linkSender")->isEnabled());
 
@@ -70,7 +72,8 @@ TEST_F(EmailPage, WithoutAnAccountEverythingReadsNA_AndConfigureStartsFromTheDef
     EXPECT_TRUE(FindChildOrFail<QLabel>(&page, "linkSender")->isEnabled());
 }
 
-TEST_F(EmailPage, ShowsTheAccountAndPrefillsTheEditorWithIt) {
+TEST_F(EmailPage, ShowsTheAccountAndPrefillsTheEditorWithIt)
+{
     ASSERT_TRUE(WriteEmailSettingFile(EmailSettingFilePath(domainFolder), kAccount));
     CDomainEMailSettings page(t.Services());
     page.SetActiveDomainSource(&ActiveDomain);
@@ -99,7 +102,8 @@ TEST_F(EmailPage, ShowsTheAccountAndPrefillsTheEditorWithIt) {
 
 // ---------------------------------------------------------------- page 6: rules
 
-TEST(AlertPageRules, EnableMatrix) {
+TEST(AlertPageRules, EnableMatrix)
+{
     struct Case {
         const char* what;
         bool on, admin, custom, users;
@@ -123,12 +127,18 @@ TEST(AlertPageRules, EnableMatrix) {
     };
     using R = ReminderRule;
     const QList<Case> cases = {
-        {"all on, every day", true, true, false, true, R::EveryDay, E(true, true, false, false, true, true, true, false, false, true)},
-        {"custom days", true, true, true, true, R::ThreeTimes, E(true, true, true, true, true, true, false, true, false, true)},
-        {"custom, admin off", true, false, true, true, R::OnlyWhen, E(true, false, true, false, true, true, false, false, true, true)},
-        {"users off", true, true, false, false, R::ThreeTimes, E(true, true, false, false, false, false, false, false, false, false)},
-        {"switched off", false, true, true, true, R::EveryDay, E(false, false, true, false, false, false, false, false, false, true)},
-        {"switched off, users off", false, false, false, false, R::EveryDay, E(false, false, false, false, false, false, false, false, false, false)},
+        {"all on, every day", true, true, false, true, R::EveryDay,
+         E(true, true, false, false, true, true, true, false, false, true)},
+        {"custom days", true, true, true, true, R::ThreeTimes,
+         E(true, true, true, true, true, true, false, true, false, true)},
+        {"custom, admin off", true, false, true, true, R::OnlyWhen,
+         E(true, false, true, false, true, true, false, false, true, true)},
+        {"users off", true, true, false, false, R::ThreeTimes,
+         E(true, true, false, false, false, false, false, false, false, false)},
+        {"switched off", false, true, true, true, R::EveryDay,
+         E(false, false, true, false, false, false, false, false, false, true)},
+        {"switched off, users off", false, false, false, false, R::EveryDay,
+         E(false, false, false, false, false, false, false, false, false, false)},
     };
     for (const Case& c : cases) {
         AlertPageValues v;
@@ -141,7 +151,8 @@ TEST(AlertPageRules, EnableMatrix) {
     }
 }
 
-TEST(AlertPageRules, ApplyChecksInOrder) {
+TEST(AlertPageRules, ApplyChecksInOrder)
+{
     struct Case {
         const char* what;
         std::function<void(AlertPageValues&)> change;
@@ -150,25 +161,97 @@ TEST(AlertPageRules, ApplyChecksInOrder) {
     };
     const QList<Case> cases = {
         {"defaults with an address", [](AlertPageValues&) {}, "", "a@example.org"},
-        {"no address", [](AlertPageValues& v) { v.adminAddresses = "  "; v.everyDay = ""; }, kEnterAdminAddressMessage, ""},
-        {"comma and blank", [](AlertPageValues& v) { v.adminAddresses = " a@example.org, b@example.org "; }, "", "a@example.org; b@example.org"},
-        {"line break is a separator", [](AlertPageValues& v) { v.adminAddresses = "a@example.org\nb@example.org"; }, "", "a@example.org;b@example.org"},
-        {"two separators", [](AlertPageValues& v) { v.adminAddresses = "a@example.org;;b@example.org"; }, kEnterValidEmailMessage, "a@example.org;;b@example.org"},
-        {"admin off keeps commas", [](AlertPageValues& v) { v.notifyAdmin = false; v.adminAddresses = " x, y "; }, "", "x, y"},
-        {"custom empty", [](AlertPageValues& v) { v.dayIndex = kCustomDayIndex; v.customDays = " "; }, kEnterDaysMessage, "a@example.org"},
-        {"custom too large", [](AlertPageValues& v) { v.dayIndex = kCustomDayIndex; v.customDays = "100000"; v.everyDay = ""; }, kDayTooLargeMessage, "a@example.org"},
-        {"custom 99999", [](AlertPageValues& v) { v.dayIndex = kCustomDayIndex; v.customDays = "99999"; }, "", "a@example.org"},
+        {"no address",
+         [](AlertPageValues& v) {
+             v.adminAddresses = "  ";
+             v.everyDay = "";
+         },
+         kEnterAdminAddressMessage, ""},
+        {"comma and blank", [](AlertPageValues& v) { v.adminAddresses = " a@example.org, b@example.org "; }, "",
+         "a@example.org; b@example.org"},
+        {"line break is a separator", [](AlertPageValues& v) { v.adminAddresses = "a@example.org\nb@example.org"; }, "",
+         "a@example.org;b@example.org"},
+        {"two separators", [](AlertPageValues& v) { v.adminAddresses = "a@example.org;;b@example.org"; },
+         kEnterValidEmailMessage, "a@example.org;;b@example.org"},
+        {"admin off keeps commas",
+         [](AlertPageValues& v) {
+             v.notifyAdmin = false;
+             v.adminAddresses = " x, y ";
+         },
+         "", "x, y"},
+        {"custom empty",
+         [](AlertPageValues& v) {
+             v.dayIndex = kCustomDayIndex;
+             v.customDays = " ";
+         },
+         kEnterDaysMessage, "a@example.org"},
+        {"custom too large",
+         [](AlertPageValues& v) {
+             v.dayIndex = kCustomDayIndex;
+             v.customDays = "100000";
+             v.everyDay = "";
+         },
+         kDayTooLargeMessage, "a@example.org"},
+        {"custom 99999",
+         [](AlertPageValues& v) {
+             v.dayIndex = kCustomDayIndex;
+             v.customDays = "99999";
+         },
+         "", "a@example.org"},
         {"every day empty", [](AlertPageValues& v) { v.everyDay = ""; }, kEnterValidDaysMessage, "a@example.org"},
-        {"every day too large", [](AlertPageValues& v) { v.everyDay = "123456"; }, kDayTooLargeMessage, "a@example.org"},
-        {"users off skip rules", [](AlertPageValues& v) { v.notifyUsers = false; v.everyDay = ""; }, "", "a@example.org"},
+        {"every day too large", [](AlertPageValues& v) { v.everyDay = "123456"; }, kDayTooLargeMessage,
+         "a@example.org"},
+        {"users off skip rules",
+         [](AlertPageValues& v) {
+             v.notifyUsers = false;
+             v.everyDay = "";
+         },
+         "", "a@example.org"},
         {"three 14 7 3", [](AlertPageValues& v) { v.rule = ReminderRule::ThreeTimes; }, "", "a@example.org"},
-        {"three 7 14 3", [](AlertPageValues& v) { v.rule = ReminderRule::ThreeTimes; v.first = "7"; v.second = "14"; }, kEnterValidDaysMessage, "a@example.org"},
-        {"three 14 7 7", [](AlertPageValues& v) { v.rule = ReminderRule::ThreeTimes; v.last = "7"; }, kEnterValidDaysMessage, "a@example.org"},
-        {"three last empty", [](AlertPageValues& v) { v.rule = ReminderRule::ThreeTimes; v.last = ""; }, kEnterValidDaysMessage, "a@example.org"},
-        {"three too large", [](AlertPageValues& v) { v.rule = ReminderRule::ThreeTimes; v.first = "100000"; }, kDayTooLargeMessage, "a@example.org"},
-        {"three too large, one empty", [](AlertPageValues& v) { v.rule = ReminderRule::ThreeTimes; v.first = "100000"; v.last = ""; }, kEnterValidDaysMessage, "a@example.org"},
-        {"only when empty", [](AlertPageValues& v) { v.rule = ReminderRule::OnlyWhen; v.onlyWhen = ""; }, kEnterValidDaysMessage, "a@example.org"},
-        {"only when too large", [](AlertPageValues& v) { v.rule = ReminderRule::OnlyWhen; v.onlyWhen = "100000"; }, kDayTooLargeMessage, "a@example.org"},
+        {"three 7 14 3",
+         [](AlertPageValues& v) {
+             v.rule = ReminderRule::ThreeTimes;
+             v.first = "7";
+             v.second = "14";
+         },
+         kEnterValidDaysMessage, "a@example.org"},
+        {"three 14 7 7",
+         [](AlertPageValues& v) {
+             v.rule = ReminderRule::ThreeTimes;
+             v.last = "7";
+         },
+         kEnterValidDaysMessage, "a@example.org"},
+        {"three last empty",
+         [](AlertPageValues& v) {
+             v.rule = ReminderRule::ThreeTimes;
+             v.last = "";
+         },
+         kEnterValidDaysMessage, "a@example.org"},
+        {"three too large",
+         [](AlertPageValues& v) {
+             v.rule = ReminderRule::ThreeTimes;
+             v.first = "100000";
+         },
+         kDayTooLargeMessage, "a@example.org"},
+        {"three too large, one empty",
+         [](AlertPageValues& v) {
+             v.rule = ReminderRule::ThreeTimes;
+             v.first = "100000";
+             v.last = "";
+         },
+         kEnterValidDaysMessage, "a@example.org"},
+        {"only when empty",
+         [](AlertPageValues& v) {
+             v.rule = ReminderRule::OnlyWhen;
+             v.onlyWhen = "";
+         },
+         kEnterValidDaysMessage, "a@example.org"},
+        {"only when too large",
+         [](AlertPageValues& v) {
+             v.rule = ReminderRule::OnlyWhen;
+             v.onlyWhen = "100000";
+         },
+         kDayTooLargeMessage, "a@example.org"},
     };
     for (const Case& c : cases) {
         AlertPageValues v;
@@ -179,7 +262,8 @@ TEST(AlertPageRules, ApplyChecksInOrder) {
     }
 }
 
-TEST(AlertPageRules, LoadingPicksTheDayChoiceAndRule) {
+TEST(AlertPageRules, LoadingPicksTheDayChoiceAndRule)
+{
     NotificationFile file;
     file.m_strCustomFlag = "Customtrue";
     file.m_strCustomDays = "45";
@@ -208,17 +292,23 @@ TEST(AlertPageRules, LoadingPicksTheDayChoiceAndRule) {
 
 class AlertPage : public ok::test::SettingsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SettingsTest::SetUp();
         page = std::make_unique<CDomainNotification>(t.Services());
         page->SetActiveDomainSource(&ActiveDomain);
     }
     QString Alert() const { return NotificationFilePath(domainFolder); }
     QString Switch() const { return NotifierSwitchFilePath(domainFolder); }
-    template <typename T> T* Child(const char* name) { return FindChildOrFail<T>(page.get(), name); }
+    template <typename T>
+    T* Child(const char* name)
+    {
+        return FindChildOrFail<T>(page.get(), name);
+    }
     void WithAccount() { ASSERT_TRUE(WriteEmailSettingFile(EmailSettingFilePath(domainFolder), kAccount)); }
     // Applies and expects the success message.
-    void ApplyOk() {
+    void ApplyOk()
+    {
         t.sink.Clear();
         page->OnApply();
         EXPECT_EQ(t.sink.Texts(), QStringList{kAlertConfiguredMessage});
@@ -226,7 +316,8 @@ protected:
     std::unique_ptr<CDomainNotification> page;
 };
 
-TEST_F(AlertPage, DefaultsWithoutAnAlertFile) {
+TEST_F(AlertPage, DefaultsWithoutAnAlertFile)
+{
     page->Load(kTestDomain);
     EXPECT_TRUE(page->IsApplyEnabled());
     EXPECT_EQ(Child<QComboBox>("comboHour")->currentText(), "10");
@@ -246,7 +337,8 @@ TEST_F(AlertPage, DefaultsWithoutAnAlertFile) {
     EXPECT_TRUE(Child<QCheckBox>("checkNotifierSwitch")->isChecked());
 }
 
-TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm) {
+TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm)
+{
     WithAccount();
     struct Case {
         const char* what;
@@ -324,7 +416,8 @@ TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm) {
     }
 }
 
-TEST_F(AlertPage, SwitchedOffDisablesEverythingAndApplyOnlyWritesTheSwitch) {
+TEST_F(AlertPage, SwitchedOffDisablesEverythingAndApplyOnlyWritesTheSwitch)
+{
     ASSERT_TRUE(WriteNotifierSwitch(Switch(), false));
     page->Load(kTestDomain);
     EXPECT_FALSE(Child<QCheckBox>("checkNotifierSwitch")->isChecked());
@@ -350,7 +443,8 @@ TEST_F(AlertPage, SwitchedOffDisablesEverythingAndApplyOnlyWritesTheSwitch) {
     EXPECT_TRUE(QFileInfo::exists(Alert()));
 }
 
-TEST_F(AlertPage, AMissingSwitchFileCountsAsOnAndEnablesApply) {
+TEST_F(AlertPage, AMissingSwitchFileCountsAsOnAndEnablesApply)
+{
     WithAccount();
     page->Load(kTestDomain);
     Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
@@ -364,7 +458,8 @@ TEST_F(AlertPage, AMissingSwitchFileCountsAsOnAndEnablesApply) {
     EXPECT_TRUE(page->IsApplyEnabled());
 }
 
-TEST_F(AlertPage, WithoutAnAccountApplyOpensTheEditorFirst) {
+TEST_F(AlertPage, WithoutAnAccountApplyOpensTheEditorFirst)
+{
     page->Load(kTestDomain);
     Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
     t.runner.Answer(QDialog::Rejected);
@@ -390,7 +485,8 @@ TEST_F(AlertPage, WithoutAnAccountApplyOpensTheEditorFirst) {
     EXPECT_TRUE(QFileInfo::exists(EmailSettingFilePath(domainFolder)));
 }
 
-TEST_F(AlertPage, ACheckFailureWritesNothing) {
+TEST_F(AlertPage, ACheckFailureWritesNothing)
+{
     WithAccount();
     page->Load(kTestDomain);
     Child<QLineEdit>("editEveryDay")->setText("");
@@ -401,14 +497,15 @@ TEST_F(AlertPage, ACheckFailureWritesNothing) {
     EXPECT_TRUE(page->IsApplyEnabled());
 }
 
-TEST_F(AlertPage, UnappliedChangesAreKeptUnlessTheAdministratorDropsThem) {
+TEST_F(AlertPage, UnappliedChangesAreKeptUnlessTheAdministratorDropsThem)
+{
     WithAccount();
     page->Load(kTestDomain);
     Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
     ApplyOk();
     page->SetOuLoader([](const DomainConnectionSettings&) { return OuLoadResult{true, {}, {}}; });
     t.runner.Answer(QDialog::Rejected);
-    page->OnSelectOUs();  // a cancelled choice is no edit
+    page->OnSelectOUs();      // a cancelled choice is no edit
     page->Load(kTestDomain);  // nothing changed: no question
     EXPECT_EQ(t.sink.Texts(), QStringList{kAlertConfiguredMessage});
     Child<QLineEdit>("editEveryDay")->setText("9");
@@ -423,7 +520,8 @@ TEST_F(AlertPage, UnappliedChangesAreKeptUnlessTheAdministratorDropsThem) {
     EXPECT_FALSE(page->IsApplyEnabled());
 }
 
-TEST_F(AlertPage, StoredTextsSelectTheFirstComboEntryBeginningWithThemIgnoringCase) {
+TEST_F(AlertPage, StoredTextsSelectTheFirstComboEntryBeginningWithThemIgnoringCase)
+{
     NotificationFile file = FileFromValues(AlertPageValues());
     file.m_strAlertHour = "2";
     file.m_strAlertMinute = "45";
@@ -435,7 +533,8 @@ TEST_F(AlertPage, StoredTextsSelectTheFirstComboEntryBeginningWithThemIgnoringCa
     EXPECT_EQ(Child<QComboBox>("comboTemplate")->currentText(), "SampleTemplate2");
 }
 
-TEST_F(AlertPage, TemplateRemovalRefusalsAndRemoval) {
+TEST_F(AlertPage, TemplateRemovalRefusalsAndRemoval)
+{
     ASSERT_TRUE(WriteTemplateSettingFile(QDir(TemplateFolderPath(domainFolder)).filePath("Weekly"),
                                          {"Weekly", "<COLUMN NAMES><mail;>"}));
     WithAccount();
@@ -483,7 +582,8 @@ TEST_F(AlertPage, TemplateRemovalRefusalsAndRemoval) {
     EXPECT_TRUE(page->IsApplyEnabled());
 }
 
-TEST_F(AlertPage, TemplateButtonsRunTheEditorInItsModes) {
+TEST_F(AlertPage, TemplateButtonsRunTheEditorInItsModes)
+{
     ASSERT_TRUE(WriteTemplateSettingFile(QDir(TemplateFolderPath(domainFolder)).filePath("Weekly"),
                                          {"Weekly", "<COLUMN NAMES><mail;>"}));
     page->Load(kTestDomain);

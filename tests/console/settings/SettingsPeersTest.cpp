@@ -23,14 +23,16 @@ namespace {
 
 using ok::test::FindChildOrFail;
 
-QString Unique(const char* who) {
+QString Unique(const char* who)
+{
     return QLatin1String(who) + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(12) +
            QStringLiteral("@example.org");
 }
 
 class TestMail : public ok::test::SettingsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SettingsTest::SetUp();
         ASSERT_TRUE(Smtp().IsUp());
         qputenv("OSTRIK_SMTP_CA_FILE", Smtp().caFile.toLocal8Bit());
@@ -43,7 +45,8 @@ protected:
 
     // Fills the editor with the fixture's account on PORT, sends a test mail
     // to RECIPIENT with SUBJECT and waits for the result message.
-    void SendTestMail(int port, const QString& recipient, const QString& subject) {
+    void SendTestMail(int port, const QString& recipient, const QString& subject)
+    {
         CEmailSetting_Add_Modify editor(t.Services());
         editor.SetActiveDomainSource(&ActiveDomain);
         editor.m_strSmtpServer = " " + Smtp().host + " ";
@@ -75,7 +78,8 @@ protected:
     QByteArray before;
 };
 
-TEST_F(TestMail, ArrivesOverStartTlsWithLoginMarkerBodyAndDefaultSubject) {
+TEST_F(TestMail, ArrivesOverStartTlsWithLoginMarkerBodyAndDefaultSubject)
+{
     const QString to = Unique("testmail");
     SendTestMail(Smtp().starttlsPort, to, "   ");
     ASSERT_EQ(t.sink.Shown().size(), 1);
@@ -91,7 +95,8 @@ TEST_F(TestMail, ArrivesOverStartTlsWithLoginMarkerBodyAndDefaultSubject) {
     EXPECT_TRUE(mail.raw.contains("This is a test mail to check the connection with SMTP server."));
 }
 
-TEST_F(TestMail, ARefusedMailShowsTheJobsError) {
+TEST_F(TestMail, ARefusedMailShowsTheJobsError)
+{
     const QString to = Unique("refused");
     SendTestMail(Smtp().refusingPort, to, "Probe");
     ASSERT_EQ(t.sink.Shown().size(), 1);
@@ -103,19 +108,22 @@ TEST_F(TestMail, ARefusedMailShowsTheJobsError) {
 
 class OuPickerOnTheDc : public ok::test::SettingsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SettingsTest::SetUp();
         ASSERT_TRUE(Dc().IsUp());
         setenv("LDAPTLS_CACERT", Dc().caFile.toLocal8Bit().constData(), 1);
     }
     static const ok::test::SambaFixture& Dc() { return ok::test::SambaFixture::Get(); }
-    void StoreAccount(const QString& password) {
-        ASSERT_TRUE(WriteAdsSettingFile(AdsSettingFilePath(domainFolder),
-                                        {QString::fromLatin1(ok::test::kTestDomain), Dc().adminUpn, password, Dc().host}));
+    void StoreAccount(const QString& password)
+    {
+        ASSERT_TRUE(WriteAdsSettingFile(AdsSettingFilePath(domainFolder), {QString::fromLatin1(ok::test::kTestDomain),
+                                                                           Dc().adminUpn, password, Dc().host}));
     }
 };
 
-TEST_F(OuPickerOnTheDc, ListsTheDomainsOusAndContainersButNothingUnderSystem) {
+TEST_F(OuPickerOnTheDc, ListsTheDomainsOusAndContainersButNothingUnderSystem)
+{
     const QString root = Dc().AddOu(Dc().baseDn, "okpicker");
     const QString sub = Dc().AddOu(root, "branch");
     const QString leaf = Dc().AddOu(sub, "leaf");
@@ -137,7 +145,8 @@ TEST_F(OuPickerOnTheDc, ListsTheDomainsOusAndContainersButNothingUnderSystem) {
     EXPECT_TRUE(dns.contains(Dc().baseDn, Qt::CaseInsensitive));
     EXPECT_TRUE(dns.contains(sub, Qt::CaseInsensitive));
     EXPECT_TRUE(dns.contains("CN=Users," + Dc().baseDn, Qt::CaseInsensitive));
-    for (const QString& dn : dns) EXPECT_FALSE(dn.endsWith("CN=System," + Dc().baseDn, Qt::CaseInsensitive)) << dn.toStdString();
+    for (const QString& dn : dns)
+        EXPECT_FALSE(dn.endsWith("CN=System," + Dc().baseDn, Qt::CaseInsensitive)) << dn.toStdString();
     EXPECT_EQ(picker.m_arrSelectedNames, QStringList{"leaf"});
     EXPECT_EQ(picker.m_arrSelectedDNs.size(), 1);
     EXPECT_EQ(picker.m_arrSelectedDNs.value(0).compare(leaf, Qt::CaseInsensitive), 0);
@@ -145,7 +154,8 @@ TEST_F(OuPickerOnTheDc, ListsTheDomainsOusAndContainersButNothingUnderSystem) {
     Dc().DeleteSubtree(root);
 }
 
-TEST_F(OuPickerOnTheDc, AWrongStoredPasswordRunsTheFailureChain) {
+TEST_F(OuPickerOnTheDc, AWrongStoredPasswordRunsTheFailureChain)
+{
     StoreAccount(Dc().adminPassword + "x");
     int edits = 0;
     t.Services().editConnectionSettings = [&](QWidget*, const QString&, const QString& user, const QString&) {

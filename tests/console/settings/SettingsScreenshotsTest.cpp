@@ -24,12 +24,14 @@
 namespace ok::console {
 namespace {
 
-QString ShotPath(const QString& name) {
+QString ShotPath(const QString& name)
+{
     QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
     return QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png";
 }
 
-void Shot(QWidget& widget, const QString& name) {
+void Shot(QWidget& widget, const QString& name)
+{
     widget.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(widget.grab().save(ShotPath(name))) << name.toStdString();
@@ -37,13 +39,15 @@ void Shot(QWidget& widget, const QString& name) {
 
 class SettingsScreenshots : public ok::test::SettingsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"})
             QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
         SettingsTest::SetUp();
     }
     // Runs DIALOG through the runner and photographs it while it runs.
-    void ShotDialog(SettingsDialog& dialog, const QString& name, std::function<void(QDialog&)> prepare = {}) {
+    void ShotDialog(SettingsDialog& dialog, const QString& name, std::function<void(QDialog&)> prepare = {})
+    {
         dialog.SetActiveDomainSource(&ActiveDomain);
         t.runner.Answer([&](QDialog& d) {
             if (prepare) prepare(d);
@@ -54,10 +58,11 @@ protected:
     }
 };
 
-TEST_F(SettingsScreenshots, PagesFromARealSettingsTree) {
-    ASSERT_TRUE(WriteEmailSettingFile(EmailSettingFilePath(domainFolder),
-                                      {"smtp.sales.example", "587", "Yes", "mailer@sales.example", "pw", "No",
-                                       "password-alerts@sales.example"}));
+TEST_F(SettingsScreenshots, PagesFromARealSettingsTree)
+{
+    ASSERT_TRUE(WriteEmailSettingFile(
+        EmailSettingFilePath(domainFolder),
+        {"smtp.sales.example", "587", "Yes", "mailer@sales.example", "pw", "No", "password-alerts@sales.example"}));
     CDomainEMailSettings email(t.Services());
     email.resize(760, 520);
     email.Load(ok::test::kTestDomain);
@@ -93,7 +98,8 @@ TEST_F(SettingsScreenshots, PagesFromARealSettingsTree) {
     Shot(off, "settings-page6-alert-switched-off");
 }
 
-TEST_F(SettingsScreenshots, Dialogs) {
+TEST_F(SettingsScreenshots, Dialogs)
+{
     CEmailSetting_Add_Modify editor(t.Services());
     editor.PresetFrom({"smtp.sales.example", "587", true, "mailer", "pw", false, "alerts@sales.example"});
     ShotDialog(editor, "settings-email-editor");
@@ -117,14 +123,15 @@ TEST_F(SettingsScreenshots, Dialogs) {
     ShotDialog(modify, "settings-template-modify");
 }
 
-TEST_F(SettingsScreenshots, OuPickerListingTheTestDomain) {
+TEST_F(SettingsScreenshots, OuPickerListingTheTestDomain)
+{
     const ok::test::SambaFixture& dc = ok::test::SambaFixture::Get();
     ASSERT_TRUE(dc.IsUp());
     setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
     const QString root = dc.AddOu(dc.baseDn, "okshots");
     dc.AddOu(dc.AddOu(root, "Sales East"), "Night Shift");
-    ASSERT_TRUE(WriteAdsSettingFile(AdsSettingFilePath(domainFolder),
-                                    {QString::fromLatin1(ok::test::kTestDomain), dc.adminUpn, dc.adminPassword, dc.host}));
+    ASSERT_TRUE(WriteAdsSettingFile(AdsSettingFilePath(domainFolder), {QString::fromLatin1(ok::test::kTestDomain),
+                                                                       dc.adminUpn, dc.adminPassword, dc.host}));
     CEnumOUs picker(t.Services());
     picker.m_strCurrentOUs = "All";
     ShotDialog(picker, "settings-ou-picker", [&](QDialog&) { EXPECT_TRUE(picker.WaitForOUs()); });

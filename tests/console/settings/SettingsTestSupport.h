@@ -19,7 +19,8 @@ inline constexpr char kTestDomain[] = "SALES.EXAMPLE";
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         t.Services().dataRoot = data.Path();
         DomainConnectionSettings account{QString::fromLatin1(kTestDomain), QStringLiteral("admin"),
                                          QStringLiteral("pw"), QStringLiteral("dc.sales.example")};
@@ -34,7 +35,8 @@ protected:
 };
 
 // Processes events until DONE holds or TIMEOUT_MS passed.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+{
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);

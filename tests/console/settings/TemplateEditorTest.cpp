@@ -19,7 +19,8 @@ namespace {
 
 using ok::test::FindChildOrFail;
 
-TEST(TemplateChecks, TheFirstFailingCheckWins) {
+TEST(TemplateChecks, TheFirstFailingCheckWins)
+{
     struct Case {
         QString name;
         bool ticked;
@@ -56,7 +57,8 @@ TEST(TemplateChecks, TheFirstFailingCheckWins) {
 class TemplateEditor : public ok::test::SettingsTest {
 protected:
     // Runs the editor; SCRIPT drives it, the run's result is the dialog's.
-    int Run(CTemplateAdd_Modify& editor, std::function<void(QDialog&)> script) {
+    int Run(CTemplateAdd_Modify& editor, std::function<void(QDialog&)> script)
+    {
         editor.SetActiveDomainSource(&ActiveDomain);
         t.runner.Answer([script](QDialog& d) {
             script(d);
@@ -64,7 +66,8 @@ protected:
         });
         return editor.DoModal();
     }
-    static QList<bool> Ticks(CTemplateAdd_Modify& editor) {
+    static QList<bool> Ticks(CTemplateAdd_Modify& editor)
+    {
         QList<bool> ticks;
         for (int i = 0; i < editor.List()->topLevelItemCount(); ++i)
             ticks << (editor.List()->topLevelItem(i)->checkState(0) == Qt::Checked);
@@ -73,7 +76,8 @@ protected:
     QString FileOf(const QString& name) const { return QDir(TemplateFolderPath(domainFolder)).filePath(name); }
 };
 
-TEST_F(TemplateEditor, AddModeTicksEveryColumnAndWritesTheExactBytes) {
+TEST_F(TemplateEditor, AddModeTicksEveryColumnAndWritesTheExactBytes)
+{
     CTemplateAdd_Modify editor(t.Services());
     const int result = Run(editor, [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Add Template Settings");
@@ -92,7 +96,8 @@ TEST_F(TemplateEditor, AddModeTicksEveryColumnAndWritesTheExactBytes) {
                                      "passwordexpirydate;passwordExpiredIn(days);>"));
 }
 
-TEST_F(TemplateEditor, OnlyTheTickedRowsInRowOrder) {
+TEST_F(TemplateEditor, OnlyTheTickedRowsInRowOrder)
+{
     CTemplateAdd_Modify editor(t.Services());
     Run(editor, [&](QDialog& d) {
         for (int row : {0, 2, 3, 4}) editor.List()->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
@@ -104,7 +109,8 @@ TEST_F(TemplateEditor, OnlyTheTickedRowsInRowOrder) {
     EXPECT_EQ(editor.m_strColumnLine, "<COLUMN NAMES><DistinguishedName;passwordExpiredIn(days);>");
 }
 
-TEST_F(TemplateEditor, RefusalsKeepTheDialogOpenAndWriteNothing) {
+TEST_F(TemplateEditor, RefusalsKeepTheDialogOpenAndWriteNothing)
+{
     struct Case {
         QString name;
         bool untickAll;
@@ -138,7 +144,8 @@ TEST_F(TemplateEditor, RefusalsKeepTheDialogOpenAndWriteNothing) {
     EXPECT_EQ(ReadTemplateSettingFile(FileOf("SampleTemplate1")), DefaultTemplate(1));
 }
 
-TEST_F(TemplateEditor, AFileThatCannotBeCreatedIsReported) {
+TEST_F(TemplateEditor, AFileThatCannotBeCreatedIsReported)
+{
     ASSERT_TRUE(QDir(TemplateFolderPath(domainFolder)).removeRecursively());
     CTemplateAdd_Modify editor(t.Services());
     const int result = Run(editor, [&](QDialog& d) {
@@ -149,7 +156,8 @@ TEST_F(TemplateEditor, AFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(t.sink.Texts(), QStringList{kTemplateFileErrorMessage});
 }
 
-TEST_F(TemplateEditor, ModifyModeTicksTheStoredColumnsAndRewritesItsOwnFile) {
+TEST_F(TemplateEditor, ModifyModeTicksTheStoredColumnsAndRewritesItsOwnFile)
+{
     struct Case {
         QString line;
         QList<bool> ticks;
@@ -180,7 +188,8 @@ TEST_F(TemplateEditor, ModifyModeTicksTheStoredColumnsAndRewritesItsOwnFile) {
     editor.m_strColumnLine = DefaultTemplate(2).m_strColumnLine;
     EXPECT_EQ(Run(editor, [&](QDialog& d) { FindChildOrFail<QPushButton>(&d, "buttonOk")->click(); }),
               QDialog::Accepted);
-    EXPECT_EQ(QDir(TemplateFolderPath(domainFolder)).entryList(QDir::Files), (QStringList{"SampleTemplate1", "SampleTemplate2"}));
+    EXPECT_EQ(QDir(TemplateFolderPath(domainFolder)).entryList(QDir::Files),
+              (QStringList{"SampleTemplate1", "SampleTemplate2"}));
     EXPECT_EQ(ReadTemplateSettingFile(FileOf("SampleTemplate2"))->m_strColumnLine,
               "<COLUMN NAMES><username;DistinguishedName;mail;passwordLastSet;passwordexpirydate;>");
 }

@@ -26,7 +26,8 @@ using ok::test::FindChildOrFail;
 
 QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
 
-QList<CHelpWindow*> VisibleHelpWindows() {
+QList<CHelpWindow*> VisibleHelpWindows()
+{
     QList<CHelpWindow*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* help = qobject_cast<CHelpWindow*>(widget); help && help->isVisible()) windows << help;
@@ -41,13 +42,15 @@ protected:
     ok::test::ConsoleTestServices t;
 };
 
-TEST_F(AboutTest, TextsAndLinks) {
+TEST_F(AboutTest, TextsAndLinks)
+{
     CAboutDlg about(t.Services());
     EXPECT_EQ(about.windowTitle(), "About Kestrana");
-    const std::pair<const char*, const char*> texts[] = {
-        {"staticProductName", "Ostrik Kestrana"}, {"staticVersion", "Version 14.05.01"},
-        {"staticCompanyWebsite", "Company Website :"}, {"staticSalesEmail", "Sales Email :"},
-        {"staticSupportEmail", "Support Email :"}};
+    const std::pair<const char*, const char*> texts[] = {{"staticProductName", "Ostrik Kestrana"},
+                                                         {"staticVersion", "Version 14.05.01"},
+                                                         {"staticCompanyWebsite", "Company Website :"},
+                                                         {"staticSalesEmail", "Sales Email :"},
+                                                         {"staticSupportEmail", "Support Email :"}};
     for (const auto& [name, text] : texts) {
         auto* label = FindChildOrFail<QLabel>(&about, name);
         ASSERT_TRUE(label);
@@ -74,7 +77,8 @@ TEST_F(AboutTest, TextsAndLinks) {
     EXPECT_EQ(t.shell.opened.at(1).scheme(), "mailto");
 }
 
-TEST_F(AboutTest, HomepageAndLicenseFromTheProgramFolder) {
+TEST_F(AboutTest, HomepageAndLicenseFromTheProgramFolder)
+{
     CAboutDlg about(t.Services());
     auto* homepage = FindChildOrFail<QPushButton>(&about, "buttonSoftwareHomepage");
     auto* license = FindChildOrFail<QPushButton>(&about, "buttonLicenseAgreement");
@@ -96,7 +100,8 @@ TEST_F(AboutTest, HomepageAndLicenseFromTheProgramFolder) {
     EXPECT_EQ(t.shell.opened.at(1), QUrl::fromLocalFile(program.FilePath("license.rtf")));
 }
 
-TEST(ShippedFiles, HelpPagesForEveryTopicAndTheLicenseAreInTheProgramFolder) {
+TEST(ShippedFiles, HelpPagesForEveryTopicAndTheLicenseAreInTheProgramFolder)
+{
     for (const int topic : {kHelpContents, kHelpTopicAddDomain, kHelpTopicScheduledReport}) {
         const QString page = HelpFolder(ProgramDir()) + "/" + HelpPageForTopic(topic);
         EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
@@ -116,7 +121,8 @@ TEST(ShippedFiles, HelpPagesForEveryTopicAndTheLicenseAreInTheProgramFolder) {
 
 // Every link of every shipped page leads to a shipped page, and every page can be
 // reached from the contents, so no console page or dialog has help nobody finds.
-TEST(ShippedFiles, HelpLinksResolveAndEveryPageIsReachableFromTheContents) {
+TEST(ShippedFiles, HelpLinksResolveAndEveryPageIsReachableFromTheContents)
+{
     const QDir folder(HelpFolder(ProgramDir()));
     const QStringList pages = folder.entryList({QStringLiteral("*.html")}, QDir::Files);
     ASSERT_FALSE(pages.isEmpty());
@@ -145,7 +151,8 @@ TEST(ShippedFiles, HelpLinksResolveAndEveryPageIsReachableFromTheContents) {
     for (const QString& page : pages) EXPECT_TRUE(reached.contains(page)) << page.toStdString();
 }
 
-TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore) {
+TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore)
+{
     ok::test::ScriptedMessageSink sink;
     HelpWindowViewer viewer(ProgramDir(), sink);
     viewer.ShowHelp(kHelpTopicAddDomain);
@@ -163,7 +170,8 @@ TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore) {
     open.at(0)->close();
 }
 
-TEST(HelpWindow, AMissingHelpFileIsAClearMessage) {
+TEST(HelpWindow, AMissingHelpFileIsAClearMessage)
+{
     ok::test::TempDir empty;
     ok::test::ScriptedMessageSink sink;
     HelpWindowViewer viewer(empty.Path(), sink);

@@ -39,7 +39,8 @@ public:
     explicit FakeView(QString dataRoot) : m_dataRoot(std::move(dataRoot)) {}
     void OnAddDomain() override { ++addDomainCalls; }
     void OnRemoveDomainTab(int index) override { removedTabs.append(index); }
-    void StopDomainWorkers(const QString& domain) override {
+    void StopDomainWorkers(const QString& domain) override
+    {
         // The workers are stopped while the domain's folder still exists.
         stopped.append({domain, !ResolveNameIgnoringCase(m_dataRoot + QStringLiteral("/info"), domain).isEmpty()});
     }
@@ -61,13 +62,15 @@ protected:
     ok::test::ConsoleTestServices t;
 };
 
-QStringList ActionTexts(const QList<QAction*>& actions) {
+QStringList ActionTexts(const QList<QAction*>& actions)
+{
     QStringList texts;
     for (QAction* action : actions) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return texts;
 }
 
-TEST_F(MainFrameTest, MenuToolbarAndWindowAsTheUserSeesThem) {
+TEST_F(MainFrameTest, MenuToolbarAndWindowAsTheUserSeesThem)
+{
     auto frame = MakeFrame();
     EXPECT_EQ(frame->windowTitle(), "Kestrana");
     EXPECT_EQ(frame->minimumSize(), QSize(800, 650));
@@ -87,9 +90,12 @@ TEST_F(MainFrameTest, MenuToolbarAndWindowAsTheUserSeesThem) {
     EXPECT_EQ(ActionTexts(office->actions()),
               QStringList({"&Blue Style", "B&lack Style", "&Silver Style", "&Aqua Style"}));
     EXPECT_EQ(ActionTexts(help->actions()), QStringList({"Help", "&About Kestrana"}));
-    const std::pair<int, const char*> ids[] = {{ID_ADD_DOMAIN, "Add Domain"}, {ID_REMOVE_DOMAIN, "Remove Domain"},
-                                               {ID_APP_EXIT, "E&xit"}, {ID_VIEW_STATUS_BAR, "&Status Bar"},
-                                               {ID_HELP, "Help"}, {ID_APP_ABOUT, "&About Kestrana"}};
+    const std::pair<int, const char*> ids[] = {{ID_ADD_DOMAIN, "Add Domain"},
+                                               {ID_REMOVE_DOMAIN, "Remove Domain"},
+                                               {ID_APP_EXIT, "E&xit"},
+                                               {ID_VIEW_STATUS_BAR, "&Status Bar"},
+                                               {ID_HELP, "Help"},
+                                               {ID_APP_ABOUT, "&About Kestrana"}};
     for (const auto& [id, text] : ids) {
         ASSERT_NE(frame->Command(id), nullptr) << id;
         EXPECT_EQ(frame->Command(id)->text(), text) << id;
@@ -120,7 +126,8 @@ TEST_F(MainFrameTest, MenuToolbarAndWindowAsTheUserSeesThem) {
     EXPECT_EQ(t.shell.opened.at(0).host(), "kestrana.example.org");
 }
 
-TEST_F(MainFrameTest, CannotBeMadeSmallerThan800By650) {
+TEST_F(MainFrameTest, CannotBeMadeSmallerThan800By650)
+{
     auto frame = MakeFrame();
     frame->show();
     frame->resize(500, 400);
@@ -129,7 +136,8 @@ TEST_F(MainFrameTest, CannotBeMadeSmallerThan800By650) {
     EXPECT_GE(frame->height(), 650);
 }
 
-TEST_F(MainFrameTest, LookIsAppliedStoredAndSurvivesARestart) {
+TEST_F(MainFrameTest, LookIsAppliedStoredAndSurvivesARestart)
+{
     {
         auto first = MakeFrame();
         EXPECT_EQ(first->AppLook(), kDefaultLookId);
@@ -150,12 +158,14 @@ TEST_F(MainFrameTest, LookIsAppliedStoredAndSurvivesARestart) {
     EXPECT_EQ(second->windowTitle(), "Kestrana");
 }
 
-TEST_F(MainFrameTest, StoredLookOutsideTheRangeFallsBackToTheDefault) {
+TEST_F(MainFrameTest, StoredLookOutsideTheRangeFallsBackToTheDefault)
+{
     ASSERT_EQ(WriteRegistryString(RegistryRoot::CurrentUser, ApplicationLookKey(), "ApplicationLook", "400"), 1);
     EXPECT_EQ(MakeFrame()->AppLook(), kDefaultLookId);
 }
 
-TEST(ApplicationLooks, EveryLookHasItsOwnColours) {
+TEST(ApplicationLooks, EveryLookHasItsOwnColours)
+{
     QSet<QRgb> windows;
     for (const ApplicationLook& look : ApplicationLooks()) windows.insert(look.palette.color(QPalette::Window).rgb());
     EXPECT_EQ(windows.size(), ApplicationLooks().size());
@@ -165,7 +175,8 @@ TEST(ApplicationLooks, EveryLookHasItsOwnColours) {
     EXPECT_EQ(FindApplicationLook(220), nullptr);
 }
 
-TEST_F(MainFrameTest, FirstStartEndsMaximisedAndWritesTheMarkerOnce) {
+TEST_F(MainFrameTest, FirstStartEndsMaximisedAndWritesTheMarkerOnce)
+{
     {
         auto first = MakeFrame();
         first->ShowAtStart();
@@ -183,7 +194,8 @@ TEST_F(MainFrameTest, FirstStartEndsMaximisedAndWritesTheMarkerOnce) {
     EXPECT_EQ(marker, "x");
 }
 
-TEST_F(MainFrameTest, CloseAsksAndOnlyYesStopsTheWorkersAndCloses) {
+TEST_F(MainFrameTest, CloseAsksAndOnlyYesStopsTheWorkersAndCloses)
+{
     auto frame = MakeFrame();
     FakeView view(data.Path());
     FakeTabs tabs;
@@ -202,7 +214,8 @@ TEST_F(MainFrameTest, CloseAsksAndOnlyYesStopsTheWorkersAndCloses) {
     EXPECT_EQ(view.stopped.at(0).first, QString());
 }
 
-TEST_F(MainFrameTest, LoneAltLeavesTheMenuBarAlone) {
+TEST_F(MainFrameTest, LoneAltLeavesTheMenuBarAlone)
+{
     auto frame = MakeFrame();
     frame->OnApplicationLook(205);  // its base style would take the Alt key
     frame->show();
@@ -213,7 +226,8 @@ TEST_F(MainFrameTest, LoneAltLeavesTheMenuBarAlone) {
     EXPECT_FALSE(frame->MenuBar()->hasFocus());
 }
 
-TEST_F(MainFrameTest, BarsGiveTheKeyboardBackToTheFrame) {
+TEST_F(MainFrameTest, BarsGiveTheKeyboardBackToTheFrame)
+{
     auto frame = MakeFrame();
     frame->show();
     QApplication::setActiveWindow(frame.get());
@@ -229,7 +243,8 @@ TEST_F(MainFrameTest, BarsGiveTheKeyboardBackToTheFrame) {
     EXPECT_EQ(QApplication::focusWidget(), frame.get());
 }
 
-TEST_F(MainFrameTest, HelpAboutAndAddDomainGoThroughTheirSeams) {
+TEST_F(MainFrameTest, HelpAboutAndAddDomainGoThroughTheirSeams)
+{
     auto frame = MakeFrame();
     frame->Command(ID_HELP)->trigger();
     EXPECT_EQ(t.help.topics, QList<int>({kHelpContents}));
@@ -244,7 +259,8 @@ TEST_F(MainFrameTest, HelpAboutAndAddDomainGoThroughTheirSeams) {
     EXPECT_TRUE(t.sink.Shown().isEmpty());
 }
 
-TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration) {
+TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration)
+{
     EXPECT_EQ(ActiveDomainName(), QString());  // no frame
     auto frame = MakeFrame();
     EXPECT_EQ(frame->ActiveDomain(), QString());  // no tabs yet
@@ -265,7 +281,8 @@ TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration) {
 
 class RemoveDomainTest : public MainFrameTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         MainFrameTest::SetUp();
         ASSERT_TRUE(ok::test::WriteFileBytes(data.FilePath("info/sales/AdsSetting/AdsSettingFile"), "x"));
         ASSERT_TRUE(ok::test::WriteFileBytes(data.FilePath("info/HR/AdsSetting/AdsSettingFile"), "x"));
@@ -281,7 +298,8 @@ protected:
     FakeView view{data.Path()};
 };
 
-TEST_F(RemoveDomainTest, EnabledExactlyWhileTheDashboardIsNotCounting) {
+TEST_F(RemoveDomainTest, EnabledExactlyWhileTheDashboardIsNotCounting)
+{
     QAction* remove = frame->Command(ID_REMOVE_DOMAIN);
     EXPECT_TRUE(remove->isEnabled());
     frame->m_bDashboardBusy = true;
@@ -294,7 +312,8 @@ TEST_F(RemoveDomainTest, EnabledExactlyWhileTheDashboardIsNotCounting) {
     EXPECT_TRUE(remove->isEnabled());
 }
 
-TEST_F(RemoveDomainTest, YesStopsTheWorkersDeletesTheTreeThenAsksTheViewToRemoveTheTab) {
+TEST_F(RemoveDomainTest, YesStopsTheWorkersDeletesTheTreeThenAsksTheViewToRemoveTheTab)
+{
     t.sink.Answer(QMessageBox::Yes);
     frame->Command(ID_REMOVE_DOMAIN)->trigger();
     ASSERT_EQ(t.sink.Shown().size(), 1);
@@ -309,7 +328,8 @@ TEST_F(RemoveDomainTest, YesStopsTheWorkersDeletesTheTreeThenAsksTheViewToRemove
     EXPECT_EQ(view.removedTabs, QList<int>({1}));
 }
 
-TEST_F(RemoveDomainTest, NoKeepsEverything) {
+TEST_F(RemoveDomainTest, NoKeepsEverything)
+{
     t.sink.Answer(QMessageBox::No);
     frame->OnRemoveDomain();
     QCoreApplication::processEvents();
@@ -318,13 +338,15 @@ TEST_F(RemoveDomainTest, NoKeepsEverything) {
     EXPECT_TRUE(view.stopped.isEmpty());
 }
 
-TEST_F(RemoveDomainTest, NothingWithoutAnActiveTab) {
+TEST_F(RemoveDomainTest, NothingWithoutAnActiveTab)
+{
     tabs.active = -1;
     frame->OnRemoveDomain();
     EXPECT_TRUE(t.sink.Shown().isEmpty());
 }
 
-TEST_F(RemoveDomainTest, AFailedDeleteIsReportedAndTheTabStays) {
+TEST_F(RemoveDomainTest, AFailedDeleteIsReportedAndTheTabStays)
+{
     tabs.labels[1] = "GONE     ";  // no such folder: nothing to delete
     t.sink.Answer(QMessageBox::Yes);
     frame->OnRemoveDomain();
@@ -335,7 +357,8 @@ TEST_F(RemoveDomainTest, AFailedDeleteIsReportedAndTheTabStays) {
     EXPECT_TRUE(view.removedTabs.isEmpty());
 }
 
-TEST_F(RemoveDomainTest, ALabelThatIsNoFolderNameDeletesNothing) {
+TEST_F(RemoveDomainTest, ALabelThatIsNoFolderNameDeletesNothing)
+{
     for (const QString label : {"..", "../info", "sales/.."}) {
         t.sink.Clear();
         tabs.labels[1] = label + "     ";

@@ -25,7 +25,8 @@ struct ConsoleRun {
 
 // An offscreen console on its own data root and settings, messages on
 // standard error, no scheduler service.
-QProcessEnvironment OffscreenConsole(const ok::test::TempDir& data, const ok::test::TempDir& config) {
+QProcessEnvironment OffscreenConsole(const ok::test::TempDir& data, const ok::test::TempDir& config)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("OSTRIK_DATA_DIR", data.Path());
     environment.insert("XDG_CONFIG_HOME", config.Path());
@@ -35,7 +36,8 @@ QProcessEnvironment OffscreenConsole(const ok::test::TempDir& data, const ok::te
     return environment;
 }
 
-ConsoleRun RunConsole(const QProcessEnvironment& environment, const QStringList& arguments = {}) {
+ConsoleRun RunConsole(const QProcessEnvironment& environment, const QStringList& arguments = {})
+{
     QProcess process;
     process.setProgram(ProgramDir() + "/OstrikKestrana");
     process.setArguments(arguments);
@@ -52,7 +54,8 @@ ConsoleRun RunConsole(const QProcessEnvironment& environment, const QStringList&
     return run;
 }
 
-TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow) {
+TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow)
+{
     ok::test::TempDir data;
     ok::test::TempDir config;
     SingleInstanceLock first;
@@ -67,7 +70,8 @@ TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow) {
     EXPECT_FALSE(QFileInfo::exists(config.FilePath("OstrikKestrana/registry.ini")));
 }
 
-TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot) {
+TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot)
+{
     ok::test::TempDir data;
     ok::test::TempDir config;
     const QProcessEnvironment environment = OffscreenConsole(data, config);
@@ -85,8 +89,8 @@ TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot) {
 
     const QFileInfo lock(data.FilePath(ConsoleLockFileName()));
     ASSERT_TRUE(lock.exists());
-    EXPECT_EQ(lock.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                    QFileDevice::WriteOther),
+    EXPECT_EQ(lock.permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     const ConsoleRun second = RunConsole(environment);
     EXPECT_TRUE(second.errors.contains(AnotherInstanceText())) << second.errors.toStdString();
@@ -98,7 +102,8 @@ TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot) {
     }
 }
 
-TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler) {
+TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler)
+{
     ok::test::TempDir data;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);

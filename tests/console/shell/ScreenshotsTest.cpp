@@ -25,12 +25,14 @@ namespace {
 
 QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
 
-QString ShotPath(const QString& name) {
+QString ShotPath(const QString& name)
+{
     QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
     return QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png";
 }
 
-QImage Shot(QWidget& widget, const QString& name) {
+QImage Shot(QWidget& widget, const QString& name)
+{
     widget.show();
     QCoreApplication::processEvents();
     const QImage image = widget.grab().toImage();
@@ -40,7 +42,8 @@ QImage Shot(QWidget& widget, const QString& name) {
 
 class Screenshots : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
             QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
         }
@@ -52,7 +55,8 @@ protected:
     ok::test::ConsoleTestServices t;
 };
 
-TEST_F(Screenshots, MainWindowInEveryLook) {
+TEST_F(Screenshots, MainWindowInEveryLook)
+{
     QList<std::pair<int, QImage>> shots;
     for (const ApplicationLook& look : ApplicationLooks()) {
         CMainFrame frame(t.Services());
@@ -77,7 +81,8 @@ TEST_F(Screenshots, MainWindowInEveryLook) {
     EXPECT_TRUE(sheet.save(ShotPath("mainframe-looks")));
 }
 
-TEST_F(Screenshots, WaitAnimationFrames) {
+TEST_F(Screenshots, WaitAnimationFrames)
+{
     QImageReader reader(ProgramDir() + "/EvtCol.gif");
     QImage sheet(64 * 4, 64, QImage::Format_RGB32);
     sheet.fill(Qt::white);
@@ -87,7 +92,8 @@ TEST_F(Screenshots, WaitAnimationFrames) {
     EXPECT_TRUE(sheet.save(ShotPath("wait-animation")));
 }
 
-TEST_F(Screenshots, MenusSideBySide) {
+TEST_F(Screenshots, MenusSideBySide)
+{
     CMainFrame frame(t.Services());
     frame.show();
     QList<QImage> menus;
@@ -117,7 +123,8 @@ TEST_F(Screenshots, MenusSideBySide) {
     EXPECT_TRUE(sheet.save(ShotPath("menus")));
 }
 
-TEST_F(Screenshots, AboutBoxHelpWindowAndControls) {
+TEST_F(Screenshots, AboutBoxHelpWindowAndControls)
+{
     CMainFrame frame(t.Services());  // applies the default look
     CAboutDlg about(t.Services());
     Shot(about, "about");

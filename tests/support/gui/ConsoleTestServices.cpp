@@ -2,8 +2,8 @@
 
 namespace ok::test {
 
-QMessageBox::StandardButton ScriptedMessageSink::Show(QWidget*, ok::console::MessageKind kind,
-                                                      const QString& text) {
+QMessageBox::StandardButton ScriptedMessageSink::Show(QWidget*, ok::console::MessageKind kind, const QString& text)
+{
     m_shown.append({kind, text});
     if (m_answers.empty()) {
         ++m_unanswered;
@@ -14,19 +14,22 @@ QMessageBox::StandardButton ScriptedMessageSink::Show(QWidget*, ok::console::Mes
     return answer;
 }
 
-QStringList ScriptedMessageSink::Texts() const {
+QStringList ScriptedMessageSink::Texts() const
+{
     QStringList texts;
     for (const ShownMessage& message : m_shown) texts << message.text;
     return texts;
 }
 
-void ScriptedMessageSink::Clear() {
+void ScriptedMessageSink::Clear()
+{
     m_answers.clear();
     m_shown.clear();
     m_unanswered = 0;
 }
 
-int ScriptedDialogRunner::Run(QDialog& dialog) {
+int ScriptedDialogRunner::Run(QDialog& dialog)
+{
     m_ran << dialog.objectName();
     if (m_scripts.empty()) {
         ++m_unanswered;
@@ -37,7 +40,8 @@ int ScriptedDialogRunner::Run(QDialog& dialog) {
     return script(dialog);
 }
 
-ConsoleTestServices::ConsoleTestServices() : clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0))) {
+ConsoleTestServices::ConsoleTestServices() : clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)))
+{
     m_services.messages = &sink;
     m_services.dialogs = &runner;
     m_services.shell = &shell;

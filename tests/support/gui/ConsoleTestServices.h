@@ -51,7 +51,8 @@ public:
     using Script = std::function<int(QDialog&)>;
     // The next dialog is answered by SCRIPT (which may fill in its fields).
     void Answer(Script script) { m_scripts.push_back(std::move(script)); }
-    void Answer(int result) {
+    void Answer(int result)
+    {
         m_scripts.push_back([result](QDialog&) { return result; });
     }
     int Run(QDialog& dialog) override;
@@ -68,7 +69,8 @@ private:
 
 class RecordingShellOpener final : public ok::console::ShellOpener {
 public:
-    bool Open(const QUrl& url) override {
+    bool Open(const QUrl& url) override
+    {
         opened.append(url);
         return true;
     }

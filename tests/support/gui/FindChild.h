@@ -10,15 +10,15 @@
 namespace ok::test {
 
 template <typename T>
-T* FindChildOrFail(const QObject* parent, const QString& name) {
+T* FindChildOrFail(const QObject* parent, const QString& name)
+{
     if (parent == nullptr) {
         ADD_FAILURE() << "no parent to look for " << name.toStdString() << " in";
         return nullptr;
     }
     T* child = parent->findChild<T*>(name);
     if (child == nullptr) {
-        ADD_FAILURE() << "no child " << name.toStdString() << " of type "
-                      << T::staticMetaObject.className() << " in "
+        ADD_FAILURE() << "no child " << name.toStdString() << " of type " << T::staticMetaObject.className() << " in "
                       << parent->objectName().toStdString();
     }
     return child;

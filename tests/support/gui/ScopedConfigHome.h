@@ -10,10 +10,12 @@ namespace ok::test {
 
 class ScopedConfigHome {
 public:
-    ScopedConfigHome() : m_old(qgetenv("XDG_CONFIG_HOME")), m_hadOld(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    ScopedConfigHome() : m_old(qgetenv("XDG_CONFIG_HOME")), m_hadOld(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
         qputenv("XDG_CONFIG_HOME", m_dir.Path().toLocal8Bit());
     }
-    ~ScopedConfigHome() {
+    ~ScopedConfigHome()
+    {
         if (m_hadOld) {
             qputenv("XDG_CONFIG_HOME", m_old);
         } else {
