@@ -70,15 +70,15 @@ const ok::Clock& ClockOf(const ConsoleServices& services)
 
 }  // namespace
 
-CReportPage::CReportPage(const ReportPageSpec& spec, const ConsoleServices& services, QWidget* parent,
+CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent,
                          ReportDirectory* directory)
     : QWidget(parent),
-      m_spec(spec),
+      m_desc(desc),
       m_services(services),
       m_directory(directory != nullptr ? *directory : LiveReportDirectory()),
       m_activeDomain(ActiveDomainName)
 {
-    setObjectName(QString::fromLatin1(spec.className));
+    setObjectName(QString::fromLatin1(desc.className));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -96,8 +96,8 @@ void CReportPage::BuildControls()
 {
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("content"));
-    const int sx = m_spec.templateShiftX;
-    const int sy = m_spec.templateShiftY;
+    const int sx = m_desc.templateShiftX;
+    const int sy = m_desc.templateShiftY;
     auto place = [&](QWidget* widget, int x, int y, int w, int h) {
         widget->setGeometry(DuX(x + sx), DuY(y + sy), DuX(w), DuY(h));
     };
@@ -113,7 +113,7 @@ void CReportPage::BuildControls()
     picture->setPixmap(QPixmap(QStringLiteral(":/reports/report.png")));
     picture->setGeometry(DuX(13 + sx), DuY(7 + sy), 42, 42);
 
-    m_stcDescription = new QLabel(m_spec.description, m_content);
+    m_stcDescription = new QLabel(m_desc.description, m_content);
     m_stcDescription->setObjectName(QStringLiteral("stcDescription"));
     QFont title(QStringLiteral("Verdana"));
     title.setPixelSize(16);
@@ -135,8 +135,8 @@ void CReportPage::BuildControls()
     place(m_btnSelectOUs, 359, 50, 55, 14);
     connect(m_btnSelectOUs, &QPushButton::clicked, this, &CReportPage::OnSelectOUs);
 
-    if (m_spec.hasDays) {
-        auto* daysLabel = new QLabel(m_spec.daysLabel, m_content);
+    if (m_desc.hasDays) {
+        auto* daysLabel = new QLabel(m_desc.daysLabel, m_content);
         placeLabel(daysLabel, 32, 79, 56, 8);
         m_cmbDays = new QComboBox(m_content);
         m_cmbDays->setObjectName(QStringLiteral("cmbDays"));
@@ -169,8 +169,8 @@ void CReportPage::BuildControls()
     place(m_btnSchedule, 340, 90, 76, 14);
     connect(m_btnSchedule, &QPushButton::clicked, this, &CReportPage::OnScheduleReport);
 
-    const int cy = m_spec.countLineShift;
-    auto* countLabel = new QLabel(m_spec.countLabel, m_content);
+    const int cy = m_desc.countLineShift;
+    auto* countLabel = new QLabel(m_desc.countLabel, m_content);
     countLabel->setObjectName(QStringLiteral("stcCountLabel"));
     countLabel->setGeometry(DuX(3), DuY(113 + cy), DuX(68), DuY(8));
     countLabel->resize(std::max(countLabel->width(), countLabel->sizeHint().width()), countLabel->sizeHint().height());
@@ -195,7 +195,7 @@ void CReportPage::BuildControls()
     }
 
     m_model = new ReportTableModel(this);
-    m_model->SetColumns(m_spec.Columns());
+    m_model->SetColumns(m_desc.Columns());
     m_wndGrid = new QTableView(this);
     m_wndGrid->setObjectName(QStringLiteral("wndGrid"));
     m_wndGrid->setModel(m_model);
@@ -207,8 +207,8 @@ void CReportPage::BuildControls()
     m_wndGrid->verticalHeader()->setVisible(false);
     m_wndGrid->verticalHeader()->setDefaultSectionSize(20);
     m_wndGrid->setWordWrap(false);
-    for (int column = 0; column < m_spec.Columns().size(); ++column) {
-        m_wndGrid->setColumnWidth(column, m_spec.Columns().at(column).width);
+    for (int column = 0; column < m_desc.Columns().size(); ++column) {
+        m_wndGrid->setColumnWidth(column, m_desc.Columns().at(column).width);
     }
 
     m_hScroll = new QScrollBar(Qt::Horizontal, this);
@@ -303,11 +303,11 @@ QString CReportPage::ActiveDomain() const { return m_activeDomain ? m_activeDoma
 
 void CReportPage::OnGenerateReport()
 {
-    if (m_spec.hasDays) {
+    if (m_desc.hasDays) {
         m_strOUs = m_editOUs->text();
         m_strDays = m_cmbDays->currentIndex() < 0 ? QString() : m_cmbDays->currentText();
         m_strCustomDays = m_editCustomDays->text();
-        const QString refusal = CheckDayChoice(m_spec, DayChoice{m_strDays, m_strCustomDays});
+        const QString refusal = CheckDayChoice(m_desc, DayChoice{m_strDays, m_strCustomDays});
         if (!refusal.isEmpty()) {
             m_services.messages->Error(this, refusal);
             return;
@@ -340,18 +340,18 @@ void CReportPage::OnGenerateReport()
         queried = m_directory.QueryUsersOfOUs(&users.result, &m_arrOUDNs, server, user, password, &clock);
     }
     m_strReportOUs = m_strOUs;
-    if (m_spec.hasDays) m_strReportDays = m_strDays;
+    if (m_desc.hasDays) m_strReportDays = m_strDays;
 
     int rows = 0;
     if (queried) {
         const DayChoice choice{m_strDays, m_strCustomDays};
-        const std::optional<int> dayCount = m_spec.hasDays ? DayCount(choice) : std::optional<int>();
-        if (m_spec.hasDays && m_strDays == QLatin1String("Custom") && !users.result.m_lstUsers.empty()) {
+        const std::optional<int> dayCount = m_desc.hasDays ? DayCount(choice) : std::optional<int>();
+        if (m_desc.hasDays && m_strDays == QLatin1String("Custom") && !users.result.m_lstUsers.empty()) {
             m_strReportDays = m_strCustomDays;
         }
         for (const auto& record : users.result.m_lstUsers) {
-            if (!PassesReportFilter(m_spec.kind, *record, clock.Now(), dayCount)) continue;
-            m_model->AddRow(ReportRowCells(m_spec, *record));
+            if (!PassesReportFilter(m_desc.kind, *record, clock.Now(), dayCount)) continue;
+            m_model->AddRow(ReportRowCells(m_desc, *record));
             ++rows;
         }
     }
@@ -368,7 +368,7 @@ void CReportPage::OnGenerateReport()
 void CReportPage::UpdateDataToControls()
 {
     m_editOUs->setText(m_strOUs);
-    if (m_spec.hasDays) {
+    if (m_desc.hasDays) {
         // The first item that begins with the day text; an empty text (no
         // generation yet) leaves the choice as it is.
         if (!m_strDays.isEmpty()) {
@@ -407,7 +407,7 @@ ConsoleReportRequest CReportPage::MakeFileRequest(ReportFileUse use, ReportFileF
     const QString domain = ActiveDomain();
     if (!domain.isEmpty()) m_strDomain = domain;
     ConsoleReportRequest request;
-    request.kind = m_spec.kind;
+    request.kind = m_desc.kind;
     request.use = use;
     request.format = format;
     request.path = path;
@@ -489,8 +489,8 @@ void CReportPage::OnScheduleReport()
         if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
     }
     ScheduleRequest request;
-    request.kindCode = m_spec.KindCode();
-    if (m_spec.hasDays) {
+    request.kindCode = m_desc.KindCode();
+    if (m_desc.hasDays) {
         request.presetDays = std::max(0, m_cmbDays->currentIndex());
         if (request.presetDays == kCustomDaysIndex) {
             request.customDays = m_editCustomDays->text();
@@ -513,7 +513,7 @@ void CReportPage::OnScheduleReport()
 void CReportPage::OnEmailReport()
 {
     const std::optional<RecipientChoice> recipients =
-        RunReportRecipientDialog(m_services, this, ActiveDomain(), m_spec.Title());
+        RunReportRecipientDialog(m_services, this, ActiveDomain(), m_desc.Title());
     if (!recipients) return;
     m_strMailFormat = recipients->format;
     MailReport(recipients->subject, recipients->recipients);
@@ -536,7 +536,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     m_mailJob.m_strPassword = settings.m_strPassword;
     m_mailJob.m_bSSL = settings.UsesSsl() ? 1 : 0;
     m_mailJob.m_strSender = settings.m_strSender;
-    m_mailJob.m_strSubject = subject.isEmpty() ? m_spec.Title() : subject;
+    m_mailJob.m_strSubject = subject.isEmpty() ? m_desc.Title() : subject;
     m_mailJob.m_strRecipients = recipients;
     m_mailJob.m_strAttachment.clear();
     // A failure of an earlier mailing must not stand for this one.
@@ -548,7 +548,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     const QTemporaryDir scratch(QDir(root).filePath(QStringLiteral("kestrana-report-XXXXXX")));
     const std::optional<ReportFileFormat> format = MailFormatOf(m_strMailFormat);
     const QString path = scratch.isValid() && format
-                             ? scratch.filePath(m_spec.Title() + QLatin1Char('.') + FileExtension(*format))
+                             ? scratch.filePath(m_desc.Title() + QLatin1Char('.') + FileExtension(*format))
                              : QString();
     const ConsoleReportRequest request =
         MakeFileRequest(ReportFileUse::Mailed, format.value_or(ReportFileFormat::Csv), path);

@@ -12,7 +12,7 @@
 
 #include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "OstrikKestrana/reports/CAnimation.h"
-#include "OstrikKestrana/reports/ReportPageSpecs.h"
+#include "OstrikKestrana/reports/ReportPageDescriptions.h"
 #include "OstrikKestrana/reports/ReportRules.h"
 #include "OstrikKestrana/reports/ReportTableModel.h"
 #include "OstrikKestrana/reports/WorkerWait.h"
@@ -39,11 +39,11 @@ class CReportPage : public QWidget {
     Q_OBJECT
 public:
     // DIRECTORY: null for the live directory.
-    CReportPage(const ReportPageSpec& spec, const ConsoleServices& services, QWidget* parent = nullptr,
+    CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent = nullptr,
                 ReportDirectory* directory = nullptr);
     ~CReportPage() override;
 
-    const ReportPageSpec& Spec() const { return m_spec; }
+    const ReportPageDescription& Description() const { return m_desc; }
     // The domain the page reports on: the active tab's label (trimmed).
     // Replaceable where there is no main frame (tests, the page container).
     void SetActiveDomainSource(std::function<QString()> source) { m_activeDomain = std::move(source); }
@@ -110,7 +110,7 @@ private:
     ConsoleReportRequest MakeFileRequest(ReportFileUse use, ReportFileFormat format, const QString& path);
     int ClientHeight() const;
 
-    const ReportPageSpec& m_spec;
+    const ReportPageDescription& m_desc;
     const ConsoleServices& m_services;
     ReportDirectory& m_directory;
     std::function<QString()> m_activeDomain;

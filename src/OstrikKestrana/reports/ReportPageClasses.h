@@ -8,13 +8,13 @@
 
 namespace ok::console {
 
-#define OK_REPORT_PAGE(ClassName, Kind)                                                    \
-    class ClassName final : public CReportPage {                                           \
-    public:                                                                                \
-        explicit ClassName(const ConsoleServices& services, QWidget* parent = nullptr,     \
-                           ReportDirectory* directory = nullptr)                           \
-            : CReportPage(ReportPageSpecOf(ReportKind::Kind), services, parent, directory) \
-        {}                                                                                 \
+#define OK_REPORT_PAGE(ClassName, Kind)                                                           \
+    class ClassName final : public CReportPage {                                                  \
+    public:                                                                                       \
+        explicit ClassName(const ConsoleServices& services, QWidget* parent = nullptr,            \
+                           ReportDirectory* directory = nullptr)                                  \
+            : CReportPage(ReportPageDescriptionOf(ReportKind::Kind), services, parent, directory) \
+        {}                                                                                        \
     };
 
 OK_REPORT_PAGE(CActiveUserReport, SoonToExpire)

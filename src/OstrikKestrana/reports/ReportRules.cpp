@@ -49,11 +49,11 @@ QString DaysText(int days) { return days == 0 ? QStringLiteral("Today") : QStrin
 
 }  // namespace
 
-QString CheckDayChoice(const ReportPageSpec& spec, const DayChoice& choice)
+QString CheckDayChoice(const ReportPageDescription& desc, const DayChoice& choice)
 {
-    if (!spec.hasDays || choice.days != kCustom) return {};
+    if (!desc.hasDays || choice.days != kCustom) return {};
     if (choice.customDays.isEmpty()) return QStringLiteral("Please enter the no. of days.");
-    if (LeadingDigits(choice.customDays) > kMaxCustomDays) return spec.limitMessage;
+    if (LeadingDigits(choice.customDays) > kMaxCustomDays) return desc.limitMessage;
     return {};
 }
 
@@ -95,13 +95,13 @@ bool PassesReportFilter(ReportKind kind, const CSelDomainUsersInfo& user, const 
     return false;
 }
 
-QList<ReportCell> ReportRowCells(const ReportPageSpec& spec, const CSelDomainUsersInfo& user)
+QList<ReportCell> ReportRowCells(const ReportPageDescription& desc, const CSelDomainUsersInfo& user)
 {
-    const QString mail = user.m_strMail.isEmpty() ? spec.missingMailText : user.m_strMail;
+    const QString mail = user.m_strMail.isEmpty() ? desc.missingMailText : user.m_strMail;
     const bool noLastSet = user.m_strPasswordLastSet.isEmpty();
     const QString lastSetOrMust = noLastSet ? kMustChange : user.m_strPasswordLastSet;
     const QString daysText = noLastSet ? QStringLiteral("N/A") : DaysText(user.m_nDaysSinceSet);
-    switch (spec.kind) {
+    switch (desc.kind) {
         case ReportKind::SoonToExpire:
         case ReportKind::Expired:
             return {user.m_strName, user.m_strDN, user.m_strPasswordLastSet, mail, user.m_strPasswordExpiry};

@@ -5,7 +5,7 @@
 // cells of a row, and the file format of a chosen save name.
 
 #include "OstrikKestrana/directory/ConsoleDirectory.h"
-#include "OstrikKestrana/reports/ReportPageSpecs.h"
+#include "OstrikKestrana/reports/ReportPageDescriptions.h"
 #include "common/reportdocs/ReportFiles.h"
 #include "common/reportdocs/ReportTable.h"
 
@@ -27,7 +27,7 @@ struct DayChoice {
 // The message that stops a generation before anything changes ("Please
 // enter the no. of days." or the page's limit message); empty when it may go
 // on. Pages without a day choice never stop here.
-QString CheckDayChoice(const ReportPageSpec& spec, const DayChoice& choice);
+QString CheckDayChoice(const ReportPageDescription& desc, const DayChoice& choice);
 
 // N: the day count of the window; none for "All Days" (the open rule).
 std::optional<int> DayCount(const DayChoice& choice);
@@ -37,7 +37,7 @@ bool PassesReportFilter(ReportKind kind, const CSelDomainUsersInfo& user, const 
                         std::optional<int> dayCount);
 
 // The cells of USER's row, in the page's column order.
-QList<ReportCell> ReportRowCells(const ReportPageSpec& spec, const CSelDomainUsersInfo& user);
+QList<ReportCell> ReportRowCells(const ReportPageDescription& desc, const CSelDomainUsersInfo& user);
 
 // The file a save writes: the format by the name's extension (ignoring
 // case), or by the chosen filter when the name has none (the filter's

@@ -99,7 +99,7 @@ TEST(PageTable, EachReportIndexHoldsTheReportPageOfItsKind)
     for (const auto& [index, kind] : pages) {
         auto* page = qobject_cast<CReportPage*>(container.Page(index));
         ASSERT_NE(page, nullptr) << index;
-        EXPECT_EQ(page->Spec().kind, kind) << index;
+        EXPECT_EQ(page->Description().kind, kind) << index;
     }
 }
 

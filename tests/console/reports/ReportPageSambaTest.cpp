@@ -251,7 +251,7 @@ TEST_F(ReportPageSamba, Screenshots)
         auto page = GeneratedPage(kind);
         page->resize(1000, 520);
         shoot(*page, QStringLiteral("report-page-%1-%2")
-                         .arg(page->Spec().pageIndex, 2, 10, QLatin1Char('0'))
+                         .arg(page->Description().pageIndex, 2, 10, QLatin1Char('0'))
                          .arg(page->objectName()));
         if (kind == ok::ReportKind::SoonToExpire) {
             page->resize(640, 520);

@@ -101,8 +101,8 @@ TEST(ReportRules, DayCountsAndTheChecksBeforeAGeneration)
     EXPECT_EQ(DayCount({QStringLiteral("Custom"), QStringLiteral("45")}), 45);
     EXPECT_EQ(DayCount({QString(), QStringLiteral("45")}), 0);
 
-    const ReportPageSpec& soon = ReportPageSpecOf(ReportKind::SoonToExpire);
-    const ReportPageSpec& expired = ReportPageSpecOf(ReportKind::Expired);
+    const ReportPageDescription& soon = ReportPageDescriptionOf(ReportKind::SoonToExpire);
+    const ReportPageDescription& expired = ReportPageDescriptionOf(ReportKind::Expired);
     const QString custom = QStringLiteral("Custom");
     EXPECT_EQ(CheckDayChoice(soon, {custom, {}}), "Please enter the no. of days.");
     EXPECT_EQ(CheckDayChoice(soon, {custom, QStringLiteral("100000")}), "Please enter day less than 100000");
@@ -112,7 +112,7 @@ TEST(ReportRules, DayCountsAndTheChecksBeforeAGeneration)
     EXPECT_EQ(CheckDayChoice(soon, {custom, QStringLiteral("99999")}), "");
     EXPECT_EQ(CheckDayChoice(soon, {custom, QStringLiteral("0")}), "");
     EXPECT_EQ(CheckDayChoice(soon, {QStringLiteral("7 Days"), {}}), "");
-    EXPECT_EQ(CheckDayChoice(ReportPageSpecOf(ReportKind::NeverExpires), {custom, {}}), "");
+    EXPECT_EQ(CheckDayChoice(ReportPageDescriptionOf(ReportKind::NeverExpires), {custom, {}}), "");
 }
 
 TEST(ReportRules, CellsOfARow)
@@ -122,7 +122,7 @@ TEST(ReportRules, CellsOfARow)
     must.m_strDN = QStringLiteral("CN=anna,OU=Sales,DC=x");
     must.m_strBadPasswordTime = QStringLiteral("12/16/2026 08:00:00");
     must.m_bMustChangePassword = true;
-    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::RecentLogonFailures), must),
+    EXPECT_EQ(ReportRowCells(ReportPageDescriptionOf(ReportKind::RecentLogonFailures), must),
               (QList<ReportCell>{QStringLiteral("anna"), QStringLiteral("CN=anna,OU=Sales,DC=x"),
                                  QStringLiteral("mail address not specified !"), QStringLiteral("12/16/2026 08:00:00"),
                                  QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A"),
@@ -132,19 +132,21 @@ TEST(ReportRules, CellsOfARow)
     set.m_strMail = QStringLiteral("b@x.lan");
     set.m_strPasswordExpiry = QStringLiteral("01/10/2027 10:00:00");
     // The one number cell: days on the recent-failure page; text elsewhere.
-    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::RecentLogonFailures), set).at(5), ReportCell(qint64(12)));
-    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::NeverExpires), set).at(4), ReportCell(QStringLiteral("12")));
-    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::PasswordChanged), ChangedDaysAgo(0)).at(4),
+    EXPECT_EQ(ReportRowCells(ReportPageDescriptionOf(ReportKind::RecentLogonFailures), set).at(5),
+              ReportCell(qint64(12)));
+    EXPECT_EQ(ReportRowCells(ReportPageDescriptionOf(ReportKind::NeverExpires), set).at(4),
+              ReportCell(QStringLiteral("12")));
+    EXPECT_EQ(ReportRowCells(ReportPageDescriptionOf(ReportKind::PasswordChanged), ChangedDaysAgo(0)).at(4),
               ReportCell(QStringLiteral("Today")));
-    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::RecentLogonFailures), ChangedDaysAgo(0)).at(5),
+    EXPECT_EQ(ReportRowCells(ReportPageDescriptionOf(ReportKind::RecentLogonFailures), ChangedDaysAgo(0)).at(5),
               ReportCell(QStringLiteral("Today")));
-    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::ChangeAtNextLogon), must).at(3),
+    EXPECT_EQ(ReportRowCells(ReportPageDescriptionOf(ReportKind::ChangeAtNextLogon), must).at(3),
               ReportCell(QStringLiteral("Must Change at Next Logon")));
     // Soon to expire and expired: last set before the mail, the expired page's shorter missing-mail text.
-    const QList<ReportCell> expired = ReportRowCells(ReportPageSpecOf(ReportKind::Expired), ChangedDaysAgo(3));
+    const QList<ReportCell> expired = ReportRowCells(ReportPageDescriptionOf(ReportKind::Expired), ChangedDaysAgo(3));
     EXPECT_EQ(expired.at(2), ReportCell(QStringLiteral("12/10/2026 10:00:00")));
     EXPECT_EQ(expired.at(3), ReportCell(QStringLiteral("mail address not specified")));
-    EXPECT_EQ(ReportRowCells(ReportPageSpecOf(ReportKind::SoonToExpire), set).at(3),
+    EXPECT_EQ(ReportRowCells(ReportPageDescriptionOf(ReportKind::SoonToExpire), set).at(3),
               ReportCell(QStringLiteral("b@x.lan")));
 }
 

@@ -1,4 +1,4 @@
-#include "OstrikKestrana/reports/ReportPageSpecs.h"
+#include "OstrikKestrana/reports/ReportPageDescriptions.h"
 
 #include <array>
 
@@ -11,9 +11,9 @@ const QString kMissingMail = QStringLiteral("mail address not specified !");
 const QString kDaysLabel = QStringLiteral("Number of days : ");
 const QString kCountLabel = QStringLiteral(" No. of users found :");
 
-const std::array<ReportPageSpec, 6>& Specs()
+const std::array<ReportPageDescription, 6>& Descriptions()
 {
-    static const std::array<ReportPageSpec, 6> specs{{
+    static const std::array<ReportPageDescription, 6> pages{{
         {ReportKind::SoonToExpire, "CActiveUserReport", 1,
          QStringLiteral("View the users whose password will expire in another n days. "), true,
          QStringLiteral("Number of days :"), kCountLabel, 1164, 1143, 544448, kLimit, kMissingMail, 0, 0, 0},
@@ -33,21 +33,21 @@ const std::array<ReportPageSpec, 6>& Specs()
          QStringLiteral("View the list of users whose password to be change at next logon."), false, QString(),
          QStringLiteral(" No. of Users found :"), 1170, 1174, 544446, kLimit, kMissingMail, 6, 2, -1},
     }};
-    return specs;
+    return pages;
 }
 
 }  // namespace
 
-QString ReportPageSpec::Title() const { return ReportKindInfoOf(kind).pdfTitle; }
+QString ReportPageDescription::Title() const { return ReportKindInfoOf(kind).pdfTitle; }
 
-const QList<ReportColumn>& ReportPageSpec::Columns() const { return ReportKindInfoOf(kind).consoleColumns; }
+const QList<ReportColumn>& ReportPageDescription::Columns() const { return ReportKindInfoOf(kind).consoleColumns; }
 
-const ReportPageSpec& ReportPageSpecOf(ReportKind kind)
+const ReportPageDescription& ReportPageDescriptionOf(ReportKind kind)
 {
-    for (const ReportPageSpec& spec : Specs()) {
-        if (spec.kind == kind) return spec;
+    for (const ReportPageDescription& desc : Descriptions()) {
+        if (desc.kind == kind) return desc;
     }
-    return Specs().front();
+    return Descriptions().front();
 }
 
 const QList<ReportKind>& ReportPagesInContainerOrder()

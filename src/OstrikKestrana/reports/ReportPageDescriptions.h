@@ -12,7 +12,7 @@
 
 namespace ok::console {
 
-struct ReportPageSpec {
+struct ReportPageDescription {
     ReportKind kind;
     const char* className;  // the page's class, also its object name
     int pageIndex;          // index in the domain's page container
@@ -41,7 +41,7 @@ struct ReportPageSpec {
     int KindCode() const { return static_cast<int>(kind); }
 };
 
-const ReportPageSpec& ReportPageSpecOf(ReportKind kind);
+const ReportPageDescription& ReportPageDescriptionOf(ReportKind kind);
 // The six pages in container order (pages 1, 2, 3, 4, 5 and 10).
 const QList<ReportKind>& ReportPagesInContainerOrder();
 
