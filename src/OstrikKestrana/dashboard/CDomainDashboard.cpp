@@ -55,6 +55,7 @@ CDomainDashboard::CDomainDashboard(const ConsoleServices& services, QWidget* par
         MakeLabel(QStringLiteral("A quick snapshot of all vital informations of Domain to make swift decisions."),
                   "dashboardSubtitle", subtitle, QColor(128, 128, 128), this);
     m_stcSubtitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_stcSubtitle->setWordWrap(true);  // two lines on a narrow page rather than a cut sentence
 }
 
 void CDomainDashboard::SetDomain(const QString& domain) { m_dashBoardReport->SetDomain(domain); }
