@@ -20,6 +20,20 @@ constexpr int kPushMs = 100;
 constexpr int kBusyMs = 10;
 constexpr int kBusyAfterFailureMs = 5;
 
+// A report page's Generate queries on the window thread: no count starts
+// meanwhile, and a count's result waits for its end.
+WindowQueryGate* QueryGate()
+{
+    CMainFrame* frame = CMainFrame::FromApplication();
+    return frame != nullptr ? &frame->m_queryGate : nullptr;
+}
+
+bool WindowQueryRuns()
+{
+    const WindowQueryGate* gate = QueryGate();
+    return gate != nullptr && gate->Busy();
+}
+
 struct ChartPlace {
     int chartId;
     int kind;
@@ -126,7 +140,7 @@ void CDashBoardReport::SetDomain(const QString& domain)
 
 void CDashBoardReport::OnCountTimer()
 {
-    if (CMainFrame::FromApplication() == nullptr || CountRunning()) {
+    if (CMainFrame::FromApplication() == nullptr || CountRunning() || WindowQueryRuns()) {
         m_timer100.start(kCountRetryMs);
         return;
     }
@@ -137,7 +151,7 @@ void CDashBoardReport::OnCountTimer()
 
 void CDashBoardReport::OnChartTimer(int chartId)
 {
-    if (CountRunning()) {
+    if (CountRunning() || WindowQueryRuns()) {
         StartChartTimer(chartId, kChartRetryMs);
         return;
     }
@@ -172,6 +186,11 @@ void CDashBoardReport::StartCount(int kind)
 void CDashBoardReport::OnCountFinished(quint64 generation, const DashboardCountResult& result)
 {
     if (generation != m_nGeneration) return;
+    if (WindowQueryGate* gate = QueryGate();
+        gate != nullptr && gate->DeferWhileBusy(this, QStringLiteral("dashboard count %1").arg(generation),
+                                                [this, generation, result] { OnCountFinished(generation, result); })) {
+        return;
+    }
     const int kind = result.kind;
     // Everything of this count is settled before anybody is told: a count
     // that starts while the message is open cannot lose its counts to this one.

@@ -2,6 +2,7 @@
 
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -118,6 +119,11 @@ void COstrikTabCtrl::AddTab(QWidget* window, const QString& label)
 bool COstrikTabCtrl::SetActiveTab(int index)
 {
     if (index < 0 || index >= m_bar->count()) return false;
+    if (CMainFrame* frame = CMainFrame::FromApplication();
+        frame != nullptr &&
+        frame->m_queryGate.DeferWhileBusy(this, QStringLiteral("tab"), [this, index] { SetActiveTab(index); })) {
+        return false;
+    }
     if (m_nColouredTab == -1) {
         SetTabBkColor(index, m_clrActiveTab);
         m_nColouredTab = index;

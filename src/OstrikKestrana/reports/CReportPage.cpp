@@ -3,6 +3,7 @@
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
+#include "OstrikKestrana/reports/WindowThreadQuery.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -303,6 +305,7 @@ QString CReportPage::ActiveDomain() const { return m_activeDomain ? m_activeDoma
 
 void CReportPage::OnGenerateReport()
 {
+    if (m_bGenerating) return;
     if (m_desc.hasDays) {
         m_strOUs = m_editOUs->text();
         m_strDays = m_cmbDays->currentIndex() < 0 ? QString() : m_cmbDays->currentText();
@@ -322,8 +325,15 @@ void CReportPage::OnGenerateReport()
     QString server;
     ReadActiveDomainSettings(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
+    // The directory work stays on the window thread, which keeps painting
+    // meanwhile; nothing re-enters the page until it has ended, and every
+    // message comes after it.
+    const QScopedValueRollback<bool> generating(m_bGenerating, true);
+    CMainFrame* frame = CMainFrame::FromApplication();
+    std::optional<WindowThreadQuery> query(std::in_place, frame != nullptr ? &frame->m_queryGate : nullptr);
     QString error;
     if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error)) {
+        query.reset();
         m_services.messages->Plain(this, QLatin1Char('"') + domain + QLatin1Char('"') + error);
         return;
     }
@@ -339,6 +349,7 @@ void CReportPage::OnGenerateReport()
         users.result.m_bSubtree = false;
         queried = m_directory.QueryUsersOfOUs(&users.result, &m_arrOUDNs, server, user, password, &clock);
     }
+    query.reset();
     m_strReportOUs = m_strOUs;
     if (m_desc.hasDays) m_strReportDays = m_strDays;
 
@@ -387,6 +398,7 @@ void CReportPage::UpdateDataToControls()
 
 void CReportPage::OnLinkClicked(int controlId)
 {
+    if (m_bGenerating) return;
     if (m_model->rowCount() == 0) {
         if (controlId == kSaveLinkId) {
             m_services.messages->Information(this, QStringLiteral("There is no data to save."));
@@ -458,6 +470,7 @@ void CReportPage::OnSaveReport()
 
 void CReportPage::OnSelectOUs()
 {
+    if (m_bGenerating) return;
     const QString current = m_strOUs;
     if (current == kAll) {
         m_arrOUNames.clear();
@@ -482,6 +495,7 @@ void CReportPage::OnSelectOUs()
 
 void CReportPage::OnScheduleReport()
 {
+    if (m_bGenerating) return;
     const QString domain = ActiveDomain();
     const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {

@@ -268,6 +268,7 @@ void CMainFrame::OnAddDomain()
 
 void CMainFrame::OnRemoveDomain()
 {
+    if (m_queryGate.DeferWhileBusy(this, QStringLiteral("remove domain"), [this] { OnRemoveDomain(); })) return;
     if (m_bDashboardBusy.load()) return;  // the command is disabled meanwhile
     if (m_pDomainTabCtrl == nullptr) return;
     const int index = m_pDomainTabCtrl->GetActiveTab();
@@ -331,6 +332,10 @@ void CMainFrame::ShowAtStart()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_queryGate.DeferWhileBusy(this, QStringLiteral("close"), [this] { close(); })) {
+        event->ignore();
+        return;
+    }
     if (!m_services.messages->AskYesNo(this, QStringLiteral("Are you sure you want to close the application ?"))) {
         event->ignore();
         return;

@@ -9,6 +9,7 @@
 
 #include "OstrikKestrana/shell/ConsoleServices.h"
 #include "OstrikKestrana/shell/FrameSeams.h"
+#include "OstrikKestrana/shell/WindowQueryGate.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -51,6 +52,9 @@ public:
     DomainTabsSeam* m_pDomainTabCtrl = nullptr;
     // True while the dashboard counts; written by the dashboard, read here.
     std::atomic<bool> m_bDashboardBusy{false};
+    // Held while a report page's Generate queries on the window thread:
+    // closing, tab changes and Remove Domain wait for its end.
+    WindowQueryGate m_queryGate;
     void LinkMainView(MainViewSeam* view, DomainTabsSeam* tabs);
 
     // The frame of this application (null when the main window is not one).

@@ -1,5 +1,8 @@
 #include "common/directory/LdapConnection.h"
 
+#include "common/directory/LdapWaiting.h"
+#include "common/directory/LdapWaitingOps.h"
+
 #include <ldap.h>
 
 #include <QRegularExpression>
@@ -131,6 +134,8 @@ ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
 
 }  // namespace
 
+void detail::ReadLdapEntry(LDAP* ld, LDAPMessage* message, LdapEntry* entry) { ReadEntryInto(ld, message, entry); }
+
 const QList<QByteArray>* LdapEntry::Find(const char* name) const
 {
     // Attribute names are ASCII; compared ignoring case without a locale.
@@ -223,9 +228,12 @@ int LdapConnection::Open(const QString& server, const QString& user, const QStri
     timeval operationTimeout{kOperationTimeoutSeconds, 0};
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &operationTimeout);
     ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_blockingSocket);
+    // A thread that must stay responsive waits in steps (LdapWaiting.h).
+    const bool waiting = LdapWaitScope::Active();
+    if (waiting) detail::AddWaitingTransport(ld);
 
     if (startTls) {
-        rc = ldap_start_tls_s(ld, nullptr, nullptr);
+        rc = waiting ? detail::StartTlsWaiting(ld) : ldap_start_tls_s(ld, nullptr, nullptr);
         if (rc != LDAP_SUCCESS) return rc;
     }
 
@@ -240,7 +248,8 @@ int LdapConnection::Open(const QString& server, const QString& user, const QStri
         QualifyUserName(user, DnsDomainOfNamingContext(rootDse.Text("defaultNamingContext"))).toUtf8();
     QByteArray secret = password.toUtf8();
     berval credentials{static_cast<ber_len_t>(secret.size()), secret.data()};
-    rc = ldap_sasl_bind_s(ld, who.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, nullptr);
+    rc = waiting ? detail::SimpleBindWaiting(ld, who.constData(), &credentials)
+                 : ldap_sasl_bind_s(ld, who.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, nullptr);
     secret.fill('\0');
     if (rc != LDAP_SUCCESS) return rc;
 
@@ -268,6 +277,10 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
     if (!ld) return LDAP_SERVER_DOWN;
     const QByteArray baseText = base.toUtf8();
     AttributeList attributeList(attributes);
+    if (LdapWaitScope::Active()) {
+        return detail::SearchWaiting(ld, baseText.constData(), ScopeCode(scope), filter, attributeList.Get(),
+                                     scope != LdapScope::Base, visit);
+    }
     berval cookie{0, nullptr};
     struct CookieFree {
         berval* value;
