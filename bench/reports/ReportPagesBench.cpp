@@ -201,12 +201,10 @@ int main(int argc, char** argv)
     }
     const qint64 generateMs = timer.elapsed();
     std::printf("generate (%s page): %d rows; %lld ms, directory query %lld ms, beyond the query %lld ms\n",
-                page->objectName().toUtf8().constData(), page->Report().RowCount(),
-                static_cast<long long>(generateMs), static_cast<long long>(timed.queryMs),
-                static_cast<long long>(generateMs - timed.queryMs));
+                page->objectName().toUtf8().constData(), page->Report().RowCount(), static_cast<long long>(generateMs),
+                static_cast<long long>(timed.queryMs), static_cast<long long>(generateMs - timed.queryMs));
     std::printf("generate_ms %lld\nquery_ms %lld\nrows %d\nlongest_gap_ms %lld\n", static_cast<long long>(generateMs),
-                static_cast<long long>(timed.queryMs), page->Report().RowCount(),
-                static_cast<long long>(generateGap));
+                static_cast<long long>(timed.queryMs), page->Report().RowCount(), static_cast<long long>(generateGap));
     if (live) {
         // The same users through the blocking query, outside the window's steps.
         stDomainUsersResult blocking;

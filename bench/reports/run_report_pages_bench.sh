@@ -32,40 +32,19 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 fixtures=$here/../../tests/fixtures
-root=${OK_FIXTURE_ROOT:-$build/fixtures}
+# shellcheck source=../bench_dc.sh
+. "$here/../bench_dc.sh"
 
-dc_answers() {
-  [ -f "$root/samba/env" ] || return 1
-  # shellcheck disable=SC1091
-  (. "$root/samba/env"
-   LDAPTLS_CACERT=$CA_FILE ldapsearch -LLL -ZZ -x -H "$LDAP_URI" -D "$ADMIN_UPN" -y <(printf %s "$ADMIN_PASSWORD") \
-     -b "" -s base dn >/dev/null 2>&1)
-}
-
-started_dc=0
 cleanup() {
   if [ -n "${proxy_pid:-}" ]; then
     exec {proxy_in}>&- 2>/dev/null || true
     wait "$proxy_pid" 2>/dev/null || true
   fi
-  if [ $started_dc = 1 ]; then bash "$fixtures/peer_stop.sh" "$root" samba >/dev/null 2>&1 || true; fi
+  bench_dc_down
 }
 trap cleanup EXIT
 
-if ! dc_answers; then
-  if [ $slow = 0 ]; then
-    echo "no domain controller answers under $root (start tests/fixtures/samba_start.sh, or use --slow-directory)" >&2
-    exit 1
-  fi
-  root=$build/bench-fixtures
-  echo "starting the fixtures' DC at ${OK_TEST_DC_ADDRESS:-127.0.0.1} under $root ..."
-  bash "$fixtures/make_ca.sh" "$root" >/dev/null
-  bash "$fixtures/samba_start.sh" "$root" >/dev/null
-  started_dc=1
-fi
-# shellcheck disable=SC1091
-. "$root/samba/env"
-export LDAPTLS_CACERT=$CA_FILE
+if [ $slow = 1 ]; then bench_dc_up "$build" start; else bench_dc_up "$build"; fi
 export OK_BENCH_PASSWORD=$ADMIN_PASSWORD
 ou="OU=reportbench$count,$BASE_DN"
 

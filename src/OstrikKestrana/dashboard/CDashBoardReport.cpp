@@ -20,20 +20,6 @@ constexpr int kPushMs = 100;
 constexpr int kBusyMs = 10;
 constexpr int kBusyAfterFailureMs = 5;
 
-// A report page's Generate queries on the window thread: no count starts
-// meanwhile, and a count's result waits for its end.
-WindowQueryGate* QueryGate()
-{
-    CMainFrame* frame = CMainFrame::FromApplication();
-    return frame != nullptr ? &frame->m_queryGate : nullptr;
-}
-
-bool WindowQueryRuns()
-{
-    const WindowQueryGate* gate = QueryGate();
-    return gate != nullptr && gate->Busy();
-}
-
 struct ChartPlace {
     int chartId;
     int kind;
@@ -186,7 +172,9 @@ void CDashBoardReport::StartCount(int kind)
 void CDashBoardReport::OnCountFinished(quint64 generation, const DashboardCountResult& result)
 {
     if (generation != m_nGeneration) return;
-    if (WindowQueryGate* gate = QueryGate();
+    // A report page's Generate queries on the window thread: the result
+    // waits for its end (and no count starts meanwhile, see the timers).
+    if (WindowQueryGate* gate = FrameQueryGate();
         gate != nullptr && gate->DeferWhileBusy(this, QStringLiteral("dashboard count %1").arg(generation),
                                                 [this, generation, result] { OnCountFinished(generation, result); })) {
         return;

@@ -119,9 +119,10 @@ void COstrikTabCtrl::AddTab(QWidget* window, const QString& label)
 bool COstrikTabCtrl::SetActiveTab(int index)
 {
     if (index < 0 || index >= m_bar->count()) return false;
-    if (CMainFrame* frame = CMainFrame::FromApplication();
-        frame != nullptr &&
-        frame->m_queryGate.DeferWhileBusy(this, QStringLiteral("tab"), [this, index] { SetActiveTab(index); })) {
+    // A report page's Generate queries on the window thread: the change
+    // waits for its end.
+    if (WindowQueryGate* gate = FrameQueryGate();
+        gate != nullptr && gate->DeferWhileBusy(this, QStringLiteral("tab"), [this, index] { SetActiveTab(index); })) {
         return false;
     }
     if (m_nColouredTab == -1) {

@@ -303,9 +303,11 @@ void CReportPage::OnSelchangeDays()
 
 QString CReportPage::ActiveDomain() const { return m_activeDomain ? m_activeDomain().trimmed() : QString(); }
 
+bool CReportPage::QueryRuns() const { return m_bGenerating || WindowQueryRuns(); }
+
 void CReportPage::OnGenerateReport()
 {
-    if (m_bGenerating) return;
+    if (QueryRuns()) return;
     if (m_desc.hasDays) {
         m_strOUs = m_editOUs->text();
         m_strDays = m_cmbDays->currentIndex() < 0 ? QString() : m_cmbDays->currentText();
@@ -329,8 +331,7 @@ void CReportPage::OnGenerateReport()
     // meanwhile; nothing re-enters the page until it has ended, and every
     // message comes after it.
     const QScopedValueRollback<bool> generating(m_bGenerating, true);
-    CMainFrame* frame = CMainFrame::FromApplication();
-    std::optional<WindowThreadQuery> query(std::in_place, frame != nullptr ? &frame->m_queryGate : nullptr);
+    std::optional<WindowThreadQuery> query(std::in_place, FrameQueryGate());
     QString error;
     if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error)) {
         query.reset();
@@ -398,7 +399,7 @@ void CReportPage::UpdateDataToControls()
 
 void CReportPage::OnLinkClicked(int controlId)
 {
-    if (m_bGenerating) return;
+    if (QueryRuns()) return;
     if (m_model->rowCount() == 0) {
         if (controlId == kSaveLinkId) {
             m_services.messages->Information(this, QStringLiteral("There is no data to save."));
@@ -470,7 +471,7 @@ void CReportPage::OnSaveReport()
 
 void CReportPage::OnSelectOUs()
 {
-    if (m_bGenerating) return;
+    if (QueryRuns()) return;
     const QString current = m_strOUs;
     if (current == kAll) {
         m_arrOUNames.clear();
@@ -495,7 +496,7 @@ void CReportPage::OnSelectOUs()
 
 void CReportPage::OnScheduleReport()
 {
-    if (m_bGenerating) return;
+    if (QueryRuns()) return;
     const QString domain = ActiveDomain();
     const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {

@@ -109,6 +109,9 @@ private:
     void OnHScroll(int position);
     void ShowCustomDays(bool show);
     QString ActiveDomain() const;
+    // A generation (of this page or another) queries on the window thread:
+    // the page's handlers do nothing meanwhile.
+    bool QueryRuns() const;
     // The header values and the time stamp of a file written now.
     ConsoleReportRequest MakeFileRequest(ReportFileUse use, ReportFileFormat format, const QString& path);
     int ClientHeight() const;

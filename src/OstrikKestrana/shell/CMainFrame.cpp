@@ -93,6 +93,18 @@ QString ActiveDomainName()
     return frame != nullptr ? frame->ActiveDomain() : QString();
 }
 
+WindowQueryGate* FrameQueryGate()
+{
+    CMainFrame* frame = CMainFrame::FromApplication();
+    return frame != nullptr ? &frame->m_queryGate : nullptr;
+}
+
+bool WindowQueryRuns()
+{
+    const WindowQueryGate* gate = FrameQueryGate();
+    return gate != nullptr && gate->Busy();
+}
+
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& name)
 {
     auto* action = new QAction(text, this);

@@ -121,4 +121,9 @@ private:
 // tab's label trimmed. Empty when any of these is missing.
 QString ActiveDomainName();
 
+// The frame's gate for queries on the window thread; null without a frame.
+WindowQueryGate* FrameQueryGate();
+// True while a report page's Generate queries on the window thread.
+bool WindowQueryRuns();
+
 }  // namespace ok::console
