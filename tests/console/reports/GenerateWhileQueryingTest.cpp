@@ -152,6 +152,9 @@ TEST_F(GenerateWhileQuerying, TheWindowPaintsButNoClickOrKeyReachesThePage)
         page->update();
         SlowDirectoryFor(200);
         page->removeEventFilter(&counter);
+        // For people to look at: the page as it stands while the query waits.
+        QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
+        page->grab().save(QStringLiteral(OK_SCREENSHOT_DIR "/report_page_during_generate.png"));
         messagesDuringQuery = Shown(ok::console::MessageKind::Information).size();
     };
     page->OnGenerateReport();
