@@ -328,10 +328,11 @@ void CReportPage::OnGenerateReport()
     ReadActiveDomainSettings(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
     // The directory work stays on the window thread, which keeps painting
-    // meanwhile; nothing re-enters the page until it has ended, and every
-    // message comes after it.
+    // meanwhile; every message comes after it. Nothing re-enters the page,
+    // and closing, tab changes and Remove Domain wait until the handler ends.
     const QScopedValueRollback<bool> generating(m_bGenerating, true);
-    std::optional<WindowThreadQuery> query(std::in_place, FrameQueryGate());
+    const WindowQueryGate::Query gate(FrameQueryGate());
+    std::optional<WindowThreadQuery> query(std::in_place);
     QString error;
     if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error)) {
         query.reset();

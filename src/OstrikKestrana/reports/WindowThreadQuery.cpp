@@ -38,7 +38,7 @@ bool WindowThreadQuery::InputFilter::eventFilter(QObject* watched, QEvent* event
     return QObject::eventFilter(watched, event);
 }
 
-WindowThreadQuery::WindowThreadQuery(WindowQueryGate* gate) : m_gate(gate), m_wait(ProcessWindowEvents)
+WindowThreadQuery::WindowThreadQuery() : m_wait(ProcessWindowEvents)
 {
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(&m_filter);
 }

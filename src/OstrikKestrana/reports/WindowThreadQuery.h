@@ -7,10 +7,10 @@
 //   (QEventLoop::ExcludeUserInputEvents keeps the platform's input queued
 //   until the query ends);
 // - input that reaches a widget by another way (sent directly, synthesised)
-//   is dropped, so nothing the user clicks or types runs meanwhile;
-// - the frame's gate holds back closing, tab changes and domain removal.
+//   is dropped, so nothing the user clicks or types runs meanwhile.
+// The caller holds the frame's WindowQueryGate for as long as its handler
+// runs, so closing, tab changes and domain removal wait for its end.
 
-#include "OstrikKestrana/shell/WindowQueryGate.h"
 #include "common/directory/LdapWaiting.h"
 
 #include <QObject>
@@ -19,8 +19,7 @@ namespace ok::console {
 
 class WindowThreadQuery {
 public:
-    // GATE: the frame's (null without a frame).
-    explicit WindowThreadQuery(WindowQueryGate* gate);
+    WindowThreadQuery();
     ~WindowThreadQuery();
     WindowThreadQuery(const WindowThreadQuery&) = delete;
     WindowThreadQuery& operator=(const WindowThreadQuery&) = delete;
@@ -34,7 +33,6 @@ private:
         bool eventFilter(QObject* watched, QEvent* event) override;
     };
 
-    WindowQueryGate::Query m_gate;
     InputFilter m_filter;
     ok::LdapWaitScope m_wait;
 };
