@@ -25,23 +25,35 @@ double ThreadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// The calling thread's CPU time and the wall time since the object was made.
+class Spent {
+public:
+    Spent() : m_cpu(ThreadCpuSeconds()) { m_wall.start(); }
+    double Cpu() const { return ThreadCpuSeconds() - m_cpu; }
+    double Wall() const { return m_wall.elapsed() / 1000.0; }
+
+private:
+    double m_cpu;
+    QElapsedTimer m_wall;
+};
+
+// StartTLS on the LDAP port, and TLS from the start on the LDAPS port.
+constexpr std::pair<int, const char*> kTlsWays[] = {{389, ""}, {636, "ldaps://"}};
+
 TEST(SlowDirectoryServer, WaitingForASlowServerCostsNoCpu)
 {
     const test::SambaFixture& dc = test::SambaFixture::Get();
     ASSERT_TRUE(dc.IsUp());
     setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
-    // StartTLS on the LDAP port, and TLS from the start on the LDAPS port.
-    for (const auto& [port, scheme] : {std::pair{389, ""}, std::pair{636, "ldaps://"}}) {
+    for (const auto& [port, scheme] : kTlsWays) {
         test::TcpProxy proxy(dc.host, port, {.delayMs = 700});
         ASSERT_NE(proxy.Port(), 0);
-        QElapsedTimer wall;
-        wall.start();
-        const double cpuBefore = ThreadCpuSeconds();
+        const Spent spent;
         EXPECT_EQ(TestDomainAccount(QString::fromLatin1(scheme) + proxy.Address(), dc.adminUpn, dc.adminPassword),
                   kLdapSuccess)
             << scheme;
-        const double cpu = ThreadCpuSeconds() - cpuBefore;
-        const double waited = wall.elapsed() / 1000.0;
+        const double cpu = spent.Cpu();
+        const double waited = spent.Wall();
         ASSERT_GT(waited, 2.0) << scheme;  // the replies were held back
         // A wait that spins reads the socket in a loop for the whole time; one
         // that blocks or polls uses next to nothing of it.
@@ -85,7 +97,7 @@ TEST(SlowDirectoryServer, AQueryThatWaitsInStepsServesItsCallerBetweenHeldReplie
     ASSERT_EQ(direct.size(), 3);
 
     constexpr int kHoldMs = 300;
-    for (const auto& [port, scheme] : {std::pair{389, ""}, std::pair{636, "ldaps://"}}) {
+    for (const auto& [port, scheme] : kTlsWays) {
         test::TcpProxy proxy(dc.host, port, {.delayMs = kHoldMs});
         ASSERT_NE(proxy.Port(), 0);
         qint64 longestGap = 0;
@@ -96,17 +108,14 @@ TEST(SlowDirectoryServer, AQueryThatWaitsInStepsServesItsCallerBetweenHeldReplie
             ++steps;
             longestGap = std::max(longestGap, gap.restart());
         });
-        QElapsedTimer wall;
-        wall.start();
-        const double cpuBefore = ThreadCpuSeconds();
-        EXPECT_EQ(TestDomainAccount(QString::fromLatin1(scheme) + proxy.Address(), dc.adminUpn, dc.adminPassword),
-                  kLdapSuccess)
-            << scheme;
-        EXPECT_EQ(UsersOf(QString::fromLatin1(scheme) + proxy.Address(), dc, ou, &ok), direct) << scheme;
+        const Spent spent;
+        const QString server = QString::fromLatin1(scheme) + proxy.Address();
+        EXPECT_EQ(TestDomainAccount(server, dc.adminUpn, dc.adminPassword), kLdapSuccess) << scheme;
+        EXPECT_EQ(UsersOf(server, dc, ou, &ok), direct) << scheme;
         EXPECT_TRUE(ok) << scheme;
         longestGap = std::max(longestGap, gap.elapsed());
-        const double cpu = ThreadCpuSeconds() - cpuBefore;
-        const double waited = wall.elapsed() / 1000.0;
+        const double cpu = spent.Cpu();
+        const double waited = spent.Wall();
         // Every held reply (StartTLS, the TLS handshake, the bind, each
         // search) was waited for in steps: no wait held the caller as long
         // as the proxy held a reply, and the steps do not spin.
