@@ -5,6 +5,7 @@
 #include "DomainTestKit.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
+#include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/DomainPageTable.h"
 #include "OstrikKestrana/domains/PageLook.h"
@@ -84,6 +85,22 @@ std::optional<TextColours> ColoursOf(const QWidget& widget)
     return TextColours{p.color(group, QPalette::WindowText), background};
 }
 
+// Checks every visible text under ROOT; false when there was none.
+bool EveryTextReadable(const QWidget& root, const std::string& where)
+{
+    int checked = 0;
+    for (const QWidget* widget : root.findChildren<QWidget*>()) {
+        if (!widget->isVisible()) continue;
+        const std::optional<TextColours> colours = ColoursOf(*widget);
+        if (!colours) continue;
+        ++checked;
+        EXPECT_GE(Contrast(colours->text, colours->background), kReadable)
+            << where << ": " << widget->objectName().toStdString() << " " << colours->text.name().toStdString()
+            << " on " << colours->background.name().toStdString();
+    }
+    return checked > 0;
+}
+
 TEST(PageColours, EveryTextOnEveryPageIsReadableInEveryLook)
 {
     test::DomainTestBed bed;
@@ -96,18 +113,22 @@ TEST(PageColours, EveryTextOnEveryPageIsReadableInEveryLook)
         for (int page = kPageDashboard; page <= kPageChangeAtNextLogon; ++page) {
             pages->ShowPage(page);
             QCoreApplication::processEvents();
-            int checked = 0;
-            for (const QWidget* widget : pages->findChildren<QWidget*>()) {
-                if (!widget->isVisible()) continue;
-                const std::optional<TextColours> colours = ColoursOf(*widget);
-                if (!colours) continue;
-                ++checked;
-                EXPECT_GE(Contrast(colours->text, colours->background), kReadable)
-                    << "look " << look.id << ", page " << page << ": " << widget->objectName().toStdString() << " "
-                    << colours->text.name().toStdString() << " on " << colours->background.name().toStdString();
-            }
-            EXPECT_GT(checked, 0) << "look " << look.id << ", page " << page;
+            const std::string where = "look " + std::to_string(look.id) + ", page " + std::to_string(page);
+            EXPECT_TRUE(EveryTextReadable(*pages, where)) << where;
         }
+    }
+}
+
+TEST(PageColours, TheFirstRunPageIsReadableInEveryLook)
+{
+    test::DomainTestBed bed;
+    std::unique_ptr<CMainFrame> frame;
+    COstrikKestranaView* view = bed.OpenConsole(frame);
+    for (const ApplicationLook& look : ApplicationLooks()) {
+        frame->OnApplicationLook(look.id);
+        QCoreApplication::processEvents();
+        const std::string where = "look " + std::to_string(look.id);
+        EXPECT_TRUE(EveryTextReadable(*view->FirstRunPage(), where)) << where;
     }
 }
 
