@@ -389,9 +389,9 @@ void CReportPage::OnLinkClicked(int controlId)
 {
     if (m_model->rowCount() == 0) {
         if (controlId == kSaveLinkId) {
-            m_services.messages->Information(this, QStringLiteral("There is no data to save."));
+            m_services.messages->Exclamation(this, QStringLiteral("There is no data to save."));
         } else if (controlId == kEmailLinkId) {
-            m_services.messages->Information(this, QStringLiteral("There is no data to email."));
+            m_services.messages->Exclamation(this, QStringLiteral("There is no data to email."));
         }
     } else if (controlId == kSaveLinkId) {
         OnSaveReport();
@@ -450,7 +450,7 @@ void CReportPage::OnSaveReport()
     if (!saved) {
         m_services.messages->Error(this, QStringLiteral("The report could not be saved: no worker could be started."));
     } else if (*saved) {
-        m_services.messages->Information(this, QStringLiteral("Report saved successfully."));
+        m_services.messages->Exclamation(this, QStringLiteral("Report saved successfully."));
     } else {
         m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
     }
@@ -566,12 +566,13 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     if (!notSent) {
         m_services.messages->Error(this, QStringLiteral("The report could not be mailed: no worker could be started."));
     } else if (!*notSent) {
-        m_services.messages->Information(this, QStringLiteral("Report send successfully."));
+        m_services.messages->Exclamation(this, QStringLiteral("Report send successfully."));
     } else if (!attached) {
         m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
     } else {
         const QString error = m_mailJob.m_strLastError;
-        m_services.messages->Error(this, error.isEmpty() ? QStringLiteral("The report could not be mailed.") : error);
+        m_services.messages->Show(this, error.isEmpty() ? MessageKind::Error : MessageKind::Exclamation,
+                                  error.isEmpty() ? QStringLiteral("The report could not be mailed.") : error);
     }
     if (attached) QFile::remove(path);
 }

@@ -225,6 +225,7 @@ TEST_F(ReportPageTest, LinksOnAnEmptyGridOnlySayThereIsNothing)
     }
     QCoreApplication::processEvents();  // the clicks are posted
     EXPECT_EQ(t.sink.Texts(), (QStringList{"There is no data to save.", "There is no data to email."}));
+    for (const auto& shown : t.sink.Shown()) EXPECT_EQ(shown.kind, MessageKind::Exclamation);
     EXPECT_TRUE(t.runner.Ran().isEmpty());
 }
 
@@ -316,6 +317,7 @@ TEST_F(SaveReportTest, TheFormatFollowsTheExtensionIgnoringCaseOrTheChosenType)
         Save(out.FilePath(c.name), c.filter);
         EXPECT_EQ(t.sink.Shown().size(), 1);
         EXPECT_EQ(t.sink.Texts().value(0), "Report saved successfully.") << c.name.toStdString();
+        EXPECT_EQ(t.sink.Shown().value(0).kind, MessageKind::Exclamation);
         EXPECT_TRUE(ReadFileBytes(out.FilePath(c.written)).startsWith(c.start)) << c.written.toStdString();
     }
     EXPECT_EQ(page->m_strReportExt, "html");
