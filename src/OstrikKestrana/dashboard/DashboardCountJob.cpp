@@ -59,12 +59,11 @@ DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, con
     const DomainUserQuery query = [&](stDomainUsersResult* users) {
         return request.directory->QueryUsersOfDomain(users, settings.server, settings.user, settings.password, &clock);
     };
-    // A failed query shows no message: its counts stay 0 ("Data not available").
-    if (request.kind == kAllDashboardKinds) {
-        CountAllKinds(query, clock, &result.counts);
-    } else {
-        CountKind(request.kind, query, clock, &result.counts.Of(request.kind));
-    }
+    const bool counted = request.kind == kAllDashboardKinds
+                             ? CountAllKinds(query, clock, &result.counts)
+                             : CountKind(request.kind, query, clock, &result.counts.Of(request.kind));
+    // A stop is no failure of the directory; its result is dropped anyway.
+    result.queryFailed = !counted && !stop.load();
     return result;
 }
 
