@@ -156,6 +156,9 @@ void CDashBoardReport::StartCount(int kind)
     DashboardCountRequest request;
     request.dataRoot = m_services.dataRoot;
     request.domain = m_strDashboardDomain;
+    // Read here, on the window thread: a folder that differs from another
+    // only in case is told apart by the tab.
+    request.domainFolder = TabFolderOf(m_services.dataRoot, m_strDashboardDomain);
     request.kind = kind;
     request.directory = m_directory;
     request.clock = m_services.clock;

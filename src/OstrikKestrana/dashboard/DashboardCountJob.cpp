@@ -44,7 +44,10 @@ DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, con
     result.kind = request.kind;
     // Read afresh for every count: nothing of an earlier read survives a
     // settings file that is gone.
-    const DomainConnectionSettings settings = ReadDashboardDomainSettings(request.dataRoot, request.domain);
+    const DomainConnectionSettings settings =
+        request.domainFolder.isEmpty()
+            ? ReadDashboardDomainSettings(request.dataRoot, request.domain)
+            : ReadAdsSettingFile(AdsSettingFilePath(request.domainFolder)).value_or(DomainConnectionSettings{});
     result.domainRead = settings.domain;
     if (settings.domain.isEmpty() || settings.user.isEmpty() || settings.password.isEmpty()) return result;
     if (!request.directory->CheckDomainCredentials(settings.domain, settings.user, settings.password, settings.server,

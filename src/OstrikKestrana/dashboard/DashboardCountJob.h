@@ -33,7 +33,8 @@ DomainConnectionSettings ReadDashboardDomainSettings(const QString& dataRoot, co
 
 struct DashboardCountRequest {
     QString dataRoot;
-    QString domain;  // trimmed
+    QString domain;        // trimmed
+    QString domainFolder;  // the tab's own folder (a path), when known: only it is read
     int kind = kAllDashboardKinds;
     DashboardDirectory* directory = nullptr;
     const ok::Clock* clock = nullptr;

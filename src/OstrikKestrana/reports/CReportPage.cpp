@@ -320,7 +320,7 @@ void CReportPage::OnGenerateReport()
     QString user;
     QString password;
     QString server;
-    ReadActiveDomainSettings(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
+    ReadDomainSettingsOf(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
     QString error;
     if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error)) {
@@ -483,7 +483,7 @@ void CReportPage::OnSelectOUs()
 void CReportPage::OnScheduleReport()
 {
     const QString domain = ActiveDomain();
-    const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, domain));
+    const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
@@ -523,7 +523,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
 {
     m_strDomain = ActiveDomain();
     if (m_strDomain.isEmpty()) return;
-    const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, m_strDomain));
+    const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, m_strDomain));
     if (!QFileInfo::exists(account)) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunReportEmailAccountEditor(m_services, this, m_strDomain)) return;
