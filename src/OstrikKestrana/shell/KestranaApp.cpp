@@ -52,6 +52,20 @@ QString ConsoleLockFileName() { return QStringLiteral("OstrikKestrana.lock"); }
 
 QString AnotherInstanceText() { return QStringLiteral("Another instance of Ostrik Kestrana is already running."); }
 
+LockStartDecision DecideStartOnLock(LockOutcome outcome, const QString& path, int error)
+{
+    switch (outcome) {
+        case LockOutcome::Acquired: return {};
+        case LockOutcome::Held:
+        case LockOutcome::AccessDenied: return {false, MessageKind::Plain, AnotherInstanceText()};
+        case LockOutcome::Failed: break;
+    }
+    return {true, MessageKind::Exclamation,
+            QStringLiteral("The lock file %1 could not be used (%2), so a second console on the same data folder is "
+                           "not kept out. The console starts anyway.")
+                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
 bool HasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -87,10 +101,11 @@ bool COstrikKestranaApp::InitInstance()
 {
     const QString dataRoot = DataRoot();
     MakeOwnerOnlyFolder(dataRoot);
-    if (!m_instance.Acquire(JoinPath(dataRoot, ConsoleLockFileName()))) {
-        m_messages->Plain(nullptr, AnotherInstanceText());
-        return false;
-    }
+    const QString lockPath = JoinPath(dataRoot, ConsoleLockFileName());
+    int lockError = 0;
+    const LockStartDecision lock = DecideStartOnLock(m_instance.TryAcquire(lockPath, &lockError), lockPath, lockError);
+    if (!lock.text.isEmpty()) m_messages->Show(nullptr, lock.kind, lock.text);
+    if (!lock.goOn) return false;
     MapMissingFonts();
 
     const QString programFolder = ProgramFolder();

@@ -24,6 +24,17 @@ class CMainFrame;
 QString ConsoleLockFileName();  // "OstrikKestrana.lock"
 QString AnotherInstanceText();
 
+// What the start does after trying the lock file at PATH: a lock held by
+// another instance, or one that access is denied to, ends the start with
+// "Another instance..."; any other failure (ERROR: its errno) is said with
+// the path and the start goes on.
+struct LockStartDecision {
+    bool goOn = true;
+    MessageKind kind = MessageKind::Plain;
+    QString text;  // empty: nothing is said
+};
+LockStartDecision DecideStartOnLock(LockOutcome outcome, const QString& path, int error);
+
 // True when a window can be shown (a display, or a Qt platform chosen).
 bool HasDisplay();
 

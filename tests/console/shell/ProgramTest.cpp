@@ -11,7 +11,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace ok::console {
 namespace {
@@ -54,6 +56,66 @@ ConsoleRun RunConsole(const QProcessEnvironment& environment, const QStringList&
     return run;
 }
 
+// Starts the console and waits until its window is up (the first-run marker
+// is written once it is).
+bool StartUntilTheWindowIsUp(QProcess& console, const QProcessEnvironment& environment, const QString& marker)
+{
+    console.setProgram(ProgramDir() + "/OstrikKestrana");
+    console.setProcessEnvironment(environment);
+    console.start();
+    if (!console.waitForStarted(10000)) return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000) QThread::msleep(50);
+    return QFileInfo::exists(marker);
+}
+
+void End(QProcess& console)
+{
+    console.terminate();
+    if (!console.waitForFinished(10000)) {
+        console.kill();
+        console.waitForFinished();
+    }
+}
+
+TEST(ConsoleStart, OnlyAHeldOrDeniedLockEndsTheStart)
+{
+    const QString path = "/data/OstrikKestrana.lock";
+    for (LockOutcome outcome : {LockOutcome::Held, LockOutcome::AccessDenied}) {
+        const LockStartDecision d = DecideStartOnLock(outcome, path, EACCES);
+        EXPECT_FALSE(d.goOn);
+        EXPECT_EQ(d.kind, MessageKind::Plain);
+        EXPECT_EQ(d.text, "Another instance of Ostrik Kestrana is already running.");
+    }
+    const LockStartDecision acquired = DecideStartOnLock(LockOutcome::Acquired, path, 0);
+    EXPECT_TRUE(acquired.goOn);
+    EXPECT_TRUE(acquired.text.isEmpty());
+    const LockStartDecision failed = DecideStartOnLock(LockOutcome::Failed, path, ELOOP);
+    EXPECT_TRUE(failed.goOn);
+    EXPECT_EQ(failed.kind, MessageKind::Exclamation);
+    EXPECT_TRUE(failed.text.contains(path)) << failed.text.toStdString();
+    EXPECT_TRUE(failed.text.contains(QString::fromLocal8Bit(std::strerror(ELOOP)))) << failed.text.toStdString();
+    EXPECT_NE(failed.text, AnotherInstanceText());
+}
+
+TEST(ConsoleProgram, ALinkInPlaceOfTheLockFileIsSaidWithItsPathAndTheStartGoesOn)
+{
+    ok::test::TempDir data;
+    ok::test::TempDir config;
+    const QString lock = data.FilePath(ConsoleLockFileName());
+    ASSERT_TRUE(QFile::link(data.FilePath("nowhere"), lock));
+    QProcess console;
+    EXPECT_TRUE(StartUntilTheWindowIsUp(console, OffscreenConsole(data, config),
+                                        config.FilePath("OstrikKestrana/registry.ini")));
+    EXPECT_EQ(console.state(), QProcess::Running);
+    End(console);
+    const QString errors = QString::fromLocal8Bit(console.readAllStandardError());
+    EXPECT_TRUE(errors.contains("Kestrana (exclamation): The lock file " + lock)) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(AnotherInstanceText())) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data.FilePath("nowhere")));
+}
+
 TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow)
 {
     ok::test::TempDir data;
@@ -76,16 +138,7 @@ TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot)
     ok::test::TempDir config;
     const QProcessEnvironment environment = OffscreenConsole(data, config);
     QProcess first;
-    first.setProgram(ProgramDir() + "/OstrikKestrana");
-    first.setProcessEnvironment(environment);
-    first.start();
-    ASSERT_TRUE(first.waitForStarted(10000));
-    // The first-run marker is written once the window is up.
-    const QString marker = config.FilePath("OstrikKestrana/registry.ini");
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000) QThread::msleep(50);
-    EXPECT_TRUE(QFileInfo::exists(marker));
+    EXPECT_TRUE(StartUntilTheWindowIsUp(first, environment, config.FilePath("OstrikKestrana/registry.ini")));
 
     const QFileInfo lock(data.FilePath(ConsoleLockFileName()));
     ASSERT_TRUE(lock.exists());
@@ -95,11 +148,7 @@ TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot)
     const ConsoleRun second = RunConsole(environment);
     EXPECT_TRUE(second.errors.contains(AnotherInstanceText())) << second.errors.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    if (!first.waitForFinished(10000)) {
-        first.kill();
-        first.waitForFinished();
-    }
+    End(first);
 }
 
 TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler)
