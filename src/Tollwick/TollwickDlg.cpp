@@ -270,6 +270,11 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     } catch (const std::exception& e) {
         Trace(where + QStringLiteral("alert run failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
+    if (m_bStopRequested) {
+        // The stop cut the run short somewhere: it runs again after the restart.
+        Trace(where + QStringLiteral("alert run stopped; not recorded, run again at the next start"));
+        return;
+    }
 
     // Recorded whatever happened in the run: the domain counts as alerted.
     std::lock_guard guard(m_lock);

@@ -127,6 +127,9 @@ public:
     void WarnOnce(const QString& F, WarningKind kind, const QString& line);
     // True once shutdown has begun; a long run should end between reports.
     bool StopRequested() const { return m_bStopRequested.load(); }
+    // Marks the shutdown as begun, from any thread (the stop signal's): no
+    // further domain is visited, and a run it interrupts is not recorded.
+    void RequestStop() { m_bStopRequested = true; }
 
     // Shutdown: stops both timers, waits up to BOUND for a running worker and
     // joins it. False when the worker was still running after BOUND (it is
