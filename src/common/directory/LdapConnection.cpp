@@ -129,11 +129,12 @@ int MakeSocketBlocking(LDAP* ld, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conn
     return 0;
 }
 
-// Called by libldap before it closes the socket.
+// Called by libldap before it closes the socket, and once more without one
+// when the handle is freed.
 void ForgetSocket(LDAP*, Sockbuf* sb, ldap_conncb*)
 {
     ber_socket_t fd = -1;
-    if (ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd) == 1 && fd >= 0) ForgetSocketForStop(fd);
+    if (sb && ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd) == 1 && fd >= 0) ForgetSocketForStop(fd);
 }
 
 ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
