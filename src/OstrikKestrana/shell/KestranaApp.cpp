@@ -80,10 +80,11 @@ QString AnotherInstanceText() { return QStringLiteral("Another instance of Ostri
 
 bool HasDisplay(const QStringList& args)
 {
-    for (const QString& arg : args) {
-        if (arg == QLatin1String("-platform") || arg == QLatin1String("--platform") ||
-            arg.startsWith(QLatin1String("-platform=")) || arg.startsWith(QLatin1String("--platform=")))
-            return true;
+    for (QString arg : args) {
+        // Qt's forms: one dash or two, the value apart or after "=".
+        if (arg.startsWith(QLatin1String("--"))) arg.remove(0, 1);
+        arg = arg.section(QLatin1Char('='), 0, 0);
+        if (arg == QLatin1String("-platform") || arg == QLatin1String("-display")) return true;
     }
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");

@@ -25,8 +25,8 @@ class CMainFrame;
 QString ConsoleLockFileName();  // "OstrikKestrana.lock"
 QString AnotherInstanceText();
 
-// True when a window can be shown: a display, or a Qt platform chosen (in the
-// environment or by "-platform" among ARGS).
+// True when a window can be shown: a display or a Qt platform chosen, in the
+// environment or by "-display" or "-platform" among ARGS.
 bool HasDisplay(const QStringList& args = {});
 
 // Installs the scheduler service when it is missing and starts it when it is
