@@ -537,6 +537,24 @@ TEST(ScheduledReportsTest, AFailedMailCountsAsRun)
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
 }
 
+// The program is told to stop while the report mail is being sent, and the
+// mail fails (the stop cut it): the entry is not recorded and runs after the restart.
+TEST(ScheduledReportsTest, AMailCutShortByAStopIsNotRecorded)
+{
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    harness.AddSchedule(harness.AddDomain({}),
+                        MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    mailer.result = false;
+    mailer.whileSending = [&harness] { harness.Dlg().RequestStop(); };
+    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(mailer.mails.size(), 1u);
+    EXPECT_TRUE(harness.Dlg().ScheduleRuns().isEmpty());
+    EXPECT_TRUE(harness.warnings.isEmpty());
+}
+
 TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
 {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
