@@ -73,13 +73,16 @@ bool WaitForProxyLog(TcpProxy& proxy, const QString& line, int timeoutMs)
     return true;
 }
 
-// SIGTERM to the program; how long it took to end (-1 when it did not end
-// by itself with exit status 0 within 15 s).
+// SIGTERM to the program; how long it took to end in order (-1 when it did
+// not end by itself with exit status 0 within 15 s, or only by the last resort
+// of its stop bound).
 qint64 TimedStop(TollwickProgram& program)
 {
     QElapsedTimer timer;
     timer.start();
-    return program.Stop() ? timer.elapsed() : -1;
+    const bool ended = program.Stop();
+    const qint64 took = timer.elapsed();
+    return ended && program.output.endsWith("Tollwick: stopped\n") ? took : -1;
 }
 
 QByteArray AlertLogBytes(const QString& root)
