@@ -62,6 +62,12 @@ void CTollwickDlg::Warn(const QString& line) const
 void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line)
 {
     const QString text = QStringLiteral("warning: ") + line;
+    if (m_bStopRequested) {
+        // Failures once the stop has begun are its own doing (connections
+        // cut, the mail program ended): no warning for them in the journal.
+        Trace(QStringLiteral("(stopping) ") + text);
+        return;
+    }
     bool first = false;
     {
         std::lock_guard guard(m_lock);

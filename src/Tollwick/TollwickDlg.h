@@ -122,7 +122,7 @@ public:
                                                        const QDateTime& now, bool alertMinute, AccountTester& tester);
     // Writes "warning: " and LINE to the warning sink (standard error, the
     // service's journal), at most once per domain F, kind and day (the later
-    // ones of the day go to the trace). LINE names the domain, the schedule
+    // ones of the day go to the trace, as do all once the stop has begun). LINE names the domain, the schedule
     // and the reason, never a password. Both threads may call it.
     void WarnOnce(const QString& F, WarningKind kind, const QString& line);
     // True once shutdown has begun; a long run should end between reports.

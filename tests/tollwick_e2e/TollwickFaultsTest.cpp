@@ -85,6 +85,15 @@ qint64 TimedStop(TollwickProgram& program)
     return ended && program.output.endsWith("Tollwick: stopped\n") ? took : -1;
 }
 
+// The warnings (journal lines without -v) in OUTPUT, one a line.
+std::string Warnings(const QString& output)
+{
+    QStringList warnings;
+    for (const QString& line : output.split('\n'))
+        if (line.startsWith("Tollwick: warning:")) warnings << line;
+    return warnings.join('\n').toStdString();
+}
+
 QByteArray AlertLogBytes(const QString& root)
 {
     return ReadFileBytes(JoinPath({root, "Temp Data", "OKZTR Backup", "OKZEAlertlogfile"}));
@@ -284,6 +293,8 @@ TEST(TollwickFaults, AStopDuringAHeldDirectoryReplyEndsAtOnceAndTheNextStartRuns
         EXPECT_GE(took, 0) << program.output.toStdString();
         EXPECT_LE(took, 10000) << program.output.toStdString();
         EXPECT_TRUE(program.output.contains(visit + "alert run failed; not recorded")) << program.output.toStdString();
+        // The query the stop cut is no failure to warn of.
+        EXPECT_EQ(Warnings(program.output), "");
     }
     EXPECT_EQ(AlertLogBytes(root.Path()), Utf16LeBytes(FormatLogDate(now.date()) + "\n"));
     EXPECT_TRUE(smtp.Messages(admins).empty());
@@ -342,6 +353,7 @@ TEST(TollwickFaults, AStopDuringAHeldMailReplyEndsAtOnceWithTheMailProgram)
         const qint64 took = TimedStop(program);
         EXPECT_GE(took, 0) << program.output.toStdString();
         EXPECT_LE(took, 10000) << program.output.toStdString();
+        EXPECT_EQ(Warnings(program.output), "");
         // Whoever held the connection has closed it: the mail program ended too.
         EXPECT_TRUE(
             WaitForProxyLog(proxy, QStringLiteral("connection %1 closed by the client").arg(c.refusedFirst + 1), 5000))
