@@ -7,6 +7,7 @@
 #include "OstrikKestrana/shell/HelpWindow.h"
 #include "platform/BrokenPipe.h"
 #include "platform/Clock.h"
+#include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/ServiceControl.h"
 #include "platform/SingleInstanceLock.h"
@@ -15,7 +16,6 @@
 #include <QFont>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace ok::console {
@@ -37,6 +37,32 @@ QString StateText(int state)
         case kServiceCannotOpen: return QStringLiteral("not installed");
         default: return QStringLiteral("unknown");
     }
+}
+
+const char kUsage[] =
+    "Usage: OstrikKestrana [--scheduler-service] [Qt options such as -platform NAME]\n"
+    "The Ostrik Kestrana console. At every start it installs the scheduler service OstrikKZTRService when\n"
+    "it is missing and starts it when it is stopped. Without a display it says so and does only that.\n"
+    "  --scheduler-service  only install and start the scheduler service, and print its state\n"
+    "  -h, --help           this text\n"
+    "  --version            the version\n"
+    "Qt's own options (-platform, -style, -display, -reverse ...) are passed to Qt.\n"
+    "Its data folder is OSTRIK_DATA_DIR, else the folder of the program.\n";
+
+// The options the console knows: its own and those Qt reads from the command line.
+const std::vector<KnownOption>& ConsoleOptions()
+{
+    static const std::vector<KnownOption> options = {
+        {"--scheduler-service"},        {"-platform", true, true},      {"-platformpluginpath", true, true},
+        {"-platformtheme", true, true}, {"-plugin", true, true},        {"-qwindowgeometry", true, true},
+        {"-qwindowicon", true, true},   {"-qwindowtitle", true, true},  {"-session", true, true},
+        {"-display", true, true},       {"-geometry", true, true},      {"-title", true, true},
+        {"-icon", true, true},          {"-name", true, true},          {"-style", true, true},
+        {"-stylesheet", true, true},    {"-qmljsdebugger", true, true}, {"-reverse", false, true},
+        {"-widgetcount", false, true},  {"-nograb", false, true},       {"-dograb", false, true},
+        {"-sync", false, true},
+    };
+    return options;
 }
 
 void MapMissingFonts()
@@ -66,8 +92,14 @@ LockStartDecision DecideStartOnLock(LockOutcome outcome, const QString& path, in
                 .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
 }
 
-bool HasDisplay()
+bool HasDisplay(const QStringList& args)
 {
+    for (QString arg : args) {
+        // Qt's forms: one dash or two, the value apart or after "=".
+        if (arg.startsWith(QLatin1String("--"))) arg.remove(0, 1);
+        arg = arg.section(QLatin1Char('='), 0, 0);
+        if (arg == QLatin1String("-platform") || arg == QLatin1String("-display")) return true;
+    }
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
@@ -141,13 +173,17 @@ int COstrikKestranaApp::Run() { return m_app.exec(); }
 
 int RunKestrana(int argc, char** argv)
 {
+    // Asked for its usage or version, or given what it does not know, it
+    // answers and ends before anything is installed, started or shown.
+    const QStringList args = ArgumentList(argc, argv).mid(1);
+    if (const std::optional<int> status = AnswerCommandLine(
+            CheckCommandLine(args, ConsoleOptions()), QStringLiteral("OstrikKestrana"), QString::fromLatin1(kUsage)))
+        return *status;
     // A write to a directory or mail connection the peer dropped must be an
     // error the caller sees, not the end of the program.
     ok::IgnoreBrokenPipe();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scheduler-service") == 0) return RunSchedulerServiceCheck();
-    }
-    if (!HasDisplay()) {
+    if (args.contains(QLatin1String("--scheduler-service"))) return RunSchedulerServiceCheck();
+    if (!HasDisplay(args)) {
         Say(
             QStringLiteral("The Ostrik Kestrana console needs a desktop session (or ssh -X): no display was found.\n"
                            "Checking the scheduler service instead."));

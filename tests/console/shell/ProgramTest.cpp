@@ -7,6 +7,7 @@
 #include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -170,6 +171,74 @@ TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler)
     timer.start();
     while (IsLiveProcessNamed(scheduler, "Tollwick") && timer.elapsed() < 15000) QThread::msleep(50);
     if (IsLiveProcessNamed(scheduler, "Tollwick")) ::kill(scheduler, SIGKILL);
+}
+
+// Asked for its usage or version, or given an unknown option, each program
+// answers and ends having started, installed and created nothing, also the
+// console without a display (which otherwise installs and starts the
+// scheduler service).
+TEST(ConsoleProgram, EveryProgramAnswersHelpAndVersionAndRefusesUnknownOptionsStartingNothing)
+{
+    struct Case {
+        const char* argument;
+        int exitCode;
+        QString output;  // what standard output starts with
+        QString errors;  // standard error, whole
+    };
+    for (const char* program : {"OstrikKestrana", "Tollwick", "Quillary"}) {
+        const QString name = QString::fromLatin1(program);
+        const Case cases[] = {
+            {"--help", 0, "Usage: " + name + " ", ""},
+            {"--version", 0, name + " 14.05.01\n", ""},
+            {"--no-such-option", 2, "", name + ": unknown option \"--no-such-option\" (see " + name + " --help)\n"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name.toStdString() + " " + c.argument);
+            ok::test::TempDir data;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+            environment.insert("OSTRIK_DATA_DIR", data.Path());
+            environment.insert("OK_SERVICE_BACKEND", "process");
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(ProgramDir() + "/" + name, {QString::fromLatin1(c.argument)});
+            ASSERT_TRUE(process.waitForFinished(10000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), c.exitCode);
+            const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+            EXPECT_TRUE(c.output.isEmpty() ? output.isEmpty() : output.startsWith(c.output)) << output.toStdString();
+            EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()), c.errors);
+            // No lock, no pid file, no settings: the data root is as it was.
+            EXPECT_EQ(QDir(data.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList());
+        }
+    }
+}
+
+// Qt's own options still reach Qt: "-platform offscreen" without a display
+// in the environment shows the console's window instead of the service check.
+TEST(ConsoleProgram, QtOptionsOnTheCommandLineStillWork)
+{
+    ok::test::TempDir data;
+    ok::test::TempDir config;
+    QProcessEnvironment environment = OffscreenConsole(data, config);
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+    QProcess console;
+    console.setProcessEnvironment(environment);
+    console.start(ProgramDir() + "/OstrikKestrana", {"-platform", "offscreen", "-reverse", "--style=Fusion"});
+    ASSERT_TRUE(console.waitForStarted(10000));
+    // The first-run marker is written once the window is up.
+    const QString marker = config.FilePath("OstrikKestrana/registry.ini");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000 && console.state() == QProcess::Running)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFileInfo::exists(marker)) << console.readAllStandardError().toStdString();
+    console.terminate();
+    if (!console.waitForFinished(10000)) {
+        console.kill();
+        console.waitForFinished();
+    }
 }
 
 }  // namespace
