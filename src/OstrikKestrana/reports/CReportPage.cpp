@@ -1,5 +1,7 @@
 #include "OstrikKestrana/reports/CReportPage.h"
 
+#include "OstrikKestrana/domains/PageLook.h"
+
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
@@ -81,10 +83,7 @@ CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleService
       m_activeDomain(ActiveDomainName)
 {
     setObjectName(QString::fromLatin1(desc.className));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    MakeWhite(this);
     EnsureReportResources();
     BuildControls();
     m_dlgWait = new CAnimation(m_services.programFolder, this);
@@ -325,7 +324,7 @@ void CReportPage::OnGenerateReport()
     QString user;
     QString password;
     QString server;
-    ReadActiveDomainSettings(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
+    ReadDomainSettingsOf(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
     // The directory work stays on the window thread, which keeps painting
     // meanwhile; every message comes after it. Nothing re-enters the page,
@@ -403,9 +402,9 @@ void CReportPage::OnLinkClicked(int controlId)
     if (QueryRuns()) return;
     if (m_model->rowCount() == 0) {
         if (controlId == kSaveLinkId) {
-            m_services.messages->Information(this, QStringLiteral("There is no data to save."));
+            m_services.messages->Exclamation(this, QStringLiteral("There is no data to save."));
         } else if (controlId == kEmailLinkId) {
-            m_services.messages->Information(this, QStringLiteral("There is no data to email."));
+            m_services.messages->Exclamation(this, QStringLiteral("There is no data to email."));
         }
     } else if (controlId == kSaveLinkId) {
         OnSaveReport();
@@ -464,7 +463,7 @@ void CReportPage::OnSaveReport()
     if (!saved) {
         m_services.messages->Error(this, QStringLiteral("The report could not be saved: no worker could be started."));
     } else if (*saved) {
-        m_services.messages->Information(this, QStringLiteral("Report saved successfully."));
+        m_services.messages->Exclamation(this, QStringLiteral("Report saved successfully."));
     } else {
         m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
     }
@@ -499,7 +498,7 @@ void CReportPage::OnScheduleReport()
 {
     if (QueryRuns()) return;
     const QString domain = ActiveDomain();
-    const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, domain));
+    const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
@@ -539,7 +538,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
 {
     m_strDomain = ActiveDomain();
     if (m_strDomain.isEmpty()) return;
-    const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, m_strDomain));
+    const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, m_strDomain));
     if (!QFileInfo::exists(account)) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunReportEmailAccountEditor(m_services, this, m_strDomain)) return;
@@ -582,12 +581,13 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     if (!notSent) {
         m_services.messages->Error(this, QStringLiteral("The report could not be mailed: no worker could be started."));
     } else if (!*notSent) {
-        m_services.messages->Information(this, QStringLiteral("Report send successfully."));
+        m_services.messages->Exclamation(this, QStringLiteral("Report send successfully."));
     } else if (!attached) {
         m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
     } else {
         const QString error = m_mailJob.m_strLastError;
-        m_services.messages->Error(this, error.isEmpty() ? QStringLiteral("The report could not be mailed.") : error);
+        m_services.messages->Show(this, error.isEmpty() ? MessageKind::Error : MessageKind::Exclamation,
+                                  error.isEmpty() ? QStringLiteral("The report could not be mailed.") : error);
     }
     if (attached) QFile::remove(path);
 }
