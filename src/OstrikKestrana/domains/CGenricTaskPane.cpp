@@ -161,6 +161,10 @@ void CGenricTaskPane::PostCommand(int row)
 
 void CGenricTaskPane::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_keyboardMark) {
+        m_keyboardMark = true;
+        update();
+    }
     switch (event->key()) {
         case Qt::Key_Up: SetCurrentEntry(std::max(0, m_current - 1)); break;
         case Qt::Key_Down: SetCurrentEntry(std::min(EntryCount() - 1, m_current + 1)); break;
@@ -177,6 +181,14 @@ void CGenricTaskPane::keyPressEvent(QKeyEvent* event)
 void CGenricTaskPane::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    switch (event->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason: m_keyboardMark = true; break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason: break;  // back to the window: as it was
+        default: m_keyboardMark = false; break;
+    }
     if (m_current < 0) m_current = 0;
     update();
     TaskPaneEntryFocused(this, m_current);
@@ -185,6 +197,9 @@ void CGenricTaskPane::focusInEvent(QFocusEvent* event)
 void CGenricTaskPane::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        m_keyboardMark = false;
+    }
     update();
 }
 
@@ -281,10 +296,12 @@ void CGenricTaskPane::paintEvent(QPaintEvent*)
 
 void CGenricTaskPane::PaintFocusFrame(QPainter& painter) const
 {
-    if (!hasFocus() || m_current < 0) return;
+    if (!hasFocus() || !m_keyboardMark || m_current < 0) return;
     QStyleOptionFocusRect option;
     option.initFrom(this);
     option.rect = EntryArea(m_current);
+    // The pane decides itself that the focus came by keyboard.
+    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
     option.backgroundColor = Qt::white;
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }

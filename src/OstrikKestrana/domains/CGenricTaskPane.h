@@ -11,7 +11,8 @@
 // not give it the focus, so the mouse user's pane looks as ever): Up and
 // Down move between the entries of both groups, Enter or Space chooses the
 // entry as a click does. The keyboard's entry carries a focus frame only
-// while the pane has the focus. Accessibility tools see the entries as items
+// while the pane has a focus the keyboard gave it (Tab, or a key pressed in
+// it), so a window that hands the pane its focus on opening looks as ever. Accessibility tools see the entries as items
 // with a press action (TaskPaneAccessible.h).
 
 #include <QFont>
@@ -100,6 +101,7 @@ private:
     int m_contentHeight = 0;
     std::vector<int> m_entries;  // the rows with a command
     int m_current = -1;          // index into m_entries
+    bool m_keyboardMark = false;  // the focus came by keyboard: the frame shows
 };
 
 }  // namespace ok::console

@@ -4,16 +4,21 @@
 
 #include "DomainTestKit.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
+#include "OstrikKestrana/domains/CDomainLeftPage.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
+#include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "support/BuiltPrograms.h"
+#include "support/gui/AccessibleWalk.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QTest>
 
 namespace ok::console {
 namespace {
@@ -68,6 +73,19 @@ TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage)
         domainView->RightPage()->ShowPage(page);
         Shot(*frame, QStringLiteral("domains-page-%1").arg(page, 2, 10, QLatin1Char('0')));
     }
+}
+
+TEST_F(DomainScreenshots, NavigationEntryFocusedByKeyboard)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    Open();
+    ASSERT_TRUE(test::ActivateWindow(frame.get()));
+    CGenricTaskPane* pane = view->DomainViewAt(0)->LeftPage()->TaskPane();
+    for (int i = 0; i < 200 && !pane->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(pane->hasFocus());
+    QTest::keyClick(pane, Qt::Key_Down);
+    QTest::keyClick(pane, Qt::Key_Down);
+    Shot(*frame, "domains-navigation-keyboard-focus");
 }
 
 TEST_F(DomainScreenshots, ConnectionDialogs)
