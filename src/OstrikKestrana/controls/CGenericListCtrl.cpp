@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolTip>
@@ -105,6 +106,9 @@ void CGenericListCtrl::InitCheckAllHeader()
         }
         FollowHeaderBox();
     });
+    // The box moves with the header when the list scrolls sideways or column 0 moves.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CGenericListCtrl::FollowHeaderBox);
+    connect(m_header, &QHeaderView::sectionResized, this, &CGenericListCtrl::FollowHeaderBox);
     FollowHeaderBox();
 }
 
