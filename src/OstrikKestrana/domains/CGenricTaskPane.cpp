@@ -4,16 +4,14 @@
 #include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/domains/TaskPaneAccessible.h"
 
-#include <QAccessible>
-
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QStyleOptionFocusRect>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -120,12 +118,6 @@ QString CGenricTaskPane::EntryText(int entry) const
 {
     if (entry < 0 || entry >= EntryCount()) return {};
     return m_rows[static_cast<std::size_t>(m_entries[static_cast<std::size_t>(entry)])].text;
-}
-
-int CGenricTaskPane::EntryCommand(int entry) const
-{
-    if (entry < 0 || entry >= EntryCount()) return 0;
-    return m_rows[static_cast<std::size_t>(m_entries[static_cast<std::size_t>(entry)])].command;
 }
 
 QRect CGenricTaskPane::EntryArea(int entry) const

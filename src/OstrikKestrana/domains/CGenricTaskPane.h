@@ -48,7 +48,6 @@ public:
     // with a command), in the pane's order.
     int EntryCount() const { return static_cast<int>(m_entries.size()); }
     QString EntryText(int entry) const;
-    int EntryCommand(int entry) const;
     // Where ENTRY's picture and text lie, in pane coordinates.
     QRect EntryArea(int entry) const;
     // The keyboard's entry, -1 before the pane first had the focus.
@@ -99,8 +98,8 @@ private:
     int m_hot = -1;
     int m_pressed = -1;
     int m_contentHeight = 0;
-    std::vector<int> m_entries;  // the rows with a command
-    int m_current = -1;          // index into m_entries
+    std::vector<int> m_entries;   // the rows with a command
+    int m_current = -1;           // index into m_entries
     bool m_keyboardMark = false;  // the focus came by keyboard: the frame shows
 };
 
