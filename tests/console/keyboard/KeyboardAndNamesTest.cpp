@@ -67,6 +67,18 @@ TEST_F(KeyboardAndNames, FirstStartNamesTheWindowAndStartsInTheDomainField)
     ExpectKeyboardReady(frame.get(), "main window");
 }
 
+TEST_F(KeyboardAndNames, TheFirstRunPageComesBackWithTheFocusInTheDomainField)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    bed.OpenConsole(frame);
+    ASSERT_TRUE(test::ActivateWindow(frame.get()));
+    bed.services.sink.Answer(QMessageBox::Yes);
+    frame->OnRemoveDomain();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "editDomain");
+}
+
 TEST_F(KeyboardAndNames, EveryPageOfADomainTab)
 {
     ASSERT_TRUE(bed.AddDomain("sales"));
