@@ -161,6 +161,11 @@ TEST_F(KeyboardAndNames, EveryWizardPage)
     ASSERT_TRUE(bed.AddDomain("sales"));
     bed.OpenConsole(frame);
     CScheduledReportSheet sheet(bed.Services(), frame.get());
+    // The wizard opens with the focus in its first page's first field (the
+    // first report's check box), not on a button.
+    test::ActivateWindow(&sheet);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "kind2");
     for (const int id : sheet.pageIds()) {
         sheet.setStartId(id);
         sheet.restart();
