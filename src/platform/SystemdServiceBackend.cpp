@@ -1,12 +1,13 @@
 #include "platform/SystemdServiceBackend.h"
 
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ftw.h>
@@ -40,6 +41,36 @@ QString QuotedUnitValue(const QString& text)
     return quoted + QLatin1Char('"');
 }
 
+// The value of a unit line written by QuotedUnitValue, or a bare one.
+QString UnquotedUnitValue(const QString& value)
+{
+    if (!value.startsWith(QLatin1Char('"')) || !value.endsWith(QLatin1Char('"')) || value.size() < 2) return value;
+    QString text;
+    for (qsizetype i = 1; i + 1 < value.size(); ++i) {
+        QChar c = value.at(i);
+        if ((c == QLatin1Char('\\') || c == QLatin1Char('%')) && i + 2 < value.size()) {
+            const QChar next = value.at(i + 1);
+            if ((c == QLatin1Char('\\') && (next == QLatin1Char('\\') || next == QLatin1Char('"'))) ||
+                (c == QLatin1Char('%') && next == QLatin1Char('%'))) {
+                c = next;
+                ++i;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+// True when PATH lies in /tmp or /var/tmp, which a private /tmp hides.
+bool InTemporaryFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& folder : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+        if (clean == folder || clean.startsWith(folder + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
 // The same folder, also through symbolic links or a trailing separator.
 bool SamePlace(const QString& a, const QString& b)
 {
@@ -64,6 +95,42 @@ int HandOverEntry(const char* path, const struct stat*, int, struct FTW*)
 }
 
 }  // namespace
+
+HandedOnEnvironment UnitEnvironment(const QString& unitText)
+{
+    HandedOnEnvironment environment;
+    for (const QString& line : unitText.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("Environment="))) continue;
+        const QString assignment = UnquotedUnitValue(line.mid(12).trimmed());
+        const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+        if (eq > 0) environment.append({assignment.left(eq), assignment.mid(eq + 1)});
+    }
+    return environment;
+}
+
+QStringList UnitHardening(bool systemScope, const QString& dataRoot, const QStringList& paths)
+{
+    // Needs no namespaces: seccomp filters and a personality lock only.
+    const QStringList filters{
+        QStringLiteral("RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX"),
+        QStringLiteral("RestrictSUIDSGID=yes"),
+        QStringLiteral("LockPersonality=yes"),
+        QStringLiteral("SystemCallFilter=@system-service"),
+        // A call outside the set fails with an error the program reports,
+        // instead of killing the scheduler without a word.
+        QStringLiteral("SystemCallErrorNumber=EPERM"),
+    };
+    QStringList lines{QStringLiteral("NoNewPrivileges=yes")};
+    if (!systemScope) return lines + filters;
+    lines << QStringLiteral("ProtectSystem=strict")
+          << QStringLiteral("ReadWritePaths=%1").arg(QuotedUnitValue(dataRoot))
+          << QStringLiteral("ProtectHome=read-only");
+    if (std::none_of(paths.begin(), paths.end(), InTemporaryFolder)) lines << QStringLiteral("PrivateTmp=yes");
+    lines << QStringLiteral("PrivateDevices=yes") << QStringLiteral("ProtectKernelTunables=yes")
+          << QStringLiteral("ProtectKernelModules=yes") << QStringLiteral("ProtectControlGroups=yes")
+          << QStringLiteral("CapabilityBoundingSet=");
+    return lines + filters;
+}
 
 bool HandOverTreeToUser(const QString& user, const QString& path, QString* error)
 {
@@ -108,6 +175,11 @@ SystemdServiceBackend::SystemdServiceBackend(SystemdServiceSetup setup) : m_setu
     if (!m_setup.userExists) {
         m_setup.userExists = [](const QString& user) { return ::getpwnam(user.toLocal8Bit().constData()) != nullptr; };
     }
+    // What an installed unit hands on stays unless the console sets it anew.
+    QFile unit(UnitFilePath(QString::fromLatin1(kSchedulerServiceName)));
+    HandedOnEnvironment previous;
+    if (unit.open(QIODevice::ReadOnly)) previous = UnitEnvironment(QString::fromUtf8(unit.readAll()));
+    m_handedOn = MergeHandedOn(previous, HandedOnVariables(m_setup.environment));
 }
 
 SystemdServiceSetup SystemdServiceBackend::ForThisUser(const QString& programFolder, const QString& dataRoot)
@@ -116,6 +188,7 @@ SystemdServiceSetup SystemdServiceBackend::ForThisUser(const QString& programFol
     setup.programFolder = programFolder;
     setup.dataRoot = dataRoot;
     setup.systemScope = ::geteuid() == 0;
+    setup.environment = QProcessEnvironment::systemEnvironment();
     if (setup.systemScope) {
         setup.unitFolder = QStringLiteral("/etc/systemd/system");
         setup.serviceUser = QLatin1String(kDefaultServiceUser);
@@ -134,9 +207,11 @@ QString SystemdServiceBackend::UnitFilePath(const QString& name) const
 
 QString SystemdServiceBackend::UnitText() const
 {
-    const QString program = QuotedUnitValue(JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")));
-    const QString environment = QuotedUnitValue(QStringLiteral("OSTRIK_DATA_DIR=") + m_setup.dataRoot);
-    if (program.isEmpty() || environment.isEmpty() || m_setup.dataRoot.isEmpty()) return {};
+    const QString programPath = JoinPath(m_setup.programFolder, QStringLiteral("Tollwick"));
+    const QString program = QuotedUnitValue(programPath);
+    QStringList environment{QuotedUnitValue(QStringLiteral("OSTRIK_DATA_DIR=") + m_setup.dataRoot)};
+    for (const auto& [name, value] : m_handedOn) environment << QuotedUnitValue(name + QLatin1Char('=') + value);
+    if (program.isEmpty() || environment.contains(QString()) || m_setup.dataRoot.isEmpty()) return {};
     QString text = QStringLiteral(
         "[Unit]\n"
         "Description=Ostrik Kestrana scheduler (Tollwick)\n"
@@ -146,7 +221,7 @@ QString SystemdServiceBackend::UnitText() const
         "[Service]\n"
         "Type=exec\n");
     text += QStringLiteral("ExecStart=%1\n").arg(program);
-    text += QStringLiteral("Environment=%1\n").arg(environment);
+    for (const QString& assignment : environment) text += QStringLiteral("Environment=%1\n").arg(assignment);
     if (m_setup.systemScope) {
         // The scheduler never runs as root: the unit needs an account of its own.
         const QString& user = m_setup.serviceUser;
@@ -155,15 +230,15 @@ QString SystemdServiceBackend::UnitText() const
             return {};
         }
         text += QStringLiteral("User=%1\nGroup=%1\n").arg(m_setup.serviceUser);
-        text += QStringLiteral("NoNewPrivileges=yes\n");
     }
     text += QStringLiteral(
         "UMask=0077\n"
         "Restart=on-failure\n"
         "RestartSec=30\n"
-        "TimeoutStopSec=30\n"
-        "\n"
-        "[Install]\n");
+        "TimeoutStopSec=30\n");
+    const QStringList paths = QStringList{programPath, m_setup.dataRoot} + HandedOnFiles(m_handedOn);
+    for (const QString& line : UnitHardening(m_setup.systemScope, m_setup.dataRoot, paths)) text += line + '\n';
+    text += QStringLiteral("\n[Install]\n");
     text += m_setup.systemScope ? QStringLiteral("WantedBy=multi-user.target\n")
                                 : QStringLiteral("WantedBy=default.target\n");
     return text;
@@ -193,7 +268,23 @@ bool SystemdServiceBackend::HandOverData(QString* error)
     return m_setup.handOver(m_setup.serviceUser, m_setup.dataRoot, error);
 }
 
+bool SystemdServiceBackend::DataOwner(uid_t* uid, gid_t* gid)
+{
+    if (!m_setup.systemScope) return false;
+    const passwd* account = ::getpwnam(m_setup.serviceUser.toLocal8Bit().constData());
+    if (account == nullptr) return false;
+    *uid = account->pw_uid;
+    *gid = account->pw_gid;
+    return true;
+}
+
 bool SystemdServiceBackend::IsRegistered(const QString& name) { return QFileInfo(UnitFilePath(name)).isFile(); }
+
+bool SystemdServiceBackend::IsCurrent(const QString& name)
+{
+    QFile unit(UnitFilePath(name));
+    return unit.open(QIODevice::ReadOnly) && unit.readAll() == UnitText().toUtf8();
+}
 
 bool SystemdServiceBackend::Register(const QString& name, QString* error)
 {
@@ -229,18 +320,11 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error)
         SetError(error, QStringLiteral("%1 cannot be created.").arg(m_setup.unitFolder));
         return false;
     }
-    QSaveFile unit(UnitFilePath(name));
-    if (!unit.open(QIODevice::WriteOnly)) {
-        SetError(error, unit.errorString());
+    QString why;
+    if (!WriteFileAtomically(UnitFilePath(name), text.toUtf8(), 0644, &why)) {
+        SetError(error, QStringLiteral("Cannot write %1: %2").arg(UnitFilePath(name), why));
         return false;
     }
-    unit.write(text.toUtf8());
-    if (!unit.commit()) {
-        SetError(error, unit.errorString());
-        return false;
-    }
-    QFile::setPermissions(UnitFilePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QString unitName = name + QStringLiteral(".service");
     return SystemctlOk({QStringLiteral("daemon-reload")}, error) &&
            SystemctlOk({QStringLiteral("enable"), unitName}, error);
