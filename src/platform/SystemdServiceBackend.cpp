@@ -94,7 +94,47 @@ int HandOverEntry(const char* path, const struct stat*, int, struct FTW*)
     return 0;
 }
 
+// Whether ACCOUNT can pass through every folder above PATH; *CLOSED gets the
+// first one it cannot (empty when none). False when a folder cannot be read.
+bool CanPassTo(const passwd& account, const QString& path, QString* closed, QString* error)
+{
+    closed->clear();
+    for (QString above = QFileInfo(path).absolutePath();; above = QFileInfo(above).absolutePath()) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(above).constData(), &info) != 0) {
+            SetError(error, QStringLiteral("%1 cannot be read: %2").arg(above, ErrnoText(errno)));
+            return false;
+        }
+        if ((info.st_mode & S_IXOTH) == 0 && info.st_uid != account.pw_uid) {
+            *closed = above;
+            return true;
+        }
+        if (above == QLatin1String("/") || above.isEmpty()) return true;
+    }
+}
+
 }  // namespace
+
+bool ServiceUserCanRun(const QString& user, const QString& program, QString* error)
+{
+    const passwd* account = ::getpwnam(user.toLocal8Bit().constData());
+    if (account == nullptr) {
+        SetError(error, QStringLiteral("The service user %1 does not exist.").arg(user));
+        return false;
+    }
+    QString closed;
+    if (!CanPassTo(*account, program, &closed, error)) return false;
+    struct stat info {};
+    if (closed.isEmpty() && ::stat(QFile::encodeName(program).constData(), &info) == 0 &&
+        (info.st_mode & S_IXOTH) == 0 && info.st_uid != account->pw_uid) {
+        closed = program;
+    }
+    if (closed.isEmpty()) return true;
+    SetError(error, QStringLiteral("The service user %1 cannot run %2: %3 is closed to other users. As root, "
+                                   "scripts/run.sh installs the programs into /opt/OstrikKestrana.")
+                        .arg(user, program, closed));
+    return false;
+}
 
 HandedOnEnvironment UnitEnvironment(const QString& unitText)
 {
@@ -140,20 +180,13 @@ bool HandOverTreeToUser(const QString& user, const QString& path, QString* error
         return false;
     }
     // The account must be able to pass through every folder above PATH.
-    for (QString above = QFileInfo(path).absolutePath();; above = QFileInfo(above).absolutePath()) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(above).constData(), &info) != 0) {
-            SetError(error,
-                     QStringLiteral("%1 cannot be read: %2").arg(above, QString::fromLocal8Bit(std::strerror(errno))));
-            return false;
-        }
-        if ((info.st_mode & S_IXOTH) == 0 && info.st_uid != account->pw_uid) {
-            SetError(error, QStringLiteral("The service user %1 cannot reach %2: %3 is closed to other users. "
-                                           "Set OSTRIK_DATA_DIR to a folder such as /var/lib/OstrikKestrana.")
-                                .arg(user, path, above));
-            return false;
-        }
-        if (above == QLatin1String("/") || above.isEmpty()) break;
+    QString closed;
+    if (!CanPassTo(*account, path, &closed, error)) return false;
+    if (!closed.isEmpty()) {
+        SetError(error, QStringLiteral("The service user %1 cannot reach %2: %3 is closed to other users. "
+                                       "Set OSTRIK_DATA_DIR to a folder such as /var/lib/OstrikKestrana.")
+                            .arg(user, path, closed));
+        return false;
     }
     g_handOverUid = account->pw_uid;
     g_handOverGid = account->pw_gid;
@@ -172,6 +205,7 @@ SystemdServiceBackend::SystemdServiceBackend(SystemdServiceSetup setup) : m_setu
 {
     if (m_setup.runner == nullptr) m_setup.runner = &m_defaultRunner;
     if (!m_setup.handOver) m_setup.handOver = HandOverTreeToUser;
+    if (!m_setup.canRun) m_setup.canRun = ServiceUserCanRun;
     if (!m_setup.userExists) {
         m_setup.userExists = [](const QString& user) { return ::getpwnam(user.toLocal8Bit().constData()) != nullptr; };
     }
@@ -314,6 +348,8 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error)
                 return false;
             }
         }
+        // A unit whose program the account cannot reach would fail at every start.
+        if (!m_setup.canRun(user, JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")), error)) return false;
         if (!MakeOwnerOnlyFolder(m_setup.dataRoot) || !HandOverData(error)) return false;
     }
     if (!QDir().mkpath(m_setup.unitFolder)) {

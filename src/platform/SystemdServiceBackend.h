@@ -24,6 +24,9 @@ struct SystemdServiceSetup {
     CommandRunner* runner = nullptr;  // null: the real one
     // Makes the data root (and all in it) belong to USER; null: the real one.
     std::function<bool(const QString& user, const QString& dataRoot, QString* error)> handOver;
+    // Whether USER can run PROGRAM (every folder above it open to it); null:
+    // ServiceUserCanRun.
+    std::function<bool(const QString& user, const QString& program, QString* error)> canRun;
     // Whether an account exists; null: the system's user database.
     std::function<bool(const QString& user)> userExists;
     // The console's environment, whose handed-on variables go into the unit.
@@ -77,6 +80,10 @@ HandedOnEnvironment UnitEnvironment(const QString& unitText);
 // PrivateTmp only when none of PATHS (program, data root, CA files) lies in a
 // temporary folder the sandbox would hide.
 QStringList UnitHardening(bool systemScope, const QString& dataRoot, const QStringList& paths);
+
+// True when USER can pass through every folder above PROGRAM and run it;
+// else false with *ERROR naming the closed folder.
+bool ServiceUserCanRun(const QString& user, const QString& program, QString* error);
 
 // Gives PATH and everything below it to USER (symbolic links are changed
 // themselves, never followed).

@@ -53,6 +53,7 @@ protected:
         setup.serviceUser = systemScope ? "ostrikkztr" : QString();
         setup.runner = &runner;
         setup.userExists = [this](const QString&) { return userExists; };
+        setup.canRun = [](const QString&, const QString&, QString*) { return true; };
         setup.handOver = [this](const QString& user, const QString& root, QString*) {
             handedOver << user + " " + root;
             return true;
@@ -355,6 +356,28 @@ TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver)
     SystemdServiceBackend system(Setup(true));
     EXPECT_TRUE(system.HandOverData(nullptr));
     EXPECT_EQ(handedOver, QStringList({"ostrikkztr /var/lib/ostrik"}));
+}
+
+// A system unit whose program lies in a folder closed to the service user
+// (root's home) would fail at every start: it is not written.
+TEST(ServiceUserCanRun, AProgramBehindAClosedFolderIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "no user nobody";
+    ok::test::TempDir top;
+    ASSERT_TRUE(ok::test::WriteFileBytes(top.FilePath("closed/Tollwick"), "x"));
+    ASSERT_TRUE(ok::test::WriteFileBytes(top.FilePath("open/Tollwick"), "x"));
+    const auto mode = [&](const char* relative, mode_t value) {
+        return ::chmod(top.FilePath(relative).toLocal8Bit().constData(), value) == 0;
+    };
+    ASSERT_TRUE(mode("", 0711) && mode("closed", 0700) && mode("closed/Tollwick", 0755) && mode("open", 0755) &&
+                mode("open/Tollwick", 0755));
+    QString error;
+    EXPECT_FALSE(ServiceUserCanRun("nobody", top.FilePath("closed/Tollwick"), &error));
+    EXPECT_TRUE(error.contains("/opt/OstrikKestrana")) << error.toStdString();
+    EXPECT_TRUE(ServiceUserCanRun("nobody", top.FilePath("open/Tollwick"), &error)) << error.toStdString();
+    ASSERT_TRUE(mode("open/Tollwick", 0700));
+    EXPECT_FALSE(ServiceUserCanRun("nobody", top.FilePath("open/Tollwick"), &error));
 }
 
 // Changes owners for real: only as root.
