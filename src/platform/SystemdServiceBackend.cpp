@@ -94,6 +94,14 @@ int HandOverEntry(const char* path, const struct stat*, int, struct FTW*)
     return 0;
 }
 
+// The account USER; null, with *ERROR set, when there is none.
+const passwd* ServiceAccount(const QString& user, QString* error)
+{
+    const passwd* account = ::getpwnam(user.toLocal8Bit().constData());
+    if (account == nullptr) SetError(error, QStringLiteral("The service user %1 does not exist.").arg(user));
+    return account;
+}
+
 // Whether ACCOUNT can pass through every folder above PATH; *CLOSED gets the
 // first one it cannot (empty when none). False when a folder cannot be read.
 bool CanPassTo(const passwd& account, const QString& path, QString* closed, QString* error)
@@ -117,11 +125,8 @@ bool CanPassTo(const passwd& account, const QString& path, QString* closed, QStr
 
 bool ServiceUserCanRun(const QString& user, const QString& program, QString* error)
 {
-    const passwd* account = ::getpwnam(user.toLocal8Bit().constData());
-    if (account == nullptr) {
-        SetError(error, QStringLiteral("The service user %1 does not exist.").arg(user));
-        return false;
-    }
+    const passwd* account = ServiceAccount(user, error);
+    if (account == nullptr) return false;
     QString closed;
     if (!CanPassTo(*account, program, &closed, error)) return false;
     struct stat info {};
@@ -174,11 +179,8 @@ QStringList UnitHardening(bool systemScope, const QString& dataRoot, const QStri
 
 bool HandOverTreeToUser(const QString& user, const QString& path, QString* error)
 {
-    const passwd* account = ::getpwnam(user.toLocal8Bit().constData());
-    if (account == nullptr) {
-        SetError(error, QStringLiteral("The service user %1 does not exist.").arg(user));
-        return false;
-    }
+    const passwd* account = ServiceAccount(user, error);
+    if (account == nullptr) return false;
     // The account must be able to pass through every folder above PATH.
     QString closed;
     if (!CanPassTo(*account, path, &closed, error)) return false;
