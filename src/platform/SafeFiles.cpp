@@ -9,7 +9,9 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -247,6 +249,27 @@ void AtomicFileWriter::Cancel()
     m_temporaryName.clear();
     m_buffer.clear();
     m_folder.Reset();
+}
+
+QList<QByteArray> FolderEntries(int dirFd)
+{
+    QList<QByteArray> names;
+    // fdopendir takes over its descriptor: a copy, so DIR_FD stays open.
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return names;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mode, QString* why)

@@ -5,6 +5,7 @@
 // never by path afterwards, and a replaced file is whole-old or whole-new.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -110,6 +111,9 @@ private:
 
 // Writes BYTES to PATH with AtomicFileWriter.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mode, QString* why = nullptr);
+
+// The names in the folder open as DIR_FD, without "." and "..", sorted.
+QList<QByteArray> FolderEntries(int dirFd);
 
 // The text of errno value CODE.
 QString ErrnoText(int code);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ftw.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,17 +81,31 @@ bool SamePlace(const QString& a, const QString& b)
     return place(a) == place(b);
 }
 
-uid_t g_handOverUid = 0;
-gid_t g_handOverGid = 0;
-int g_handOverErrno = 0;
-
-int HandOverEntry(const char* path, const struct stat*, int, struct FTW*)
+// Gives everything in the folder open as DIR_FD to UID/GID. Every step is
+// relative to a folder descriptor opened without following links, so an entry
+// swapped for a link meanwhile changes the link itself, never its target.
+bool HandOverEntriesBelow(int dirFd, uid_t uid, gid_t gid, int* failure)
 {
-    if (::lchown(path, g_handOverUid, g_handOverGid) != 0) {
-        g_handOverErrno = errno;
-        return 1;
+    for (const QByteArray& name : FolderEntries(dirFd)) {
+        struct stat info {};
+        if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (S_ISDIR(info.st_mode)) {
+            const FileDescriptor sub(
+                ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.IsOpen()) {
+                if (::fchown(sub.Get(), uid, gid) != 0 || !HandOverEntriesBelow(sub.Get(), uid, gid, failure)) {
+                    if (*failure == 0) *failure = errno;
+                    return false;
+                }
+                continue;
+            }
+        }
+        if (::fchownat(dirFd, name.constData(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0) {
+            *failure = errno;
+            return false;
+        }
     }
-    return 0;
+    return true;
 }
 
 // The account USER; null, with *ERROR set, when there is none.
@@ -190,14 +204,13 @@ bool HandOverTreeToUser(const QString& user, const QString& path, QString* error
                             .arg(user, path, closed));
         return false;
     }
-    g_handOverUid = account->pw_uid;
-    g_handOverGid = account->pw_gid;
-    g_handOverErrno = 0;
-    const QByteArray native = QFile::encodeName(path);
-    if (::nftw(native.constData(), HandOverEntry, 16, FTW_PHYS) != 0) {
-        SetError(error, QStringLiteral("%1 cannot be given to %2: %3")
-                            .arg(path, user,
-                                 QString::fromLocal8Bit(std::strerror(g_handOverErrno ? g_handOverErrno : errno))));
+    const FileDescriptor top(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    int failure = 0;
+    if (!top.IsOpen() || ::fchown(top.Get(), account->pw_uid, account->pw_gid) != 0 ||
+        !HandOverEntriesBelow(top.Get(), account->pw_uid, account->pw_gid, &failure)) {
+        SetError(error,
+                 QStringLiteral("%1 cannot be given to %2: %3").arg(path, user, ErrnoText(failure ? failure : errno)));
         return false;
     }
     return true;

@@ -2,7 +2,6 @@
 
 #include "platform/Folders.h"
 #include "platform/DecimalText.h"
-#include "platform/SafeFiles.h"
 #include "platform/Utf16LineFile.h"
 
 #include <cerrno>
@@ -185,12 +184,7 @@ bool PrepareJobFolder(QString* folder, QString* error)
     MakeOwnerOnlyFolder(path);
     const QByteArray native = path.toLocal8Bit();
     struct stat info {};
-    // Ours, or (root's console) the scheduler service's, to which the data root belongs.
-    const std::optional<FileOwner> dataOwner = NewFileOwner();
-    const auto owned = [&info, &dataOwner] {
-        return info.st_uid == geteuid() || (dataOwner && info.st_uid == dataOwner->uid);
-    };
-    if (lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || !owned()) {
+    if (lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
         if (error)
             *error = QStringLiteral("The folder \"%1\" for the mail program's job file cannot be used.").arg(path);
         return false;
