@@ -231,6 +231,8 @@ bool ProcessServiceBackend::Unregister(const QString& name, QString* error)
 bool ProcessServiceBackend::IsCurrent(const QString& name)
 {
     if (SchedulerLockHolder() == 0) return true;  // nothing runs: the next start uses the new values
+    // One this console could not start never replaces the one that runs.
+    if (!QFileInfo(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram))).isExecutable()) return true;
     QFile record(StartRecordPath(name));
     return record.open(QIODevice::ReadOnly) && record.readAll() == StartRecord();
 }

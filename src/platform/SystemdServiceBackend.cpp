@@ -331,8 +331,15 @@ bool SystemdServiceBackend::IsRegistered(const QString& name) { return QFileInfo
 
 bool SystemdServiceBackend::IsCurrent(const QString& name)
 {
+    // A unit that could not be registered now never replaces the one in place.
+    const QString text = UnitText();
+    if (text.isEmpty()) return true;
+    if (m_setup.systemScope &&
+        !m_setup.canRun(m_setup.serviceUser, JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")), nullptr)) {
+        return true;
+    }
     QFile unit(UnitFilePath(name));
-    return unit.open(QIODevice::ReadOnly) && unit.readAll() == UnitText().toUtf8();
+    return unit.open(QIODevice::ReadOnly) && unit.readAll() == text.toUtf8();
 }
 
 bool SystemdServiceBackend::Register(const QString& name, QString* error)

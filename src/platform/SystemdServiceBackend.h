@@ -48,7 +48,9 @@ public:
     bool RequestStart(const QString& name, QString* error) override;
     bool RequestStop(const QString& name, QString* error) override;
     bool QueryStatus(const QString& name, ServiceStatus* status, QString* error) override;
-    // False when the unit file differs from the text a registration now writes.
+    // False when the unit file differs from the text a registration now
+    // writes, and that registration could be made (a program the service
+    // account cannot run never replaces a working unit).
     bool IsCurrent(const QString& name) override;
     // System scope: the data root and all in it to the service user.
     bool HandOverData(QString* error) override;

@@ -230,6 +230,13 @@ TEST_F(SystemdBackendTest, AConsoleWithoutTheVariablesKeepsTheUnitsAndOneWithOth
     EXPECT_TRUE(unit.contains("LDAPTLS_CACERT=/etc/ok/new-ca.pem")) << unit.toStdString();
     EXPECT_TRUE(unit.contains("TZ=UTC")) << unit.toStdString();
     EXPECT_FALSE(QFileInfo::exists(units.FilePath("serviceErrorLog.txt")));
+
+    // A console whose program the service account could not run (root's build
+    // folder) leaves the working unit alone.
+    SystemdServiceSetup unreachable = Setup(true);
+    unreachable.programFolder = "/root/build/bin";
+    unreachable.canRun = [](const QString&, const QString&, QString*) { return false; };
+    EXPECT_TRUE(SystemdServiceBackend(unreachable).IsCurrent(kSchedulerServiceName));
 }
 
 TEST_F(SystemdBackendTest, PathsAreQuotedAndSpecifiersEscaped)
