@@ -442,6 +442,7 @@ TEST(SystemdSandbox, TheSchedulerRunsUnderTheUnitsHardening)
         ASSERT_EQ(::chown(data.Path().toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     const QString program = ok::test::BuiltProgramFolder() + "/Tollwick";
+    if (system && !ServiceUserCanRun("nobody", program, nullptr)) GTEST_SKIP() << "nobody cannot reach the build";
     const QString unit = QStringLiteral("okztr-sandbox-test-%1").arg(::getpid());
     QStringList arguments;
     if (!system) arguments << "--user";
