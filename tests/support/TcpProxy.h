@@ -16,7 +16,15 @@ struct ProxyFaults {
     int delayMs = 0;                   // hold back every chunk of the peer's replies
     std::optional<int> cutAfterBytes;  // reset a connection once the peer sent more than this
     std::optional<int> cutTimes;       // only this many connections are cut (default: all)
+    QString listenHost;                // the address to listen on (default 127.0.0.1)
 };
+
+// Starts a helper script that listens on a free port and writes "PORT <n>"
+// (tests/fixtures), with ARGUMENTS after the script; returns the port, or 0
+// (the failure reported with ADD_FAILURE). The script ends when its input closes.
+int StartPortScript(QProcess& process, const QString& script, const QStringList& arguments);
+// Closes the script's input and waits for its end (killing it when it lingers).
+void StopPortScript(QProcess& process);
 
 class TcpProxy {
 public:
@@ -28,13 +36,14 @@ public:
     TcpProxy& operator=(const TcpProxy&) = delete;
 
     int Port() const { return m_port; }
-    // "127.0.0.1:<port>"
+    // "<listen host>:<port>"
     QString Address() const;
     // The proxy's own account of the connections ("connection 1 refused", ...).
     QString Log();
 
 private:
     QProcess m_process;
+    QString m_host;
     int m_port = 0;
     QString m_log;
 };
