@@ -18,7 +18,7 @@ class DashboardDirectory {
 public:
     virtual ~DashboardDirectory() = default;
     virtual bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                        const QString& server, QString* errorText) = 0;
+                                        const QString& server, QString* errorText, ok::BindFailure* failure) = 0;
     virtual bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                                     const QString& password, const ok::Clock* clock) = 0;
 };
@@ -44,9 +44,10 @@ struct DashboardCountResult {
     // False when the settings could not be read or the account test failed:
     // the counts of the kind are 0 and the user is told.
     bool accountOk = false;
-    QString domainRead;      // line 1 of the settings read, empty when none was
-    QString errorText;       // the account test's error, empty otherwise
-    DashboardCounts counts;  // only the counts of KIND (all four for -1) mean anything
+    QString domainRead;       // line 1 of the settings read, empty when none was
+    QString errorText;        // the account test's error, empty otherwise
+    ok::BindFailure failure;  // the account test's cause
+    DashboardCounts counts;   // only the counts of KIND (all four for -1) mean anything
 };
 
 // Runs one count. With STOP set before the query, nothing is queried.

@@ -11,7 +11,7 @@ void ShowConnectionFailure(const ConsoleServices& services, QWidget* parent, Mes
 {
     const QString cause = ConnectionCauseLine(domain, failure);
     if (!cause.isEmpty()) WriteJournalLine(services, cause);
-    services.messages->Show(parent, kind, ConnectionFailureMessage(domain, errorText, failure));
+    if (services.messages) services.messages->Show(parent, kind, ConnectionFailureMessage(domain, errorText, failure));
 }
 
 void WriteJournalLine(const ConsoleServices& services, const QString& line)
