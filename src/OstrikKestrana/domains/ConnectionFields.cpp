@@ -52,7 +52,7 @@ QString ConnectionFailureMessage(const QString& domain, const QString& errorText
 QString ConnectionCauseLine(const QString& domain, const ok::BindFailure& failure)
 {
     if (!failure.IsTlsCause()) return {};
-    return QStringLiteral("OstrikKestrana: domain \"%1\": %2").arg(domain, ok::DescribeBindFailure(failure));
+    return QStringLiteral("OstrikKestrana: warning: domain \"%1\": %2").arg(domain, ok::DescribeBindFailure(failure));
 }
 
 }  // namespace ok::console

@@ -57,7 +57,8 @@ TEST(ConnectionCause, OnlyARefusedTlsSessionAddsALineAndThePartsTextStays)
         EXPECT_TRUE(lines[1].contains(c.phrase)) << lines[1].toStdString();
         EXPECT_TRUE(lines[1].contains("\"dc1.sales.example.com\"")) << lines[1].toStdString();
         EXPECT_TRUE(lines[1].front().isUpper() && lines[1].endsWith('.')) << lines[1].toStdString();
-        EXPECT_TRUE(cause.contains("domain \"sales\"") && cause.contains(c.phrase)) << cause.toStdString();
+        EXPECT_TRUE(cause.startsWith("OstrikKestrana: warning: domain \"sales\": ") && cause.contains(c.phrase))
+            << cause.toStdString();
     }
 }
 
