@@ -96,8 +96,7 @@ TEST_F(BindFailureSamba, AReadFailingAfterTheBindIsTheConnectionsFailure)
     const int rc = connection.ReadEntry("OU=nowhere-" + test::Unique("x") + "," + dc.baseDn, {}, &entry);
     EXPECT_EQ(connection.NoteFailure(rc).kind, BindFailureKind::Other);
     EXPECT_EQ(connection.Failure().server, dc.host);
-    EXPECT_TRUE(connection.Failure().libraryText.contains(QStringLiteral("No such object")))
-        << connection.Failure().libraryText.toStdString();
+    EXPECT_EQ(connection.Failure().resultCode, kLdapNoSuchObject);
 }
 
 }  // namespace
