@@ -16,7 +16,7 @@ TEST(BindFailureKinds, StepAndResultGiveTheCause)
     using K = BindFailureKind;
     using S = BindStep;
     using C = CertificateCheck;
-    const QString tlsText = QStringLiteral("(unknown error code)");
+    const QString tlsText = QStringLiteral("any text of the TLS layer");
     struct Case {
         BindStep step;
         int rc;
