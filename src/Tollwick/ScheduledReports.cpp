@@ -265,7 +265,12 @@ private:
             } else if (!m_accountOk) {
                 Trace(QStringLiteral("the account test failed (%1); retried on the next run")
                           .arg(DescribeBindFailure(failure)));
-                m_dlg.WarnAccountTestFailed(m_F, failure, QStringLiteral("no schedule runs until it succeeds"));
+                m_dlg.WarnAccountTestFailed(
+                    m_F, failure,
+                    tested == AccountTestResult::InvalidCredentials
+                        ? QStringLiteral("no schedule runs until it succeeds; tried again when its settings change "
+                                         "or after an hour")
+                        : QStringLiteral("no schedule runs until it succeeds; tried again at the next run"));
             }
         }
         if (!m_accountOk) m_abandoned = true;

@@ -200,7 +200,8 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
             return;
         case AccountTestResult::Failed:
             Trace(where + QStringLiteral("account test failed: ") + DescribeBindFailure(failure));
-            WarnAccountTestFailed(F, failure, QStringLiteral("no alert runs until it succeeds"));
+            WarnAccountTestFailed(F, failure,
+                                  QStringLiteral("no alert until it succeeds; tried again at the next visit"));
             return;
     }
 
