@@ -1,6 +1,7 @@
 #include "Tollwick/ScheduledReports.h"
 
 #include "Tollwick/TollwickDlg.h"
+#include "common/directory/UserRowRules.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/FolderTree.h"
 #include "Tollwick/mail/MailDispatcher.h"
@@ -64,10 +65,10 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelD
             if (!HasComputedExpiry(user)) return std::nullopt;
             if (kind == ReportKind::Expired) {
                 if (days && IsAfterDaysAgo(*days, user.m_tPasswordExpiry, &clock) != 1) return std::nullopt;
-                if (!(user.m_tPasswordExpiry < now)) return std::nullopt;
+                if (CompareWholeSeconds(user.m_tPasswordExpiry, now) >= 0) return std::nullopt;
             } else {
                 if (days && IsBeforeDaysAhead(*days, user.m_tPasswordExpiry, &clock) != 1) return std::nullopt;
-                if (!(user.m_tPasswordExpiry > now)) return std::nullopt;
+                if (CompareWholeSeconds(user.m_tPasswordExpiry, now) <= 0) return std::nullopt;
             }
             return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), user.m_strPasswordLastSet,
                                      user.m_strPasswordExpiry};

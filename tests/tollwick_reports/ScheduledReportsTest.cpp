@@ -207,6 +207,17 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds)
             << "case " << i;
 }
 
+TEST(ScheduledReportRowTest, AnExpiryInTheCurrentSecondEntersNeitherExpiredNorSoonToExpire)
+{
+    const QDateTime second = At(2014, 6, 2, 10, 0);
+    const TestClock clock(second.addMSecs(500));  // the clock has milliseconds, directory times none
+    for (const std::optional<int> days : {std::optional<int>(7), std::optional<int>()}) {
+        EXPECT_FALSE(ScheduledReportRow(ReportKind::Expired, User(QStringLiteral("e"), second, 5, 0), days, clock));
+        EXPECT_FALSE(
+            ScheduledReportRow(ReportKind::SoonToExpire, User(QStringLiteral("s"), second, 5, 0), days, clock));
+    }
+}
+
 TEST(ScheduledReportRowTest, CellsOfTheDatedKinds)
 {
     TestClock clock(At(2014, 6, 2, 10, 0));

@@ -1,5 +1,7 @@
 #include "OstrikKestrana/reports/CReportPage.h"
 
+#include "OstrikKestrana/domains/PageLook.h"
+
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
@@ -80,10 +82,7 @@ CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleService
       m_activeDomain(ActiveDomainName)
 {
     setObjectName(QString::fromLatin1(desc.className));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    MakeWhite(this);
     EnsureReportResources();
     BuildControls();
     m_dlgWait = new CAnimation(m_services.programFolder, this);

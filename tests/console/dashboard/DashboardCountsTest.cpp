@@ -61,6 +61,23 @@ TEST(DashboardCounts, WindowsAreStrictAndCumulative)
     }
 }
 
+TEST(DashboardCounts, AnExpiryInTheCurrentSecondCountsInNeitherWindow)
+{
+    // The clock has milliseconds, directory times none.
+    const QDateTime now = kNow.addMSecs(500);
+    const std::pair<QDateTime, DashboardCounts> cases[] = {
+        {kNow, CountsOf({0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0})},
+        {Days(0, -1), CountsOf({0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0})},
+        {Days(0, 1), CountsOf({1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0})},
+    };
+    for (const auto& [expiry, expected] : cases) {
+        const CSelDomainUsersInfo user = ok::test::MakeDashboardUser({expiry, "x"});
+        DashboardCounts got;
+        for (int kind : kDashboardKinds) CountUser(user, now, kind, got.Of(kind));
+        EXPECT_EQ(got, expected) << expiry.toString().toStdString();
+    }
+}
+
 TEST(DashboardCounts, OneQueryCountsWhatFourQueriesCountAndAFailedQueryCountsNobody)
 {
     const QList<DashboardUser> users{
