@@ -339,6 +339,11 @@ private:
         }
         MakeOwnerOnlyFolder(mail.archiveRoot);
         const bool sent = services.mailer->Send(mail);
+        if (!sent && m_dlg.StopRequested()) {
+            // The stop cut the mail short: the entry runs after the restart.
+            Trace(QStringLiteral("schedule %1: mail stopped; not recorded").arg(Quoted(row.scheduleName)));
+            return;
+        }
         if (!sent)
             Warn(WarningKind::MailNotSent, row.scheduleName,
                  QStringLiteral("the report mail was not accepted by the mail server; the entry counts as run "

@@ -62,6 +62,12 @@ void CTollwickDlg::Warn(const QString& line) const
 void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line)
 {
     const QString text = QStringLiteral("warning: ") + line;
+    if (m_bStopRequested) {
+        // Failures once the stop has begun are its own doing (connections
+        // cut, the mail program ended): no warning for them in the journal.
+        Trace(QStringLiteral("(stopping) ") + text);
+        return;
+    }
     bool first = false;
     {
         std::lock_guard guard(m_lock);
@@ -270,6 +276,11 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         }
     } catch (const std::exception& e) {
         Trace(where + QStringLiteral("alert run failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (m_bStopRequested) {
+        // The stop cut the run short somewhere: it runs again after the restart.
+        Trace(where + QStringLiteral("alert run stopped; not recorded, run again at the next start"));
+        return;
     }
 
     // Recorded whatever happened in the run: the domain counts as alerted.

@@ -43,6 +43,7 @@ TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
     if (faults.refuseFirst > 0) args << QStringLiteral("--refuse-first") << QString::number(faults.refuseFirst);
     if (faults.delayMs > 0) args << QStringLiteral("--delay-ms") << QString::number(faults.delayMs);
     if (faults.cutAfterBytes) args << QStringLiteral("--cut-after-bytes") << QString::number(*faults.cutAfterBytes);
+    if (faults.holdAfterBytes) args << QStringLiteral("--hold-after-bytes") << QString::number(*faults.holdAfterBytes);
     if (faults.cutTimes) args << QStringLiteral("--cut-times") << QString::number(*faults.cutTimes);
     if (!faults.listenHost.isEmpty()) args << QStringLiteral("--listen") << faults.listenHost;
     m_port = StartPortScript(m_process, QStringLiteral(OK_TCP_PROXY_SCRIPT), args);

@@ -15,8 +15,12 @@ struct ProxyFaults {
     int refuseFirst = 0;               // reset the first N connections at once
     int delayMs = 0;                   // hold back every chunk of the peer's replies
     std::optional<int> cutAfterBytes;  // reset a connection once the peer sent more than this
-    std::optional<int> cutTimes;       // only this many connections are cut (default: all)
-    QString listenHost;                // the address to listen on (default 127.0.0.1)
+    std::optional<int> cutTimes;       // only this many connections are cut or held (default: all)
+    // Once the peer sent more than this on a connection, nothing more of its
+    // replies goes through until the program closes it ("connection N held",
+    // then "connection N closed by the client" in the log).
+    std::optional<int> holdAfterBytes;
+    QString listenHost;  // the address to listen on (default 127.0.0.1)
 };
 
 // Starts a helper script that listens on a free port and writes "PORT <n>"

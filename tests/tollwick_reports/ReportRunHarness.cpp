@@ -37,6 +37,7 @@ bool RecordingMailer::Send(const ReportMail& mail)
     Recorded recorded{mail, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
+    if (whileSending) whileSending();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "OstrikKestrana/settings/SettingsPage.h"
 
 #include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
 
 #include "common/domaintree/DomainSettingsTree.h"
 
@@ -32,10 +33,7 @@ QString SettingsPage::ActiveDomain() const { return m_activeDomain ? m_activeDom
 
 QString SettingsPage::ExistingDomainFolder(const QString& domain) const
 {
-    const QString name = domain.trimmed();
-    if (name.isEmpty()) return {};
-    const QString folder = DomainSettingsFolder(m_services.dataRoot, name);
-    return QFileInfo(folder).isDir() ? folder : QString();
+    return ExistingDomainFolderOf(m_services.dataRoot, domain);
 }
 
 void SettingsPage::SetMinimumContentSize(const QSize& size) { m_content->setMinimumSize(size); }

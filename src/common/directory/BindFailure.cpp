@@ -258,7 +258,7 @@ bool CertificateNamesHost(const CertificateNames& names, const QString& host)
     return false;
 }
 
-CertificateCheck CheckServerCertificate(const QString& uri)
+CertificateCheck CheckServerCertificate(const QString& uri, ldap_conncb* connected)
 {
     const QByteArray uriText = uri.toUtf8();
     LDAPURLDesc* rawUrl = nullptr;
@@ -276,6 +276,7 @@ CertificateCheck CheckServerCertificate(const QString& uri)
     timeval bound{10, 0};
     ldap_set_option(ld.get(), LDAP_OPT_NETWORK_TIMEOUT, &bound);
     ldap_set_option(ld.get(), LDAP_OPT_TIMEOUT, &bound);
+    if (connected) ldap_set_option(ld.get(), LDAP_OPT_CONNECT_CB, connected);
     // Any certificate is taken, only to be read: nothing else goes over
     // this connection, so trusting it does not matter.
     const int allow = LDAP_OPT_X_TLS_ALLOW;

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ldap_conncb;
+
 namespace ok {
 
 enum class BindFailureKind {
@@ -87,7 +89,9 @@ CertificateNames ReadCertificateNames(QByteArrayView der);
 bool CertificateNamesHost(const CertificateNames& names, const QString& host);
 
 // The second look at the certificate of the server at URI (StartTLS first on
-// ldap://), its names compared with the host of URI.
-CertificateCheck CheckServerCertificate(const QString& uri);
+// ldap://), its names compared with the host of URI. CONNECTED (when given)
+// is libldap's connect callback for the connection (the one that lets a stop
+// of the program cut its socket).
+CertificateCheck CheckServerCertificate(const QString& uri, ldap_conncb* connected = nullptr);
 
 }  // namespace ok

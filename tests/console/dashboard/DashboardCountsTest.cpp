@@ -150,6 +150,28 @@ TEST_F(DashboardCountJobTest, FindsTheDomainFolderIgnoringCaseAndPassesOverOneWi
     EXPECT_EQ(directory.queries, 1);
 }
 
+// The tab's own folder, when known, is the only one read: another that
+// differs from it only in case belongs to another tab.
+TEST_F(DashboardCountJobTest, TheTabsOwnFolderIsTheOnlyOneRead)
+{
+    ok::test::MakeDomain(data.Path(), "SALES").WriteAccount("upper", "pw", "dc1");
+    ASSERT_TRUE(QDir().mkpath(data.Path() + "/info/sales/AdsSetting"));
+    DashboardCountRequest request;
+    request.dataRoot = data.Path();
+    request.domain = "SALES";
+    request.directory = &directory;
+    request.clock = &clock;
+    request.domainFolder = data.Path() + "/info/sales";  // its settings cannot be read
+    DashboardCountResult result = RunDashboardCount(request, stop);
+    EXPECT_FALSE(result.accountOk);
+    EXPECT_EQ(directory.checks, 0);
+
+    ok::test::MakeDomain(data.Path(), "sales").WriteAccount("lower", "pw", "dc2");
+    result = RunDashboardCount(request, stop);
+    EXPECT_TRUE(result.accountOk);
+    EXPECT_EQ(directory.lastAccount.user, "lower");
+}
+
 TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying)
 {
     struct Case {
