@@ -3,6 +3,7 @@
 #include "OstrikKestrana/domains/PageLook.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
+#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
 #include "OstrikKestrana/reports/WindowThreadQuery.h"
@@ -333,9 +334,10 @@ void CReportPage::OnGenerateReport()
     const WindowQueryGate::Query gate(FrameQueryGate());
     std::optional<WindowThreadQuery> query(std::in_place);
     QString error;
-    if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error)) {
+    ok::BindFailure failure;
+    if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error, &failure)) {
         query.reset();
-        m_services.messages->Plain(this, QLatin1Char('"') + domain + QLatin1Char('"') + error);
+        ShowConnectionFailure(m_services, this, MessageKind::Plain, domain, error, failure);
         return;
     }
 

@@ -124,15 +124,13 @@ ldap_conncb g_waitingConnection{&AddWaitingLayer, &ForgetConnection, nullptr};
 
 void AddWaitingTransport(LDAP* ld) { ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_waitingConnection); }
 
-int StartTlsWaiting(LDAP* ld)
+int StartTlsRequestWaiting(LDAP* ld)
 {
     if (ldap_tls_inplace(ld)) return LDAP_LOCAL_ERROR;
     int msgid = 0;
-    int rc = ldap_start_tls(ld, nullptr, nullptr, &msgid);
+    const int rc = ldap_start_tls(ld, nullptr, nullptr, &msgid);
     if (rc != LDAP_SUCCESS) return rc;
-    rc = AnswerOf(ld, msgid);
-    if (rc != LDAP_SUCCESS) return rc;
-    return ldap_install_tls(ld);
+    return AnswerOf(ld, msgid);
 }
 
 int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials)

@@ -15,8 +15,9 @@ namespace ok::detail {
 // operation (the hook is added when the connection is made).
 void AddWaitingTransport(LDAP* ld);
 
-// StartTLS: the extended operation, then the handshake.
-int StartTlsWaiting(LDAP* ld);
+// The StartTLS request (the extended operation); the handshake that follows
+// (ldap_install_tls) reads through the waiting transport.
+int StartTlsRequestWaiting(LDAP* ld);
 
 // A simple bind.
 int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials);
