@@ -57,8 +57,9 @@ int main(int argc, char** argv)
             const bool sent = ok::tollwick::DispatchMail(
                 scratch.path(), none, none, none, none, none, none, ReminderBody(i),
                 QStringLiteral("Password Expiry Notification"), QStringLiteral("user%1@oktest.lan").arg(i),
-                QStringLiteral("127.0.0.1"), port, user, password, QStringLiteral("tollwick@oktest.lan"),
-                QStringLiteral("No"), QStringLiteral("Yes"), QStringLiteral("Users"), scratch.path(), false);
+                qEnvironmentVariable("OK_BENCH_SMTP_HOST", QStringLiteral("127.0.0.1")), port, user, password,
+                QStringLiteral("tollwick@oktest.lan"), QStringLiteral("No"), QStringLiteral("Yes"),
+                QStringLiteral("Users"), scratch.path(), false);
             failed += sent ? 0 : 1;
         }
     }

@@ -5,6 +5,7 @@ stdin closes.
 
     bench_smtp_server.py <cert> <key> <user> <password>
 """
+import os
 import socket
 import ssl
 import sys
@@ -30,7 +31,7 @@ class Authenticator:
 
 def free_port():
     with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
+        s.bind((os.environ.get("OK_BENCH_SMTP_HOST", "127.0.0.1"), 0))
         return s.getsockname()[1]
 
 
@@ -38,7 +39,7 @@ cert, key, user, password = sys.argv[1:5]
 tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 tls.load_cert_chain(cert, key)
 port = free_port()
-controller = Controller(Discard(), hostname="127.0.0.1", port=port, tls_context=tls,
+controller = Controller(Discard(), hostname=os.environ.get("OK_BENCH_SMTP_HOST", "127.0.0.1"), port=port, tls_context=tls,
                         require_starttls=True, auth_require_tls=True, auth_required=True,
                         authenticator=Authenticator(user, password))
 controller.start()

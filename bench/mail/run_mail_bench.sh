@@ -2,18 +2,21 @@
 # 1,000 reminder-sized mails over STARTTLS with a login to a local SMTP server:
 # ours (the alert run's path) against Python's smtplib, on one connection and
 # with a new connection for each mail, interleaved in one run. Prints the
-# median CPU time (user + system) of each process and the ratios.
-#   bench/mail/run_mail_bench.sh <build folder> [count] [runs]
+# medians of each process's CPU time (user + system), wall time and peak
+# memory, and the ratios. ADDRESS is the loopback address the server listens
+# on and both clients send to (default 127.0.0.1).
+#   bench/mail/run_mail_bench.sh <build folder> [count] [runs] [address]
 set -euo pipefail
 build=${1:?usage: run_mail_bench.sh <build folder> [count] [runs]}
 count=${2:-1000}
 runs=${3:-5}
+export OK_BENCH_SMTP_HOST=${4:-127.0.0.1}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'exec 3>&-; wait "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A certificate for 127.0.0.1 that both clients are told to trust.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" \
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$OK_BENCH_SMTP_HOST" -addext "subjectAltName=IP:$OK_BENCH_SMTP_HOST" \
     -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 export OK_BENCH_SMTP_USER=bench@oktest.lan
 export OK_BENCH_SMTP_PASSWORD="Bench-$(openssl rand -hex 8)"
@@ -28,13 +31,17 @@ exec 3>"$work/in"
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(head -1 "$work/port")
 
-# CPU seconds (user + system, getrusage) of one command.
+# "<CPU s> <wall s> <peak KiB>" of one command: CPU (user + system) from
+# getrusage, wall time and peak memory from time(1).
 cpu() {
   /usr/bin/python3 -c '
-import resource, subprocess, sys
-subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+import resource, subprocess, sys, time
+start = time.monotonic()
+subprocess.run(["/usr/bin/time", "-o", sys.argv[1], "-f", "%M"] + sys.argv[2:], check=True,
+               stdout=subprocess.DEVNULL)
+wall = time.monotonic() - start
 r = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.4f" % (r.ru_utime + r.ru_stime))' "$@"
+print("%.4f %.4f %s" % (r.ru_utime + r.ru_stime, wall, open(sys.argv[1]).read().split()[-1]))' "$work/rss" "$@"
 }
 peer() { cpu /usr/bin/python3 "$here/smtplib_bench.py" "$1" "$port" "$count" "$work/cert.pem" \
              "$OK_BENCH_SMTP_USER" "$OK_BENCH_SMTP_PASSWORD"; }
@@ -45,10 +52,13 @@ for _ in $(seq "$runs"); do
   peer each >>"$work/peer.each"
 done
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+col() { cut -d' ' -f"$1" "$2" | median; }
 for mode in one each; do
-  ours=$(median <"$work/ours.$mode")
-  theirs=$(median <"$work/peer.$mode")
-  awk -v m="$mode" -v n="$count" -v a="$ours" -v b="$theirs" -v r="$runs" 'BEGIN {
-    printf "%d mails, %s: ours CPU %.3f s, smtplib %.3f s, ratio %.2fx (median of %d)\n",
-           n, (m == "one" ? "one connection" : "a new connection each"), a, b, a / b, r }'
+  awk -v m="$mode" -v n="$count" -v r="$runs" \
+      -v oc="$(col 1 "$work/ours.$mode")" -v ow="$(col 2 "$work/ours.$mode")" -v om="$(col 3 "$work/ours.$mode")" \
+      -v pc="$(col 1 "$work/peer.$mode")" -v pw="$(col 2 "$work/peer.$mode")" -v pm="$(col 3 "$work/peer.$mode")" 'BEGIN {
+    printf "%d mails, %s (medians of %d interleaved runs):\n", n, (m == "one" ? "one connection" : "a new connection each"), r
+    printf "  CPU   ours %.3f s, smtplib %.3f s, ratio %.2fx\n", oc, pc, oc / pc
+    printf "  wall  ours %.3f s, smtplib %.3f s, ratio %.2fx\n", ow, pw, ow / pw
+    printf "  peak  ours %d KiB, smtplib %d KiB, ratio %.2fx\n", om, pm, om / pm }'
 done

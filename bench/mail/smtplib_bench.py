@@ -4,6 +4,7 @@ connection for each mail.
 
     smtplib_bench.py one|each <port> <count> <ca file> <user> <password>
 """
+import os
 import smtplib
 import ssl
 import sys
@@ -28,7 +29,7 @@ def message(i):
 
 
 def connect(port, context, user, password):
-    s = smtplib.SMTP("127.0.0.1", port)
+    s = smtplib.SMTP(os.environ.get("OK_BENCH_SMTP_HOST", "127.0.0.1"), port)
     s.starttls(context=context)
     s.login(user, password)
     return s

@@ -1,15 +1,17 @@
 // Generate on a report page for 10,000 users, and saving its 10,000 rows in
 // each format, measured on the offscreen platform.
 //
-//   report_pages_bench                         synthetic users (no directory)
-//   report_pages_bench <server> <user> - <ou>  the users of OU on a real DC
-//                                              (password in OK_BENCH_PASSWORD)
+//   report_pages_bench [--generate-only]                         synthetic users (no directory)
+//   report_pages_bench [--generate-only] <server> <user> - <ou>  the users of OU on a real DC
+//                                                               (password in OK_BENCH_PASSWORD)
 //
-// Generate runs on the window thread, so the window is unresponsive for the
-// whole of it; the figure beyond the directory query is what the page adds.
-// A save runs on a worker while the wait dialog is modal: the longest gap
-// between ticks of a 10 ms timer during the save is how long the window
-// stayed unresponsive then.
+// Generate runs on the window thread; its directory work waits in steps while
+// the window goes on serving paint and timer events. The longest gap between
+// ticks of a 10 ms timer during Generate is how long the window stayed
+// unresponsive ("longest_gap_ms <n>"); the figure beyond the directory query
+// is what the page adds. With a real DC the page's rows are compared with the
+// users that the blocking query returns ("same_rows yes"). A save runs on a
+// worker while the wait dialog is modal: the same gap is measured there.
 
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageClasses.h"
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -124,10 +127,33 @@ public:
     }
 };
 
+// The longest time between ticks of a 10 ms timer while it lives.
+class GapMeter {
+public:
+    GapMeter()
+    {
+        m_gap.start();
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_gap.restart()); });
+        m_ticks.start(10);
+    }
+    qint64 Longest() const { return std::max(m_longest, m_gap.elapsed()); }
+
+private:
+    QElapsedTimer m_gap;
+    QTimer m_ticks;
+    qint64 m_longest = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bool generateOnly = false;
+    if (argc > 1 && std::strcmp(argv[1], "--generate-only") == 0) {
+        generateOnly = true;
+        --argc;
+        ++argv;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool live = argc == 5;
@@ -168,27 +194,42 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    page->OnGenerateReport();
+    qint64 generateGap = 0;
+    {
+        const GapMeter meter;
+        page->OnGenerateReport();
+        generateGap = meter.Longest();
+    }
     const qint64 generateMs = timer.elapsed();
-    std::printf(
-        "generate (%s page): %d rows; window unresponsive %lld ms, directory query %lld ms, "
-        "beyond the query %lld ms\n",
-        page->objectName().toUtf8().constData(), page->Report().RowCount(), static_cast<long long>(generateMs),
-        static_cast<long long>(timed.queryMs), static_cast<long long>(generateMs - timed.queryMs));
+    std::printf("generate (%s page): %d rows; %lld ms, directory query %lld ms, beyond the query %lld ms\n",
+                page->objectName().toUtf8().constData(), page->Report().RowCount(), static_cast<long long>(generateMs),
+                static_cast<long long>(timed.queryMs), static_cast<long long>(generateMs - timed.queryMs));
+    std::printf("generate_ms %lld\nquery_ms %lld\nrows %d\nlongest_gap_ms %lld\n", static_cast<long long>(generateMs),
+                static_cast<long long>(timed.queryMs), page->Report().RowCount(), static_cast<long long>(generateGap));
+    if (live) {
+        // The same users through the blocking query, outside the window's steps.
+        stDomainUsersResult blocking;
+        blocking.m_bSubtree = false;
+        const bool queried = QueryUsersOfOUs(&blocking, &page->m_arrOUDNs, QString::fromLocal8Bit(argv[1]),
+                                             QString::fromLocal8Bit(argv[2]), password);
+        bool same = queried && static_cast<int>(blocking.m_lstUsers.size()) == page->Report().RowCount();
+        for (int row = 0; same && row < page->Report().RowCount(); ++row)
+            same = page->Report().CellText(row, 1) == blocking.m_lstUsers[static_cast<size_t>(row)]->m_strDN;
+        std::printf("same_rows %s\n", same ? "yes" : "no");
+    }
+    if (generateOnly) return 0;
 
     QTemporaryDir out;
     for (const char* name : {"r.pdf", "r.csv", "r.html"}) {
         runner.path = out.filePath(QString::fromLatin1(name));
         qint64 longestGap = 0;
-        QElapsedTimer gap;
-        gap.start();
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, gap.restart()); });
-        ticks.start(10);
         timer.restart();
-        page->OnSaveReport();
+        {
+            const GapMeter meter;
+            page->OnSaveReport();
+            longestGap = meter.Longest();
+        }
         const qint64 saveMs = timer.elapsed();
-        ticks.stop();
         std::printf("save %s: %lld ms, %lld bytes (%s); longest gap between 10 ms ticks %lld ms\n", name,
                     static_cast<long long>(saveMs), static_cast<long long>(QFileInfo(runner.path).size()),
                     sink.last.toUtf8().constData(), static_cast<long long>(longestGap));

@@ -1,19 +1,52 @@
 #!/usr/bin/env bash
-# Generate on a report page against 10,000 users of the test DC, and saving
-# the 10,000 rows as PDF, CSV and HTML; then the same with synthetic users
-# (no directory), which shows what the page itself costs.
-#   OK_FIXTURE_ROOT=<build>/fixtures bench/reports/run_report_pages_bench.sh <build folder> [count]
-# Needs the Samba fixture up (tests/fixtures/samba_start.sh). The users are
-# added once (about 40 a second) under OU=reportbench<count>; later runs reuse them.
+# Generate on a report page against the users of one OU of the test DC, next
+# to its peer, ldapsearch reading the same OU with the same attributes (both
+# paged, over StartTLS). Runs are interleaved (ours, the peer, ours, ...);
+# medians and the ratio are printed, and the longest gap of the window's
+# event loop during Generate ("longest_gap_ms <n>", target <= 100 ms).
+#
+#   run_report_pages_bench.sh <build folder> [count] [runs]
+#       against the Samba fixture that is up (OK_FIXTURE_ROOT, default
+#       <build>/fixtures); then the saves and a synthetic run (no directory).
+#   run_report_pages_bench.sh --slow-directory <build folder> [runs]
+#       brings up what it needs: the fixtures' DC at OK_TEST_DC_ADDRESS
+#       (unless one is up), 300 users, and the test proxy holding each of the
+#       DC's replies 300 ms; both sides go through the proxy.
+#
+# The users are added once (about 40 a second) under OU=reportbench<count>;
+# later runs reuse them.
 set -euo pipefail
-build=${1:?usage: run_report_pages_bench.sh <build folder> [count]}
-count=${2:-10000}
-root=${OK_FIXTURE_ROOT:-$build/fixtures}
-# shellcheck disable=SC1091
-. "$root/samba/env"
-export LDAPTLS_CACERT=$CA_FILE
-ou="OU=reportbench$count,$BASE_DN"
+slow=0
+if [ "${1:-}" = "--slow-directory" ]; then
+  slow=1
+  shift
+fi
+build=$(realpath "${1:?usage: run_report_pages_bench.sh [--slow-directory] <build folder> [count] [runs]}")
+if [ $slow = 1 ]; then
+  count=300
+  runs=${2:-5}
+else
+  count=${2:-10000}
+  runs=${3:-5}
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+fixtures=$here/../../tests/fixtures
+# shellcheck source=../bench_dc.sh
+. "$here/../bench_dc.sh"
+
+cleanup() {
+  if [ -n "${proxy_pid:-}" ]; then
+    exec {proxy_in}>&- 2>/dev/null || true
+    wait "$proxy_pid" 2>/dev/null || true
+  fi
+  bench_dc_down
+}
+trap cleanup EXIT
+
+if [ $slow = 1 ]; then bench_dc_up "$build" start; else bench_dc_up "$build"; fi
 export OK_BENCH_PASSWORD=$ADMIN_PASSWORD
+ou="OU=reportbench$count,$BASE_DN"
 
 if ! ldapsearch -LLL -ZZ -x -H "$LDAP_URI" -D "$ADMIN_UPN" -y <(printf %s "$ADMIN_PASSWORD") \
        -b "OU=ready,$ou" -s base dn >/dev/null 2>&1; then
@@ -28,7 +61,46 @@ PY
   /usr/bin/python3 "$DCCTL" --prefix "$PREFIX" add-ou "$ou" ready >/dev/null
 fi
 
-echo "against the DC ($count users):"
-"$build/bin/report_pages_bench" "$HOST" "$ADMIN_USER" - "$ou"
-echo "synthetic (10000 users, no directory):"
-"$build/bin/report_pages_bench"
+server=$HOST
+uri=$LDAP_URI
+if [ $slow = 1 ]; then
+  coproc PROXY { /usr/bin/python3 "$fixtures/tcp_proxy.py" --target "$HOST:389" --delay-ms 300 2>/dev/null; }
+  proxy_pid=$PROXY_PID
+  proxy_in=${PROXY[1]}
+  read -r word port <&"${PROXY[0]}"
+  [ "$word" = PORT ] || { echo "the test proxy did not start" >&2; exit 1; }
+  server=127.0.0.1:$port
+  uri=ldap://127.0.0.1:$port
+  echo "through the test proxy at $server, each reply held 300 ms"
+fi
+
+now_ms() { date +%s%3N; }
+ours=() peers=() gaps=() rows=""
+for run in $(seq 1 "$runs"); do
+  out=$("$build/bin/report_pages_bench" --generate-only "$server" "$ADMIN_USER" - "$ou")
+  ours+=("$(awk '$1 == "generate_ms" {print $2}' <<<"$out")")
+  gaps+=("$(awk '$1 == "longest_gap_ms" {print $2}' <<<"$out")")
+  rows="$(awk '$1 == "rows" {print $2}' <<<"$out") rows, same as the blocking query: $(awk '$1 == "same_rows" {print $2}' <<<"$out")"
+  start=$(now_ms)
+  ldapsearch -LLL -ZZ -x -H "$uri" -D "$ADMIN_UPN" -y <(printf %s "$ADMIN_PASSWORD") -E pr=1000/noprompt \
+    -b "$ou" -s one "(&(objectClass=user)(objectCategory=person))" \
+    name msDS-ResultantPSO distinguishedName pwdLastSet userAccountControl badPasswordTime mail >/dev/null
+  peers+=("$(( $(now_ms) - start ))")
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+m_ours=$(median "${ours[@]}")
+m_peer=$(median "${peers[@]}")
+echo "Generate ($count users of one OU, $runs interleaved runs): $rows"
+echo "  ours: Generate ${ours[*]} ms, median $m_ours ms"
+echo "  peer: ldapsearch of the same OU ${peers[*]} ms, median $m_peer ms"
+awk -v a="$m_ours" -v b="$m_peer" 'BEGIN {printf "  ratio ours/peer %.2f\n", a / b}'
+echo "  longest event-loop gap per run: ${gaps[*]} ms"
+echo "longest_gap_ms $(printf '%s\n' "${gaps[@]}" | sort -n | tail -1)"
+
+if [ $slow = 0 ]; then
+  echo "saves after one Generate, against the DC:"
+  "$build/bin/report_pages_bench" "$server" "$ADMIN_USER" - "$ou" | grep -v '^[a-z_]* [0-9a-z]*$'
+  echo "synthetic (10000 users, no directory):"
+  "$build/bin/report_pages_bench" | grep -v '^[a-z_]* [0-9a-z]*$'
+fi

@@ -3,6 +3,7 @@
 
 #include "OstrikKestrana/directory/ConsoleDirectory.h"
 #include "Tollwick/directory/TollwickDirectory.h"
+#include "common/directory/LdapWaiting.h"
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,20 @@ TEST(BigDomainSamba, EveryUserAndEveryOUBeyondOnePage)
     for (const auto& user : result.m_lstUsers) names.insert(user->m_strName);
     EXPECT_EQ(names.size(), kCount);
     EXPECT_EQ(result.m_nRowsSeen, kCount);
+
+    // The same query waiting in steps, as the console's window thread runs
+    // it: the same users in the same order across the page boundary.
+    {
+        int steps = 0;
+        const LdapWaitScope waiting([&steps] { ++steps; });
+        console::stDomainUsersResult stepped;
+        ASSERT_TRUE(console::QueryUsersOfOUs(&stepped, &chosen, dc.host, dc.adminUser, dc.adminPassword));
+        ASSERT_EQ(stepped.m_lstUsers.size(), result.m_lstUsers.size());
+        for (size_t i = 0; i < stepped.m_lstUsers.size(); ++i)
+            EXPECT_EQ(stepped.m_lstUsers[i]->m_strDN, result.m_lstUsers[i]->m_strDN) << i;
+        EXPECT_EQ(stepped.m_nRowsSeen, kCount);
+        EXPECT_GT(steps, 0);
+    }
 
     tollwick::stDomainUsersResult scheduler;
     ASSERT_TRUE(tollwick::QueryUsersOfOUs(&scheduler, &chosen, dc.host, dc.adminUser, dc.adminPassword));

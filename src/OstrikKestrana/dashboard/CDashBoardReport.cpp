@@ -127,7 +127,7 @@ void CDashBoardReport::SetDomain(const QString& domain)
 
 void CDashBoardReport::OnCountTimer()
 {
-    if (CMainFrame::FromApplication() == nullptr || CountRunning()) {
+    if (CMainFrame::FromApplication() == nullptr || CountRunning() || WindowQueryRuns()) {
         m_timer100.start(kCountRetryMs);
         return;
     }
@@ -138,7 +138,7 @@ void CDashBoardReport::OnCountTimer()
 
 void CDashBoardReport::OnChartTimer(int chartId)
 {
-    if (CountRunning()) {
+    if (CountRunning() || WindowQueryRuns()) {
         StartChartTimer(chartId, kChartRetryMs);
         return;
     }
@@ -176,6 +176,13 @@ void CDashBoardReport::StartCount(int kind)
 void CDashBoardReport::OnCountFinished(quint64 generation, const DashboardCountResult& result)
 {
     if (generation != m_nGeneration) return;
+    // A report page's Generate queries on the window thread: the result
+    // waits for its end (and no count starts meanwhile, see the timers).
+    if (WindowQueryGate* gate = FrameQueryGate();
+        gate != nullptr && gate->DeferWhileBusy(this, QStringLiteral("dashboard count %1").arg(generation),
+                                                [this, generation, result] { OnCountFinished(generation, result); })) {
+        return;
+    }
     const int kind = result.kind;
     const bool counted = result.accountOk && !result.queryFailed;
     // Everything of this count is settled before anybody is told: a count

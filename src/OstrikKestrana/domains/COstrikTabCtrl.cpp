@@ -2,6 +2,7 @@
 
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,6 +122,12 @@ void COstrikTabCtrl::AddTab(QWidget* window, const QString& label, const QString
 bool COstrikTabCtrl::SetActiveTab(int index)
 {
     if (index < 0 || index >= m_bar->count()) return false;
+    // A report page's Generate queries on the window thread: the change
+    // waits for its end.
+    if (WindowQueryGate* gate = FrameQueryGate();
+        gate != nullptr && gate->DeferWhileBusy(this, QStringLiteral("tab"), [this, index] { SetActiveTab(index); })) {
+        return false;
+    }
     if (m_nColouredTab == -1) {
         SetTabBkColor(index, m_clrActiveTab);
         m_nColouredTab = index;

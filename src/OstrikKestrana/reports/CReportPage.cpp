@@ -6,6 +6,7 @@
 #include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
+#include "OstrikKestrana/reports/WindowThreadQuery.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -301,8 +303,11 @@ void CReportPage::OnSelchangeDays()
 
 QString CReportPage::ActiveDomain() const { return m_activeDomain ? m_activeDomain().trimmed() : QString(); }
 
+bool CReportPage::QueryRuns() const { return m_bGenerating || WindowQueryRuns(); }
+
 void CReportPage::OnGenerateReport()
 {
+    if (QueryRuns()) return;
     if (m_desc.hasDays) {
         m_strOUs = m_editOUs->text();
         m_strDays = m_cmbDays->currentIndex() < 0 ? QString() : m_cmbDays->currentText();
@@ -322,9 +327,16 @@ void CReportPage::OnGenerateReport()
     QString server;
     ReadDomainSettingsOf(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
+    // The directory work stays on the window thread, which keeps painting
+    // meanwhile; every message comes after it. Nothing re-enters the page,
+    // and closing, tab changes and Remove Domain wait until the handler ends.
+    const QScopedValueRollback<bool> generating(m_bGenerating, true);
+    const WindowQueryGate::Query gate(FrameQueryGate());
+    std::optional<WindowThreadQuery> query(std::in_place);
     QString error;
     ok::BindFailure failure;
     if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error, &failure)) {
+        query.reset();
         ShowConnectionFailure(m_services, this, MessageKind::Plain, domain, error, failure);
         return;
     }
@@ -340,6 +352,7 @@ void CReportPage::OnGenerateReport()
         users.result.m_bSubtree = false;
         queried = m_directory.QueryUsersOfOUs(&users.result, &m_arrOUDNs, server, user, password, &clock);
     }
+    query.reset();
     m_strReportOUs = m_strOUs;
     if (m_desc.hasDays) m_strReportDays = m_strDays;
 
@@ -388,6 +401,7 @@ void CReportPage::UpdateDataToControls()
 
 void CReportPage::OnLinkClicked(int controlId)
 {
+    if (QueryRuns()) return;
     if (m_model->rowCount() == 0) {
         if (controlId == kSaveLinkId) {
             m_services.messages->Exclamation(this, QStringLiteral("There is no data to save."));
@@ -459,6 +473,7 @@ void CReportPage::OnSaveReport()
 
 void CReportPage::OnSelectOUs()
 {
+    if (QueryRuns()) return;
     const QString current = m_strOUs;
     if (current == kAll) {
         m_arrOUNames.clear();
@@ -483,6 +498,7 @@ void CReportPage::OnSelectOUs()
 
 void CReportPage::OnScheduleReport()
 {
+    if (QueryRuns()) return;
     const QString domain = ActiveDomain();
     const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {

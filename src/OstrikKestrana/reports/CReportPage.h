@@ -5,8 +5,9 @@
 // "Generate Report" and "Schedule Report" buttons, the count of users found,
 // the "Save Report" and "EMail Report" links and the report grid.
 //
-// Generation runs on the window thread with the wait cursor (the directory
-// calls are bounded by their timeouts). Saving and mailing run on a worker
+// Generation runs on the window thread with the wait cursor; while its
+// directory work waits, the window keeps painting and takes no input
+// (WindowThreadQuery), and the page's handlers are not re-entered. Saving and mailing run on a worker
 // while the modal wait dialog shows; the worker gets copies of the grid and
 // of the header values, never a widget.
 
@@ -73,6 +74,8 @@ public:
 
     const ReportTable& Report() const { return m_model->Table(); }
     WorkerWait& Wait() { return *m_wait; }
+    // True while a generation runs.
+    bool Generating() const { return m_bGenerating; }
 
     static constexpr int kSaveLinkId = 1171;
     static constexpr int kEmailLinkId = 1172;
@@ -106,6 +109,9 @@ private:
     void OnHScroll(int position);
     void ShowCustomDays(bool show);
     QString ActiveDomain() const;
+    // A generation (of this page or another) queries on the window thread:
+    // the page's handlers do nothing meanwhile.
+    bool QueryRuns() const;
     // The header values and the time stamp of a file written now.
     ConsoleReportRequest MakeFileRequest(ReportFileUse use, ReportFileFormat format, const QString& path);
     int ClientHeight() const;
@@ -115,6 +121,7 @@ private:
     ReportDirectory& m_directory;
     std::function<QString()> m_activeDomain;
     QString m_scratchRoot;
+    bool m_bGenerating = false;
 
     QWidget* m_content = nullptr;  // the controls that scroll: everything above the grid but the links
     QLabel* m_stcDescription = nullptr;

@@ -105,6 +105,18 @@ QString ActiveDomainName()
     return frame != nullptr ? frame->ActiveDomain() : QString();
 }
 
+WindowQueryGate* FrameQueryGate()
+{
+    CMainFrame* frame = CMainFrame::FromApplication();
+    return frame != nullptr ? &frame->m_queryGate : nullptr;
+}
+
+bool WindowQueryRuns()
+{
+    const WindowQueryGate* gate = FrameQueryGate();
+    return gate != nullptr && gate->Busy();
+}
+
 QString TabFolderOf(const QString& dataRoot, const QString& domain)
 {
     const QString name = domain.trimmed();
@@ -310,6 +322,7 @@ void CMainFrame::OnAddDomain()
 
 void CMainFrame::OnRemoveDomain()
 {
+    if (m_queryGate.DeferWhileBusy(this, QStringLiteral("remove domain"), [this] { OnRemoveDomain(); })) return;
     if (m_bDashboardBusy.load()) return;  // the command is disabled meanwhile
     if (m_pDomainTabCtrl == nullptr) return;
     const int index = m_pDomainTabCtrl->GetActiveTab();
@@ -375,6 +388,10 @@ void CMainFrame::ShowAtStart()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_queryGate.DeferWhileBusy(this, QStringLiteral("close"), [this] { close(); })) {
+        event->ignore();
+        return;
+    }
     if (!m_services.messages->AskYesNo(this, QStringLiteral("Are you sure you want to close the application ?"))) {
         event->ignore();
         return;

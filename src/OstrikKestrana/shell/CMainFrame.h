@@ -9,6 +9,7 @@
 
 #include "OstrikKestrana/shell/ConsoleServices.h"
 #include "OstrikKestrana/shell/FrameSeams.h"
+#include "OstrikKestrana/shell/WindowQueryGate.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -51,6 +52,9 @@ public:
     DomainTabsSeam* m_pDomainTabCtrl = nullptr;
     // True while the dashboard counts; written by the dashboard, read here.
     std::atomic<bool> m_bDashboardBusy{false};
+    // Held while a report page's Generate queries on the window thread:
+    // closing, tab changes and Remove Domain wait for its end.
+    WindowQueryGate m_queryGate;
     void LinkMainView(MainViewSeam* view, DomainTabsSeam* tabs);
 
     // The frame of this application (null when the main window is not one).
@@ -119,6 +123,11 @@ private:
 // needs it: the application's main frame, its domain tab control, the active
 // tab's label trimmed. Empty when any of these is missing.
 QString ActiveDomainName();
+
+// The frame's gate for queries on the window thread; null without a frame.
+WindowQueryGate* FrameQueryGate();
+// True while a report page's Generate queries on the window thread.
+bool WindowQueryRuns();
 
 // The settings folder <data root>/info/<folder> of DOMAIN (a domain name or a
 // tab label, trimmed). Two folders can differ only in case (restored on a

@@ -1,5 +1,7 @@
 #include "common/directory/LdapConnection.h"
 
+#include "common/directory/LdapWaiting.h"
+#include "common/directory/LdapWaitingOps.h"
 #include "platform/StopRequest.h"
 
 #include <ldap.h>
@@ -141,6 +143,8 @@ ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
 
 }  // namespace
 
+void detail::ReadLdapEntry(LDAP* ld, LDAPMessage* message, LdapEntry* entry) { ReadEntryInto(ld, message, entry); }
+
 const QList<QByteArray>* LdapEntry::Find(const char* name) const
 {
     // Attribute names are ASCII; compared ignoring case without a locale.
@@ -274,17 +278,24 @@ int LdapConnection::OpenSteps(const QString& server, const QString& user, const 
     timeval operationTimeout{kOperationTimeoutSeconds, 0};
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &operationTimeout);
     ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_blockingSocket);
+    // A thread that must stay responsive waits in steps (LdapWaiting.h).
+    const bool waiting = LdapWaitScope::Active();
+    if (waiting) detail::AddWaitingTransport(ld);
 
     if (startTls) {
         // ldap_start_tls_s in its two steps, so a refused request can be told
         // from a failed handshake.
         *step = BindStep::StartTlsRequest;
-        char* responseName = nullptr;
-        berval* responseData = nullptr;
-        rc =
-            ldap_extended_operation_s(ld, LDAP_EXOP_START_TLS, nullptr, nullptr, nullptr, &responseName, &responseData);
-        ldap_memfree(responseName);
-        ber_bvfree(responseData);
+        if (waiting) {
+            rc = detail::StartTlsRequestWaiting(ld);
+        } else {
+            char* responseName = nullptr;
+            berval* responseData = nullptr;
+            rc = ldap_extended_operation_s(ld, LDAP_EXOP_START_TLS, nullptr, nullptr, nullptr, &responseName,
+                                           &responseData);
+            ldap_memfree(responseName);
+            ber_bvfree(responseData);
+        }
         if (rc != LDAP_SUCCESS) return rc;
         *step = BindStep::TlsHandshake;
         rc = ldap_install_tls(ld);
@@ -304,7 +315,8 @@ int LdapConnection::OpenSteps(const QString& server, const QString& user, const 
     QByteArray secret = password.toUtf8();
     *step = BindStep::Bind;
     berval credentials{static_cast<ber_len_t>(secret.size()), secret.data()};
-    rc = ldap_sasl_bind_s(ld, who.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, nullptr);
+    rc = waiting ? detail::SimpleBindWaiting(ld, who.constData(), &credentials)
+                 : ldap_sasl_bind_s(ld, who.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, nullptr);
     secret.fill('\0');
     if (rc != LDAP_SUCCESS) return rc;
 
@@ -332,6 +344,10 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
     if (!ld) return LDAP_SERVER_DOWN;
     const QByteArray baseText = base.toUtf8();
     AttributeList attributeList(attributes);
+    if (LdapWaitScope::Active()) {
+        return detail::SearchWaiting(ld, baseText.constData(), ScopeCode(scope), filter, attributeList.Get(),
+                                     scope != LdapScope::Base, visit);
+    }
     berval cookie{0, nullptr};
     struct CookieFree {
         berval* value;

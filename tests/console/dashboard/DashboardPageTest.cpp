@@ -222,6 +222,35 @@ TEST_F(DashboardPageTest, CountsOnlyOnceTheMainFrameIsThere)
     EXPECT_EQ(Bars(101), (QList<double>{1, 1, 1}));
 }
 
+TEST_F(DashboardPageTest, WhileAReportPageQueriesOnTheWindowThreadNoCountStartsAndAResultWaits)
+{
+    SetUsers({{Days(3), "x"}});
+    {
+        const WindowQueryGate::Query generating(&frame->m_queryGate);
+        page->SetDomain(QStringLiteral("OKTEST.LAN"));
+        QTest::qWait(700);  // longer than the first count's timer and one retry
+        EXPECT_EQ(Queries(), 0);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Queries() == 1; }, 5000));
+    ASSERT_TRUE(WaitShown());
+    EXPECT_EQ(Bars(101), (QList<double>{1, 1, 1}));
+
+    // A count that ends while the query runs is shown after it.
+    SetUsers({{Days(3), "x"}, {Days(4), "y"}});
+    directory.Block();
+    Chart(101)->RefreshButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return InQuery(); }, 5000));
+    {
+        const WindowQueryGate::Query generating(&frame->m_queryGate);
+        directory.Release();
+        QTest::qWait(300);
+        EXPECT_TRUE(Body()->CountRunning());
+        EXPECT_EQ(Bars(101), (QList<double>{1, 1, 1}));
+    }
+    ASSERT_TRUE(WaitShown());
+    EXPECT_EQ(Bars(101), (QList<double>{2, 2, 2}));
+}
+
 TEST_F(DashboardPageTest, RefreshWhileAnotherChartCountsStartsNothing)
 {
     FullCount({{Days(3), "x"}});

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ok::test {
 
 class FakeReportDirectory final : public ok::console::ReportDirectory {
@@ -22,6 +24,9 @@ public:
     QString checkedDomain;
     std::optional<bool> subtree;  // the flag the last query was given
     QStringList ouDns;            // the OUs the last query was given
+    int queries = 0;
+    // Runs inside each query before the users are handed out (a slow domain).
+    std::function<void()> whileQuerying;
 
     bool CheckDomainCredentials(const QString& domain, const QString&, const QString&, const QString& server,
                                 QString* errorText, ok::BindFailure* failure) override
@@ -49,6 +54,8 @@ public:
 private:
     bool HandOut(ok::console::stDomainUsersResult* result)
     {
+        ++queries;
+        if (whileQuerying) whileQuerying();
         for (const auto& user : users) {
             result->m_lstUsers.push_back(std::make_unique<ok::console::CSelDomainUsersInfo>(user));
         }

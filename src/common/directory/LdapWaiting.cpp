@@ -1,0 +1,45 @@
+#include "common/directory/LdapWaiting.h"
+
+#include <QElapsedTimer>
+
+namespace ok {
+
+namespace {
+
+thread_local LdapWaitScope* t_current = nullptr;
+
+long long MonotonicMs()
+{
+    static const QElapsedTimer start = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return start.elapsed();
+}
+
+}  // namespace
+
+LdapWaitScope::LdapWaitScope(std::function<void()> whileWaiting)
+    : m_whileWaiting(std::move(whileWaiting)), m_outer(t_current), m_lastRunMs(MonotonicMs())
+{
+    t_current = this;
+}
+
+LdapWaitScope::~LdapWaitScope() { t_current = m_outer; }
+
+bool LdapWaitScope::Active() { return t_current != nullptr; }
+
+void LdapWaitScope::Breathe()
+{
+    LdapWaitScope* scope = t_current;
+    if (scope == nullptr || !scope->m_whileWaiting) return;
+    const long long now = MonotonicMs();
+    if (now - scope->m_lastRunMs < kStepMs) return;
+    scope->m_whileWaiting();
+    // Counted from the end of the run: a slow run must leave the directory
+    // work its share of the time.
+    scope->m_lastRunMs = MonotonicMs();
+}
+
+}  // namespace ok

@@ -1,0 +1,203 @@
+#include "common/directory/LdapWaitingOps.h"
+
+#include "common/directory/LdapWaiting.h"
+
+#include <QDeadlineTimer>
+
+#include <memory>
+#include <poll.h>
+
+namespace ok::detail {
+
+namespace {
+
+struct MessageFree {
+    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
+};
+using MessagePtr = std::unique_ptr<LDAPMessage, MessageFree>;
+
+QDeadlineTimer OperationDeadline() { return QDeadlineTimer(LdapConnection::kOperationTimeoutSeconds * 1000LL); }
+
+int LastError(LDAP* ld)
+{
+    int rc = LDAP_OTHER;
+    ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &rc);
+    return rc == LDAP_SUCCESS ? LDAP_OTHER : rc;
+}
+
+// An operation that was sent and not answered to its end is abandoned when
+// the caller leaves early (an error, a time-out, a visitor that stopped).
+class PendingOperation {
+public:
+    PendingOperation(LDAP* ld, int msgid) : m_ld(ld), m_msgid(msgid) {}
+    ~PendingOperation()
+    {
+        if (!m_answered) ldap_abandon_ext(m_ld, m_msgid, nullptr, nullptr);
+    }
+    PendingOperation(const PendingOperation&) = delete;
+    PendingOperation& operator=(const PendingOperation&) = delete;
+    int Id() const { return m_msgid; }
+    void Answered() { m_answered = true; }
+
+private:
+    LDAP* m_ld;
+    int m_msgid;
+    bool m_answered = false;
+};
+
+// The next message of operation MSGID (ALL: its whole answer), fetched in
+// steps of LdapWaitScope::kStepMs with the scope's function between them.
+int NextMessage(LDAP* ld, int msgid, int all, const QDeadlineTimer& deadline, MessagePtr* message)
+{
+    for (;;) {
+        timeval step{0, LdapWaitScope::kStepMs * 1000};
+        LDAPMessage* raw = nullptr;
+        const int rc = ldap_result(ld, msgid, all, &step, &raw);
+        message->reset(raw);
+        LdapWaitScope::Breathe();
+        if (rc > 0 && raw != nullptr) return LDAP_SUCCESS;
+        if (rc < 0) return LastError(ld);
+        if (deadline.hasExpired()) return LDAP_TIMEOUT;
+    }
+}
+
+// The result code of a final message (bind, extended operation).
+int ResultOf(LDAP* ld, LDAPMessage* message)
+{
+    int code = LDAP_SUCCESS;
+    const int rc = ldap_parse_result(ld, message, &code, nullptr, nullptr, nullptr, nullptr, 0);
+    return rc != LDAP_SUCCESS ? rc : code;
+}
+
+int AnswerOf(LDAP* ld, int msgid)
+{
+    PendingOperation operation(ld, msgid);
+    MessagePtr answer;
+    const int rc = NextMessage(ld, msgid, LDAP_MSG_ALL, OperationDeadline(), &answer);
+    if (rc != LDAP_SUCCESS) return rc;
+    operation.Answered();
+    return ResultOf(ld, answer.get());
+}
+
+// The socket layer under TLS: before a read that would block it waits in
+// steps, running the scope's function between them.
+ber_slen_t WaitingRead(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length)
+{
+    ber_socket_t fd = -1;
+    if (LdapWaitScope::Active() && ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) == 1 && fd >= 0) {
+        const QDeadlineTimer deadline = OperationDeadline();
+        pollfd readable{fd, POLLIN, 0};
+        while (poll(&readable, 1, 0) == 0 && !deadline.hasExpired()) {
+            LdapWaitScope::Breathe();
+            poll(&readable, 1, LdapWaitScope::kStepMs);
+            if (readable.revents != 0) break;
+        }
+    }
+    return LBER_SBIOD_READ_NEXT(sbiod, buffer, length);
+}
+
+ber_slen_t PassWrite(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length)
+{
+    return LBER_SBIOD_WRITE_NEXT(sbiod, buffer, length);
+}
+
+int PassControl(Sockbuf_IO_Desc* sbiod, int option, void* argument)
+{
+    return LBER_SBIOD_CTRL_NEXT(sbiod, option, argument);
+}
+
+Sockbuf_IO g_waitingIo{nullptr, nullptr, &PassControl, &WaitingRead, &PassWrite, nullptr};
+
+int AddWaitingLayer(LDAP*, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb*)
+{
+    // Above the socket, below TLS (which is added later at the same level,
+    // and so above this layer).
+    ber_sockbuf_add_io(sb, &g_waitingIo, LBER_SBIOD_LEVEL_TRANSPORT, nullptr);
+    return 0;
+}
+
+void ForgetConnection(LDAP*, Sockbuf*, ldap_conncb*) {}
+
+ldap_conncb g_waitingConnection{&AddWaitingLayer, &ForgetConnection, nullptr};
+
+}  // namespace
+
+void AddWaitingTransport(LDAP* ld) { ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_waitingConnection); }
+
+int StartTlsRequestWaiting(LDAP* ld)
+{
+    if (ldap_tls_inplace(ld)) return LDAP_LOCAL_ERROR;
+    int msgid = 0;
+    const int rc = ldap_start_tls(ld, nullptr, nullptr, &msgid);
+    if (rc != LDAP_SUCCESS) return rc;
+    return AnswerOf(ld, msgid);
+}
+
+int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials)
+{
+    int msgid = 0;
+    const int rc = ldap_sasl_bind(ld, who, LDAP_SASL_SIMPLE, credentials, nullptr, nullptr, &msgid);
+    if (rc != LDAP_SUCCESS) return rc;
+    return AnswerOf(ld, msgid);
+}
+
+int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, char** attributes, bool paged,
+                  const LdapEntryVisitor& visit)
+{
+    berval cookie{0, nullptr};
+    struct CookieFree {
+        berval* value;
+        ~CookieFree() { ber_memfree(value->bv_val); }
+    } cookieGuard{&cookie};
+
+    LdapEntry entry;
+    for (;;) {
+        std::unique_ptr<LDAPControl, decltype(&ldap_control_free)> page{nullptr, &ldap_control_free};
+        int rc = LDAP_SUCCESS;
+        if (paged) {
+            LDAPControl* rawPage = nullptr;
+            rc =
+                ldap_create_page_control(ld, LdapConnection::kPageSize, cookie.bv_len ? &cookie : nullptr, 1, &rawPage);
+            if (rc != LDAP_SUCCESS) return rc;
+            page.reset(rawPage);
+        }
+        LDAPControl* serverControls[] = {page.get(), nullptr};
+        timeval limit{LdapConnection::kOperationTimeoutSeconds, 0};
+        int msgid = 0;
+        rc = ldap_search_ext(ld, base, scope, filter, attributes, 0, serverControls, nullptr, &limit, LDAP_NO_LIMIT,
+                             &msgid);
+        if (rc != LDAP_SUCCESS) return rc;
+        PendingOperation operation(ld, msgid);
+        const QDeadlineTimer deadline = OperationDeadline();
+
+        MessagePtr message;
+        for (;;) {
+            rc = NextMessage(ld, msgid, LDAP_MSG_ONE, deadline, &message);
+            if (rc != LDAP_SUCCESS) return rc;
+            const int type = ldap_msgtype(message.get());
+            if (type == LDAP_RES_SEARCH_RESULT) break;
+            if (type != LDAP_RES_SEARCH_ENTRY) continue;  // references are not chased
+            ReadLdapEntry(ld, message.get(), &entry);
+            if (!visit(entry)) return LDAP_SUCCESS;
+        }
+        operation.Answered();
+
+        int resultCode = LDAP_SUCCESS;
+        LDAPControl** rawControls = nullptr;
+        rc = ldap_parse_result(ld, message.get(), &resultCode, nullptr, nullptr, nullptr, &rawControls, 0);
+        const std::unique_ptr<LDAPControl*, decltype(&ldap_controls_free)> controls{rawControls, &ldap_controls_free};
+        if (rc != LDAP_SUCCESS) return rc;
+        if (resultCode != LDAP_SUCCESS) return resultCode;
+        if (!paged) return LDAP_SUCCESS;
+        LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls.get(), nullptr);
+        if (!response) return LDAP_PROTOCOL_ERROR;
+        ber_int_t estimate = 0;
+        ber_memfree(cookie.bv_val);
+        cookie = berval{0, nullptr};
+        rc = ldap_parse_pageresponse_control(ld, response, &estimate, &cookie);
+        if (rc != LDAP_SUCCESS) return rc;
+        if (cookie.bv_len == 0) return LDAP_SUCCESS;
+    }
+}
+
+}  // namespace ok::detail
