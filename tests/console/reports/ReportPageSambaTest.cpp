@@ -4,7 +4,7 @@
 
 #include "ReportPageFixture.h"
 
-#include "../../tollwick_reports/MimeParts.h"
+#include "tollwick/reports/MimeParts.h"
 #include "OstrikKestrana/reports/CAnimation.h"
 #include "common/directory/UserRowRules.h"
 #include "support/gui/FindChild.h"
