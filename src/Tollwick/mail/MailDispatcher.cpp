@@ -85,7 +85,7 @@ bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireF
                   const QStringList& soonToExpireFiles, const QStringList& recentLogonFailuresFiles,
                   const QStringList& passwordChangedFiles, QString body, QString subject, QString to, QString server,
                   QString portText, QString user, QString password, QString sender, QString sslText, QString authText,
-                  QString kind, QString archiveRoot, bool attachmentFlag)
+                  QString kind, QString archiveRoot, bool attachmentFlag, QString* error, bool keepFailedCopy)
 {
     CChilyMailManager job;
     job.m_strSmtpServer = server;
@@ -108,8 +108,9 @@ bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireF
                                 ? QByteArray()
                                 : BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
     const bool sent = job.SendMail() == 0;
+    if (!sent && error) *error = job.m_strLastError;
     if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
-    SaveArchiveCopy(archiveRoot, sent, kind, copy);
+    SaveArchiveCopy(archiveRoot, sent, kind, sent || keepFailedCopy ? copy : QByteArray());
     return sent;
 }
 
