@@ -38,23 +38,30 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// Makes RELATIVE (components joined by '/') below ROOT, one component at a
-// time, each opened without following a symbolic link; missing ones are
-// created 0700. False when a component is a link or not a folder.
-bool MakeFoldersBelow(const QString& root, const QString& relative)
+// Makes RELATIVE (components joined by '/') below ROOT and opens it; see
+// OpenOwnerOnlyFolderBelow.
+int OpenFoldersBelow(const QString& root, const QString& relative)
 {
     auto dir =
         std::make_unique<Descriptor>(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir->fd < 0) return false;
+    if (dir->fd < 0) return -1;
     for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         const QByteArray name = QFile::encodeName(part);
-        if (::mkdirat(dir->fd, name.constData(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdirat(dir->fd, name.constData(), 0700) != 0 && errno != EEXIST) return -1;
         auto next = std::make_unique<Descriptor>(
             ::openat(dir->fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next->fd < 0) return false;  // a symbolic link, or not a folder
+        if (next->fd < 0) return -1;  // a symbolic link, or not a folder
         dir = std::move(next);
     }
-    return true;
+    const int fd = dir->fd;
+    dir->fd = -1;
+    return fd;
+}
+
+bool MakeFoldersBelow(const QString& root, const QString& relative)
+{
+    const Descriptor folder(OpenFoldersBelow(root, relative));
+    return folder.fd >= 0;
 }
 
 }  // namespace
@@ -128,6 +135,8 @@ bool FollowsNoLinkBelowDataRoot(const QString& path)
     }
     return true;
 }
+
+int OpenOwnerOnlyFolderBelow(const QString& root, const QString& relative) { return OpenFoldersBelow(root, relative); }
 
 bool MakeOwnerOnlyFolder(const QString& folder)
 {
