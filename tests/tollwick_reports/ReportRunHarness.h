@@ -41,7 +41,7 @@ public:
         ok::tollwick::ReportMail mail;
         QList<QByteArray> files;  // the attachments' bytes at send time, in mail order
     };
-    bool Send(const ok::tollwick::ReportMail& mail) override;
+    bool Send(const ok::tollwick::ReportMail& mail, QString* error) override;
     std::vector<Recorded> mails;
     bool result = true;
 };
