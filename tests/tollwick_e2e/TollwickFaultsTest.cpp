@@ -51,6 +51,30 @@ QString AddExpiringUsers(const SambaFixture& dc, const QString& tag, const QDate
     return ou;
 }
 
+// N users named TAG0, TAG1 ..., each with a mail address.
+std::vector<TestUser> NumberedUsers(const QString& tag, int n)
+{
+    std::vector<TestUser> users(n);
+    for (int i = 0; i < n; ++i) {
+        users[i].name = tag + QString::number(i);
+        users[i].mail = users[i].name + "@oktest.lan";
+    }
+    return users;
+}
+
+// The test domain with its alert due NOW over the users of OU, mailing to
+// ADMINS through the SMTP fixture's STARTTLS port as reached at SMTP_PORT.
+AlertDomainSetup AlertDueNow(const SambaFixture& dc, const SmtpFixture& smtp, const QString& tag, const QString& ou,
+                             const QString& admins, const QDateTime& now, int smtpPort)
+{
+    AlertDomainSetup setup;
+    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
+    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
+                           now.toString("mm"));
+    setup.email->m_strPort = QString::number(smtpPort);
+    return setup;
+}
+
 // A file that must never leave the machine.
 class SecretFile {
 public:
@@ -192,12 +216,7 @@ TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain)
     ASSERT_NE(proxy.Port(), 0);
     TempDir root;
     const QString admins = tag + "admins@oktest.lan";
-    AlertDomainSetup setup;
-    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
-    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
-                           now.toString("mm"));
-    setup.email->m_strPort = QString::number(proxy.Port());
-    const QString F = WriteAlertDomain(root.Path(), setup);
+    const QString F = WriteAlertDomain(root.Path(), AlertDueNow(dc, smtp, tag, ou, admins, now, proxy.Port()));
     ASSERT_FALSE(F.isEmpty());
 
     TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
@@ -229,11 +248,7 @@ TEST(TollwickFaults, AMailOutageIsToldOnceAndEveryReminderArrivesOnceAfterIt)
 
     const QString tag = NewTag("out");
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    std::vector<TestUser> users(3);
-    for (int i = 0; i < 3; ++i) {
-        users[i].name = tag + QString::number(i);
-        users[i].mail = users[i].name + "@oktest.lan";
-    }
+    const std::vector<TestUser> users = NumberedUsers(tag, 3);
     const QString ou = AddExpiringUsers(dc, tag, now, users, kDay - 40 * kMinute);
     ASSERT_FALSE(ou.isEmpty());
 
@@ -244,12 +259,7 @@ TEST(TollwickFaults, AMailOutageIsToldOnceAndEveryReminderArrivesOnceAfterIt)
     ASSERT_NE(proxy.Port(), 0);
     TempDir root;
     const QString admins = tag + "admins@oktest.lan";
-    AlertDomainSetup setup;
-    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
-    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
-                           now.toString("mm"));
-    setup.email->m_strPort = QString::number(proxy.Port());
-    const QString F = WriteAlertDomain(root.Path(), setup);
+    const QString F = WriteAlertDomain(root.Path(), AlertDueNow(dc, smtp, tag, ou, admins, now, proxy.Port()));
     ASSERT_FALSE(F.isEmpty());
 
     TollwickProgram program(root.Path(), dc.caFile, smtp.caFile, /*verbose=*/false);
@@ -324,11 +334,7 @@ TEST(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
     const QString tag = NewTag("kil");
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     constexpr int kUsers = 24;
-    std::vector<TestUser> users(kUsers);
-    for (int i = 0; i < kUsers; ++i) {
-        users[i].name = tag + QString::number(i);
-        users[i].mail = users[i].name + "@oktest.lan";
-    }
+    const std::vector<TestUser> users = NumberedUsers(tag, kUsers);
     const QString ou = AddExpiringUsers(dc, tag, now, users, kDay - 40 * kMinute);
     ASSERT_FALSE(ou.isEmpty());
 
@@ -337,10 +343,7 @@ TEST(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
     ASSERT_NE(proxy.Port(), 0);
     TempDir root;
     const QString admins = tag + "admins@oktest.lan";
-    AlertDomainSetup setup;
-    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
-    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
-                           now.toString("mm"));
+    AlertDomainSetup setup = AlertDueNow(dc, smtp, tag, ou, admins, now, proxy.Port());
     setup.email = EmailSettingFile{smtp.host, QString::number(proxy.Port()), "No", "", "", "No", "tollwick@oktest.lan"};
     const QString F = WriteAlertDomain(root.Path(), setup);
     ASSERT_FALSE(F.isEmpty());
