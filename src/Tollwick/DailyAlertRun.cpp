@@ -6,6 +6,7 @@
 #include "common/mail/MailMessage.h"
 #include "common/mail/SmtpCore.h"
 #include "common/reportdocs/ReportMaker.h"
+#include "common/reportdocs/ReportTextOut.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
@@ -68,6 +69,18 @@ QString MakerAnchor()
 }
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// HEADER followed by GRID's HTML table, built in one string: no second copy
+// of a table of thousands of rows stays alive while the mail goes out.
+QString HeaderAndTable(const QString& header, const ReportTable& grid)
+{
+    ReportTextOut out;
+    out << header;
+    AppendReportTableHtml(out, grid);
+    QString text = out.TakeText();
+    text.squeeze();  // the room the appends set aside
+    return text;
+}
 
 std::optional<AlertColumnKey> KeyOf(const QString& text)
 {
@@ -329,7 +342,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
             adminGrid.AddRow(cells);
         }
-        QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(adminGrid);
+        QString body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (args.strNotifyAdmin == QLatin1String("Yes") && email)
             tally.report = dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
@@ -365,7 +378,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             }
         }
         if (email && statusGrid.RowCount() > 0)
-            tally.status = dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
+            tally.status = dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),
                                            Quoted(F) + QStringLiteral("Notify Users mail Status"),
                                            args.strAdminAddresses, kStatusKind),
                                     {kStatusKind})

@@ -103,14 +103,23 @@ bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireF
         job.m_arrAttachments += *list;
     }
 
-    // Reminders ("Users") are never kept: no copy is built for them.
-    const QByteArray copy = kind == QLatin1String("Users")
-                                ? QByteArray()
-                                : BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
+    // Reminders ("Users") are never kept: no copy is built for them. A report
+    // mail's copy takes its files in before they are removed; a mail without
+    // files gets its copy after the send, and only when it is kept, so the
+    // copy and the message on the wire never take memory at once.
+    const bool keeps = kind != QLatin1String("Users");
+    const auto buildCopy = [&] {
+        return BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
+    };
+    QByteArray copy = keeps && attachmentFlag ? buildCopy() : QByteArray();
     const bool sent = job.SendMail() == 0;
     if (!sent && error) *error = job.m_strLastError;
     if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
-    SaveArchiveCopy(archiveRoot, sent, kind, sent || keepFailedCopy ? copy : QByteArray());
+    if (!sent && !keepFailedCopy)
+        copy.clear();
+    else if (keeps && !attachmentFlag)
+        copy = buildCopy();
+    SaveArchiveCopy(archiveRoot, sent, kind, copy);
     return sent;
 }
 
