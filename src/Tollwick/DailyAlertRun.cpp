@@ -3,6 +3,7 @@
 #include "Tollwick/MailLedger.h"
 #include "Tollwick/TollwickDlg.h"
 #include "Tollwick/mail/MailDispatcher.h"
+#include "common/directory/UserRowRules.h"
 #include "common/mail/MailMessage.h"
 #include "common/mail/SmtpCore.h"
 #include "common/reportdocs/ReportMaker.h"
@@ -156,7 +157,8 @@ bool ExpiresWithinDays(const CSelDomainUsersInfo& user, int days, const ok::Cloc
 {
     if (user.m_strPasswordExpiry.isEmpty() || user.m_strPasswordExpiry == kNeverExpired) return false;
     if (!user.m_tPasswordExpiry.isValid()) return false;
-    return IsBeforeDaysAhead(days, user.m_tPasswordExpiry, &clock) == 1 && user.m_tPasswordExpiry > clock.Now();
+    return IsBeforeDaysAhead(days, user.m_tPasswordExpiry, &clock) == 1 &&
+           CompareWholeSeconds(user.m_tPasswordExpiry, clock.Now()) > 0;
 }
 
 QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const AlertArguments& args, const ok::Clock& clock)

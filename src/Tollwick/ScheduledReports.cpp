@@ -1,6 +1,7 @@
 #include "Tollwick/ScheduledReports.h"
 
 #include "Tollwick/TollwickDlg.h"
+#include "common/directory/UserRowRules.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/FolderTree.h"
 #include "Tollwick/mail/MailDispatcher.h"
@@ -65,10 +66,10 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelD
             if (!HasComputedExpiry(user)) return std::nullopt;
             if (kind == ReportKind::Expired) {
                 if (days && IsAfterDaysAgo(*days, user.m_tPasswordExpiry, &clock) != 1) return std::nullopt;
-                if (!(user.m_tPasswordExpiry < now)) return std::nullopt;
+                if (CompareWholeSeconds(user.m_tPasswordExpiry, now) >= 0) return std::nullopt;
             } else {
                 if (days && IsBeforeDaysAhead(*days, user.m_tPasswordExpiry, &clock) != 1) return std::nullopt;
-                if (!(user.m_tPasswordExpiry > now)) return std::nullopt;
+                if (CompareWholeSeconds(user.m_tPasswordExpiry, now) <= 0) return std::nullopt;
             }
             return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), user.m_strPasswordLastSet,
                                      user.m_strPasswordExpiry};
@@ -336,6 +337,11 @@ private:
         MakeOwnerOnlyFolder(mail.archiveRoot);
         QString error;
         const bool sent = services.mailer->Send(mail, &error);
+        if (!sent && m_dlg.StopRequested()) {
+            // The stop cut the mail short: the entry runs after the restart.
+            Trace(QStringLiteral("schedule %1: mail stopped; not recorded").arg(Quoted(row.scheduleName)));
+            return;
+        }
         if (!sent)
             Warn(WarningKind::MailNotSent, row.scheduleName,
                  QStringLiteral("the report mail was not accepted by the mail server%1; the entry counts as run "

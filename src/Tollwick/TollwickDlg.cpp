@@ -62,6 +62,12 @@ void CTollwickDlg::Warn(const QString& line) const
 void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line)
 {
     const QString text = QStringLiteral("warning: ") + line;
+    if (m_bStopRequested) {
+        // Failures once the stop has begun are its own doing (connections
+        // cut, the mail program ended): no warning for them in the journal.
+        Trace(QStringLiteral("(stopping) ") + text);
+        return;
+    }
     bool first = false;
     {
         std::lock_guard guard(m_lock);
@@ -80,7 +86,14 @@ void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& l
         Trace(text);
 }
 
-void CTollwickDlg::Inform(const QString& line) const { Warn(QStringLiteral("info: ") + line); }
+void CTollwickDlg::Inform(const QString& line) const
+{
+    // A run cut short by the stop is not finished: it runs again after the restart.
+    if (m_bStopRequested)
+        Trace(QStringLiteral("(stopping) info: ") + line);
+    else
+        Warn(QStringLiteral("info: ") + line);
+}
 
 void CTollwickDlg::OnInitDialog()
 {
@@ -291,6 +304,11 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         }
     } catch (const std::exception& e) {
         Trace(where + QStringLiteral("alert run failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (m_bStopRequested) {
+        // The stop cut the run short somewhere: it runs again after the restart.
+        Trace(where + QStringLiteral("alert run stopped; not recorded, run again at the next start"));
+        return;
     }
     m_alertRetries.remove(F);
 

@@ -125,7 +125,7 @@ public:
                                                        const QDateTime& now, bool alertMinute, AccountTester& tester);
     // Writes "warning: " and LINE to the warning sink (standard error, the
     // service's journal), at most once per domain F, kind and day (the later
-    // ones of the day go to the trace). LINE names the domain, the schedule
+    // ones of the day go to the trace, as do all once the stop has begun). LINE names the domain, the schedule
     // and the reason, never a password. Both threads may call it.
     void WarnOnce(const QString& F, WarningKind kind, const QString& line);
     // Writes "info: " and LINE to the warning sink: one line per finished
@@ -133,6 +133,9 @@ public:
     void Inform(const QString& line) const;
     // True once shutdown has begun; a long run should end between reports.
     bool StopRequested() const { return m_bStopRequested.load(); }
+    // Marks the shutdown as begun, from any thread (the stop signal's): no
+    // further domain is visited, and a run it interrupts is not recorded.
+    void RequestStop() { m_bStopRequested = true; }
 
     // Shutdown: stops both timers, waits up to BOUND for a running worker and
     // joins it. False when the worker was still running after BOUND (it is

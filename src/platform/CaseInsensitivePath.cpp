@@ -48,7 +48,12 @@ QString ResolvePathIgnoringCase(const QString& base, const QStringList& parts)
 
 QStringList ListEntriesSorted(const QString& folder, EntryKind kind)
 {
-    return ListAll(folder, kind == EntryKind::Folders ? QDir::Dirs : QDir::Files);
+    switch (kind) {
+        case EntryKind::Folders: return ListAll(folder, QDir::Dirs);
+        case EntryKind::Files: return ListAll(folder, QDir::Files);
+        case EntryKind::FilesNotLinks: return ListAll(folder, QDir::Files | QDir::NoSymLinks);
+    }
+    return {};
 }
 
 }  // namespace ok

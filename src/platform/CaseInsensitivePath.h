@@ -17,7 +17,8 @@ QString ResolveNameIgnoringCase(const QString& folder, const QString& name);
 // ignoring case; parts that do not exist are kept as given.
 QString ResolvePathIgnoringCase(const QString& base, const QStringList& parts);
 
-enum class EntryKind { Folders, Files };
+// Files includes symbolic links to files; FilesNotLinks leaves every link out.
+enum class EntryKind { Folders, Files, FilesNotLinks };
 // The names of the folders or regular files in FOLDER ("." and ".." left out),
 // sorted ignoring case (ties broken by the exact text) so results are stable.
 QStringList ListEntriesSorted(const QString& folder, EntryKind kind);

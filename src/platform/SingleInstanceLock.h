@@ -4,6 +4,17 @@
 
 namespace ok {
 
+// How an attempt to take the lock ended.
+enum class LockOutcome {
+    Acquired,      // this object holds the lock now
+    Held,          // another instance holds it
+    AccessDenied,  // the lock file cannot be opened for lack of access (another user's instance)
+    Failed,        // anything else: a link in its place, a missing folder, ... (see the error)
+};
+
+// Which outcome a failed open() of the lock file is, by its errno.
+LockOutcome ClassifyLockOpenError(int error);
+
 // One running instance per data root: an flock() on a lock file opened with
 // O_NOFOLLOW. Held for the lifetime of the object.
 class SingleInstanceLock {
@@ -13,9 +24,12 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // True when this object now holds the lock at PATH; false when another
-    // instance holds it or the file cannot be opened (both mean "another instance").
-    bool Acquire(const QString& path);
+    // Tries to take the lock at PATH. On a failure ERROR (when given) gets
+    // the errno of the failing call.
+    LockOutcome TryAcquire(const QString& path, int* error = nullptr);
+    // True when this object now holds the lock at PATH; false for every
+    // other outcome.
+    bool Acquire(const QString& path) { return TryAcquire(path) == LockOutcome::Acquired; }
     bool IsHeld() const { return m_fd >= 0; }
     void Release();
 

@@ -262,6 +262,28 @@ TEST_F(SmtpServerTest, ConsoleFirstWaySplitsToAndCc)
     EXPECT_FALSE(FakeRan());
 }
 
+// What the address rule accepts outside ASCII goes over the wire as it is:
+// in the envelope and in the header.
+TEST_F(SmtpServerTest, AddressesWithCharactersOutsideAsciiArriveAsTyped)
+{
+    const QString replacement = QString::fromUtf16(u"\uFFFD") + Unique("replacement");
+    const QString mark = QString::fromUtf16(u"\u200E") + Unique("mark");
+    const QString override = QString::fromUtf16(u"\u202E") + Unique("override");
+    console::CChilyMailManager job;
+    job.m_strSmtpServer = Smtp().host;
+    job.m_nPort = Smtp().plainPort;
+    job.m_strSender = QStringLiteral("console@example.org");
+    job.m_strRecipients = replacement + QStringLiteral(";") + mark + QStringLiteral(";") + override;
+    job.m_strAttachment = WriteFile(QStringLiteral("Report.html"), "<table></table>");
+    ASSERT_EQ(job.SendMail(), 0) << job.m_strLastError.toStdString();
+    const StoredMail mail = Arrived(replacement);
+    EXPECT_EQ(mail.rcptTos.size(), 3);
+    for (const QString& address : {replacement, mark, override}) {
+        EXPECT_TRUE(mail.rcptTos.contains(address)) << address.toStdString();
+        EXPECT_TRUE(mail.raw.contains(address.toUtf8())) << address.toStdString();
+    }
+}
+
 // Exposes the console job's second way on its own.
 class ConsoleKitWay : public console::CChilyMailManager {
 public:

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,37 @@ TEST(SingleInstanceLock, RefusesSymbolicLink)
     SingleInstanceLock lock;
     EXPECT_FALSE(lock.Acquire(link));
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// Only a lock really held, or one denied for lack of access, means another
+// instance; a link in its place or a missing folder is a failure of its own.
+TEST(SingleInstanceLock, OutcomesAreTold)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("console.lock"));
+    SingleInstanceLock first;
+    int error = 0;
+    ASSERT_EQ(first.TryAcquire(path, &error), LockOutcome::Acquired);
+    SingleInstanceLock second;
+    EXPECT_EQ(second.TryAcquire(path, &error), LockOutcome::Held);
+    EXPECT_EQ(error, EWOULDBLOCK);
+
+    const QString dangling = dir.filePath(QStringLiteral("dangling.lock"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), dangling));
+    EXPECT_EQ(second.TryAcquire(dangling, &error), LockOutcome::Failed);
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_EQ(second.TryAcquire(dir.filePath(QStringLiteral("missing/console.lock")), &error), LockOutcome::Failed);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(second.IsHeld());
+
+    struct Case {
+        int error;
+        LockOutcome outcome;
+    };
+    const Case cases[] = {{EACCES, LockOutcome::AccessDenied}, {EPERM, LockOutcome::AccessDenied},
+                          {ELOOP, LockOutcome::Failed},        {ENOENT, LockOutcome::Failed},
+                          {ENOTDIR, LockOutcome::Failed},      {EROFS, LockOutcome::Failed}};
+    for (const Case& c : cases) EXPECT_EQ(ClassifyLockOpenError(c.error), c.outcome) << c.error;
 }
 
 }  // namespace

@@ -77,6 +77,47 @@ TEST(ReportFiles, ConsoleCsvGoldenBytes)
     EXPECT_TRUE(ComposeConsoleCsv(request, grid).contains(QStringLiteral("\nSelected Days :\t7 Days\n\n")));
 }
 
+// Directory text that a spreadsheet would run is written as text; the
+// computed cells (dates, day counts, "N/A", the placeholders) are not touched.
+TEST(ReportFiles, ConsoleCsvKeepsDirectoryTextFromRunningAsAFormula)
+{
+    test::TempDir dir;
+    ReportTable grid(ReportKindInfoOf(ReportKind::NeverExpires).consoleColumns);
+    grid.AddRow({QStringLiteral("=HYPERLINK(\"http://x.test\",\"open\")"), QStringLiteral("CN=a\\,b,DC=test"),
+                 QStringLiteral("@x.test"), QStringLiteral("01/02/2026 10:11:12"), QStringLiteral("-3")});
+    grid.AddRow({QStringLiteral("-alice"), QStringLiteral("\rCN=cr"), QStringLiteral("+b@x.test"),
+                 QStringLiteral("Must Change at Next Logon"), QStringLiteral("N/A")});
+    grid.AddRow({QStringLiteral("\tbob"), QStringLiteral("CN=bob"), QStringLiteral("mail address not specified !"),
+                 QStringLiteral("Never Expired"), QStringLiteral("Today")});
+    grid.AddRow({QStringLiteral("carol=+-@"), QStringLiteral("CN=carol"), QStringLiteral("c@x.test"),
+                 QStringLiteral("01/02/2026 10:11:12"), QStringLiteral("12")});
+    ConsoleReportRequest request{ReportKind::NeverExpires,
+                                 ReportFileUse::Saved,
+                                 ReportFileFormat::Csv,
+                                 dir.FilePath(QStringLiteral("r.csv")),
+                                 kStamp,
+                                 QStringLiteral("EXAMPLE.TEST"),
+                                 QStringLiteral("All"),
+                                 QStringLiteral("7 Days")};
+    QString error;
+    ASSERT_TRUE(WriteConsoleReportFile(request, grid, &error)) << error.toStdString();
+    const QString expected = QStringLiteral(
+        "Software Name :\tOstrik Kestrana : www.kestrana.example\n"
+        "Report Name :\tPassword Never Expire Users Report\n"
+        "Generated on :\t17-Dec-2026,09:05 AM\n"
+        "Domain Name :\tEXAMPLE.TEST\n"
+        "Selected OUs :\tAll\n"
+        "\n"
+        "Name\tOU Name\tEmail Address\tPassword Last Set\tDays Since Password Set\n"
+        "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"open\"\")\"\t\"CN=a\\,b,DC=test\"\t'@x.test\t01/02/2026 10:11:12\t-3\n"
+        "'-alice\t'\rCN=cr\t'+b@x.test\tMust Change at Next Logon\tN/A\n"
+        "'\tbob\tCN=bob\tmail address not specified !\tNever Expired\tToday\n"
+        "carol=+-@\tCN=carol\tc@x.test\t01/02/2026 10:11:12\t12");
+    EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
+    // The HTML file shows the names as they are.
+    EXPECT_TRUE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("<TD>-alice</TD>")));
+}
+
 TEST(ReportFiles, ConsoleHtmlGoldenBytes)
 {
     test::TempDir dir;
@@ -315,6 +356,30 @@ TEST_F(SchedulerReportFiles, RowsColumnLinesTitlesAndReplacement)
     changed.RemoveAllRows();
     ASSERT_TRUE(Write(QStringLiteral("Password Changed Users Report"), QStringLiteral("CSV")));
     EXPECT_TRUE(DecodeUtf16File(test::ReadFileBytes(*csv)).endsWith(QString::fromUtf16(kEmptyReportLine)));
+}
+
+TEST_F(SchedulerReportFiles, CsvKeepsDirectoryTextFromRunningAsAFormula)
+{
+    m_grids.Grid(ReportKind::PasswordChanged)
+        .AddRow({QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("-CN=x"), QStringLiteral("@m.test"),
+                 QStringLiteral("12/01/2026 08:00:00"), qint64(-2), QStringLiteral("Never Expired")});
+    m_grids.Grid(ReportKind::PasswordChanged)
+        .AddRow({QStringLiteral("dave"), QStringLiteral("CN=dave"), QStringLiteral("d@x.test"),
+                 QStringLiteral("12/01/2026 08:00:00"), qint64(3), QStringLiteral("N/A")});
+    const std::optional<QString> csv = Write(QStringLiteral("Password Changed Users Report"), QStringLiteral("CSV"));
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(test::ReadFileBytes(*csv),
+              Utf16File(QStringLiteral(
+                  "Software Name :\tOstrik Kestrana : www.kestrana.example\n"
+                  "Report Name :\tPassword Changed Users Report\n"
+                  "Generated on :\t17-Dec-2026,09:05 AM\n"
+                  "Domain Name :\tEXAMPLE.TEST\n"
+                  "Selected OUs :\tAll\n"
+                  "Selected Days :\t7 Days\n"
+                  "\n"
+                  "NAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tDAYS SINCE PASSWORD SET\tPASSWORD EXPIRY DATE \n"
+                  "'=cmd|' /C calc'!A0\t'-CN=x\t'@m.test\t12/01/2026 08:00:00\t-2\tNever Expired\n"
+                  "dave\tCN=dave\td@x.test\t12/01/2026 08:00:00\t3\tN/A")));
 }
 
 TEST_F(SchedulerReportFiles, RefusalsAreErrorsNotPaths)

@@ -1,5 +1,7 @@
 #include "common/settingsfiles/EmailAddressRule.h"
 
+#include "common/mail/MailMessage.h"
+
 #include <gtest/gtest.h>
 
 namespace ok {
@@ -54,9 +56,47 @@ TEST(EmailAddressRule, AcceptedAndRefusedAddresses)
         {"\"a\"@example.org", false, "quotes"},
         {"a(b)@example.org", false, "parentheses"},
         {"a:b@example.org", false, "colon"},
+        // What the wire cannot carry is refused; what it can, accepted.
+        {QString::fromUtf16(u"a\u0085b@example.org"), false, "C1 next line"},
+        {QString::fromUtf16(u"a\u009Bb@example.org"), false, "C1 control sequence introducer"},
+        {QString::fromUtf16(u"a\u007Fb@example.org"), false, "DEL"},
+        {QString::fromUtf16(u"a\u2028b@example.org"), false, "line separator"},
+        {QString::fromUtf16(u"a@exam\u2029ple.org"), false, "paragraph separator"},
+        {"a>b@example.org", false, "closing angle bracket"},
+        {QString::fromUtf16(u"a\uFFFDb@example.org"), true, "replacement character"},
+        {QString::fromUtf16(u"\u200Ea@example.org"), true, "left-to-right mark"},
+        {QString::fromUtf16(u"a\u202E@example.org"), true, "right-to-left override"},
     };
     for (const AddressCase& c : cases)
         EXPECT_EQ(CEmailAddressRecipient::IsValidEmailAddress(c.address), c.valid) << c.why;
+}
+
+// The mail layer sends only what the dialogs accept, and accepts all of it
+// when nothing needs trimming.
+TEST(EmailAddressRule, TheMailLayerAppliesTheSameRule)
+{
+    const QString addresses[] = {
+        "john.smith@mail.example.com",
+        QString::fromUtf16(u"j\u00FCrgen@b\u00FCcher.de"),
+        QString::fromUtf16(u"a\uFFFDb@example.org"),
+        QString::fromUtf16(u"\u200Ea@example.org"),
+        QString::fromUtf16(u"a\u202E@example.org"),
+        QString::fromUtf16(u"a\u0085b@example.org"),
+        QString::fromUtf16(u"a\u2028b@example.org"),
+        "a<b@example.org",
+        "a@localhost",
+        "a@example.c0m",
+        "a..b@example.org",
+        "a(b)@example.org",
+    };
+    for (const QString& address : addresses)
+        EXPECT_EQ(mail::IsSafeAddress(address), CEmailAddressRecipient::IsValidEmailAddress(address))
+            << address.toStdString();
+    // Sending trims nothing: a line break or blank at either end fails.
+    for (const char* padded : {"a@example.org\n", " a@example.org", "a@example.org\t"}) {
+        EXPECT_TRUE(CEmailAddressRecipient::IsValidEmailAddress(padded)) << padded;
+        EXPECT_FALSE(mail::IsSafeAddress(padded)) << padded;
+    }
 }
 
 TEST(RecipientList, SplittingOnCommaSemicolonAndLineBreaks)

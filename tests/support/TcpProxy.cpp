@@ -16,6 +16,7 @@ TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
     if (faults.delayMs > 0) args << QStringLiteral("--delay-ms") << QString::number(faults.delayMs);
     if (faults.promptAfterData) args << QStringLiteral("--prompt-after-data");
     if (faults.cutAfterBytes) args << QStringLiteral("--cut-after-bytes") << QString::number(*faults.cutAfterBytes);
+    if (faults.holdAfterBytes) args << QStringLiteral("--hold-after-bytes") << QString::number(*faults.holdAfterBytes);
     if (faults.cutTimes) args << QStringLiteral("--cut-times") << QString::number(*faults.cutTimes);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(10000)) {

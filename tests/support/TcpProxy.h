@@ -17,7 +17,11 @@ struct ProxyFaults {
     int delayMs = 0;                   // hold back every chunk of the peer's replies
     bool promptAfterData = false;      // with delayMs: the reply to a message's end passes at once (plain SMTP)
     std::optional<int> cutAfterBytes;  // reset a connection once the peer sent more than this
-    std::optional<int> cutTimes;       // only this many connections are cut (default: all)
+    std::optional<int> cutTimes;       // only this many connections are cut or held (default: all)
+    // Once the peer sent more than this on a connection, nothing more of its
+    // replies goes through until the program closes it ("connection N held",
+    // then "connection N closed by the client" in the log).
+    std::optional<int> holdAfterBytes;
 };
 
 class TcpProxy {

@@ -30,6 +30,7 @@ protected:
     FakeAccountTester accounts{AccountTestResult::Failed,
                                {{"good", AccountTestResult::Ok}, {"refused", AccountTestResult::InvalidCredentials}}};
     RecordingAlertRun alerts;
+    AlertRun* otherAlertRun = nullptr;  // in place of ALERTS when set
     GatedReportRun reports;
     QStringList warnings;
     std::unique_ptr<CTollwickDlg> dlg;
@@ -44,7 +45,7 @@ protected:
         services.clock = &clock;
         services.timers = &timers;
         services.accounts = &accounts;
-        services.alertRun = &alerts;
+        services.alertRun = otherAlertRun ? otherAlertRun : &alerts;
         services.reportRun = withReports ? &reports : nullptr;
         services.dataRoot = root.Path();
         services.programFolder = root.Path();
@@ -399,6 +400,39 @@ TEST_F(TollwickDlgTest, ARestartWithinTheAlertMinuteDoesNotAlertAgain)
     Visit(At(5, 10, 5));
     EXPECT_EQ(alerts.runs.size(), 1u);
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\n"));
+}
+
+// A run during which the program is told to stop: it did its work as far as
+// it got.
+class StoppedAlertRun final : public AlertRun {
+public:
+    int RunAlert(CTollwickDlg& dlg, const AlertArguments& args) override
+    {
+        domains << args.strDomainFolder;
+        dlg.RequestStop();
+        return kAlertRunDone;
+    }
+    QStringList domains;
+};
+
+TEST_F(TollwickDlgTest, AnAlertRunCutByAStopIsNotRecordedAndRunsAfterTheRestart)
+{
+    GoodDomain("CORP", "08", "00");
+    GoodDomain("SALES", "08", "00");
+    StoppedAlertRun stopped;
+    otherAlertRun = &stopped;
+    Start();
+    Visit(At(5, 9, 0));
+    EXPECT_EQ(stopped.domains, QStringList{"CORP"});  // no further domain is visited
+    EXPECT_TRUE(dlg->AlertRuns().isEmpty());
+    EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\n"));
+
+    otherAlertRun = nullptr;
+    Start();
+    Visit(At(5, 9, 1));
+    ASSERT_EQ(alerts.runs.size(), 2u);
+    EXPECT_EQ(alerts.runs[0].args.strDomainFolder, QStringLiteral("CORP"));
+    EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\nSALES\n"));
 }
 
 TEST_F(TollwickDlgTest, IsAlertDueTable)

@@ -75,6 +75,50 @@ AlertDomainSetup AlertDueNow(const SambaFixture& dc, const SmtpFixture& smtp, co
     return setup;
 }
 
+// Many users, so that the user query's reply is far longer than a
+// connection's set-up, the bind and the account test together.
+QString AddManyExpiringUsers(const SambaFixture& dc, const QString& tag, const QDateTime& now)
+{
+    return AddExpiringUsers(dc, tag, now, NumberedUsers(tag, 150), 30 * kDay);
+}
+
+// Waits until the proxy's log holds LINE.
+bool WaitForProxyLog(TcpProxy& proxy, const QString& line, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!proxy.Log().contains(line)) {
+        if (timer.elapsed() > timeoutMs) return false;
+    }
+    return true;
+}
+
+// SIGTERM to the program; how long it took to end in order (-1 when it did
+// not end by itself with exit status 0 within 15 s, or only by the last resort
+// of its stop bound).
+qint64 TimedStop(TollwickProgram& program)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool ended = program.Stop();
+    const qint64 took = timer.elapsed();
+    return ended && program.output.endsWith("Tollwick: stopped\n") ? took : -1;
+}
+
+// The warnings (journal lines without -v) in OUTPUT, one a line.
+std::string Warnings(const QString& output)
+{
+    QStringList warnings;
+    for (const QString& line : output.split('\n'))
+        if (line.startsWith("Tollwick: warning:")) warnings << line;
+    return warnings.join('\n').toStdString();
+}
+
+QByteArray AlertLogBytes(const QString& root)
+{
+    return ReadFileBytes(JoinPath({root, "Temp Data", "OKZTR Backup", "OKZEAlertlogfile"}));
+}
+
 // A file that must never leave the machine.
 class SecretFile {
 public:
@@ -151,16 +195,7 @@ TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath)
 
     const QString tag = NewTag("cut");
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    // Enough users that the search reply is far longer than a connection's
-    // set-up, the bind and the account test together.
-    std::vector<TestUser> users;
-    for (int i = 0; i < 150; ++i) {
-        TestUser u;
-        u.name = tag + QString::number(i);
-        u.mail = u.name + "@oktest.lan";
-        users.push_back(u);
-    }
-    const QString ou = AddExpiringUsers(dc, tag, now, users, 30 * kDay);
+    const QString ou = AddManyExpiringUsers(dc, tag, now);
     ASSERT_FALSE(ou.isEmpty());
 
     TcpProxy proxy(dc.host, 389, {.cutAfterBytes = 30000, .cutTimes = 1});
@@ -234,6 +269,112 @@ TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain)
     EXPECT_EQ(smtp.Messages(admins).size(), 2u);
     EXPECT_TRUE(program.Stop()) << program.output.toStdString();
     dc.DeleteSubtree(ou);
+}
+
+// A stop while the directory holds back the rest of its reply to the alert
+// run's user query (a wait the operation timeout alone would end after two
+// minutes): the scheduler ends within 10 s, records nothing and sends
+// nothing; started again, it runs the alert.
+TEST(TollwickFaults, AStopDuringAHeldDirectoryReplyEndsAtOnceAndTheNextStartRuns)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+
+    const QString tag = NewTag("hold");
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const QString ou = AddManyExpiringUsers(dc, tag, now);
+    ASSERT_FALSE(ou.isEmpty());
+
+    TcpProxy proxy(dc.host, 389, {.cutTimes = 1, .holdAfterBytes = 30000});
+    ASSERT_NE(proxy.Port(), 0);
+    TempDir root;
+    const QString admins = tag + "admins@oktest.lan";
+    AlertDomainSetup setup;
+    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, proxy.Address()};
+    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
+                           now.toString("mm"));
+    setup.notification.m_strNotifyUsers = "No";
+    const QString F = WriteAlertDomain(root.Path(), setup);
+    ASSERT_FALSE(F.isEmpty());
+    const QString visit = "visit \"" + F + "\": ";
+
+    {
+        TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitForTrace(visit + "connected; running the alert", 1, kWaitMs))
+            << program.output.toStdString();
+        ASSERT_TRUE(WaitForProxyLog(proxy, " held", kWaitMs)) << program.output.toStdString();
+        const qint64 took = TimedStop(program);
+        EXPECT_GE(took, 0) << program.output.toStdString();
+        EXPECT_LE(took, 10000) << program.output.toStdString();
+        EXPECT_TRUE(program.output.contains(visit + "alert run failed; not recorded")) << program.output.toStdString();
+        // The query the stop cut is no failure to warn of.
+        EXPECT_EQ(Warnings(program.output), "");
+    }
+    EXPECT_EQ(AlertLogBytes(root.Path()), Utf16LeBytes(FormatLogDate(now.date()) + "\n"));
+    EXPECT_TRUE(smtp.Messages(admins).empty());
+
+    TollwickProgram again(root.Path(), dc.caFile, smtp.caFile);
+    ASSERT_TRUE(again.Start());
+    ASSERT_TRUE(again.WaitForTrace(visit + "connected; alerted today", 1, kWaitMs)) << again.output.toStdString();
+    ASSERT_TRUE(smtp.WaitForMessages(1, kWaitMs, admins));
+    EXPECT_EQ(smtp.Messages(admins).size(), 1u);
+    EXPECT_EQ(AlertLogBytes(root.Path()), Utf16LeBytes(FormatLogDate(now.date()) + "\n" + F + "\n"));
+    EXPECT_TRUE(again.Stop()) << again.output.toStdString();
+    dc.DeleteSubtree(ou);
+}
+
+// A stop while the SMTP server holds back its greeting, once in the
+// scheduler's own send and once in the mail program's (the direct send
+// refused first): the scheduler ends within 10 s, the mail program with it,
+// and the run is not recorded.
+TEST(TollwickFaults, AStopDuringAHeldMailReplyEndsAtOnceWithTheMailProgram)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+
+    struct Case {
+        const char* sender;
+        int refusedFirst;
+    };
+    for (const Case& c : {Case{"the scheduler", 0}, Case{"the mail program", 1}}) {
+        SCOPED_TRACE(c.sender);
+        const QString tag = NewTag("mhold");
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        TestUser user;
+        user.name = tag + "u";
+        user.mail = tag + "u@oktest.lan";
+        const QString ou = AddExpiringUsers(dc, tag, now, {user}, kDay - 40 * kMinute);
+        ASSERT_FALSE(ou.isEmpty());
+
+        TcpProxy proxy(smtp.host, smtp.starttlsPort,
+                       {.refuseFirst = c.refusedFirst, .cutTimes = 1, .holdAfterBytes = 0});
+        ASSERT_NE(proxy.Port(), 0);
+        TempDir root;
+        const QString admins = tag + "admins@oktest.lan";
+        ASSERT_FALSE(
+            WriteAlertDomain(root.Path(), AlertDueNow(dc, smtp, tag, ou, admins, now, proxy.Port())).isEmpty());
+
+        TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
+        ASSERT_TRUE(program.Start());
+        const QString held = QStringLiteral("connection %1 held").arg(c.refusedFirst + 1);
+        ASSERT_TRUE(program.WaitForTrace("connected; running the alert", 1, kWaitMs)) << program.output.toStdString();
+        ASSERT_TRUE(WaitForProxyLog(proxy, held, kWaitMs)) << program.output.toStdString() << proxy.Log().toStdString();
+        const qint64 took = TimedStop(program);
+        EXPECT_GE(took, 0) << program.output.toStdString();
+        EXPECT_LE(took, 10000) << program.output.toStdString();
+        EXPECT_EQ(Warnings(program.output), "");
+        // Whoever held the connection has closed it: the mail program ended too.
+        EXPECT_TRUE(
+            WaitForProxyLog(proxy, QStringLiteral("connection %1 closed by the client").arg(c.refusedFirst + 1), 5000))
+            << proxy.Log().toStdString();
+        EXPECT_EQ(AlertLogBytes(root.Path()), Utf16LeBytes(FormatLogDate(now.date()) + "\n"));
+        EXPECT_TRUE(smtp.Messages(admins).empty());
+        EXPECT_TRUE(smtp.Messages(user.mail).empty());
+        dc.DeleteSubtree(ou);
+    }
 }
 
 // The mail server cannot be reached for eight visits and more: the journal

@@ -38,6 +38,7 @@ bool RecordingMailer::Send(const ReportMail& mail, QString* error)
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
     if (!result && error) *error = QStringLiteral("refused by the test");
+    if (whileSending) whileSending();
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "support/TestFiles.h"
 
 #include <QDateTime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -44,6 +45,7 @@ public:
     bool Send(const ok::tollwick::ReportMail& mail, QString* error) override;
     std::vector<Recorded> mails;
     bool result = true;
+    std::function<void()> whileSending;  // called inside every send when set
 };
 
 struct DomainSetup {

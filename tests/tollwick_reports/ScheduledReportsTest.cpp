@@ -207,6 +207,17 @@ TEST(ScheduledReportRowTest, DayWindowsOfTheDatedKinds)
             << "case " << i;
 }
 
+TEST(ScheduledReportRowTest, AnExpiryInTheCurrentSecondEntersNeitherExpiredNorSoonToExpire)
+{
+    const QDateTime second = At(2014, 6, 2, 10, 0);
+    const TestClock clock(second.addMSecs(500));  // the clock has milliseconds, directory times none
+    for (const std::optional<int> days : {std::optional<int>(7), std::optional<int>()}) {
+        EXPECT_FALSE(ScheduledReportRow(ReportKind::Expired, User(QStringLiteral("e"), second, 5, 0), days, clock));
+        EXPECT_FALSE(
+            ScheduledReportRow(ReportKind::SoonToExpire, User(QStringLiteral("s"), second, 5, 0), days, clock));
+    }
+}
+
 TEST(ScheduledReportRowTest, CellsOfTheDatedKinds)
 {
     TestClock clock(At(2014, 6, 2, 10, 0));
@@ -530,19 +541,25 @@ TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported)
         << harness.warnings[3].toStdString();
 }
 
-TEST(ScheduledReportsTest, AFailedMailCountsAsRun)
+// A failed mail counts as run for the day; one that the program's stop cut
+// short is not recorded (the entry runs after the restart).
+TEST(ScheduledReportsTest, AFailedMailCountsAsRunUnlessAStopCutItShort)
 {
-    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
-    harness.AddSchedule(harness.AddDomain({}),
-                        MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
-    FakeDirectory directory;
-    RecordingMailer mailer;
-    mailer.result = false;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
-    run.RunScheduledReports(harness.Dlg());
-    run.RunScheduledReports(harness.Dlg());
-    EXPECT_EQ(mailer.mails.size(), 1u);
-    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped while sending" : "failed");
+        ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+        harness.AddSchedule(harness.AddDomain({}),
+                            MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+        FakeDirectory directory;
+        RecordingMailer mailer;
+        mailer.result = false;
+        if (stopped) mailer.whileSending = [&harness] { harness.Dlg().RequestStop(); };
+        CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+        run.RunScheduledReports(harness.Dlg());
+        run.RunScheduledReports(harness.Dlg());
+        EXPECT_EQ(mailer.mails.size(), 1u);
+        EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), stopped ? 0 : 1);
+    }
 }
 
 TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)

@@ -4,6 +4,7 @@
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
 #include "common/mail/SmtpCore.h"
+#include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 
@@ -17,6 +18,15 @@ namespace {
 constexpr int kSent = 1;
 constexpr int kNotSent = 2;
 constexpr int kNoJob = 3;
+
+const char kUsage[] =
+    "Usage: Quillary MAIN \"<body>\"\n"
+    "       Quillary SCH \"\"\n"
+    "The Ostrik Kestrana mail program, started by the console (MAIN) and the scheduler (SCH): sends the mail\n"
+    "their job file in <data folder>/Temp Data/maildata describes. Exit status 1: sent; 2: not sent;\n"
+    "3: no usable job.\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n";
 
 int Fail(int code, const QString& text)
 {
@@ -43,6 +53,14 @@ bool IsPlainFile(const QString& path)
 
 int QuillaryMain(const QStringList& args)
 {
+    // The mail jobs start it with a mode word; an option in its place is
+    // answered (or refused) without a look at any job.
+    if (args.value(1).startsWith(QLatin1Char('-'))) {
+        const CommandLineCheck check = CheckCommandLine(args.mid(1), {});
+        if (const std::optional<int> status =
+                AnswerCommandLine(check, QStringLiteral("Quillary"), QString::fromLatin1(kUsage)))
+            return *status;
+    }
     const QString mode = args.value(1);
     const bool console = mode == QLatin1String("MAIN");
     if (!console && mode != QLatin1String("SCH")) return Fail(kNoJob, QStringLiteral("unknown mode \"%1\"").arg(mode));

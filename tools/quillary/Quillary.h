@@ -9,7 +9,9 @@ namespace ok::mail {
 // emaildatafileforMain, the body quoted in argument 2) or "SCH" (the
 // scheduler's job file emaildatafile, the HTML body in line 10). Reads the job
 // file from <data root>/Temp Data/maildata and sends through the SMTP core.
-// Returns the exit code: 1 sent, 2 not sent, 3 no usable job.
+// Returns the exit code: 1 sent, 2 not sent, 3 no usable job. "--help" or
+// "--version" in place of the mode is answered with exit code 0, any other
+// option refused with 2; neither reads a job.
 int QuillaryMain(const QStringList& args);
 
 }  // namespace ok::mail

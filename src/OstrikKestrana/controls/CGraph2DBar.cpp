@@ -17,12 +17,14 @@
 #include <QToolTip>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ok::console {
 namespace {
 
 constexpr int kChartTop = 60;
+constexpr int kChartMargin = 4;
 constexpr int kHeaderLineY = 44;  // under the header band
 constexpr int kNoDataWidth = 98;
 constexpr int kNoDataHeight = 15;
@@ -39,7 +41,68 @@ QFont FittingFont(QFont font, const QString& text, int width)
     return font;
 }
 
+// The band's title line as painted at the full size of the panel.
+constexpr int kTitleLeft = 40;
+constexpr int kTitleTop = 10;
+constexpr int kTitleBottom = 40;
+constexpr int kTitlePixels = 14;
+constexpr int kSmallestTitlePixels = 9;
+
+bool TitleFits(const QString& title, const QFont& font, const QRect& rect)
+{
+    const QRect needed =
+        QFontMetrics(font).boundingRect(QRect(0, 0, rect.width(), 10000), Qt::AlignLeft | Qt::TextWordWrap, title);
+    return needed.width() <= rect.width() && needed.height() <= rect.height();
+}
+
 }  // namespace
+
+ChartTitleLayout FitChartTitle(const QString& title, int panelWidth)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(kTitlePixels);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::SansSerif);
+    const QRect line(QPoint(kTitleLeft, kTitleTop), QPoint(panelWidth - 25, kTitleBottom));
+    if (TitleFits(title, font, line)) return {line, font};
+    // A narrow panel: the whole band between the picture, the button and the line under it.
+    const QRect band(QPoint(kTitleLeft, 2), QPoint(panelWidth - 33, kHeaderLineY - 2));
+    for (int size = kTitlePixels - 1; size > kSmallestTitlePixels; --size) {
+        font.setPixelSize(size);
+        if (TitleFits(title, font, band)) return {band, font};
+    }
+    font.setPixelSize(kSmallestTitlePixels);
+    return {band, font};
+}
+
+int ChartLegendRows(const QStringList& names, const QFont& font, int width)
+{
+    // An entry is its marker (about a line high), its text and the spacing
+    // around them; a row starts a little in from the edge.
+    const QFontMetrics metrics(font);
+    constexpr int kRowStart = 16;
+    int rows = 1;
+    int x = kRowStart;
+    for (const QString& name : names) {
+        const int entry = metrics.horizontalAdvance(name) + metrics.height() + 12;
+        if (x + entry > width && x > kRowStart) {
+            ++rows;
+            x = kRowStart;
+        }
+        x += entry;
+    }
+    return rows;
+}
+
+ValueAxisRange FitValueAxisRange(double top, qreal plotHeight, int labelHeight)
+{
+    // A label needs its own height and as much again to the next one, or the
+    // axis cuts them all short.
+    const int fitting = labelHeight > 0 ? static_cast<int>(plotHeight / (2.0 * labelHeight)) : 4;
+    const int intervals = std::clamp(fitting, 2, 4);
+    const double step = std::max(1.0, std::ceil(top / (intervals - 1)));
+    return {step * (std::ceil(top / step) + 1), step};
+}
 
 CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
 {
@@ -74,7 +137,7 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
     m_chart->setDropShadowEnabled(false);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     // Small margins and legend text, so the three names fit a narrow panel.
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
     QFont legendFont = m_chart->legend()->font();
     legendFont.setPixelSize(10);
     m_chart->legend()->setFont(legendFont);
@@ -88,6 +151,8 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
     m_bars->attachAxis(m_categoryAxis);
     m_bars->attachAxis(m_valueAxis);
     FitValueAxis();
+    // The steps follow the height the chart leaves its plot.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { FitValueAxis(); });
     m_wndChart = new QChartView(m_chart, this);
     m_wndChart->setObjectName(QStringLiteral("chartView"));
     m_wndChart->setRenderHint(QPainter::Antialiasing);
@@ -133,6 +198,7 @@ void CGraph2DBar::AddBarSeries(const QString& name)
     auto* series = new QBarSet(name);
     m_bars->append(series);  // the chart owns it
     m_lstSeries.append(series);
+    PlaceLegend();
 }
 
 void CGraph2DBar::AddDataPoint(QBarSet* series, double value, const QString& category)
@@ -180,14 +246,36 @@ void CGraph2DBar::FitValueAxis()
     for (const QBarSet* series : m_lstSeries) {
         for (int i = 0; i < series->count(); ++i) top = std::max(top, series->at(i));
     }
-    // Whole steps, few enough for the labels of a small chart, and room above
-    // the highest bar for its label.
-    const double step = std::max(1.0, std::ceil(top / 3.0));
-    const double upper = step * (std::ceil(top / step) + 1);
-    m_valueAxis->setRange(0, upper);
+    const ValueAxisRange range =
+        FitValueAxisRange(top, m_chart->plotArea().height(), QFontMetrics(m_valueAxis->labelsFont()).height());
+    if (m_valueAxis->max() == range.upper && m_valueAxis->tickInterval() == range.step) return;
+    m_valueAxis->setRange(0, range.upper);
     m_valueAxis->setTickType(QValueAxis::TicksDynamic);
     m_valueAxis->setTickAnchor(0);
-    m_valueAxis->setTickInterval(step);
+    m_valueAxis->setTickInterval(range.step);
+}
+
+void CGraph2DBar::PlaceLegend()
+{
+    QStringList names;
+    for (const QBarSet* series : m_lstSeries) names.append(series->label());
+    QLegend* legend = m_chart->legend();
+    const int width = m_wndChart->width() - 2 * kChartMargin;
+    const int rows = ChartLegendRows(names, legend->font(), width);
+    if (rows <= 1) {
+        if (!legend->isAttachedToChart()) legend->attachToChart();
+        legend->setAlignment(Qt::AlignBottom);
+        m_chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
+        return;
+    }
+    // A narrow chart: the entries in rows under the plot, the plot kept clear
+    // of them. (The chart itself would put them in one row and cut each short.)
+    const int height = rows * (QFontMetrics(legend->font()).height() + 12) + 6;
+    if (legend->isAttachedToChart()) legend->detachFromChart();
+    legend->setAlignment(Qt::AlignTop);  // rows from the top of its place down
+    legend->setGeometry(QRectF(kChartMargin, std::max(0, m_wndChart->height() - height - kChartMargin), width, height));
+    legend->update();
+    m_chart->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, height + kChartMargin));
 }
 
 void CGraph2DBar::ShowNoData(bool noData)
@@ -211,15 +299,11 @@ void CGraph2DBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    font.setStyleHint(QFont::SansSerif);
-    painter.setFont(font);
+    const ChartTitleLayout title = FitChartTitle(m_strTitle, width());
+    painter.setFont(title.font);
     painter.setPen(Qt::black);
-    const QRect titleRect(QPoint(40, 10), QPoint(width() - 25, 40));
-    painter.setClipRect(titleRect);  // a title longer than the band is cut
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_strTitle);
+    painter.setClipRect(title.rect);  // nothing past the band, whatever the title
+    painter.drawText(title.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_strTitle);
 }
 
 void CGraph2DBar::resizeEvent(QResizeEvent* event)
@@ -228,6 +312,7 @@ void CGraph2DBar::resizeEvent(QResizeEvent* event)
     const int cx = event->size().width();
     const int cy = event->size().height();
     m_wndChart->setGeometry(0, kChartTop, cx, cy - kChartTop);
+    PlaceLegend();
     m_line->setGeometry(0, kHeaderLineY, cx, 2);
     m_picture->update();
     m_btnRefresh->setGeometry(cx - 30, 8, 28, 32);

@@ -6,7 +6,9 @@
 // switches between chart and text; the panel lays out, paints, sets up the
 // chart and asks its owner for a recount when the refresh button is pressed.
 
+#include <QFont>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -33,6 +35,30 @@ public:
     // Starts the owner's timer CHART_ID (the panel's m_nChartId) with MS.
     virtual void StartChartTimer(int chartId, int ms) = 0;
 };
+
+// Where the title is painted and in which font: the band's 30-pixel line
+// from (40, 10) at 14 pixels when the title fits there; otherwise the whole
+// band beside the picture and the button, in the largest font (down to 9
+// pixels) at which the wrapped title fits it whole.
+struct ChartTitleLayout {
+    QRect rect;
+    QFont font;
+};
+ChartTitleLayout FitChartTitle(const QString& title, int panelWidth);
+
+// How many rows under the chart the legend entries NAMES take in WIDTH
+// pixels, each entry whole: 1 when they fit one row.
+int ChartLegendRows(const QStringList& names, const QFont& font, int width);
+
+// The value axis of a chart whose highest bar is TOP: whole steps, at most
+// as many intervals as labels of LABEL_HEIGHT fit PLOT_HEIGHT with room
+// between them (never more than four), and room above the highest bar for
+// its value.
+struct ValueAxisRange {
+    double upper;
+    double step;
+};
+ValueAxisRange FitValueAxisRange(double top, qreal plotHeight, int labelHeight);
 
 class CGraph2DBar : public QWidget {
     Q_OBJECT
@@ -71,6 +97,7 @@ protected:
 
 private:
     void FitValueAxis();
+    void PlaceLegend();
 
     bool m_bTooltips = false;  // the bars tell their value under the mouse
     QChart* m_chart = nullptr;

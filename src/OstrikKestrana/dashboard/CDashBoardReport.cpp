@@ -156,6 +156,9 @@ void CDashBoardReport::StartCount(int kind)
     DashboardCountRequest request;
     request.dataRoot = m_services.dataRoot;
     request.domain = m_strDashboardDomain;
+    // Read here, on the window thread: a folder that differs from another
+    // only in case is told apart by the tab.
+    request.domainFolder = TabFolderOf(m_services.dataRoot, m_strDashboardDomain);
     request.kind = kind;
     request.directory = m_directory;
     request.clock = m_services.clock;
@@ -173,22 +176,25 @@ void CDashBoardReport::OnCountFinished(quint64 generation, const DashboardCountR
 {
     if (generation != m_nGeneration) return;
     const int kind = result.kind;
+    const bool counted = result.accountOk && !result.queryFailed;
     // Everything of this count is settled before anybody is told: a count
     // that starts while the message is open cannot lose its counts to this one.
     if (kind == kAllDashboardKinds) {
-        m_counts = result.accountOk ? result.counts : DashboardCounts{};
+        m_counts = counted ? result.counts : DashboardCounts{};
         m_pCountThread = false;
     } else {
-        m_counts.Of(kind) = result.accountOk ? result.counts.Of(kind) : WindowCounts{};
+        m_counts.Of(kind) = counted ? result.counts.Of(kind) : WindowCounts{};
         m_bChartRefreshing[static_cast<size_t>(kind - 1)] = false;
     }
     m_bCounting = false;
-    m_timer2001.start(result.accountOk ? kBusyMs : kBusyAfterFailureMs);
-    if (!result.accountOk) WriteBusyFlags(false);  // free before the message box opens
+    m_timer2001.start(counted ? kBusyMs : kBusyAfterFailureMs);
+    if (!counted) WriteBusyFlags(false);  // free before the message box opens
     m_nPushKind = (m_nPushKind == 0 || m_nPushKind == kind) ? kind : kAllDashboardKinds;
     m_timer1.start(kPushMs);
     if (!result.accountOk) {
         m_services.messages->Error(this, QLatin1Char('"') + result.domainRead + QLatin1Char('"') + result.errorText);
+    } else if (result.queryFailed) {
+        m_services.messages->Error(this, kDashboardQueryFailedMessage);
     }
 }
 

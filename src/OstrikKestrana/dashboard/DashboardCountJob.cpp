@@ -44,7 +44,10 @@ DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, con
     result.kind = request.kind;
     // Read afresh for every count: nothing of an earlier read survives a
     // settings file that is gone.
-    const DomainConnectionSettings settings = ReadDashboardDomainSettings(request.dataRoot, request.domain);
+    const DomainConnectionSettings settings =
+        request.domainFolder.isEmpty()
+            ? ReadDashboardDomainSettings(request.dataRoot, request.domain)
+            : ReadAdsSettingFile(AdsSettingFilePath(request.domainFolder)).value_or(DomainConnectionSettings{});
     result.domainRead = settings.domain;
     if (settings.domain.isEmpty() || settings.user.isEmpty() || settings.password.isEmpty()) return result;
     if (!request.directory->CheckDomainCredentials(settings.domain, settings.user, settings.password, settings.server,
@@ -59,12 +62,11 @@ DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, con
     const DomainUserQuery query = [&](stDomainUsersResult* users) {
         return request.directory->QueryUsersOfDomain(users, settings.server, settings.user, settings.password, &clock);
     };
-    // A failed query shows no message: its counts stay 0 ("Data not available").
-    if (request.kind == kAllDashboardKinds) {
-        CountAllKinds(query, clock, &result.counts);
-    } else {
-        CountKind(request.kind, query, clock, &result.counts.Of(request.kind));
-    }
+    const bool counted = request.kind == kAllDashboardKinds
+                             ? CountAllKinds(query, clock, &result.counts)
+                             : CountKind(request.kind, query, clock, &result.counts.Of(request.kind));
+    // A stop is no failure of the directory; its result is dropped anyway.
+    result.queryFailed = !counted && !stop.load();
     return result;
 }
 

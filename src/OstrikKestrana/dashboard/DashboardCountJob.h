@@ -33,7 +33,8 @@ DomainConnectionSettings ReadDashboardDomainSettings(const QString& dataRoot, co
 
 struct DashboardCountRequest {
     QString dataRoot;
-    QString domain;  // trimmed
+    QString domain;        // trimmed
+    QString domainFolder;  // the tab's own folder (a path), when known: only it is read
     int kind = kAllDashboardKinds;
     DashboardDirectory* directory = nullptr;
     const ok::Clock* clock = nullptr;
@@ -44,10 +45,18 @@ struct DashboardCountResult {
     // False when the settings could not be read or the account test failed:
     // the counts of the kind are 0 and the user is told.
     bool accountOk = false;
-    QString domainRead;      // line 1 of the settings read, empty when none was
-    QString errorText;       // the account test's error, empty otherwise
+    QString domainRead;  // line 1 of the settings read, empty when none was
+    QString errorText;   // the account test's error, empty otherwise
+    // The account was good but the directory query failed or was cut short:
+    // the counts of the kind are 0 and the user is told, so the charts do not
+    // look like a domain with nobody in the windows.
+    bool queryFailed = false;
     DashboardCounts counts;  // only the counts of KIND (all four for -1) mean anything
 };
+
+// The message of a failed or cut-short query.
+inline const QString kDashboardQueryFailedMessage =
+    QStringLiteral("The users could not be read from the directory, so the dashboard shows no counts.");
 
 // Runs one count. With STOP set before the query, nothing is queried.
 DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, const std::atomic<bool>& stop);

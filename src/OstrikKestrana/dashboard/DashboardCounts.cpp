@@ -50,12 +50,14 @@ void CountUser(const CSelDomainUsersInfo& user, const QDateTime& now, int kind, 
 {
     switch (kind) {
         case kKindExpiring:
-            if (user.m_tPasswordExpiry > now && HasExpiry(user)) {
+            if (user.m_tPasswordExpiry.isValid() && CompareWholeSeconds(user.m_tPasswordExpiry, now) > 0 &&
+                HasExpiry(user)) {
                 CountTimeWindows(user.m_tPasswordExpiry, now, true, counts);
             }
             break;
         case kKindExpired:
-            if (user.m_tPasswordExpiry.isValid() && user.m_tPasswordExpiry < now && HasExpiry(user)) {
+            if (user.m_tPasswordExpiry.isValid() && CompareWholeSeconds(user.m_tPasswordExpiry, now) < 0 &&
+                HasExpiry(user)) {
                 CountTimeWindows(user.m_tPasswordExpiry, now, false, counts);
             }
             break;

@@ -219,8 +219,8 @@ bool CDomainADSSettings::LoadDomainSettings()
     DomainConnectionSettings settings;
     // An empty or unusable active domain would name the info folder itself or another folder.
     if (active.isEmpty() || !IsSafePathComponent(active) ||
-        !ReadActiveDomainSettings(m_services.dataRoot, active, &settings.domain, &settings.user, &settings.password,
-                                  &settings.server)) {
+        !ReadDomainSettingsOf(m_services.dataRoot, active, &settings.domain, &settings.user, &settings.password,
+                              &settings.server)) {
         m_services.messages->Error(this, kSettingsNotFound);
         return false;
     }
@@ -289,7 +289,7 @@ bool CDomainADSSettings::SaveEditedSettings()
         m_services.messages->Error(this, ConnectionFailureMessage(m_strDomain, kDomainNotContactedError));
         return false;
     }
-    const QString path = AdsSettingFilePath(DomainSettingsFolder(m_services.dataRoot, m_strDomain));
+    const QString path = AdsSettingFilePath(DomainFolderOf(m_services.dataRoot, m_strDomain));
     // Only the stored server is kept; a file that cannot be read gives none.
     QString server;
     if (std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(path)) {

@@ -25,6 +25,7 @@ CDomainRightPage::CDomainRightPage(const ConsoleServices& services, QWidget* par
     : QWidget(parent), m_activeDomain(&ActiveDomainName)
 {
     setObjectName(QStringLiteral("domainRightPage"));
+    setPalette(WhitePagePalette(palette()));  // the pages are white whatever the look
     for (const DomainPageEntry& entry : table) {
         QWidget* page = entry.type.create(services, this);
         page->setObjectName(entry.objectName);

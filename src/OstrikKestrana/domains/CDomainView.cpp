@@ -7,7 +7,6 @@
 #include "OstrikKestrana/domains/CSSplitter.h"
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
-#include "platform/Registry.h"
 
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -21,9 +20,7 @@ CDomainView::CDomainView(const ConsoleServices& services, QWidget* parent)
     m_wndSplitter = new CSSplitter(this);
     m_wndLeftPage = new CDomainLeftPage(services, m_wndSplitter);
     m_wndRightPage = new CDomainRightPage(services, m_wndSplitter);
-    QString stored;
-    ReadRegistryString(RegistryRoot::CurrentUser, SplitterProfileKey(), SplitterProfileValue(), &stored);
-    m_wndSplitter->m_nInitialLeftWidth = InitialLeftWidth(stored);
+    m_wndSplitter->m_nInitialLeftWidth = InitialLeftWidth(ReadStoredSplitterWidth());
     m_wndSplitter->setGeometry(0, 0, 2000, 2000);
     m_wndSplitter->CreateVertical(m_wndLeftPage, m_wndRightPage);
     SetActiveDomainSource(&ActiveDomainName);

@@ -36,6 +36,7 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(const ConsoleServices& services, QW
     : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("firstRunPage"));
+    setPalette(WhitePagePalette(palette()));  // painted white: dark text whatever the look
     m_picture = MakeLabel(QString(), QStringLiteral("picture"), this);
     m_picture->setPixmap(DomainPixmap(DomainPicture::DomainLarge));
     m_title = MakeLabel(QStringLiteral("Active Directory Domain Information"), QStringLiteral("labelTitle"), this);

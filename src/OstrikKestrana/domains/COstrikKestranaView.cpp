@@ -54,7 +54,7 @@ COstrikKestranaView::COstrikKestranaView(const ConsoleServices& services, QWidge
 
     // The tabs stand in the reverse of the listing order.
     const QList<DomainListEntry> domains = LoadDomainList(services.dataRoot);
-    for (auto it = domains.crbegin(); it != domains.crend(); ++it) AddDomainTab(it->name);
+    for (auto it = domains.crbegin(); it != domains.crend(); ++it) AddDomainTab(it->name, it->folder);
     ShowFirstRunPage(m_nTabCount == 0);
     if (m_nTabCount == 0) m_dlgFirstRun->findChild<QWidget*>(QStringLiteral("buttonConfigure"))->setFocus();
 }
@@ -77,21 +77,21 @@ void COstrikKestranaView::ShowFirstRunPage(bool show)
     if (show) m_dlgFirstRun->raise();
 }
 
-void COstrikKestranaView::AddDomainTab(const QString& name)
+void COstrikKestranaView::AddDomainTab(const QString& name, const QString& folder)
 {
     m_dlgFirstRun->hide();
-    CreateDomainTabWindow(TabLabelForDomain(name));
+    CreateDomainTabWindow(TabLabelForDomain(name), folder);
     m_wndDomainTabs->show();
     update();
 }
 
-bool COstrikKestranaView::CreateDomainTabWindow(const QString& label)
+bool COstrikKestranaView::CreateDomainTabWindow(const QString& label, const QString& folder)
 {
     auto* view = new CDomainView(m_services, m_wndDomainTabs);
     view->setObjectName(QStringLiteral("domainView%1").arg(0xE900 + m_wndDomainTabs->GetTabsNum()));
     m_wndDomainTabs->m_clrInactiveTab = COstrikTabCtrl::kLightOrange;
     m_wndDomainTabs->m_clrActiveTab = Qt::white;
-    m_wndDomainTabs->AddTab(view, label);
+    m_wndDomainTabs->AddTab(view, label, folder);
     const int added = m_wndDomainTabs->GetTabsNum() - 1;
     if (added > 0 && m_wndDomainTabs->GetActiveTab() != added) {
         m_wndDomainTabs->SetTabBkColor(added, COstrikTabCtrl::kLightOrange);
@@ -138,7 +138,7 @@ void COstrikKestranaView::OnAddDomain()
     const bool created = CreateDomainTree(m_strDomain, m_strUserName, m_strPassword, m_strServer);
     if (created) {
         m_bActivateNewTab = true;
-        AddDomainTab(m_strDomain);
+        AddDomainTab(m_strDomain, m_strDomain);  // the new tree's folder bears the name
         m_wndDomainTabs->ClickActiveTabWindow();
     }
     ForgetAccount();
@@ -165,7 +165,7 @@ void COstrikKestranaView::OnConfigureFirstDomain()
     // A refused tree leaves the first-run page as it was, with the typed values.
     if (CreateDomainTree(m_strDomain, m_strUserName, m_strPassword, m_strServer)) {
         m_bActivateNewTab = true;
-        AddDomainTab(m_strDomain);
+        AddDomainTab(m_strDomain, m_strDomain);  // the new tree's folder bears the name
         ShowFirstRunPage(false);
         m_wndDomainTabs->ClickActiveTabWindow();
     }

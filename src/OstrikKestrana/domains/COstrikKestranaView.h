@@ -54,8 +54,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void AddDomainTab(const QString& name);
-    bool CreateDomainTabWindow(const QString& label);
+    // NAME's tab, standing for the folder FOLDER under info/.
+    void AddDomainTab(const QString& name, const QString& folder);
+    bool CreateDomainTabWindow(const QString& label, const QString& folder);
     // Creates the tree of a tested account; false after a message.
     bool CreateDomainTree(const QString& domain, const QString& user, const QString& password, const QString& server);
     void ShowFirstRunPage(bool show);

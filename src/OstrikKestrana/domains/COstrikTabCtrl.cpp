@@ -98,6 +98,8 @@ QString COstrikTabCtrl::GetTabLabel(int index) const
     return index >= 0 && index < m_bar->count() ? m_bar->tabText(index) : QString();
 }
 
+QString COstrikTabCtrl::GetTabFolder(int index) const { return m_folders.value(index); }
+
 int COstrikTabCtrl::GetTabsNum() const { return m_bar->count(); }
 
 QWidget* COstrikTabCtrl::GetTabWnd(int index) const
@@ -105,9 +107,10 @@ QWidget* COstrikTabCtrl::GetTabWnd(int index) const
     return index >= 0 && index < m_stack->count() ? m_stack->widget(index) : nullptr;
 }
 
-void COstrikTabCtrl::AddTab(QWidget* window, const QString& label)
+void COstrikTabCtrl::AddTab(QWidget* window, const QString& label, const QString& folder)
 {
     m_colours.push_back(m_clrInactiveTab);
+    m_folders.append(folder);
     m_stack->addWidget(window);
     const QSignalBlocker quiet(m_bar);
     m_bar->addTab(label);
@@ -153,6 +156,7 @@ QWidget* COstrikTabCtrl::RemoveTab(int index)
         m_bar->removeTab(index);
     }
     m_colours.erase(m_colours.begin() + index);
+    m_folders.removeAt(index);
     if (m_nColouredTab == index) {
         m_nColouredTab = -1;
     } else if (m_nColouredTab > index) {

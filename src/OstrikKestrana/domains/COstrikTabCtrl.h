@@ -9,6 +9,7 @@
 #include "OstrikKestrana/shell/FrameSeams.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QTabBar>
 #include <QWidget>
 
@@ -50,14 +51,15 @@ public:
     // DomainTabsSeam
     int GetActiveTab() const override;
     QString GetTabLabel(int index) const override;
+    QString GetTabFolder(int index) const override;
 
     // DomainTabsBusySeam: the dashboard counts (the current tab stays).
     void SetBusy(bool busy) override { m_bBusy = busy ? 1 : 0; }
 
     int GetTabsNum() const;
-    // Appends a tab showing WINDOW (the control takes it as a child). The
-    // first tab becomes active by itself.
-    void AddTab(QWidget* window, const QString& label);
+    // Appends a tab showing WINDOW (the control takes it as a child) for the
+    // domain folder FOLDER. The first tab becomes active by itself.
+    void AddTab(QWidget* window, const QString& label, const QString& folder = QString());
     // Activates tab INDEX unless the control is busy; tells the tab's window.
     bool SetActiveTab(int index);
     // Removes tab INDEX and gives its window back (the caller destroys it).
@@ -83,6 +85,7 @@ private:
     DomainTabBar* m_bar = nullptr;
     QStackedWidget* m_stack = nullptr;
     std::vector<QColor> m_colours;
+    QStringList m_folders;  // by tab
 };
 
 }  // namespace ok::console

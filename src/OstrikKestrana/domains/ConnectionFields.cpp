@@ -14,7 +14,9 @@ ConnectionFieldError CheckConnectionFields(const ConnectionFields& fields)
     if (!fields.user.contains(QLatin1Char('@')) && !fields.user.contains(QLatin1Char('\\'))) {
         return ConnectionFieldError::UserFormat;
     }
-    if (fields.password.isEmpty()) return ConnectionFieldError::EmptyPassword;
+    // Checked trimmed: blanks alone are no password, though blanks around
+    // one belong to it and are passed on.
+    if (fields.password.trimmed().isEmpty()) return ConnectionFieldError::EmptyPassword;
     return ConnectionFieldError::None;
 }
 

@@ -19,7 +19,8 @@ enum class ConnectionFieldError { None, EmptyDomain, EmptyUser, UserFormat, Empt
 // (blanks can belong to a password).
 ConnectionFields TrimConnectionFields(const QString& domain, const QString& user, const QString& password);
 
-// The first failing check, in the order domain, user, user-name form, password.
+// The first failing check, in the order domain, user, user-name form, password
+// (a password of only blanks is none).
 ConnectionFieldError CheckConnectionFields(const ConnectionFields& fields);
 QString ConnectionFieldMessage(ConnectionFieldError error);
 

@@ -1,5 +1,7 @@
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
 
+#include "OstrikKestrana/shell/CMainFrame.h"
+
 #include "OstrikKestrana/domains/AccountDirectory.h"
 #include "OstrikKestrana/domains/ConnectionFields.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -18,7 +20,7 @@ DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString
     QString server;
     // An empty name would read the info folder itself; a name with a separator another folder.
     if (name.isEmpty() || !IsSafePathComponent(name) ||
-        !ReadActiveDomainSettings(dataRoot, name, &domain, &user, &password, &server)) {
+        !ReadDomainSettingsOf(dataRoot, name, &domain, &user, &password, &server)) {
         result.message = ConnectionFailureMessage(name, kSettingsUnreadableError);
         return result;
     }

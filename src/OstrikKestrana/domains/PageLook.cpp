@@ -30,12 +30,26 @@ QFont HintFont()
     return font;
 }
 
+QPalette WhitePagePalette(QPalette palette)
+{
+    const QColor dimmed(0x6D, 0x6D, 0x6D);  // disabled and placeholder text, still readable on white
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, dimmed);
+    palette.setColor(QPalette::Link, QColor(0x00, 0x66, 0xCC));
+    palette.setColor(QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, dimmed);
+    palette.setColor(QPalette::Disabled, QPalette::Text, dimmed);
+    return palette;
+}
+
 void MakeWhite(QWidget* widget)
 {
     widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(palette);
+    widget->setPalette(WhitePagePalette(widget->palette()));
 }
 
 QFrame* MakeEtchedLine(QWidget* parent)

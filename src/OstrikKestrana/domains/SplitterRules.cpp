@@ -1,6 +1,7 @@
 #include "OstrikKestrana/domains/SplitterRules.h"
 
 #include "OstrikKestrana/shell/CMainFrame.h"
+#include "platform/Registry.h"
 
 #include <algorithm>
 
@@ -37,7 +38,27 @@ int InitialLeftWidth(const QString& stored)
     return std::clamp(width, kSnapTo - kHalfBar, limits.maxPos - kHalfBar);
 }
 
-QString SplitterProfileKey() { return CMainFrame::FirstRunKey() + QStringLiteral("\\splt\\init_v57355"); }
+QString SplitterProfileKey()
+{
+    return QStringLiteral("Software\\Local AppWizard-Generated Applications\\Kestrana\\splt\\init_v57355");
+}
+
+QString EarlierSplitterProfileKey() { return CMainFrame::FirstRunKey() + QStringLiteral("\\splt\\init_v57355"); }
+
+QString ReadStoredSplitterWidth()
+{
+    QString stored;
+    if (ReadRegistryString(RegistryRoot::CurrentUser, SplitterProfileKey(), SplitterProfileValue(), &stored) == 1)
+        return stored;
+    // A width that an earlier version kept beside the first-run marker moves
+    // to the profile key once, so the administrator's bar stays where it was.
+    QString earlier;
+    if (ReadRegistryString(RegistryRoot::CurrentUser, EarlierSplitterProfileKey(), SplitterProfileValue(), &earlier) !=
+        1)
+        return {};
+    WriteRegistryString(RegistryRoot::CurrentUser, SplitterProfileKey(), SplitterProfileValue(), earlier);
+    return earlier;
+}
 
 QString SplitterProfileValue() { return QStringLiteral("VertSplitPos"); }
 

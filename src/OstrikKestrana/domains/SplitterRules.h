@@ -25,8 +25,13 @@ bool SplitterTracks(int x, const SplitterLimits& limits = {});
 inline constexpr int kInitialLeftWidth = 325;
 int InitialLeftWidth(const QString& stored);
 
-// Where the width is kept between runs.
-QString SplitterProfileKey();    // ...\splt\init_v57355
+// Where the width is kept between runs: under the console's profile key.
+QString SplitterProfileKey();    // ...\Kestrana\splt\init_v57355
 QString SplitterProfileValue();  // "VertSplitPos"
+// Where earlier versions kept it (below the first-run marker's key).
+QString EarlierSplitterProfileKey();
+// The stored width text; one kept under the earlier key is carried over to
+// the profile key. Empty when none is stored.
+QString ReadStoredSplitterWidth();
 
 }  // namespace ok::console

@@ -1,5 +1,7 @@
 #include "OstrikKestrana/reports/CAnimation.h"
 
+#include "OstrikKestrana/domains/PageLook.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -16,10 +18,7 @@ CAnimation::CAnimation(const QString& programFolder, QWidget* parent)
     setModal(true);
     // 148 x 58 dialog units.
     setFixedSize(222, 94);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    MakeWhite(this);
     setStyleSheet(QStringLiteral("QDialog#CAnimation { border: 1px solid #808080; background: white; }"));
 
     m_stcWaitText = new QLabel(QStringLiteral("Please wait...."), this);

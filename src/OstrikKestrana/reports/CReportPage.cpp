@@ -1,5 +1,7 @@
 #include "OstrikKestrana/reports/CReportPage.h"
 
+#include "OstrikKestrana/domains/PageLook.h"
+
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
@@ -79,10 +81,7 @@ CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleService
       m_activeDomain(ActiveDomainName)
 {
     setObjectName(QString::fromLatin1(desc.className));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    MakeWhite(this);
     EnsureReportResources();
     BuildControls();
     m_dlgWait = new CAnimation(m_services.programFolder, this);
@@ -320,7 +319,7 @@ void CReportPage::OnGenerateReport()
     QString user;
     QString password;
     QString server;
-    ReadActiveDomainSettings(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
+    ReadDomainSettingsOf(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
     QString error;
     if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error)) {
@@ -389,9 +388,9 @@ void CReportPage::OnLinkClicked(int controlId)
 {
     if (m_model->rowCount() == 0) {
         if (controlId == kSaveLinkId) {
-            m_services.messages->Information(this, QStringLiteral("There is no data to save."));
+            m_services.messages->Exclamation(this, QStringLiteral("There is no data to save."));
         } else if (controlId == kEmailLinkId) {
-            m_services.messages->Information(this, QStringLiteral("There is no data to email."));
+            m_services.messages->Exclamation(this, QStringLiteral("There is no data to email."));
         }
     } else if (controlId == kSaveLinkId) {
         OnSaveReport();
@@ -450,7 +449,7 @@ void CReportPage::OnSaveReport()
     if (!saved) {
         m_services.messages->Error(this, QStringLiteral("The report could not be saved: no worker could be started."));
     } else if (*saved) {
-        m_services.messages->Information(this, QStringLiteral("Report saved successfully."));
+        m_services.messages->Exclamation(this, QStringLiteral("Report saved successfully."));
     } else {
         m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
     }
@@ -483,7 +482,7 @@ void CReportPage::OnSelectOUs()
 void CReportPage::OnScheduleReport()
 {
     const QString domain = ActiveDomain();
-    const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, domain));
+    const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
@@ -523,7 +522,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
 {
     m_strDomain = ActiveDomain();
     if (m_strDomain.isEmpty()) return;
-    const QString account = EmailSettingFilePath(DomainSettingsFolder(m_services.dataRoot, m_strDomain));
+    const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, m_strDomain));
     if (!QFileInfo::exists(account)) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunReportEmailAccountEditor(m_services, this, m_strDomain)) return;
@@ -566,12 +565,13 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     if (!notSent) {
         m_services.messages->Error(this, QStringLiteral("The report could not be mailed: no worker could be started."));
     } else if (!*notSent) {
-        m_services.messages->Information(this, QStringLiteral("Report send successfully."));
+        m_services.messages->Exclamation(this, QStringLiteral("Report send successfully."));
     } else if (!attached) {
         m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
     } else {
         const QString error = m_mailJob.m_strLastError;
-        m_services.messages->Error(this, error.isEmpty() ? QStringLiteral("The report could not be mailed.") : error);
+        m_services.messages->Show(this, error.isEmpty() ? MessageKind::Error : MessageKind::Exclamation,
+                                  error.isEmpty() ? QStringLiteral("The report could not be mailed.") : error);
     }
     if (attached) QFile::remove(path);
 }

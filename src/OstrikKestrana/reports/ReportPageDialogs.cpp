@@ -42,7 +42,10 @@ std::optional<RecipientChoice> RunReportRecipientDialog(const ConsoleServices& s
     dialog.SetActiveDomainSource(Fixed(domain));
     dialog.m_strSubject = presetSubject;
     if (dialog.DoModal() != QDialog::Accepted) return std::nullopt;
-    return RecipientChoice{dialog.m_strSubject, dialog.m_strRecipients, dialog.m_strFormat};
+    // The dialog hands back what was typed; a mailed report takes the subject
+    // trimmed and the recipients trimmed with every "," made ";".
+    return RecipientChoice{dialog.m_strSubject.trimmed(), ok::NormaliseRecipientList(dialog.m_strRecipients.trimmed()),
+                           dialog.m_strFormat};
 }
 
 bool RunReportScheduleWizard(const ConsoleServices& services, QWidget* parent, const ScheduleRequest& request)

@@ -76,11 +76,13 @@ bool PassesReportFilter(ReportKind kind, const CSelDomainUsersInfo& user, const 
 {
     switch (kind) {
         case ReportKind::SoonToExpire:
-            if (!HasExpiryDate(user) || !user.m_tPasswordExpiry.isValid() || !(user.m_tPasswordExpiry > now))
+            if (!HasExpiryDate(user) || !user.m_tPasswordExpiry.isValid() ||
+                CompareWholeSeconds(user.m_tPasswordExpiry, now) <= 0)
                 return false;
             return !dayCount || WithinDays(user.m_tPasswordExpiry, now, *dayCount, +1);
         case ReportKind::Expired:
-            if (!HasExpiryDate(user) || !user.m_tPasswordExpiry.isValid() || !(user.m_tPasswordExpiry < now))
+            if (!HasExpiryDate(user) || !user.m_tPasswordExpiry.isValid() ||
+                CompareWholeSeconds(user.m_tPasswordExpiry, now) >= 0)
                 return false;
             return !dayCount || WithinDays(user.m_tPasswordExpiry, now, *dayCount, -1);
         case ReportKind::RecentLogonFailures:

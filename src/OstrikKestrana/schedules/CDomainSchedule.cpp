@@ -1,5 +1,7 @@
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 
+#include "OstrikKestrana/domains/PageLook.h"
+
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/schedules/BorrowedDialogs.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
@@ -60,10 +62,7 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
 {
     EnsureKestranaResources();
     setObjectName(QStringLiteral("CDomainSchedule"));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    MakeWhite(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -74,8 +73,7 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
     outer->addWidget(m_pScroll);
     auto* content = new QWidget(m_pScroll);
     content->setObjectName(QStringLiteral("scheduleContent"));
-    content->setAutoFillBackground(true);
-    content->setPalette(white);
+    MakeWhite(content);
     content->setMinimumSize(620, 440);
     m_pScroll->setWidget(content);
 

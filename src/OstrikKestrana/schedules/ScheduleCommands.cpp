@@ -1,5 +1,6 @@
 #include "OstrikKestrana/schedules/ScheduleCommands.h"
 
+#include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/CaseInsensitivePath.h"
 
@@ -12,10 +13,7 @@ const QString kScheduleFileWriteErrorMessage = QStringLiteral("Schedule setting 
 
 QString ExistingDomainFolder(const QString& dataRoot, const QString& domain)
 {
-    const QString info = InfoFolderPath(dataRoot);
-    const QString name = domain.isEmpty() ? QString() : ResolveNameIgnoringCase(info, domain);
-    if (name.isEmpty() || !QFileInfo(QDir(info).filePath(name)).isDir()) return QString();
-    return QDir(info).filePath(name);
+    return ExistingDomainFolderOf(dataRoot, domain);
 }
 
 std::vector<ListedSchedule> ReadScheduleFiles(const QString& domainFolder)

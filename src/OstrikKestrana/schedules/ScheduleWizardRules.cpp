@@ -164,6 +164,9 @@ PageCheck CheckEntriesPage(QString* name, QString* description, int rowCount, bo
         return {kScheduleNameCharactersMessage, MessageKind::Plain, nameField};
     if (ScheduleNameIsUnsafe(*name)) return {kScheduleNameUnsafeMessage, MessageKind::Error, nameField};
     if (name->isEmpty()) return {kScheduleNameEmptyMessage, MessageKind::Error, nameField};
+    // Refused here, before anything is written, rather than when the file
+    // cannot be created.
+    if (NameTooLongForFileName(*name)) return {kScheduleNameTooLongForFileMessage, MessageKind::Error, nameField};
     if (description->isEmpty()) *description = QStringLiteral("-");
     if (rowCount == 0)
         return {QStringLiteral("Please add at least one schedule."), MessageKind::Error, QStringLiteral("daily")};

@@ -163,4 +163,17 @@ bool IsDefaultTemplate(const QString& name)
            name.compare(QLatin1String("SampleTemplate2"), Qt::CaseInsensitive) == 0;
 }
 
+NotifierSwitchShown ShowNotifierSwitch(const std::optional<QString>& line)
+{
+    if (!line) return {false, true};
+    if (*line == QLatin1String("1")) return {true, false};
+    return {false, *line != QLatin1String("0")};
+}
+
+QString FileNotWrittenMessage(const QString& path, bool isLink, const QString& failure, const QString& error)
+{
+    if (isLink) return kSettingsFileIsLinkMessage + QLatin1Char('\n') + path;
+    return error.isEmpty() ? failure : failure + QLatin1Char('\n') + error;
+}
+
 }  // namespace ok::console

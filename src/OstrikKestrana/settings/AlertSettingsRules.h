@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ok::console {
 
 // The reminder rules of the users' mails (the radio buttons).
@@ -105,6 +107,26 @@ inline const QString kTemplateInUseMessage = QStringLiteral(
 inline const QString kRemoveTemplateQuestion = QStringLiteral("Do you want to remove selected template?");
 inline const QString kDiscardChangesQuestion =
     QStringLiteral("The alert settings were changed and not applied. Do you want to discard the changes?");
+
+// The notifier switch as the page shows it, from the first line of the switch
+// file (none: missing or unreadable). It is on only for exactly "1", as the
+// scheduler reads it; Apply is offered while the file says neither "1" nor "0".
+struct NotifierSwitchShown {
+    bool on = false;
+    bool applyEnabled = false;
+    bool operator==(const NotifierSwitchShown&) const = default;
+};
+NotifierSwitchShown ShowNotifierSwitch(const std::optional<QString>& line);
+
+inline const QString kSwitchNotWrittenMessage =
+    QStringLiteral("The notifier switch could not be written, so the scheduler does not follow this change.");
+inline const QString kSettingsFileIsLinkMessage =
+    QStringLiteral("The settings file is a symbolic link, so it was not written:");
+
+// What Apply says when a file could not be written: a link is said to be one
+// (with the file's PATH); otherwise FAILURE, and the writer's ERROR on a line
+// of its own when there is one.
+QString FileNotWrittenMessage(const QString& path, bool isLink, const QString& failure, const QString& error);
 
 // "SampleTemplate1" and "SampleTemplate2", ignoring case.
 bool IsDefaultTemplate(const QString& name);

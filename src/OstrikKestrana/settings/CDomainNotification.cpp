@@ -78,6 +78,9 @@ QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent)
     return label;
 }
 
+// True when PATH, or a folder on its way below the data root, is a symbolic link.
+bool IsLinked(const QString& path) { return QFileInfo(path).isSymLink() || !FollowsNoLinkBelowDataRoot(path); }
+
 }  // namespace
 
 CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidget* parent)
@@ -381,15 +384,11 @@ bool CDomainNotification::LoadDomainSettings(const QString& domain)
 
     m_bLoading = true;
     AlertPageValues values = Values();
-    const std::optional<QString> switchLine = ReadNotifierSwitch(NotifierSwitchFilePath(folder));
-    // No switch file counts as switched on: the scheduler's own default tree writes "1".
-    if (!switchLine || *switchLine == QLatin1String("1")) {
-        values.switchOn = true;
-    } else if (*switchLine == QLatin1String("0")) {
-        values.switchOn = false;
-    }
+    // Shown as the scheduler takes it: on only for exactly "1".
+    const NotifierSwitchShown shown = ShowNotifierSwitch(ReadNotifierSwitch(NotifierSwitchFilePath(folder)));
+    values.switchOn = shown.on;
     FillTemplateList(domain);
-    bool applyEnabled = !switchLine.has_value();
+    bool applyEnabled = shown.applyEnabled;
     const std::optional<NotificationFile> stored = ReadNotificationFile(NotificationFilePath(folder));
     if (!stored) {
         AlertPageValues defaults;
@@ -416,7 +415,8 @@ void CDomainNotification::FillTemplateList(const QString& domain)
     const QString folder = ExistingDomainFolder(domain);
     if (!folder.isEmpty()) {
         const QString templates = TemplateFolderPath(folder);
-        for (const QString& name : ListEntriesSorted(templates, EntryKind::Files)) {
+        // A link is not listed: it would show an outside file as a template.
+        for (const QString& name : ListEntriesSorted(templates, EntryKind::FilesNotLinks)) {
             QFile probe(QDir(templates).filePath(name));
             if (probe.open(QIODevice::ReadOnly)) m_comboTemplate->addItem(name);
         }
@@ -427,11 +427,15 @@ void CDomainNotification::FillTemplateList(const QString& domain)
 
 // Apply ----------------------------------------------------------------------
 
-void CDomainNotification::WriteNotifierSwitch(const QString& domainFolder, bool on)
+bool CDomainNotification::WriteNotifierSwitch(const QString& domainFolder, bool on)
 {
-    // A switch that cannot be written is passed over, as the scheduler then
-    // keeps the last state it read.
-    ok::WriteNotifierSwitch(NotifierSwitchFilePath(domainFolder), on);
+    // The scheduler alerts by this file alone: a switch that was not written
+    // is said, never passed over.
+    const QString path = NotifierSwitchFilePath(domainFolder);
+    QString error;
+    if (MakeOwnerOnlyFolder(QFileInfo(path).absolutePath()) && ok::WriteNotifierSwitch(path, on, &error)) return true;
+    ShowError(FileNotWrittenMessage(path, IsLinked(path), kSwitchNotWrittenMessage, error));
+    return false;
 }
 
 void CDomainNotification::FocusField(AlertField field)
@@ -457,7 +461,7 @@ void CDomainNotification::OnApply()
         return;
     }
     if (!values.switchOn) {
-        WriteNotifierSwitch(folder, false);
+        if (!WriteNotifierSwitch(folder, false)) return;
         m_bEdited = false;
         SetApplyEnabled(false);
         return;
@@ -477,16 +481,17 @@ void CDomainNotification::OnApply()
     QString error;
     const QString path = NotificationFilePath(folder);
     if (!WriteNotificationFile(path, FileFromValues(values), &error)) {
-        ShowError(error.isEmpty() ? kSettingsFileErrorMessage : kSettingsFileErrorMessage + QLatin1Char('\n') + error);
+        ShowError(FileNotWrittenMessage(path, IsLinked(path), kSettingsFileErrorMessage, error));
         return;
     }
+    // The switch is written before success is said: the scheduler alerts by it.
+    if (!WriteNotifierSwitch(folder, true)) return;
     if (m_services.messages != nullptr) m_services.messages->Plain(this, kAlertConfiguredMessage);
     if (const std::optional<NotificationFile> stored = ReadNotificationFile(path)) {
         m_bLoading = true;
         Show(ValuesFromFile(*stored, Values()));
         m_bLoading = false;
     }
-    WriteNotifierSwitch(folder, true);
     m_bEdited = false;
     SetApplyEnabled(false);
 }

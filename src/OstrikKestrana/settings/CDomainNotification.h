@@ -52,7 +52,8 @@ private:
     void MarkChanged();
     void SetApplyEnabled(bool on);
     void FocusField(AlertField field);
-    void WriteNotifierSwitch(const QString& domainFolder, bool on);
+    // False after a message when the switch could not be written.
+    bool WriteNotifierSwitch(const QString& domainFolder, bool on);
     QString TemplateFolder() const;
 
     QCheckBox* m_checkSwitch;

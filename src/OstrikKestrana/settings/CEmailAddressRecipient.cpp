@@ -58,8 +58,10 @@ void CEmailAddressRecipient::OnOK()
         (refusal == ok::kSubjectUnsafeMessage ? m_editSubject : m_editRecipients)->setFocus();
         return;
     }
-    m_strRecipients = ok::NormaliseRecipientList(recipients);
-    m_strSubject = subject;
+    // The caller gets both texts as they stand in the edits; the checks above
+    // worked on trimmed copies, and each caller trims where it needs to.
+    m_strRecipients = m_editRecipients->text();
+    m_strSubject = m_editSubject->text();
     m_strFormat = m_comboFormat->currentText();
     accept();
 }

@@ -2,9 +2,9 @@
 
 // "Send report to email": the recipients, subject and file format of a report
 // that a report page is about to mail. The caller presets m_strSubject and,
-// after OK, reads the three texts: the recipients trimmed with every ","
-// made ";", the subject trimmed (possibly empty), the format "HTML", "PDF" or
-// "CSV". Cancel leaves them as they were.
+// after OK, reads the three texts: the recipients and the subject exactly as
+// typed (the checks work on trimmed copies; the caller trims), the format
+// "HTML", "PDF" or "CSV". Cancel leaves them as they were.
 
 #include "OstrikKestrana/settings/SettingsDialog.h"
 #include "common/settingsfiles/EmailAddressRule.h"

@@ -1,5 +1,7 @@
 #include "OstrikKestrana/settings/CEnumOUs.h"
 
+#include "OstrikKestrana/shell/CMainFrame.h"
+
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
 #include "OstrikKestrana/settings/HeaderCheckBoxClicks.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
@@ -88,8 +90,8 @@ void CEnumOUs::StartLoading()
     m_account = {};
     const QString domain = ActiveDomain();
     if (!domain.isEmpty()) {
-        ReadActiveDomainSettings(m_services.dataRoot, domain, &m_account.domain, &m_account.user, &m_account.password,
-                                 &m_account.server);
+        ReadDomainSettingsOf(m_services.dataRoot, domain, &m_account.domain, &m_account.user, &m_account.password,
+                             &m_account.server);
     }
     m_status->setText(QStringLiteral("Reading the OUs of %1 ...").arg(m_account.domain));
     if (m_worker.joinable()) m_worker.join();

@@ -98,6 +98,7 @@ void CTemplateAdd_Modify::OnSaveTemplate()
     const TemplateSaveCheck check = CheckTemplateSave(name, !chosen.isEmpty(), m_bModify, existing);
     if (!check.Passed()) {
         if (m_services.messages != nullptr) m_services.messages->Show(this, check.kind, check.message);
+        if (check.focusName) m_editTemplateName->setFocus();
         return;
     }
     const QString columnLine = BuildColumnLine(chosen);

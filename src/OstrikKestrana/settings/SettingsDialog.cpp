@@ -30,7 +30,7 @@ QString SettingsDialog::ActiveDomainFolder() const
 {
     const QString domain = ActiveDomain();
     if (domain.isEmpty()) return {};
-    return DomainSettingsFolder(m_services.dataRoot, domain);
+    return DomainFolderOf(m_services.dataRoot, domain);
 }
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event)

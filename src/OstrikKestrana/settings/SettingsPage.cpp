@@ -1,5 +1,8 @@
 #include "OstrikKestrana/settings/SettingsPage.h"
 
+#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
+
 #include "common/domaintree/DomainSettingsTree.h"
 
 #include <QFileInfo>
@@ -11,11 +14,7 @@ namespace ok::console {
 SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent)
     : QWidget(parent), m_services(services), m_activeDomain(DefaultActiveDomainSource())
 {
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::Base, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    MakeWhite(this);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
@@ -23,8 +22,7 @@ SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_content = new QWidget(m_scroll);
     m_content->setObjectName(QStringLiteral("pageContent"));
-    m_content->setPalette(white);
-    m_content->setAutoFillBackground(true);
+    MakeWhite(m_content);
     m_scroll->setWidget(m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,10 +33,7 @@ QString SettingsPage::ActiveDomain() const { return m_activeDomain ? m_activeDom
 
 QString SettingsPage::ExistingDomainFolder(const QString& domain) const
 {
-    const QString name = domain.trimmed();
-    if (name.isEmpty()) return {};
-    const QString folder = DomainSettingsFolder(m_services.dataRoot, name);
-    return QFileInfo(folder).isDir() ? folder : QString();
+    return ExistingDomainFolderOf(m_services.dataRoot, domain);
 }
 
 void SettingsPage::SetMinimumContentSize(const QSize& size) { m_content->setMinimumSize(size); }

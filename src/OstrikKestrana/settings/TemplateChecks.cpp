@@ -14,6 +14,9 @@ TemplateSaveCheck CheckTemplateSave(const QString& name, bool anyColumnTicked, b
     if (!anyColumnTicked) return {kCheckOneColumnMessage};
     if (!modify && existingNames.contains(name, Qt::CaseInsensitive)) return {ok::kTemplateNameExistsMessage};
     if (ok::TemplateNameIsTooLong(name)) return {ok::kTemplateNameTooLongMessage};
+    // Within the characters but more than one file name can hold: refused
+    // before anything is written.
+    if (ok::NameTooLongForFileName(name)) return {ok::kTemplateNameTooLongForFileMessage, MessageKind::Error, true};
     return {};
 }
 

@@ -12,6 +12,7 @@ namespace ok::console {
 struct TemplateSaveCheck {
     QString message;  // empty: save
     MessageKind kind = MessageKind::Error;
+    bool focusName = false;  // the name field gets the focus
     bool Passed() const { return message.isEmpty(); }
 };
 

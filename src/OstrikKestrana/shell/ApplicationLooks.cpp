@@ -39,9 +39,16 @@ QPalette MakePalette(const Colours& c)
     palette.setColor(QPalette::Dark, window.darker(160));
     palette.setColor(QPalette::Shadow, window.darker(300));
     palette.setColor(QPalette::Link, window.lightness() < 128 ? QColor(0x8CC8FF) : QColor(0x0066CC));
-    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-        palette.setColor(QPalette::Disabled, role, window.darker(170));
-    }
+    // Disabled text: the text colour moved three tenths of the way toward what it
+    // is drawn on, dimmer than enabled text yet readable on dark looks as on light ones.
+    const auto dimmed = [](const QColor& text, const QColor& under) {
+        const auto mix = [](int t, int u) { return t + (u - t) * 3 / 10; };
+        return QColor(mix(text.red(), under.red()), mix(text.green(), under.green()), mix(text.blue(), under.blue()));
+    };
+    const QColor text(c.text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, dimmed(text, window));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, dimmed(text, QColor(c.button)));
+    palette.setColor(QPalette::Disabled, QPalette::Text, dimmed(text, QColor(c.base)));
     return palette;
 }
 

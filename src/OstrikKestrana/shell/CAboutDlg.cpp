@@ -3,6 +3,7 @@
 #include "OstrikKestrana/resources/KestranaResources.h"
 
 #include "OstrikKestrana/shell/ProductAddresses.h"
+#include "platform/CommandLine.h"
 #include "platform/Folders.h"
 
 #include <QFileInfo>
@@ -52,7 +53,8 @@ CAboutDlg::CAboutDlg(const ConsoleServices& services, QWidget* parent) : QDialog
     icon->setPixmap(
         QPixmap(QStringLiteral(":/kestrana/app.png")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* name = BoldLabel(QStringLiteral("Ostrik Kestrana"), QStringLiteral("staticProductName"), this);
-    auto* version = BoldLabel(QStringLiteral("Version 14.05.01"), QStringLiteral("staticVersion"), this);
+    auto* version =
+        BoldLabel(QStringLiteral("Version ") + QLatin1String(kProductVersion), QStringLiteral("staticVersion"), this);
     auto* notice = new QLabel(QStringLiteral("Password expiry reminders and reports for your domains."), this);
     notice->setObjectName(QStringLiteral("staticNotice"));
 

@@ -7,6 +7,7 @@
 #include "OstrikKestrana/shell/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
 #include "OstrikKestrana/shell/ProductAddresses.h"
+#include "common/domaintree/DomainSettingsTree.h"
 #include "platform/FolderTree.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
@@ -17,6 +18,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
@@ -87,10 +89,47 @@ QString CMainFrame::ActiveDomain() const
     return m_pDomainTabCtrl->GetTabLabel(index).trimmed();
 }
 
+QString CMainFrame::ActiveDomainFolder() const
+{
+    if (m_pDomainTabCtrl == nullptr) return {};
+    const int index = m_pDomainTabCtrl->GetActiveTab();
+    return index < 0 ? QString() : m_pDomainTabCtrl->GetTabFolder(index);
+}
+
 QString ActiveDomainName()
 {
     const CMainFrame* frame = CMainFrame::FromApplication();
     return frame != nullptr ? frame->ActiveDomain() : QString();
+}
+
+QString TabFolderOf(const QString& dataRoot, const QString& domain)
+{
+    const QString name = domain.trimmed();
+    const CMainFrame* frame = CMainFrame::FromApplication();
+    if (frame == nullptr || name.isEmpty()) return {};
+    const QString folder = frame->ActiveDomainFolder();
+    if (folder.isEmpty() || !IsSafePathComponent(folder)) return {};
+    if (frame->ActiveDomain().compare(name, Qt::CaseInsensitive) != 0) return {};
+    return JoinPath(InfoFolderPath(dataRoot), folder);
+}
+
+QString DomainFolderOf(const QString& dataRoot, const QString& domain)
+{
+    const QString tabFolder = TabFolderOf(dataRoot, domain);
+    return tabFolder.isEmpty() ? DomainSettingsFolder(dataRoot, domain.trimmed()) : tabFolder;
+}
+
+QString ExistingDomainFolderOf(const QString& dataRoot, const QString& domain)
+{
+    if (domain.trimmed().isEmpty()) return {};
+    const QString folder = DomainFolderOf(dataRoot, domain);
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+bool ReadDomainSettingsOf(const QString& dataRoot, const QString& domain, QString* domainName, QString* user,
+                          QString* password, QString* server)
+{
+    return ReadDomainSettingsInFolder(DomainFolderOf(dataRoot, domain), domainName, user, password, server);
 }
 
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& name)
@@ -283,7 +322,9 @@ void CMainFrame::OnRemoveDomain()
     }
     if (m_pMainView != nullptr) m_pMainView->StopDomainWorkers(label);
     const QString info = JoinPath(m_services.dataRoot, QStringLiteral("info"));
-    QString folder = ResolveNameIgnoringCase(info, label);
+    // The tab's own folder: another one may differ from it only in case.
+    QString folder = m_pDomainTabCtrl->GetTabFolder(index);
+    if (folder.isEmpty() || !IsSafePathComponent(folder)) folder = ResolveNameIgnoringCase(info, label);
     if (folder.isEmpty()) folder = label;
     const QString path = JoinPath(info, folder);
     if (DeleteFolderTree(path) != 1) {

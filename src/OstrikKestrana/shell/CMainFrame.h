@@ -57,6 +57,9 @@ public:
     static CMainFrame* FromApplication();
     // The active domain: the active tab's label, trimmed; empty without one.
     QString ActiveDomain() const;
+    // The folder name under info/ that the active tab stands for; empty
+    // without one, or when the tab does not know it.
+    QString ActiveDomainFolder() const;
 
     // Commands -------------------------------------------------------------
     QAction* Command(int id) const { return m_commands.value(id); }
@@ -116,5 +119,21 @@ private:
 // needs it: the application's main frame, its domain tab control, the active
 // tab's label trimmed. Empty when any of these is missing.
 QString ActiveDomainName();
+
+// The settings folder <data root>/info/<folder> of DOMAIN (a domain name or a
+// tab label, trimmed). Two folders can differ only in case (restored on a
+// file system that tells case apart) and their tabs then show one label: for
+// the active tab's domain (compared ignoring case) it is that tab's own
+// folder, else the folder found ignoring case (the name as given when none).
+QString DomainFolderOf(const QString& dataRoot, const QString& domain);
+// Only the first case: the active tab's own folder, empty otherwise.
+QString TabFolderOf(const QString& dataRoot, const QString& domain);
+// DomainFolderOf when that folder exists, else empty (also for an empty DOMAIN).
+QString ExistingDomainFolderOf(const QString& dataRoot, const QString& domain);
+
+// The connection settings from DomainFolderOf(DATA_ROOT, DOMAIN); false, and
+// the outputs untouched, when its AdsSettingFile cannot be read.
+bool ReadDomainSettingsOf(const QString& dataRoot, const QString& domain, QString* domainName, QString* user,
+                          QString* password, QString* server);
 
 }  // namespace ok::console

@@ -42,8 +42,9 @@ class AccountDirectory;
 inline constexpr char kMessageCaption[] = "Kestrana";
 
 // Error: error icon, OK. Question: question icon, Yes and No. Information:
-// information icon, OK. Plain: no icon, OK (the plain confirmations).
-enum class MessageKind { Error, Question, Information, Plain };
+// information icon, OK. Exclamation: exclamation (warning) icon, OK. Plain:
+// no icon, OK (the plain confirmations).
+enum class MessageKind { Error, Question, Information, Exclamation, Plain };
 
 class MessageSink {
 public:
@@ -54,6 +55,7 @@ public:
 
     void Error(QWidget* parent, const QString& text) { Show(parent, MessageKind::Error, text); }
     void Information(QWidget* parent, const QString& text) { Show(parent, MessageKind::Information, text); }
+    void Exclamation(QWidget* parent, const QString& text) { Show(parent, MessageKind::Exclamation, text); }
     void Plain(QWidget* parent, const QString& text) { Show(parent, MessageKind::Plain, text); }
     bool AskYesNo(QWidget* parent, const QString& text)
     {

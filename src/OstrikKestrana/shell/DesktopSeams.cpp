@@ -14,6 +14,7 @@ const char* KindName(MessageKind kind)
         case MessageKind::Error: return "error";
         case MessageKind::Question: return "question";
         case MessageKind::Information: return "information";
+        case MessageKind::Exclamation: return "exclamation";
         case MessageKind::Plain: break;
     }
     return "message";
@@ -29,6 +30,7 @@ QMessageBox::StandardButton QMessageBoxSink::Show(QWidget* parent, MessageKind k
         case MessageKind::Question:
             return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         case MessageKind::Information: return QMessageBox::information(parent, caption, text);
+        case MessageKind::Exclamation: return QMessageBox::warning(parent, caption, text);
         case MessageKind::Plain: break;
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);

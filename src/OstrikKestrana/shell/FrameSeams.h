@@ -17,6 +17,15 @@ public:
     virtual int GetActiveTab() const = 0;
     // The label of tab INDEX: the upper-cased domain name followed by five blanks.
     virtual QString GetTabLabel(int index) const = 0;
+    // The name of the folder under info/ that tab INDEX stands for. Two
+    // folders can differ only in case and then show the same label, so the
+    // folder is kept beside it. Empty when not known: the folder is then
+    // found by the label, ignoring case.
+    virtual QString GetTabFolder(int index) const
+    {
+        (void)index;
+        return {};
+    }
 };
 
 class MainViewSeam {

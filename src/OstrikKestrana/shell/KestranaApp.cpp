@@ -7,6 +7,7 @@
 #include "OstrikKestrana/shell/HelpWindow.h"
 #include "platform/BrokenPipe.h"
 #include "platform/Clock.h"
+#include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/ServiceControl.h"
 #include "platform/SingleInstanceLock.h"
@@ -15,7 +16,6 @@
 #include <QFont>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace ok::console {
@@ -39,6 +39,32 @@ QString StateText(int state)
     }
 }
 
+const char kUsage[] =
+    "Usage: OstrikKestrana [--scheduler-service] [Qt options such as -platform NAME]\n"
+    "The Ostrik Kestrana console. At every start it installs the scheduler service OstrikKZTRService when\n"
+    "it is missing and starts it when it is stopped. Without a display it says so and does only that.\n"
+    "  --scheduler-service  only install and start the scheduler service, and print its state\n"
+    "  -h, --help           this text\n"
+    "  --version            the version\n"
+    "Qt's own options (-platform, -style, -display, -reverse ...) are passed to Qt.\n"
+    "Its data folder is OSTRIK_DATA_DIR, else the folder of the program.\n";
+
+// The options the console knows: its own and those Qt reads from the command line.
+const std::vector<KnownOption>& ConsoleOptions()
+{
+    static const std::vector<KnownOption> options = {
+        {"--scheduler-service"},        {"-platform", true, true},      {"-platformpluginpath", true, true},
+        {"-platformtheme", true, true}, {"-plugin", true, true},        {"-qwindowgeometry", true, true},
+        {"-qwindowicon", true, true},   {"-qwindowtitle", true, true},  {"-session", true, true},
+        {"-display", true, true},       {"-geometry", true, true},      {"-title", true, true},
+        {"-icon", true, true},          {"-name", true, true},          {"-style", true, true},
+        {"-stylesheet", true, true},    {"-qmljsdebugger", true, true}, {"-reverse", false, true},
+        {"-widgetcount", false, true},  {"-nograb", false, true},       {"-dograb", false, true},
+        {"-sync", false, true},
+    };
+    return options;
+}
+
 void MapMissingFonts()
 {
     for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
@@ -52,8 +78,28 @@ QString ConsoleLockFileName() { return QStringLiteral("OstrikKestrana.lock"); }
 
 QString AnotherInstanceText() { return QStringLiteral("Another instance of Ostrik Kestrana is already running."); }
 
-bool HasDisplay()
+LockStartDecision DecideStartOnLock(LockOutcome outcome, const QString& path, int error)
 {
+    switch (outcome) {
+        case LockOutcome::Acquired: return {};
+        case LockOutcome::Held:
+        case LockOutcome::AccessDenied: return {false, MessageKind::Plain, AnotherInstanceText()};
+        case LockOutcome::Failed: break;
+    }
+    return {true, MessageKind::Exclamation,
+            QStringLiteral("The lock file %1 could not be used (%2), so a second console on the same data folder is "
+                           "not kept out. The console starts anyway.")
+                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+bool HasDisplay(const QStringList& args)
+{
+    for (QString arg : args) {
+        // Qt's forms: one dash or two, the value apart or after "=".
+        if (arg.startsWith(QLatin1String("--"))) arg.remove(0, 1);
+        arg = arg.section(QLatin1Char('='), 0, 0);
+        if (arg == QLatin1String("-platform") || arg == QLatin1String("-display")) return true;
+    }
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
@@ -87,10 +133,11 @@ bool COstrikKestranaApp::InitInstance()
 {
     const QString dataRoot = DataRoot();
     MakeOwnerOnlyFolder(dataRoot);
-    if (!m_instance.Acquire(JoinPath(dataRoot, ConsoleLockFileName()))) {
-        m_messages->Plain(nullptr, AnotherInstanceText());
-        return false;
-    }
+    const QString lockPath = JoinPath(dataRoot, ConsoleLockFileName());
+    int lockError = 0;
+    const LockStartDecision lock = DecideStartOnLock(m_instance.TryAcquire(lockPath, &lockError), lockPath, lockError);
+    if (!lock.text.isEmpty()) m_messages->Show(nullptr, lock.kind, lock.text);
+    if (!lock.goOn) return false;
     MapMissingFonts();
 
     const QString programFolder = ProgramFolder();
@@ -126,13 +173,17 @@ int COstrikKestranaApp::Run() { return m_app.exec(); }
 
 int RunKestrana(int argc, char** argv)
 {
+    // Asked for its usage or version, or given what it does not know, it
+    // answers and ends before anything is installed, started or shown.
+    const QStringList args = ArgumentList(argc, argv).mid(1);
+    if (const std::optional<int> status = AnswerCommandLine(
+            CheckCommandLine(args, ConsoleOptions()), QStringLiteral("OstrikKestrana"), QString::fromLatin1(kUsage)))
+        return *status;
     // A write to a directory or mail connection the peer dropped must be an
     // error the caller sees, not the end of the program.
     ok::IgnoreBrokenPipe();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scheduler-service") == 0) return RunSchedulerServiceCheck();
-    }
-    if (!HasDisplay()) {
+    if (args.contains(QLatin1String("--scheduler-service"))) return RunSchedulerServiceCheck();
+    if (!HasDisplay(args)) {
         Say(
             QStringLiteral("The Ostrik Kestrana console needs a desktop session (or ssh -X): no display was found.\n"
                            "Checking the scheduler service instead."));

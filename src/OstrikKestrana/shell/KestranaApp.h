@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,8 +25,20 @@ class CMainFrame;
 QString ConsoleLockFileName();  // "OstrikKestrana.lock"
 QString AnotherInstanceText();
 
-// True when a window can be shown (a display, or a Qt platform chosen).
-bool HasDisplay();
+// What the start does after trying the lock file at PATH: a lock held by
+// another instance, or one that access is denied to, ends the start with
+// "Another instance..."; any other failure (ERROR: its errno) is said with
+// the path and the start goes on.
+struct LockStartDecision {
+    bool goOn = true;
+    MessageKind kind = MessageKind::Plain;
+    QString text;  // empty: nothing is said
+};
+LockStartDecision DecideStartOnLock(LockOutcome outcome, const QString& path, int error);
+
+// True when a window can be shown: a display or a Qt platform chosen, in the
+// environment or by "-display" or "-platform" among ARGS.
+bool HasDisplay(const QStringList& args = {});
 
 // Installs the scheduler service when it is missing and starts it when it is
 // stopped, as the console does at every start; prints the outcome. 0 when the
@@ -62,7 +75,9 @@ private:
 };
 
 // The console program. Options: --scheduler-service runs only the service
-// check. Without a display it says so and runs the service check. The
+// check; --help and --version answer, and an unknown option is refused (exit
+// status 2), before anything else happens; Qt's own options go to Qt.
+// Without a display it says so and runs the service check. The
 // environment variable OK_MESSAGE_SINK=stderr writes message boxes to
 // standard error (answering No to questions); OK_SERVICE_BACKEND=none skips
 // the service check.

@@ -1,5 +1,7 @@
 #include "common/directory/LdapConnection.h"
 
+#include "platform/StopRequest.h"
+
 #include <ldap.h>
 
 #include <QRegularExpression>
@@ -110,7 +112,8 @@ void ReadEntryInto(LDAP* ld, LDAPMessage* message, LdapEntry* entry)
 // non-blocking for the TLS handshake and then reads it in a loop while the
 // server is slow: a busy wait. So the network timeout is dropped now that it
 // has served, and the socket is made blocking with the operation timeout on
-// every read and write: a wait costs no CPU and still ends.
+// every read and write: a wait costs no CPU and still ends. A stop of the
+// program shuts the socket down, which ends such a wait at once.
 int MakeSocketBlocking(LDAP* ld, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb*)
 {
     const timeval none{-1, 0};  // no network timeout
@@ -122,10 +125,17 @@ int MakeSocketBlocking(LDAP* ld, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conn
     const timeval bound{LdapConnection::kOperationTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    WatchSocketForStop(fd);
     return 0;
 }
 
-void ForgetSocket(LDAP*, Sockbuf*, ldap_conncb*) {}
+// Called by libldap before it closes the socket, and once more without one
+// when the handle is freed.
+void ForgetSocket(LDAP*, Sockbuf* sb, ldap_conncb*)
+{
+    ber_socket_t fd = -1;
+    if (sb && ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd) == 1 && fd >= 0) ForgetSocketForStop(fd);
+}
 
 ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
 
@@ -203,6 +213,7 @@ int LdapConnection::Open(const QString& server, const QString& user, const QStri
     m_defaultNamingContext.clear();
     m_configurationNamingContext.clear();
     if (user.isEmpty() || password.isEmpty()) return kLdapInvalidCredentials;
+    if (StopRequested()) return LDAP_SERVER_DOWN;  // the program is ending: no new connection
 
     bool startTls = true;
     const QString uri = ServerUri(server, &startTls);

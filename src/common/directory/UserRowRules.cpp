@@ -109,6 +109,18 @@ std::optional<qint64> WallClockTicks(const QDateTime& time)
     return days * kFileTimeTicksPerDay + seconds * kTicksPerSecond;
 }
 
+int CompareWholeSeconds(const QDateTime& a, const QDateTime& b)
+{
+    // Floor division, so a moment before 1970 falls in its own second too.
+    const auto second = [](const QDateTime& t) {
+        const qint64 ms = t.toMSecsSinceEpoch();
+        return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    };
+    const qint64 x = second(a);
+    const qint64 y = second(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 int DaysSinceSet(const QDateTime& set, const QDateTime& now, DaysRounding rounding)
 {
     float days = 0.0f;

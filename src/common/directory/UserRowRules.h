@@ -57,6 +57,12 @@ std::optional<qint64> WallClockTicks(const QDateTime& time);
 // the console compares hour, minute and second, the scheduler hour and minute.
 enum class DaysRounding { HourMinuteSecond, HourMinute };
 
+// Compares two times as instants to the whole second: -1, 0 or 1 as A lies
+// in an earlier second than B, in the same one, or in a later one. Directory
+// times carry no fraction while the clock does, so an expiry in the current
+// second is neither passed nor still ahead.
+int CompareWholeSeconds(const QDateTime& a, const QDateTime& b);
+
 // Whole days from `set` to `now` counted by calendar day; negative when `set`
 // lies in the future.
 int DaysSinceSet(const QDateTime& set, const QDateTime& now, DaysRounding rounding);

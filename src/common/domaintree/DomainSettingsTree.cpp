@@ -85,9 +85,14 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
 bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain, QString* user,
                               QString* password, QString* server)
 {
-    const QString name = activeDomain.trimmed();
-    const std::optional<DomainConnectionSettings> read =
-        ReadAdsSettingFile(AdsSettingFilePath(DomainSettingsFolder(dataRoot, name)));
+    return ReadDomainSettingsInFolder(DomainSettingsFolder(dataRoot, activeDomain.trimmed()), domain, user, password,
+                                      server);
+}
+
+bool ReadDomainSettingsInFolder(const QString& domainFolder, QString* domain, QString* user, QString* password,
+                                QString* server)
+{
+    const std::optional<DomainConnectionSettings> read = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
     if (!read) return false;
     const DomainConnectionSettings& settings = *read;
     if (domain != nullptr) *domain = settings.domain;

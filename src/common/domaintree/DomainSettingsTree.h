@@ -59,5 +59,8 @@ TemplateSettingFile DefaultTemplate(int number);  // 1 or 2
 // cannot be opened.
 bool ReadActiveDomainSettings(const QString& dataRoot, const QString& activeDomain, QString* domain, QString* user,
                               QString* password, QString* server);
+// The same from the domain folder DOMAIN_FOLDER itself.
+bool ReadDomainSettingsInFolder(const QString& domainFolder, QString* domain, QString* user, QString* password,
+                                QString* server);
 
 }  // namespace ok

@@ -2,6 +2,7 @@
 
 #include "common/mail/MailJobFile.h"
 #include "platform/Folders.h"
+#include "platform/StopRequest.h"
 
 #include <algorithm>
 #include <atomic>
@@ -76,18 +77,30 @@ private:
     int m_fd;
 };
 
-// Waits for PID until DEADLINE; true with *status when it ended.
-bool WaitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int* status)
+// Waits for PID to end until DEADLINE; true when it ended. The child is left
+// unreaped (a zombie keeps its process id), so that nothing can signal a
+// process that took over the id meanwhile.
+bool WaitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline)
 {
     auto pause = std::chrono::microseconds(200);
     for (;;) {
-        const pid_t r = waitpid(pid, status, WNOHANG);
-        if (r == pid) return true;
+        siginfo_t info{};
+        const int r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r == 0 && info.si_pid == pid) return true;
         if (r < 0 && errno != EINTR) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pause);
         if (pause < std::chrono::milliseconds(50)) pause *= 2;
     }
+}
+
+// Reaps PID, which has ended or been killed; its exit status.
+int Reap(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }
 
 }  // namespace
@@ -150,15 +163,19 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
     }
     run.started = true;
 
-    int status = 0;
-    if (!WaitUntil(pid, std::chrono::steady_clock::now() + timeout, &status)) {
-        run.timedOut = true;
-        kill(-pid, SIGTERM);
-        if (!WaitUntil(pid, std::chrono::steady_clock::now() + std::chrono::seconds(5), &status)) {
-            kill(-pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+    bool ended = false;
+    {
+        // A stop of this program ends the mail program too.
+        const StopEndsProcessGroup stopEnds(pid);
+        ended = WaitUntil(pid, std::chrono::steady_clock::now() + timeout);
+        if (!ended) {
+            kill(-pid, SIGTERM);
+            if (!WaitUntil(pid, std::chrono::steady_clock::now() + std::chrono::seconds(5))) kill(-pid, SIGKILL);
         }
+    }
+    const int status = Reap(pid);
+    if (!ended) {
+        run.timedOut = true;
         run.error = QStringLiteral("The mail program did not end within %1 seconds and was stopped.")
                         .arg(timeout.count() / 1000.0);
         takeOutput();
@@ -168,7 +185,8 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
     if (WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
     } else {
-        run.error = QStringLiteral("The mail program ended abnormally.");
+        run.error = StopRequested() ? QStringLiteral("The mail program was ended: this program is stopping.")
+                                    : QStringLiteral("The mail program ended abnormally.");
     }
     return run;
 }
@@ -176,6 +194,10 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
 bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes, const QStringList& args,
                                 QString* error, bool captureErrorOutput)
 {
+    if (StopRequested()) {
+        if (error) *error = QStringLiteral("The mail program was not started: this program is stopping.");
+        return false;
+    }
     QString folder;
     if (!PrepareJobFolder(&folder, error)) return false;
     const QString jobPath = JoinPath(folder, jobFileName);

@@ -1,5 +1,7 @@
 #include "common/mail/MailMessage.h"
 
+#include "common/settingsfiles/EmailAddressRule.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -129,14 +131,7 @@ QStringList SplitAddressList(const QString& text)
     return result;
 }
 
-bool IsSafeAddress(const QString& address)
-{
-    if (address.isEmpty()) return false;
-    for (QChar c : address) {
-        if (IsControl(c) || c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>')) return false;
-    }
-    return true;
-}
+bool IsSafeAddress(const QString& address) { return IsSendableEmailAddress(address); }
 
 bool CheckAddresses(const QStringList& addresses, QString* error)
 {
@@ -148,8 +143,8 @@ bool CheckAddresses(const QStringList& addresses, QString* error)
                     if (IsControl(c)) c = QLatin1Char('?');
                 }
                 *error = QStringLiteral(
-                             "The mail address \"%1\" holds a line break, a control character, "
-                             "a blank or an angle bracket and is not used.")
+                             "The mail address \"%1\" is not a valid mail address (or holds a character a "
+                             "mail cannot carry) and is not used.")
                              .arg(shown);
             }
             return false;

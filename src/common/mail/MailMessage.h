@@ -11,8 +11,8 @@ namespace ok::mail {
 // Blanks around each address are dropped, empty entries left out.
 QStringList SplitAddressList(const QString& text);
 
-// True when ADDRESS may go into an envelope and a header as it is: not empty,
-// and free of control characters, line breaks, blanks and angle brackets.
+// True when ADDRESS may go into an envelope and a header as it is: the
+// system's one address rule (IsSendableEmailAddress), nothing trimmed.
 bool IsSafeAddress(const QString& address);
 
 // Checks every address of ADDRESSES; false with *error naming the first bad one.

@@ -1,5 +1,7 @@
 #include "common/mail/SmtpCore.h"
 
+#include "platform/StopRequest.h"
+
 #include <QCryptographicHash>
 #include <QUrl>
 
@@ -49,6 +51,16 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
     std::memcpy(buffer, upload->data->constData() + upload->offset, n);
     upload->offset += qsizetype(n);
     return n;
+}
+
+// libcurl calls this about once a second even while nothing moves; a stop
+// of the program ends the transfer there.
+int AbortOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return StopRequested() ? 1 : 0; }
+
+void CutOnStop(CURL* handle)
+{
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &AbortOnStop);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 QString HostForUrl(const QString& server)
@@ -183,6 +195,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     if (recipients.isEmpty()) return fail(QStringLiteral("The mail has no recipient."));
     if (account.login && tls == TlsMode::None)
         return fail(QStringLiteral("The SMTP login is not sent over a connection without TLS."));
+    if (StopRequested()) return fail(QStringLiteral("The mail was not sent: the program is stopping."));
 
     EnsureCurl();
     const QByteArray caFile = SmtpCaFile().toLocal8Bit();
@@ -213,6 +226,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
             // What the closing QUIT may take, when the connection's user ends.
             curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, kQuitSeconds);
+            CutOnStop(handle);
         }
     } forget{h, kept != nullptr};
 
@@ -255,6 +269,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadUpload);
     curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    CutOnStop(h);
 
     CURLcode result = curl_easy_perform(h);
     long response = 0;
@@ -271,6 +286,8 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
         if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
     }
     if (result == CURLE_OK) return true;
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        return fail(QStringLiteral("Sending through %1 was cut short: the program is stopping.").arg(url));
 
     QString text = QStringLiteral("Sending through %1 failed: %2")
                        .arg(url, QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result)));

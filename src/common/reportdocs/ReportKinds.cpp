@@ -7,10 +7,20 @@ namespace ok {
 
 namespace {
 
-QList<ReportColumn> Columns(std::initializer_list<std::pair<const char*, int>> list)
+// Marks a column whose cells hold directory text (name, distinguished name, mail).
+constexpr bool kDirectoryText = true;
+
+struct ColumnSpec {
+    const char* title;
+    int width;
+    bool directoryText = false;
+};
+
+QList<ReportColumn> Columns(std::initializer_list<ColumnSpec> list)
 {
     QList<ReportColumn> columns;
-    for (const auto& [title, width] : list) columns.append(ReportColumn{QString::fromLatin1(title), width});
+    for (const ColumnSpec& spec : list)
+        columns.append(ReportColumn{QString::fromLatin1(spec.title), spec.width, spec.directoryText});
     return columns;
 }
 
@@ -19,25 +29,25 @@ QList<ReportColumn> Columns(std::initializer_list<std::pair<const char*, int>> l
 const std::array<ReportKindInfo, kReportKindCount>& ReportKindsInFileOrder()
 {
     // Column sets that two kinds share.
-    static const QList<ReportColumn> schedulerDaysSince = Columns({{"Name", 100},
-                                                                   {"OU Name", 100},
-                                                                   {"Email Address", 100},
+    static const QList<ReportColumn> schedulerDaysSince = Columns({{"Name", 100, kDirectoryText},
+                                                                   {"OU Name", 100, kDirectoryText},
+                                                                   {"Email Address", 100, kDirectoryText},
                                                                    {"Password Last Set", 100},
                                                                    {"Days Since Password Set", 100}});
-    static const QList<ReportColumn> schedulerExpiry = Columns({{"Name", 100},
-                                                                {"OU Name", 100},
-                                                                {"Email Address", 100},
+    static const QList<ReportColumn> schedulerExpiry = Columns({{"Name", 100, kDirectoryText},
+                                                                {"OU Name", 100, kDirectoryText},
+                                                                {"Email Address", 100, kDirectoryText},
                                                                 {"Password Last Set", 100},
                                                                 {"Password Expiry Date", 100}});
-    static const QList<ReportColumn> consoleDaysSince = Columns({{"Name", 200},
-                                                                 {"OU Name", 250},
-                                                                 {"Email Address", 200},
+    static const QList<ReportColumn> consoleDaysSince = Columns({{"Name", 200, kDirectoryText},
+                                                                 {"OU Name", 250, kDirectoryText},
+                                                                 {"Email Address", 200, kDirectoryText},
                                                                  {"Password Last Set", 220},
                                                                  {"Days Since Password Set", 240}});
-    static const QList<ReportColumn> consoleExpiry = Columns({{"Name", 200},
-                                                              {"OU Name", 250},
+    static const QList<ReportColumn> consoleExpiry = Columns({{"Name", 200, kDirectoryText},
+                                                              {"OU Name", 250, kDirectoryText},
                                                               {"Password Last Set", 220},
-                                                              {"Email Address", 220},
+                                                              {"Email Address", 220, kDirectoryText},
                                                               {"Password Expiry Date", 240}});
     static const QString csvDaysSince =
         QStringLiteral("NAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tDAYS SINCE PASSWORD SET \n");
@@ -46,16 +56,16 @@ const std::array<ReportKindInfo, kReportKindCount>& ReportKindsInFileOrder()
 
     static const std::array<ReportKindInfo, kReportKindCount> table = {{
         {ReportKind::RecentLogonFailures, QStringLiteral("Recent Logon Failures Report"), true, 4, 1234568,
-         Columns({{"Name", 100},
-                  {"OU Name", 100},
-                  {"Email Address", 100},
+         Columns({{"Name", 100, kDirectoryText},
+                  {"OU Name", 100, kDirectoryText},
+                  {"Email Address", 100, kDirectoryText},
                   {"Bad Password Time", 100},
                   {"Password Last Set", 100},
                   {"Days Since Password Set", 100},
                   {"Password Expiry Date", 200}}),
-         Columns({{"Name", 150},
-                  {"OU Name", 200},
-                  {"Email Address", 145},
+         Columns({{"Name", 150, kDirectoryText},
+                  {"OU Name", 200, kDirectoryText},
+                  {"Email Address", 145, kDirectoryText},
                   {"Bad Password  Time", 170},
                   {"Password Last Set", 140},
                   {"Days Since Password Set", 155},
@@ -64,15 +74,15 @@ const std::array<ReportKindInfo, kReportKindCount>& ReportKindsInFileOrder()
                         "DAYS SINCE PASSWORD SET\tPASSWORD EXPIRY DATE \n"),
          QStringLiteral("Recent Logon Failures Report"), PdfBegin::ReportWithDays},
         {ReportKind::PasswordChanged, QStringLiteral("Password Changed Users Report"), true, 5, 1234569,
-         Columns({{"Name", 100},
-                  {"OU Name", 100},
-                  {"Email Address", 100},
+         Columns({{"Name", 100, kDirectoryText},
+                  {"OU Name", 100, kDirectoryText},
+                  {"Email Address", 100, kDirectoryText},
                   {"Password Last Set", 100},
                   {"Days Since Password Set", 100},
                   {"Password Expiry Date", 200}}),
-         Columns({{"Name", 120},
-                  {"OU Name", 250},
-                  {"Email Address", 200},
+         Columns({{"Name", 120, kDirectoryText},
+                  {"OU Name", 250, kDirectoryText},
+                  {"Email Address", 200, kDirectoryText},
                   {"Password Last Set", 200},
                   {"Days Since Password Set", 200},
                   {"Password Expiry  Date", 200}}),

@@ -108,8 +108,23 @@ bool AppendCsvCell(ReportTextOut& out, QStringView text)
     return hasCarriageReturn;
 }
 
-// The CSV form of one cell; numbers never need quotes.
-bool AppendCsvCell(ReportTextOut& out, const ReportCell* cell)
+bool StartsLikeAFormula(QStringView text)
+{
+    if (text.isEmpty()) return false;
+    switch (text.front().unicode()) {
+        case u'=':
+        case u'+':
+        case u'-':
+        case u'@':
+        case u'\t':
+        case u'\r': return true;
+        default: return false;
+    }
+}
+
+// The CSV form of one cell; numbers never need quotes. Directory text that a
+// spreadsheet would run as a formula is written as text.
+bool AppendCsvCell(ReportTextOut& out, const ReportCell* cell, bool directoryText)
 {
     if (cell != nullptr) {
         if (const auto* number = std::get_if<qint64>(cell)) {
@@ -117,7 +132,9 @@ bool AppendCsvCell(ReportTextOut& out, const ReportCell* cell)
             return false;
         }
     }
-    return AppendCsvCell(out, TextOf(cell));
+    const QString& text = TextOf(cell);
+    if (directoryText && StartsLikeAFormula(text)) return AppendCsvCell(out, QString(QLatin1Char('\'') + text));
+    return AppendCsvCell(out, text);
 }
 
 }  // namespace
@@ -143,7 +160,7 @@ void AppendReportTableText(ReportTextOut& out, const ReportTable& table, QString
         bool hasCarriageReturn = separatorHasCarriageReturn;
         for (int c = 0; c < table.ColumnCount(); ++c) {
             if (c > 0) out << separator;
-            hasCarriageReturn |= AppendCsvCell(out, CellOf(cells, c));
+            hasCarriageReturn |= AppendCsvCell(out, CellOf(cells, c), table.Column(c).directoryText);
         }
         if (out.Position() == lineStart) {
             out.TruncateTo(rowStart);  // an empty row is left out, with its line end

@@ -18,6 +18,9 @@ QString ReportCellText(const ReportCell& cell);
 struct ReportColumn {
     QString title;
     int width = 100;  // pixels, as the console shows it
+    // The cells hold text read from the directory (a name, a distinguished
+    // name, a mail address), which anyone who can edit an account chooses.
+    bool directoryText = false;
 };
 
 // A report's rows in memory, QtCore only: the scheduler fills it off-screen and
@@ -54,7 +57,10 @@ private:
 // The table's rows as delimited text: the cells of a row joined by SEPARATOR,
 // each written by the CSV cell rule (quotes doubled; a cell holding ';', ',',
 // '"' or a line feed put between quotes), rows joined by "\r\n", nothing after
-// the last row; a row whose text would be empty is left out.
+// the last row; a row whose text would be empty is left out. A cell of a
+// directory-text column that a spreadsheet would take for a formula gets a
+// leading apostrophe first: one that begins with "=", "+", "-", "@", a TAB or
+// a CR. Number cells and the other columns are written as they are.
 QString ExportReportTableText(const ReportTable& table, const QString& separator);
 // The same appended to OUT; with FOLD_LINE_ENDS every "\r\n" of it becomes
 // "\n" (the cells of a row never begin with "\n", so this is the same as

@@ -4,9 +4,15 @@ namespace ok {
 
 namespace {
 
-bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+// What no address can carry on the wire: C0 controls, DEL, C1 controls and
+// the line and paragraph separators (each ends a header line for some reader).
+bool IsControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
 
-// Characters that end or restructure an address inside a mail header.
+// Characters that end or restructure an address inside the envelope or a header.
 bool BreaksHeader(QChar c)
 {
     static const QString kHeaderSpecials = QStringLiteral("<>\"()[]\\:");
@@ -54,6 +60,11 @@ bool CEmailAddressRecipient::IsValidEmailAddress(QString address)
     for (const QChar c : labels.last())
         if (!IsAsciiLetter(c)) return false;
     return true;
+}
+
+bool IsSendableEmailAddress(const QString& address)
+{
+    return address == address.trimmed() && CEmailAddressRecipient::IsValidEmailAddress(address);
 }
 
 QString JoinRecipientLines(const QString& text)

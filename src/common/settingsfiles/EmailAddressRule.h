@@ -5,17 +5,26 @@
 
 namespace ok {
 
-// The one address rule of the system, with no dialog attached.
+// The one address rule of the system, with no dialog attached: the console's
+// dialogs and the mail layer both apply it.
 struct CEmailAddressRecipient {
     // True when ADDRESS (trimmed) is one acceptable address: no blank, exactly
     // one "@", local part 1..64 and domain 1..63 characters, no leading or
     // trailing "." and no ".." in either, no ";" or "," in the local part, a
     // "." in the domain, labels of 1..62 characters without leading/trailing
-    // "-", "--", ";" or ",", the last label letters only. Control characters
-    // and the characters that would break a mail header ("<", ">", "\"", "(",
-    // ")", "[", "]", "\\", ":") are refused too.
+    // "-", "--", ";" or ",", the last label letters only. Characters a mail
+    // cannot carry in its envelope and headers are refused too: C0 and C1
+    // controls and DEL, the line and paragraph separators U+2028 and U+2029,
+    // and the characters that end or restructure an unquoted address ("<",
+    // ">", "\"", "(", ")", "[", "]", "\\", ":"). Every other character, also
+    // outside ASCII (U+FFFD, direction marks), is accepted.
     static bool IsValidEmailAddress(QString address);
 };
+
+// The rule for an address about to be sent: the address exactly as given
+// (nothing trimmed away: a blank or a line break at either end fails) passes
+// IsValidEmailAddress.
+bool IsSendableEmailAddress(const QString& address);
 
 // Line breaks in a recipient text are separators, never part of a stored
 // line: the lines are trimmed, empty ones dropped, and joined by ";" (none

@@ -1,5 +1,7 @@
 #include "common/settingsfiles/SettingsNames.h"
 
+#include <QFile>
+
 namespace ok {
 
 const QString kTemplateNameEmptyMessage = QStringLiteral("Please enter template name.");
@@ -18,6 +20,8 @@ const QString kScheduleNameExistsMessage =
 const QString kScheduleNameTooLongMessage = QStringLiteral("Schedule name can not exeed 100 characters.");
 const QString kScheduleNameUnsafeMessage =
     QStringLiteral("Schedule name can not contain control characters or the character `.");
+const QString kTemplateNameTooLongForFileMessage = QStringLiteral("Template name is too long.");
+const QString kScheduleNameTooLongForFileMessage = QStringLiteral("Schedule name is too long.");
 const QString kSubjectUnsafeMessage = QStringLiteral("Subject can not contain line breaks or control characters.");
 
 namespace {
@@ -54,6 +58,12 @@ bool ScheduleNameHasForbiddenCharacter(const QString& name) { return HasAnyOf(na
 bool ScheduleNameIsUnsafe(const QString& name) { return HasControlCharacter(name) || name.contains(QChar(u'`')); }
 
 bool ScheduleNameIsTooLong(const QString& name) { return name.size() > kMaxNameLength; }
+
+bool NameTooLongForFileName(const QString& name)
+{
+    constexpr qsizetype kMaxFileNameBytes = 255;
+    return QFile::encodeName(name).size() > kMaxFileNameBytes;
+}
 
 bool IsValidSubject(const QString& subject) { return !HasControlCharacter(subject); }
 

@@ -18,8 +18,10 @@ extern const QString kScheduleNameEmptyMessage;       // "Please enter schedule 
 extern const QString kScheduleNameCharactersMessage;  // two lines, the ten characters
 extern const QString kScheduleNameExistsMessage;
 extern const QString kScheduleNameTooLongMessage;
-extern const QString kScheduleNameUnsafeMessage;  // control characters or "`"
-extern const QString kSubjectUnsafeMessage;       // line breaks or control characters
+extern const QString kScheduleNameUnsafeMessage;          // control characters or "`"
+extern const QString kSubjectUnsafeMessage;               // line breaks or control characters
+extern const QString kTemplateNameTooLongForFileMessage;  // "Template name is too long."
+extern const QString kScheduleNameTooLongForFileMessage;  // "Schedule name is too long."
 
 // True when TEXT holds a character below U+0020 or U+007F (line breaks, TAB, NUL ...).
 bool HasControlCharacter(const QString& text);
@@ -39,6 +41,10 @@ bool ScheduleNameHasForbiddenCharacter(const QString& name);
 // scheduler's run log).
 bool ScheduleNameIsUnsafe(const QString& name);
 bool ScheduleNameIsTooLong(const QString& name);
+
+// True when NAME, as a file name, takes more bytes than a file system allows
+// for one (255): 100 characters outside ASCII can be 300 bytes or more.
+bool NameTooLongForFileName(const QString& name);
 
 // A mail subject must stay on its line: no control characters.
 bool IsValidSubject(const QString& subject);

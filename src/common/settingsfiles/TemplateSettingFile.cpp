@@ -1,5 +1,7 @@
 #include "common/settingsfiles/TemplateSettingFile.h"
 
+#include <QFileInfo>
+
 #include "common/settingsfiles/SettingsLines.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/Utf16LineFile.h"
@@ -96,6 +98,9 @@ TemplateSettingFile DecodeTemplateSettingFile(const QString& text)
 
 std::optional<TemplateSettingFile> ReadTemplateSettingFile(const QString& path)
 {
+    // A link planted in the template folder would show an outside file's
+    // lines as a template: links are not read.
+    if (QFileInfo(path).isSymLink()) return std::nullopt;
     return settingsfiles::ReadWith(path, DecodeTemplateSettingFile);
 }
 

@@ -65,6 +65,7 @@ QString TemplateFilePath(const QString& domainFolder, const QString& name);
 QString EncodeTemplateSettingFile(const TemplateSettingFile& tmpl);
 TemplateSettingFile DecodeTemplateSettingFile(const QString& text);
 
+// Nothing when PATH cannot be read or is a symbolic link.
 std::optional<TemplateSettingFile> ReadTemplateSettingFile(const QString& path);
 bool WriteTemplateSettingFile(const QString& path, const TemplateSettingFile& tmpl, QString* error = nullptr);
 

@@ -4,6 +4,8 @@
 #include "OstrikKestrana/controls/CGraph2DBar.h"
 
 #include <QBarSet>
+#include <QChart>
+#include <QLegend>
 #include <QChartView>
 #include <QLabel>
 #include <QPushButton>
@@ -95,6 +97,83 @@ TEST(ChartPanel, RefreshAsksItsHostOnlyWithAnIdAndWhileNoChartRecounts)
         const QList<std::pair<int, int>> asked{{c.chartId, 300}};
         EXPECT_EQ(host.started, (c.asked ? asked : QList<std::pair<int, int>>())) << c.name;
     }
+}
+
+// The panel's width in the frame at its smallest (800 x 650) and at 1000 x 700.
+constexpr int kNarrowPanel = 220;
+constexpr int kWidePanel = 490;
+
+TEST(ChartPanelLayout, TitlesAreWholeInANarrowPanelAndAsDrawnInAWideOne)
+{
+    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+    for (const char* title :
+         {"Users with password expiring within 30 days", "Users with bad password attempt in last 30 days",
+          "Users with password expired in last 30 days", "Users that changed their password in last 30 days"}) {
+        const QString text = QString::fromLatin1(title);
+        const ChartTitleLayout wide = FitChartTitle(text, kWidePanel);
+        EXPECT_EQ(wide.rect, QRect(QPoint(40, 10), QPoint(kWidePanel - 25, 40))) << title;
+        EXPECT_EQ(wide.font.pixelSize(), 14) << title;
+
+        const ChartTitleLayout narrow = FitChartTitle(text, kNarrowPanel);
+        const QRect needed =
+            QFontMetrics(narrow.font)
+                .boundingRect(QRect(0, 0, narrow.rect.width(), 1000), Qt::AlignLeft | Qt::TextWordWrap, text);
+        EXPECT_LE(needed.height(), narrow.rect.height()) << title;
+        EXPECT_LE(needed.width(), narrow.rect.width()) << title;
+        EXPECT_GE(narrow.font.pixelSize(), 10) << title;
+        EXPECT_LT(narrow.rect.right(), kNarrowPanel - 30) << "clear of the refresh button: " << title;
+        EXPECT_LT(narrow.rect.bottom(), 44) << "above the line under the band: " << title;
+    }
+}
+
+TEST(ChartPanelLayout, LegendEntriesWrapRatherThanBeingCut)
+{
+    QFont font;
+    font.setPixelSize(10);
+    const QStringList names{"Within 7 days", "Within 15 days", "Within 30 days"};
+    EXPECT_EQ(ChartLegendRows(names, font, kWidePanel - 8), 1);
+    EXPECT_EQ(ChartLegendRows(names, font, kNarrowPanel - 8), 2);
+    EXPECT_EQ(ChartLegendRows(names, font, 60), 3);  // never fewer than one entry a row
+}
+
+TEST(ChartPanelLayout, ValueAxisStepsFitThePlotHeight)
+{
+    struct Case {
+        double top;
+        qreal plotHeight;
+        double upper;
+        double step;
+    };
+    const Case cases[] = {
+        {12, 200, 16, 4},        // room for four intervals: the highest bar below the top line
+        {12, 60, 24, 12},        // a low plot: two intervals, each label whole
+        {0, 200, 1, 1},          // nothing counted
+        {1212, 30, 2424, 1212},  // never fewer than two intervals
+        {5, 200, 8, 2},
+    };
+    for (const Case& c : cases) {
+        const ValueAxisRange range = FitValueAxisRange(c.top, c.plotHeight, 12);
+        EXPECT_EQ(range.upper, c.upper) << c.top << " in " << c.plotHeight;
+        EXPECT_EQ(range.step, c.step) << c.top << " in " << c.plotHeight;
+    }
+}
+
+TEST(ChartPanelLayout, ANarrowPanelKeepsItsLegendInsideTheChart)
+{
+    QWidget window;
+    CGraph2DBar& panel = *new CGraph2DBar(&window);
+    for (const char* name : {"Within 7 days", "Within 15 days", "Within 30 days"}) panel.AddBarSeries(name);
+    window.resize(kNarrowPanel, 217);
+    panel.resize(kNarrowPanel, 217);
+    window.show();
+    const QRectF chart(QPointF(0, 0), panel.GetChartCtrl()->size());
+    EXPECT_FALSE(panel.GetChart()->legend()->isAttachedToChart());
+    EXPECT_TRUE(chart.contains(panel.GetChart()->legend()->geometry()));
+    EXPECT_LE(panel.GetChart()->plotArea().bottom(), panel.GetChart()->legend()->geometry().top());
+
+    panel.resize(kWidePanel, 300);  // wide again: one row, placed by the chart
+    EXPECT_TRUE(panel.GetChart()->legend()->isAttachedToChart());
+    EXPECT_EQ(panel.GetChart()->legend()->alignment(), Qt::AlignBottom);
 }
 
 }  // namespace

@@ -61,6 +61,23 @@ TEST(DashboardCounts, WindowsAreStrictAndCumulative)
     }
 }
 
+TEST(DashboardCounts, AnExpiryInTheCurrentSecondCountsInNeitherWindow)
+{
+    // The clock has milliseconds, directory times none.
+    const QDateTime now = kNow.addMSecs(500);
+    const std::pair<QDateTime, DashboardCounts> cases[] = {
+        {kNow, CountsOf({0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0})},
+        {Days(0, -1), CountsOf({0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0})},
+        {Days(0, 1), CountsOf({1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0})},
+    };
+    for (const auto& [expiry, expected] : cases) {
+        const CSelDomainUsersInfo user = ok::test::MakeDashboardUser({expiry, "x"});
+        DashboardCounts got;
+        for (int kind : kDashboardKinds) CountUser(user, now, kind, got.Of(kind));
+        EXPECT_EQ(got, expected) << expiry.toString().toStdString();
+    }
+}
+
 TEST(DashboardCounts, OneQueryCountsWhatFourQueriesCountAndAFailedQueryCountsNobody)
 {
     const QList<DashboardUser> users{
@@ -131,6 +148,28 @@ TEST_F(DashboardCountJobTest, FindsTheDomainFolderIgnoringCaseAndPassesOverOneWi
     EXPECT_EQ(directory.lastAccount, (DomainConnectionSettings{"OKTEST.LAN", "admin", "pw", "dc1"}));
     EXPECT_EQ(result.counts.Of(kKindExpiring), (WindowCounts{1, 1, 1}));
     EXPECT_EQ(directory.queries, 1);
+}
+
+// The tab's own folder, when known, is the only one read: another that
+// differs from it only in case belongs to another tab.
+TEST_F(DashboardCountJobTest, TheTabsOwnFolderIsTheOnlyOneRead)
+{
+    ok::test::MakeDomain(data.Path(), "SALES").WriteAccount("upper", "pw", "dc1");
+    ASSERT_TRUE(QDir().mkpath(data.Path() + "/info/sales/AdsSetting"));
+    DashboardCountRequest request;
+    request.dataRoot = data.Path();
+    request.domain = "SALES";
+    request.directory = &directory;
+    request.clock = &clock;
+    request.domainFolder = data.Path() + "/info/sales";  // its settings cannot be read
+    DashboardCountResult result = RunDashboardCount(request, stop);
+    EXPECT_FALSE(result.accountOk);
+    EXPECT_EQ(directory.checks, 0);
+
+    ok::test::MakeDomain(data.Path(), "sales").WriteAccount("lower", "pw", "dc2");
+    result = RunDashboardCount(request, stop);
+    EXPECT_TRUE(result.accountOk);
+    EXPECT_EQ(directory.lastAccount.user, "lower");
 }
 
 TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying)

@@ -148,19 +148,44 @@ TEST_F(DashboardPageTest, NothingToShowGivesDataNotAvailableEverywhereAndTheNext
         const char* name;
         QList<DashboardUser> users;
         bool queryOk;
+        QStringList messages;
     };
     const Case cases[] = {
-        {"nobody in any window", {{Days(40), "x"}, {{}, "Never Expired"}}, true},
-        {"a query cut short", {{Days(3), "x"}}, false},
+        {"nobody in any window", {{Days(40), "x"}, {{}, "Never Expired"}}, true, {}},
+        // A failed query is said: it must not look like a domain with nobody in the windows.
+        {"a query cut short", {{Days(3), "x"}}, false, {kDashboardQueryFailedMessage}},
     };
     int queries = 0;
     for (const Case& c : cases) {
+        sink.shown.clear();
         directory.With([&](auto& d) { return d.queryOk = c.queryOk; });
         FullCount(c.users);
         EXPECT_EQ(Queries(), ++queries) << c.name;
         for (int id = 101; id <= 104; ++id) EXPECT_TRUE(NoData(id)) << c.name << " chart " << id;
-        EXPECT_TRUE(sink.shown.isEmpty()) << c.name;
+        QStringList texts;
+        for (const auto& shown : sink.shown) {
+            texts << shown.text;
+            EXPECT_EQ(shown.kind, MessageKind::Error) << c.name;
+        }
+        EXPECT_EQ(texts, c.messages) << c.name;
     }
+}
+
+TEST_F(DashboardPageTest, ARefreshWhoseQueryFailsIsSaidAndEmptiesOnlyItsChart)
+{
+    FullCount({{Days(3), "x", now.addSecs(-60), "x", 1, "x"}});
+    directory.With([](auto& d) { return d.queryOk = false; });
+    bool frameBusyAtMessage = true;
+    sink.onShow = [&] { frameBusyAtMessage = frame->m_bDashboardBusy.load() || tabs.m_bBusy; };
+    Chart(101)->RefreshButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitShown());
+    ASSERT_EQ(sink.shown.size(), 1);
+    EXPECT_EQ(sink.shown[0].text, "The users could not be read from the directory, so the dashboard shows no counts.");
+    EXPECT_FALSE(frameBusyAtMessage);
+    EXPECT_TRUE(NoData(101));
+    EXPECT_EQ(Body()->Counts().Of(kKindExpiring), (WindowCounts{0, 0, 0}));
+    EXPECT_EQ(Bars(102), (QList<double>{1, 1, 1}));
 }
 
 TEST_F(DashboardPageTest, BusyFlagsHoldTheDomainWhileCounting)

@@ -7,7 +7,9 @@
 #include "OstrikKestrana/dashboard/DashboardCountJob.h"
 #include "common/directory/LdapConnection.h"
 #include "common/directory/UserQuery.h"
+#include "platform/BrokenPipe.h"
 #include "support/Fixtures.h"
+#include "support/TcpProxy.h"
 #include "support/TestClock.h"
 #include "support/TestDomainFolder.h"
 #include "support/TestFiles.h"
@@ -156,6 +158,37 @@ TEST(DashboardSamba, WrongPasswordFailsTheCountWithTheDirectorysText)
     EXPECT_FALSE(result.accountOk);
     EXPECT_EQ(result.errorText, " Invalid credential !");
     EXPECT_TRUE(result.counts.NothingCounted());
+}
+
+// A users query that the connection cuts short is a failed count, never a
+// domain with nobody in the windows. The cut falls after the account test's
+// replies and inside the query's: the proxy's limit is raised until the
+// account test passes.
+TEST(DashboardSamba, AQueryCutShortIsAFailureNotAnEmptyDomain)
+{
+    const test::SambaFixture& dc = test::SambaFixture::Get();
+    ASSERT_TRUE(dc.IsUp());
+    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(EnsureDashboardUsers(dc));
+    ok::IgnoreBrokenPipe();  // as the console does: a cut connection is an error, not the end
+    const std::atomic<bool> stop{false};
+    for (int cutAfter = 2000; cutAfter <= 64000; cutAfter += 1000) {
+        test::TcpProxy proxy(dc.host, 389, {.cutAfterBytes = cutAfter});
+        ASSERT_NE(proxy.Port(), 0);
+        test::TempDir data;
+        test::MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUser, dc.adminPassword, proxy.Address());
+        DashboardCountRequest request;
+        request.dataRoot = data.Path();
+        request.domain = dc.realm;
+        request.directory = &ConsoleDashboardDirectory();
+        const DashboardCountResult result = RunDashboardCount(request, stop);
+        if (!result.accountOk) continue;  // the cut fell inside the account test
+        EXPECT_TRUE(proxy.Log().contains(" cut")) << "the whole query fit below " << cutAfter << " bytes";
+        EXPECT_TRUE(result.queryFailed);
+        EXPECT_TRUE(result.counts.NothingCounted());
+        return;
+    }
+    FAIL() << "the account test never passed through the proxy";
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ TEST_F(DashboardScreenshots, TestDomainWithBars)
     for (int i = 0; i < 5; ++i) users.append({now.addDays(-4 - 5 * i), "x"});
     Shoot(users, "dashboard-counts");
     Shoot(users, "dashboard-counts-narrow", QSize(670, 560));
+    // The page's size in the frame at its smallest (800 x 650): every chart
+    // title, legend entry and axis value must still be whole.
+    Shoot(users, "dashboard-smallest-frame", QSize(470, 534));
+    // Bigger counts give the axis wider values.
+    for (int i = 0; i < 1200; ++i)
+        users.append({now.addDays(1 + i % 29), "x", now.addDays(-(i % 29)), "x", i % 29, "x"});
+    Shoot(users, "dashboard-smallest-frame-large-counts", QSize(470, 534));
 }
 
 TEST_F(DashboardScreenshots, EmptyDomain) { Shoot({}, "dashboard-no-data"); }

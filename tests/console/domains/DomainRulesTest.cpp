@@ -35,7 +35,8 @@ TEST(ConnectionFieldChecks, FirstFailingCheckInOrder)
         {"sales", "admin", "", E::UserFormat},  // the form is checked before the password
         {"sales", "SALES\\admin", "", E::EmptyPassword},
         {"sales", "admin@sales.example.com", "pw", E::None},
-        {"sales", "SALES\\admin", " ", E::None},  // a blank is a password
+        {"sales", "SALES\\admin", " \t ", E::EmptyPassword},  // blanks alone are no password
+        {"sales", "SALES\\admin", " pw ", E::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckConnectionFields(TrimConnectionFields(c.domain, c.user, c.password)), c.expected)

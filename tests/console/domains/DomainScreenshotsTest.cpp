@@ -8,12 +8,15 @@
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
+#include "OstrikKestrana/domains/DomainPageTable.h"
+#include "OstrikKestrana/shell/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "support/BuiltPrograms.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QPainter>
 
 namespace ok::console {
 namespace {
@@ -68,6 +71,41 @@ TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage)
         domainView->RightPage()->ShowPage(page);
         Shot(*frame, QStringLiteral("domains-page-%1").arg(page, 2, 10, QLatin1Char('0')));
     }
+}
+
+// Every look of the View menu on a report page and on the alert page, one
+// PNG each and all of them on one sheet: every text must stand out from the
+// page it is drawn on.
+TEST_F(DomainScreenshots, ReportAndAlertPagesInEveryLook)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    Open();
+    CDomainView* domainView = view->DomainViewAt(0);
+    QList<QImage> shots;
+    for (const ApplicationLook& look : ApplicationLooks()) {
+        frame->OnApplicationLook(look.id);
+        for (const int page : {kPageSoonToExpire, kPageAlertConfiguration}) {
+            domainView->RightPage()->ShowPage(page);
+            const QString name =
+                QStringLiteral("look-%1-%2")
+                    .arg(look.id)
+                    .arg(page == kPageSoonToExpire ? QStringLiteral("report") : QStringLiteral("alert"));
+            frame->show();
+            QCoreApplication::processEvents();
+            const QImage image = frame->grab().toImage();
+            EXPECT_TRUE(image.save(ShotPath(name))) << name.toStdString();
+            shots.append(image.scaled(image.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
+    }
+    // Two columns (report, alert), one row per look.
+    const QSize cell = shots.first().size();
+    QImage sheet(cell.width() * 2, cell.height() * static_cast<int>(shots.size() / 2), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < shots.size(); ++i)
+        painter.drawImage(QPoint((i % 2) * cell.width(), (i / 2) * cell.height()), shots[i]);
+    painter.end();
+    EXPECT_TRUE(sheet.save(ShotPath("looks-report-and-alert")));
 }
 
 TEST_F(DomainScreenshots, ConnectionDialogs)

@@ -11,10 +11,13 @@
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
+#include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "support/gui/FindChild.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -285,6 +288,48 @@ TEST_F(MainView, RemovingTheLastDomainBringsTheFirstRunPageBackEmpty)
     EXPECT_FALSE(Tabs()->isVisible());
     for (const char* name : {"editDomain", "editUserName", "editPassword"}) EXPECT_TRUE(Edit(name)->text().isEmpty());
     EXPECT_EQ(FirstRun()->HelpLink()->geometry().right() + 1, FirstRun()->width() - 20);
+}
+
+// Two folders that differ only in case (possible after a restore): each tab
+// stands for its own folder, for the account test, every settings read and
+// Remove Domain.
+TEST_F(MainView, FoldersDifferingOnlyInCaseEachTabReadsAndRemovesOnlyItsOwn)
+{
+    ASSERT_TRUE(bed.AddDomain("sales", "SALES\\lower", "pw-lower", "dc-lower"));
+    test::TempDir other;
+    ASSERT_EQ(CreateDomainSettingsTree(other.Path(), {"SALES", "SALES\\upper", "pw-upper", "dc-upper"}).result,
+              CreateDomainResult::Created);
+    ASSERT_TRUE(QDir().rename(other.FilePath("info/SALES"), InfoPath("SALES")));
+    Open();
+    ASSERT_EQ(Labels(), QStringList({"SALES     ", "SALES     "}));
+
+    for (int index : {1, 0}) {
+        bed.directory.checks.clear();
+        Tabs()->SetActiveTab(index);
+        QCoreApplication::processEvents();  // the activated tab tests its account
+        const QString folder = Tabs()->GetTabFolder(index);
+        const QString user = folder == "sales" ? "SALES\\lower" : "SALES\\upper";
+        EXPECT_EQ(frame->ActiveDomainFolder(), folder);
+        ASSERT_EQ(bed.directory.checks.size(), 1) << folder.toStdString();
+        EXPECT_EQ(bed.directory.checks[0].user, user);
+        EXPECT_EQ(DomainFolderOf(bed.DataRoot(), ActiveDomainName()), InfoPath(folder));
+        auto* connection = qobject_cast<CDomainADSSettings*>(view->DomainViewAt(index)->RightPage()->Page(9));
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(connection->LoadDomainSettings());
+        EXPECT_EQ(connection->m_strUserName, user);
+    }
+    EXPECT_EQ(QSet<QString>({Tabs()->GetTabFolder(0), Tabs()->GetTabFolder(1)}), QSet<QString>({"sales", "SALES"}));
+
+    // Remove Domain on the active tab deletes its folder and no other.
+    const QString removed = Tabs()->GetTabFolder(Tabs()->GetActiveTab());
+    const QString kept = removed == "sales" ? "SALES" : "sales";
+    bed.services.sink.Answer(QMessageBox::Yes);
+    frame->OnRemoveDomain();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QDir(InfoPath(removed)).exists());
+    EXPECT_TRUE(QFileInfo::exists(bed.AdsSettingFile(kept)));
+    ASSERT_EQ(Tabs()->GetTabsNum(), 1);
+    EXPECT_EQ(Tabs()->GetTabFolder(0), kept);
 }
 
 }  // namespace

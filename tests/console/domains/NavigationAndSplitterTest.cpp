@@ -13,6 +13,7 @@
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
 #include "platform/Registry.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTest>
@@ -184,6 +185,9 @@ TEST_F(DomainViewTest, EscCancelsADragAndTheWidthSurvivesNarrowing)
     EXPECT_EQ(view->LeftPage()->width(), 325);
 }
 
+// The splitter's width lives under the console's own profile key.
+const QString kProfileKey = "Software\\Local AppWizard-Generated Applications\\Kestrana\\splt\\init_v57355";
+
 TEST_F(DomainViewTest, TheWidthIsStoredAndTheNextViewStartsWithIt)
 {
     CSSplitter* splitter = view->Splitter();
@@ -191,7 +195,7 @@ TEST_F(DomainViewTest, TheWidthIsStoredAndTheNextViewStartsWithIt)
     QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(260, 100));
     view.reset();
     QString stored;
-    ASSERT_EQ(ReadRegistryString(RegistryRoot::CurrentUser, SplitterProfileKey(), SplitterProfileValue(), &stored), 1);
+    ASSERT_EQ(ReadRegistryString(RegistryRoot::CurrentUser, kProfileKey, "VertSplitPos", &stored), 1);
     EXPECT_EQ(stored, "258");
     CDomainView next(bed.Services());
     next.resize(1000, 600);
@@ -202,6 +206,28 @@ TEST_F(DomainViewTest, TheWidthIsStoredAndTheNextViewStartsWithIt)
     CDomainView narrow(bed.Services());
     narrow.resize(1000, 600);
     EXPECT_EQ(narrow.LeftPage()->width(), 198);
+}
+
+TEST_F(DomainViewTest, AWidthKeptUnderTheEarlierKeyIsCarriedOver)
+{
+    view.reset();  // it stored its width: start from a profile without one
+    ASSERT_TRUE(QFile::remove(RegistryFilePath(RegistryRoot::CurrentUser)));
+    const QString earlier = "Software\\Local AppWizard-Generated Applications\\Ostrik Kestrana\\splt\\init_v57355";
+    ASSERT_EQ(WriteRegistryString(RegistryRoot::CurrentUser, earlier, "VertSplitPos", "240"), 1);
+    {
+        CDomainView carried(bed.Services());
+        carried.resize(1000, 600);
+        EXPECT_EQ(carried.LeftPage()->width(), 240);
+    }
+    QString stored;
+    ASSERT_EQ(ReadRegistryString(RegistryRoot::CurrentUser, kProfileKey, "VertSplitPos", &stored), 1);
+    EXPECT_EQ(stored, "240");
+
+    // Once the profile key holds a width, the earlier one no longer counts.
+    ASSERT_EQ(WriteRegistryString(RegistryRoot::CurrentUser, kProfileKey, "VertSplitPos", "300"), 1);
+    CDomainView next(bed.Services());
+    next.resize(1000, 600);
+    EXPECT_EQ(next.LeftPage()->width(), 300);
 }
 
 }  // namespace

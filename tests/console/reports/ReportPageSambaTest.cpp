@@ -199,6 +199,7 @@ TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact)
         t.runner.Answer([](QDialog& dialog) { return dialog.exec(); });
         page->MailReport(QString(), to + ";" + cc);
         EXPECT_EQ(t.sink.Texts(), QStringList{"Report send successfully."});
+        EXPECT_EQ(t.sink.Shown().value(0).kind, ok::console::MessageKind::Exclamation);
 
         const StoredMails mails = smtp.WaitForMessages(1, 30000, to);
         ASSERT_TRUE(mails) << format.toStdString();

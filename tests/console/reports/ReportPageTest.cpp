@@ -6,6 +6,7 @@
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/reports/CAnimation.h"
+#include "OstrikKestrana/reports/ReportPageDialogs.h"
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
 #include "support/gui/FindChild.h"
@@ -225,6 +226,7 @@ TEST_F(ReportPageTest, LinksOnAnEmptyGridOnlySayThereIsNothing)
     }
     QCoreApplication::processEvents();  // the clicks are posted
     EXPECT_EQ(t.sink.Texts(), (QStringList{"There is no data to save.", "There is no data to email."}));
+    for (const auto& shown : t.sink.Shown()) EXPECT_EQ(shown.kind, MessageKind::Exclamation);
     EXPECT_TRUE(t.runner.Ran().isEmpty());
 }
 
@@ -316,6 +318,7 @@ TEST_F(SaveReportTest, TheFormatFollowsTheExtensionIgnoringCaseOrTheChosenType)
         Save(out.FilePath(c.name), c.filter);
         EXPECT_EQ(t.sink.Shown().size(), 1);
         EXPECT_EQ(t.sink.Texts().value(0), "Report saved successfully.") << c.name.toStdString();
+        EXPECT_EQ(t.sink.Shown().value(0).kind, MessageKind::Exclamation);
         EXPECT_TRUE(ReadFileBytes(out.FilePath(c.written)).startsWith(c.start)) << c.written.toStdString();
     }
     EXPECT_EQ(page->m_strReportExt, "html");
@@ -420,6 +423,21 @@ TEST_F(ReportPageTest, MailingAsksForTheRecipientsAndForAMissingAccount)
     EXPECT_EQ(t.runner.Ran(), (QStringList{"recipientDialog", "emailSettingsDialog"}));
     EXPECT_EQ(t.sink.Texts(), QStringList{"Email settings are not configured. Please configure."});
     EXPECT_EQ(page->m_strMailFormat, "PDF");
+}
+
+TEST_F(ReportPageTest, TheMailTakesTheTypedRecipientsAndSubjectTrimmed)
+{
+    t.runner.Answer([](QDialog& d) {
+        FindChildOrFail<QLineEdit>(&d, "editRecipients")->setText(" a@oktest.lan, b@oktest.lan ");
+        FindChildOrFail<QLineEdit>(&d, "editSubject")->setText("  Weekly  ");
+        FindChildOrFail<QPushButton>(&d, "buttonOk")->click();
+        return d.result();
+    });
+    const std::optional<ok::console::RecipientChoice> choice =
+        ok::console::RunReportRecipientDialog(t.Services(), nullptr, "OKTEST.LAN", "Soon To Expire Users Report");
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->recipients, "a@oktest.lan; b@oktest.lan");
+    EXPECT_EQ(choice->subject, "Weekly");
 }
 
 TEST_F(ReportPageTest, AnAttachmentThatCannotBeBuiltIsSaidSoNotAnOldMailError)

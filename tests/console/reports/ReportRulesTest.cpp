@@ -93,6 +93,20 @@ TEST(ReportRules, FiltersAtTheEdgesOfTheirWindows)
     }
 }
 
+TEST(ReportRules, AnExpiryInTheCurrentSecondIsNeitherExpiredNorSoonToExpire)
+{
+    // The clock has milliseconds, directory times none.
+    const QDateTime now = kNow.addMSecs(500);
+    for (const DayChoice& choice :
+         {DayChoice{QStringLiteral("7 Days"), {}}, DayChoice{QStringLiteral("All Days"), {}}}) {
+        const auto days = DayCount(choice);
+        EXPECT_FALSE(PassesReportFilter(ReportKind::Expired, Expiring(kNow), now, days)) << choice.days.toStdString();
+        EXPECT_FALSE(PassesReportFilter(ReportKind::SoonToExpire, Expiring(kNow), now, days));
+        EXPECT_TRUE(PassesReportFilter(ReportKind::Expired, Expiring(kNow.addSecs(-1)), now, days));
+        EXPECT_TRUE(PassesReportFilter(ReportKind::SoonToExpire, Expiring(kNow.addSecs(1)), now, days));
+    }
+}
+
 TEST(ReportRules, DayCountsAndTheChecksBeforeAGeneration)
 {
     EXPECT_EQ(DayCount({QStringLiteral("1 Day"), {}}), 1);

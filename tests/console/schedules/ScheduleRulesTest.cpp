@@ -182,6 +182,9 @@ TEST(ScheduleWizardRules, EntriesPageChecksInOrder)
         {"a\\b", 1, true, characters, MessageKind::Plain},
         {"a\tb", 1, true, "Schedule name can not contain control characters or the character `.", MessageKind::Error},
         {"   ", 1, true, "Please enter schedule account name.", MessageKind::Error},
+        // Within 100 characters but over a file name's 255 bytes: refused before the rows are looked at.
+        {QString(100, QChar(0x6F22)), 0, true, "Schedule name is too long.", MessageKind::Error},
+        {QString(85, QChar(0x6F22)), 0, true, "Please add at least one schedule.", MessageKind::Error},
         {"Weekly", 0, true, "Please add at least one schedule.", MessageKind::Error},
         {"Weekly", 1, false, "Please select at least one report format.", MessageKind::Error},
         {"  Weekly ", 1, true, "", MessageKind::Error},
@@ -198,9 +201,10 @@ TEST(ScheduleWizardRules, EntriesPageChecksInOrder)
         EXPECT_EQ(name, "Weekly");
         EXPECT_EQ(description, "-");
     }
-    QString name = "bad?";
-    QString description;
-    EXPECT_EQ(CheckEntriesPage(&name, &description, 1, true, false, false).focus, "scheduleName");
+    for (QString name : {QString("bad?"), QString(100, QChar(0x6F22))}) {
+        QString description;
+        EXPECT_EQ(CheckEntriesPage(&name, &description, 1, true, false, false).focus, "scheduleName");
+    }
 }
 
 TEST(ScheduleWizardRules, EmailPageChecksInOrder)

@@ -295,7 +295,7 @@ TEST_F(EmailEditor, TestMailDialogIgnoresEscAndHasNoDefaultButton)
 
 class RecipientDialog : public ok::test::SettingsTest {};
 
-TEST_F(RecipientDialog, ChecksTheListAndHandsBackTrimmedTexts)
+TEST_F(RecipientDialog, ChecksTheListAndHandsBackTheTextsAsTyped)
 {
     struct Case {
         QString recipients;
@@ -306,11 +306,11 @@ TEST_F(RecipientDialog, ChecksTheListAndHandsBackTrimmedTexts)
     const QList<Case> cases = {
         {"", "Report", kEnterEmailMessage, ""},
         {"   ", "Report", kEnterEmailMessage, ""},
-        {" a@example.org, b@example.org ", " Weekly ", "", "a@example.org; b@example.org"},
+        {" a@example.org, b@example.org ", " Weekly ", "", " a@example.org, b@example.org "},
         {"a@example.org;", "", "", "a@example.org;"},
         {"a@example.org;;b@example.org", "x", kEnterValidEmailMessage, ""},
         {"a@example.org b@example.org", "x", kEnterValidEmailMessage, ""},
-        {"first.last@mail.example.co.uk,x+y_z@example.org", "x", "", "first.last@mail.example.co.uk;x+y_z@example.org"},
+        {"first.last@mail.example.co.uk,x+y_z@example.org", "x", "", "first.last@mail.example.co.uk,x+y_z@example.org"},
         {"a@example.org", "two\tparts", ok::kSubjectUnsafeMessage, ""},
     };
     for (const Case& c : cases) {
@@ -330,7 +330,7 @@ TEST_F(RecipientDialog, ChecksTheListAndHandsBackTrimmedTexts)
         if (c.message.isEmpty()) {
             EXPECT_EQ(result, QDialog::Accepted) << what;
             EXPECT_EQ(dialog.m_strRecipients, c.stored) << what;
-            EXPECT_EQ(dialog.m_strSubject, c.subject.trimmed()) << what;
+            EXPECT_EQ(dialog.m_strSubject, c.subject) << what;
             EXPECT_EQ(dialog.m_strFormat, "CSV") << what;
             EXPECT_TRUE(t.sink.Shown().isEmpty()) << what;
         } else {

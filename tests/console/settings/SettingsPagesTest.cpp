@@ -443,19 +443,103 @@ TEST_F(AlertPage, SwitchedOffDisablesEverythingAndApplyOnlyWritesTheSwitch)
     EXPECT_TRUE(QFileInfo::exists(Alert()));
 }
 
-TEST_F(AlertPage, AMissingSwitchFileCountsAsOnAndEnablesApply)
+TEST(AlertPageRules, TheSwitchIsShownAsTheSchedulerReadsIt)
+{
+    struct Case {
+        std::optional<QString> line;  // none: missing or unreadable
+        NotifierSwitchShown shown;
+    };
+    const Case cases[] = {
+        {QString("1"), {true, false}}, {QString("0"), {false, false}},  {std::nullopt, {false, true}},
+        {QString(""), {false, true}},  {QString("1\r"), {false, true}}, {QString("yes"), {false, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShowNotifierSwitch(c.line), c.shown) << c.line.value_or("(none)").toStdString();
+}
+
+TEST_F(AlertPage, AMissingSwitchShowsOffAndApplyingSwitchedOnWritesIt)
 {
     WithAccount();
     page->Load(kTestDomain);
     Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
     ApplyOk();
-    ASSERT_TRUE(QFile::remove(Switch()));
+    // A tree restored without the switch's folder.
+    ASSERT_TRUE(QDir(QFileInfo(Switch()).absolutePath()).removeRecursively());
     page = std::make_unique<CDomainNotification>(t.Services());
     page->SetActiveDomainSource(&ActiveDomain);
     page->Load(kTestDomain);
-    EXPECT_TRUE(Child<QCheckBox>("checkNotifierSwitch")->isChecked());
-    EXPECT_TRUE(Child<QComboBox>("comboHour")->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>("checkNotifierSwitch")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>("checkNotifierSwitch")->isVisibleTo(page.get()));
+    EXPECT_FALSE(Child<QComboBox>("comboHour")->isEnabled());
     EXPECT_TRUE(page->IsApplyEnabled());
+
+    Child<QCheckBox>("checkNotifierSwitch")->click();
+    EXPECT_TRUE(Child<QComboBox>("comboHour")->isEnabled());
+    ApplyOk();
+    EXPECT_EQ(ok::test::ReadFileBytes(Switch()), ok::test::Utf16LeBytes("1"));
+}
+
+TEST_F(AlertPage, ASwitchThatCannotBeWrittenIsAnErrorAndNoSuccess)
+{
+    WithAccount();
+    const QString outside = data.FilePath("outside");
+    ASSERT_TRUE(ok::test::WriteFileBytes(outside, "keep"));
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        QString messageStart;
+    };
+    const QList<Case> cases = {
+        {"the switch is a link", [&] { ASSERT_TRUE(QFile::link(outside, Switch())); }, kSettingsFileIsLinkMessage},
+        {"its folder is a file",
+         [&] {
+             ASSERT_TRUE(QDir(QFileInfo(Switch()).absolutePath()).removeRecursively());
+             ASSERT_TRUE(ok::test::WriteFileBytes(QFileInfo(Switch()).absolutePath(), "x"));
+         },
+         kSwitchNotWrittenMessage},
+    };
+    for (const Case& c : cases) {
+        const QString folder = QFileInfo(Switch()).absolutePath();
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        c.plant();
+        for (bool on : {true, false}) {
+            page = std::make_unique<CDomainNotification>(t.Services());
+            page->SetActiveDomainSource(&ActiveDomain);
+            page->Load(kTestDomain);
+            if (Child<QCheckBox>("checkNotifierSwitch")->isChecked() != on)
+                Child<QCheckBox>("checkNotifierSwitch")->click();
+            Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
+            t.sink.Clear();
+            page->OnApply();
+            ASSERT_EQ(t.sink.Shown().size(), 1) << c.what;
+            EXPECT_TRUE(t.sink.Texts().value(0).startsWith(c.messageStart)) << c.what << " " << on;
+            EXPECT_EQ(t.sink.Shown().value(0).kind, MessageKind::Error) << c.what;
+            EXPECT_TRUE(page->IsApplyEnabled()) << c.what;
+        }
+    }
+    EXPECT_EQ(ok::test::ReadFileBytes(outside), "keep");
+}
+
+TEST_F(AlertPage, LinksInTheTemplateFolderAreNotListedAndALinkedAlertFileIsSaidToBeOne)
+{
+    WithAccount();
+    const QString outside = data.FilePath("outside-template");
+    ASSERT_TRUE(WriteTemplateSettingFile(outside, {"Outside", "<COLUMN NAMES><mail;>"}));
+    const QString planted = QDir(TemplateFolderPath(domainFolder)).filePath("Planted");
+    ASSERT_TRUE(QFile::link(outside, planted));
+    EXPECT_FALSE(ReadTemplateSettingFile(planted).has_value());
+    page->Load(kTestDomain);
+    EXPECT_EQ(Child<QComboBox>("comboTemplate")->count(), 2);
+    EXPECT_EQ(Child<QComboBox>("comboTemplate")->findText("Planted"), -1);
+
+    ASSERT_TRUE(QFile::link(data.FilePath("elsewhere"), Alert()));
+    Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
+    t.sink.Clear();
+    page->OnApply();
+    EXPECT_EQ(t.sink.Texts(), QStringList{kSettingsFileIsLinkMessage + "\n" + Alert()});
+    EXPECT_FALSE(QFileInfo::exists(data.FilePath("elsewhere")));
 }
 
 TEST_F(AlertPage, WithoutAnAccountApplyOpensTheEditorFirst)

@@ -42,6 +42,9 @@ TEST(TemplateChecks, TheFirstFailingCheckWins)
         {long101, true, true, ok::kTemplateNameTooLongMessage, MessageKind::Error},
         {QString(100, QChar('n')), true, false, "", MessageKind::Error},
         {"v1.2 final", true, false, "", MessageKind::Error},
+        // Within 100 characters but over a file name's 255 bytes (3 bytes each).
+        {QString(100, QChar(0x6F22)), true, false, ok::kTemplateNameTooLongForFileMessage, MessageKind::Error},
+        {QString(85, QChar(0x6F22)), true, false, "", MessageKind::Error},  // 255 bytes
     };
     for (const Case& c : cases) {
         const TemplateSaveCheck check = CheckTemplateSave(c.name, c.ticked, c.modify, existing);
@@ -49,7 +52,9 @@ TEST(TemplateChecks, TheFirstFailingCheckWins)
         if (!c.message.isEmpty()) {
             EXPECT_EQ(check.kind, c.kind) << c.name.toStdString();
         }
+        EXPECT_EQ(check.focusName, c.message == ok::kTemplateNameTooLongForFileMessage);
     }
+    EXPECT_EQ(ok::kTemplateNameTooLongForFileMessage, "Template name is too long.");
     EXPECT_EQ(ok::kTemplateNameCharactersMessage,
               "Template name can not contain any of the following Characters :\n  \\/:*?<>|\"");
 }

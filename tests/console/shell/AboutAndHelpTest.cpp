@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "OstrikKestrana/dashboard/CDashBoardReport.h"
+#include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
 #include "support/BuiltPrograms.h"
@@ -7,6 +9,7 @@
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/FindChild.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -149,6 +152,77 @@ TEST(ShippedFiles, HelpLinksResolveAndEveryPageIsReachableFromTheContents)
         }
     }
     for (const QString& page : pages) EXPECT_TRUE(reached.contains(page)) << page.toStdString();
+}
+
+QString HelpPage(const QString& name)
+{
+    QFile file(HelpFolder(ProgramDir()) + "/" + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// A control's text as the help names it: without the trailing blanks and colon.
+QString NamedInHelp(QString text)
+{
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':'))) text = text.chopped(1).trimmed();
+    return text;
+}
+
+TEST(HelpPages, TheEmailHelpNamesWhatTheDialogShowsAndNothingItHides)
+{
+    ok::test::ConsoleTestServices t;
+    CEmailSetting_Add_Modify dialog(t.Services());
+    dialog.show();
+    const QString help = HelpPage("email-configuration.html");
+    EXPECT_TRUE(help.contains(dialog.windowTitle()));
+    int named = 0;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) text = label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+        if (NamedInHelp(text).isEmpty()) continue;
+        if (widget->isVisible()) {
+            ++named;
+            EXPECT_TRUE(help.contains(NamedInHelp(text))) << text.toStdString();
+        } else {
+            EXPECT_FALSE(help.contains(NamedInHelp(text))) << "hidden: " << text.toStdString();
+        }
+    }
+    EXPECT_GE(named, 10);
+    EXPECT_FALSE(help.contains(QStringLiteral("sender's name"), Qt::CaseInsensitive));
+}
+
+TEST(HelpPages, TheDashboardHelpListsTheChartsInThePagesOrder)
+{
+    ok::test::ConsoleTestServices t;
+    CDashBoardReport body(t.Services());
+    body.resize(800, 600);
+    body.show();
+    QList<const CGraph2DBar*> charts;
+    for (int id = 101; id <= 104; ++id) charts.append(body.ChartById(id));
+    std::sort(charts.begin(), charts.end(), [](const CGraph2DBar* a, const CGraph2DBar* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    const QString help = HelpPage("dashboard.html");
+    qsizetype previous = -1;
+    for (const CGraph2DBar* chart : charts) {
+        const qsizetype at = help.indexOf(chart->m_strTitle);
+        EXPECT_GT(at, previous) << chart->m_strTitle.toStdString();
+        previous = at;
+    }
+}
+
+TEST(HelpPages, AlertTimeAndCertificateTrustAreExplained)
+{
+    EXPECT_TRUE(
+        HelpPage("alert-configuration.html").contains(QStringLiteral("local time of the computer the scheduler")));
+    for (const char* page : {"add-domain.html", "scheduler-service.html"}) {
+        const QString help = HelpPage(QString::fromLatin1(page));
+        EXPECT_TRUE(help.contains(QStringLiteral("ldap.conf"))) << page;
+        EXPECT_TRUE(help.contains(QStringLiteral("LDAPTLS_CACERT"))) << page;
+        EXPECT_TRUE(help.contains(QStringLiteral("scheduler"))) << page;
+    }
 }
 
 TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore)

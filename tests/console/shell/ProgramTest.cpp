@@ -7,11 +7,14 @@
 #include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace ok::console {
 namespace {
@@ -54,6 +57,66 @@ ConsoleRun RunConsole(const QProcessEnvironment& environment, const QStringList&
     return run;
 }
 
+// Starts the console and waits until its window is up (the first-run marker
+// is written once it is).
+bool StartUntilTheWindowIsUp(QProcess& console, const QProcessEnvironment& environment, const QString& marker)
+{
+    console.setProgram(ProgramDir() + "/OstrikKestrana");
+    console.setProcessEnvironment(environment);
+    console.start();
+    if (!console.waitForStarted(10000)) return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000) QThread::msleep(50);
+    return QFileInfo::exists(marker);
+}
+
+void End(QProcess& console)
+{
+    console.terminate();
+    if (!console.waitForFinished(10000)) {
+        console.kill();
+        console.waitForFinished();
+    }
+}
+
+TEST(ConsoleStart, OnlyAHeldOrDeniedLockEndsTheStart)
+{
+    const QString path = "/data/OstrikKestrana.lock";
+    for (LockOutcome outcome : {LockOutcome::Held, LockOutcome::AccessDenied}) {
+        const LockStartDecision d = DecideStartOnLock(outcome, path, EACCES);
+        EXPECT_FALSE(d.goOn);
+        EXPECT_EQ(d.kind, MessageKind::Plain);
+        EXPECT_EQ(d.text, "Another instance of Ostrik Kestrana is already running.");
+    }
+    const LockStartDecision acquired = DecideStartOnLock(LockOutcome::Acquired, path, 0);
+    EXPECT_TRUE(acquired.goOn);
+    EXPECT_TRUE(acquired.text.isEmpty());
+    const LockStartDecision failed = DecideStartOnLock(LockOutcome::Failed, path, ELOOP);
+    EXPECT_TRUE(failed.goOn);
+    EXPECT_EQ(failed.kind, MessageKind::Exclamation);
+    EXPECT_TRUE(failed.text.contains(path)) << failed.text.toStdString();
+    EXPECT_TRUE(failed.text.contains(QString::fromLocal8Bit(std::strerror(ELOOP)))) << failed.text.toStdString();
+    EXPECT_NE(failed.text, AnotherInstanceText());
+}
+
+TEST(ConsoleProgram, ALinkInPlaceOfTheLockFileIsSaidWithItsPathAndTheStartGoesOn)
+{
+    ok::test::TempDir data;
+    ok::test::TempDir config;
+    const QString lock = data.FilePath(ConsoleLockFileName());
+    ASSERT_TRUE(QFile::link(data.FilePath("nowhere"), lock));
+    QProcess console;
+    EXPECT_TRUE(StartUntilTheWindowIsUp(console, OffscreenConsole(data, config),
+                                        config.FilePath("OstrikKestrana/registry.ini")));
+    EXPECT_EQ(console.state(), QProcess::Running);
+    End(console);
+    const QString errors = QString::fromLocal8Bit(console.readAllStandardError());
+    EXPECT_TRUE(errors.contains("Kestrana (exclamation): The lock file " + lock)) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(AnotherInstanceText())) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data.FilePath("nowhere")));
+}
+
 TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow)
 {
     ok::test::TempDir data;
@@ -76,16 +139,7 @@ TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot)
     ok::test::TempDir config;
     const QProcessEnvironment environment = OffscreenConsole(data, config);
     QProcess first;
-    first.setProgram(ProgramDir() + "/OstrikKestrana");
-    first.setProcessEnvironment(environment);
-    first.start();
-    ASSERT_TRUE(first.waitForStarted(10000));
-    // The first-run marker is written once the window is up.
-    const QString marker = config.FilePath("OstrikKestrana/registry.ini");
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000) QThread::msleep(50);
-    EXPECT_TRUE(QFileInfo::exists(marker));
+    EXPECT_TRUE(StartUntilTheWindowIsUp(first, environment, config.FilePath("OstrikKestrana/registry.ini")));
 
     const QFileInfo lock(data.FilePath(ConsoleLockFileName()));
     ASSERT_TRUE(lock.exists());
@@ -95,11 +149,7 @@ TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot)
     const ConsoleRun second = RunConsole(environment);
     EXPECT_TRUE(second.errors.contains(AnotherInstanceText())) << second.errors.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    if (!first.waitForFinished(10000)) {
-        first.kill();
-        first.waitForFinished();
-    }
+    End(first);
 }
 
 TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler)
@@ -121,6 +171,74 @@ TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler)
     timer.start();
     while (IsLiveProcessNamed(scheduler, "Tollwick") && timer.elapsed() < 15000) QThread::msleep(50);
     if (IsLiveProcessNamed(scheduler, "Tollwick")) ::kill(scheduler, SIGKILL);
+}
+
+// Asked for its usage or version, or given an unknown option, each program
+// answers and ends having started, installed and created nothing, also the
+// console without a display (which otherwise installs and starts the
+// scheduler service).
+TEST(ConsoleProgram, EveryProgramAnswersHelpAndVersionAndRefusesUnknownOptionsStartingNothing)
+{
+    struct Case {
+        const char* argument;
+        int exitCode;
+        QString output;  // what standard output starts with
+        QString errors;  // standard error, whole
+    };
+    for (const char* program : {"OstrikKestrana", "Tollwick", "Quillary"}) {
+        const QString name = QString::fromLatin1(program);
+        const Case cases[] = {
+            {"--help", 0, "Usage: " + name + " ", ""},
+            {"--version", 0, name + " 14.05.01\n", ""},
+            {"--no-such-option", 2, "", name + ": unknown option \"--no-such-option\" (see " + name + " --help)\n"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name.toStdString() + " " + c.argument);
+            ok::test::TempDir data;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+            environment.insert("OSTRIK_DATA_DIR", data.Path());
+            environment.insert("OK_SERVICE_BACKEND", "process");
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(ProgramDir() + "/" + name, {QString::fromLatin1(c.argument)});
+            ASSERT_TRUE(process.waitForFinished(10000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), c.exitCode);
+            const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+            EXPECT_TRUE(c.output.isEmpty() ? output.isEmpty() : output.startsWith(c.output)) << output.toStdString();
+            EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()), c.errors);
+            // No lock, no pid file, no settings: the data root is as it was.
+            EXPECT_EQ(QDir(data.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList());
+        }
+    }
+}
+
+// Qt's own options still reach Qt: "-platform offscreen" without a display
+// in the environment shows the console's window instead of the service check.
+TEST(ConsoleProgram, QtOptionsOnTheCommandLineStillWork)
+{
+    ok::test::TempDir data;
+    ok::test::TempDir config;
+    QProcessEnvironment environment = OffscreenConsole(data, config);
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+    QProcess console;
+    console.setProcessEnvironment(environment);
+    console.start(ProgramDir() + "/OstrikKestrana", {"-platform", "offscreen", "-reverse", "--style=Fusion"});
+    ASSERT_TRUE(console.waitForStarted(10000));
+    // The first-run marker is written once the window is up.
+    const QString marker = config.FilePath("OstrikKestrana/registry.ini");
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000 && console.state() == QProcess::Running)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFileInfo::exists(marker)) << console.readAllStandardError().toStdString();
+    console.terminate();
+    if (!console.waitForFinished(10000)) {
+        console.kill();
+        console.waitForFinished();
+    }
 }
 
 }  // namespace
