@@ -1,12 +1,12 @@
 #include "Tollwick/MailLedger.h"
 
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 
 #include <QFile>
 #include <QUrl>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +15,6 @@ namespace ok::tollwick {
 namespace {
 
 const QString kLedgerFolder = QStringLiteral("Temp Data/OKZTR Backup/MailLedger");
-
-QString ErrnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Writes all of BYTES (a short write is carried on).
 bool WriteAll(int fd, const QByteArray& bytes)
@@ -63,18 +61,20 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
         m_error = QStringLiteral("the domain folder name cannot name a ledger file");
         return;
     }
-    const int folder = OpenOwnerOnlyFolderBelow(dataRoot, kLedgerFolder);
-    if (folder < 0) {
-        m_error = QStringLiteral("the folder %1 cannot be opened (a link, or not writable)")
-                      .arg(JoinPath(dataRoot, kLedgerFolder));
+    const QString folderPath = JoinPath(dataRoot, kLedgerFolder);
+    QString why;
+    // (Made first: a data root other than the programs' own, as in tests, is
+    // opened as it is and its folders are not made on the way.)
+    MakeOwnerOnlyFolder(folderPath);
+    const FileDescriptor folder = OpenFolderNoFollow(folderPath, /*create=*/true, &why);
+    if (!folder.IsOpen()) {
+        m_error = QStringLiteral("the folder %1 cannot be opened: %2").arg(folderPath, why);
         return;
     }
-    m_fd = ::openat(folder, QFile::encodeName(domainFolder).constData(),
-                    O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const int openErrno = errno;
-    ::close(folder);
+    // Read and appended to; never through a link, never anything but a plain file.
+    m_fd = ::openat(folder.Get(), QFile::encodeName(domainFolder).constData(),
+                    O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (m_fd < 0) {
-        errno = openErrno;
         Fail(QStringLiteral("cannot be opened"));
         return;
     }
@@ -83,6 +83,7 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
         Fail(QStringLiteral("is not a regular file"));
         return;
     }
+    ::fcntl(m_fd, F_SETFL, O_APPEND);  // O_NONBLOCK was only for the open (a planted FIFO)
     if ((info.st_mode & 07777) != 0600 && ::fchmod(m_fd, 0600) != 0) {
         Fail(QStringLiteral("cannot be made owner-only"));
         return;
@@ -116,7 +117,7 @@ MailLedger::~MailLedger()
 
 void MailLedger::Fail(const QString& what)
 {
-    m_error = QStringLiteral("the mail ledger %1: %2").arg(what, ErrnoText());
+    m_error = QStringLiteral("the mail ledger %1: %2").arg(what, ErrnoText(errno));
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
@@ -134,7 +135,7 @@ bool MailLedger::Append(const QByteArray& entry)
     if (m_fd < 0) return false;
     // One write for the whole line: a kill leaves it whole or not written.
     if (!WriteAll(m_fd, entry + '\n')) {
-        m_error = QStringLiteral("the mail ledger cannot be written: %1").arg(ErrnoText());
+        m_error = QStringLiteral("the mail ledger cannot be written: %1").arg(ErrnoText(errno));
         return false;
     }
     m_entries.insert(entry);

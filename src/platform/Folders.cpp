@@ -1,13 +1,13 @@
 #include "platform/Folders.h"
 
+#include "platform/SafeFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-
-#include <memory>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,44 +24,6 @@ QString StripTrailingSeparators(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     return path;
-}
-
-// Closes a descriptor when it goes.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
-// Makes RELATIVE (components joined by '/') below ROOT and opens it; see
-// OpenOwnerOnlyFolderBelow.
-int OpenFoldersBelow(const QString& root, const QString& relative)
-{
-    auto dir =
-        std::make_unique<Descriptor>(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir->fd < 0) return -1;
-    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const QByteArray name = QFile::encodeName(part);
-        if (::mkdirat(dir->fd, name.constData(), 0700) != 0 && errno != EEXIST) return -1;
-        auto next = std::make_unique<Descriptor>(
-            ::openat(dir->fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next->fd < 0) return -1;  // a symbolic link, or not a folder
-        dir = std::move(next);
-    }
-    const int fd = dir->fd;
-    dir->fd = -1;
-    return fd;
-}
-
-bool MakeFoldersBelow(const QString& root, const QString& relative)
-{
-    const Descriptor folder(OpenFoldersBelow(root, relative));
-    return folder.fd >= 0;
 }
 
 }  // namespace
@@ -136,8 +98,6 @@ bool FollowsNoLinkBelowDataRoot(const QString& path)
     return true;
 }
 
-int OpenOwnerOnlyFolderBelow(const QString& root, const QString& relative) { return OpenFoldersBelow(root, relative); }
-
 bool MakeOwnerOnlyFolder(const QString& folder)
 {
     if (folder.isEmpty()) return false;
@@ -146,7 +106,7 @@ bool MakeOwnerOnlyFolder(const QString& folder)
     const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (path.startsWith(root + QLatin1Char('/')) && QFileInfo(root).isDir())
-        return MakeFoldersBelow(root, path.mid(root.size() + 1));
+        return OpenFolderNoFollow(path, true).IsOpen();
     const QFileInfo info(folder);
     if (info.isDir()) return true;
     if (info.exists() || info.isSymLink()) return false;

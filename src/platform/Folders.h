@@ -34,11 +34,4 @@ bool FollowsNoLinkBelowDataRoot(const QString& path);
 // refused: false, and nothing is made through it.
 bool MakeOwnerOnlyFolder(const QString& folder);
 
-// Opens the folder RELATIVE (components joined by '/') below ROOT, creating
-// missing components with owner-only permissions (0700) on the way; no
-// component below ROOT is followed through a symbolic link. The descriptor
-// (O_DIRECTORY, close-on-exec) belongs to the caller; -1 when a component is
-// a link, not a folder, or cannot be made.
-int OpenOwnerOnlyFolderBelow(const QString& root, const QString& relative);
-
 }  // namespace ok

@@ -1,20 +1,20 @@
 #include "platform/ProcessServiceBackend.h"
 
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
+#include "platform/SingleInstanceLock.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ok {
 namespace {
@@ -22,8 +22,8 @@ namespace {
 // The scheduler takes this lock in the data root while it runs.
 constexpr char kSchedulerLockFile[] = "Tollwick.lock";
 constexpr char kSchedulerProgram[] = "Tollwick";
-// A scheduler that ends within this time after its start did not start.
-constexpr int kStartSettleMs = 500;
+// How long a start waits for the new scheduler to take its lock.
+constexpr int kStartSettleMs = 5000;
 constexpr int kSettleStepMs = 50;
 
 void SetError(QString* error, const QString& text)
@@ -31,30 +31,145 @@ void SetError(QString* error, const QString& text)
     if (error != nullptr) *error = text;
 }
 
+// Reads exactly SIZE bytes unless the other end closes first; the count read.
+qsizetype ReadFull(int fd, void* data, qsizetype size)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(data) + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+// Sends SIGTERM to PID only while it still holds LOCK_PATH: a pidfd pins the
+// process, so a pid reused meanwhile by another process is never signalled.
+bool TerminateLockHolder(pid_t pid, const QString& lockPath, QString* error)
+{
+    // By system call: the C library's header of these lacks C linkage on some systems.
+    const FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!process.IsOpen()) {
+        if (errno == ESRCH) return true;  // gone already
+        SetError(error, ErrnoText(errno));
+        return false;
+    }
+    if (SingleInstanceLock::HolderOf(lockPath) != pid) return true;
+    if (::syscall(SYS_pidfd_send_signal, process.Get(), SIGTERM, nullptr, 0) == 0 || errno == ESRCH) return true;
+    SetError(error, ErrnoText(errno));
+    return false;
+}
+
 }  // namespace
 
-bool IsLiveProcessNamed(pid_t pid, const QByteArray& name)
+bool IsLiveProcess(pid_t pid)
 {
     if (pid <= 0) return false;
     if (::kill(pid, 0) != 0 && errno != EPERM) return false;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return false;
     const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('(');
     const qsizetype close = line.lastIndexOf(')');
-    if (open < 0 || close < open || close + 2 >= line.size()) return false;
+    if (close < 0 || close + 2 >= line.size()) return false;
     const char state = line.at(close + 2);
-    if (state == 'Z' || state == 'X') return false;  // ended, not yet reaped
-    return line.mid(open + 1, close - open - 1) == name.left(15);
+    return state != 'Z' && state != 'X';  // ended, not yet reaped
 }
 
-ProcessServiceBackend::ProcessServiceBackend(QString programFolder, QString dataRoot)
-    : m_programFolder(std::move(programFolder)), m_dataRoot(std::move(dataRoot))
-{}
+pid_t SpawnDetached(const QString& program, const QStringList& environment, const QString& workingFolder, int outputFd,
+                    QString* error)
+{
+    // Everything the children need is made before the fork: after it, only
+    // calls that are safe in a copy of a threaded process.
+    QByteArray path = QFile::encodeName(program);
+    const QByteArray folder = QFile::encodeName(workingFolder);
+    std::vector<QByteArray> entries;
+    entries.reserve(size_t(environment.size()));
+    for (const QString& entry : environment) entries.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {path.data(), nullptr};
+    const FileDescriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    int report[2];
+    if (!input.IsOpen() || ::pipe2(report, O_CLOEXEC) != 0) {
+        SetError(error, ErrnoText(errno));
+        return 0;
+    }
+    FileDescriptor reportRead(report[0]);
+    FileDescriptor reportWrite(report[1]);
+    sigset_t none;
+    sigemptyset(&none);
+
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        SetError(error, ErrnoText(errno));
+        return 0;
+    }
+    if (middle == 0) {
+        ::setsid();
+        const pid_t scheduler = ::fork();
+        if (scheduler == 0) {
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            int failure = 0;
+            if (::dup2(input.Get(), 0) < 0 || ::dup2(outputFd, 1) < 0 || ::dup2(outputFd, 2) < 0 ||
+                ::chdir(folder.constData()) != 0) {
+                failure = errno;
+            } else {
+                ::execve(path.constData(), argv, envp.data());
+                failure = errno;
+            }
+            // The pid was written by the middle process; this tells why exec failed.
+            (void)!::write(reportWrite.Get(), &failure, sizeof failure);
+            ::_exit(127);
+        }
+        (void)!::write(reportWrite.Get(), &scheduler, sizeof scheduler);
+        ::_exit(scheduler > 0 ? 0 : 1);
+    }
+    reportWrite.Reset();
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_t scheduler = 0;
+    if (ReadFull(reportRead.Get(), &scheduler, sizeof scheduler) != sizeof scheduler || scheduler <= 0) {
+        SetError(error, QStringLiteral("%1 could not be started.").arg(program));
+        return 0;
+    }
+    int failure = 0;
+    // The end closes on a successful exec (close-on-exec): nothing to read.
+    if (ReadFull(reportRead.Get(), &failure, sizeof failure) == sizeof failure) {
+        SetError(error, QStringLiteral("%1 could not be started: %2").arg(program, ErrnoText(failure)));
+        return 0;
+    }
+    return scheduler;
+}
+
+ProcessServiceBackend::ProcessServiceBackend(QString programFolder, QString dataRoot,
+                                             const QProcessEnvironment& environment)
+    : m_programFolder(std::move(programFolder)), m_dataRoot(std::move(dataRoot)), m_environment(environment)
+{
+    // What the last start handed on stays unless this console sets it anew.
+    HandedOnEnvironment previous;
+    QFile record(StartRecordPath(QString::fromLatin1(kSchedulerServiceName)));
+    if (record.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = record.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype eq = lines.at(i).indexOf('=');
+            if (eq > 0)
+                previous.append({QString::fromUtf8(lines.at(i).left(eq)), QString::fromUtf8(lines.at(i).mid(eq + 1))});
+        }
+    }
+    m_handedOn = MergeHandedOn(previous, HandedOnVariables(m_environment));
+}
 
 QString ProcessServiceBackend::PidFilePath(const QString& name) const
 {
     return JoinPath(m_dataRoot, name + QStringLiteral(".pid"));
+}
+
+QString ProcessServiceBackend::StartRecordPath(const QString& name) const
+{
+    return JoinPath(m_dataRoot, name + QStringLiteral(".start"));
 }
 
 QString ProcessServiceBackend::OutputPath() const { return JoinPath(m_dataRoot, QStringLiteral("Tollwick.out")); }
@@ -68,24 +183,29 @@ pid_t ProcessServiceBackend::ReadPid(const QString& name) const
     return ok && pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
+pid_t ProcessServiceBackend::SchedulerLockHolder() const
+{
+    return SingleInstanceLock::HolderOf(JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFile)));
+}
+
+QByteArray ProcessServiceBackend::StartRecord() const
+{
+    // The program on the first line, then one NAME=value line per handed-on variable.
+    QByteArray record = QFile::encodeName(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram))) + '\n';
+    for (const auto& [name, value] : m_handedOn) record += name.toUtf8() + '=' + value.toUtf8() + '\n';
+    return record;
+}
+
 bool ProcessServiceBackend::WritePid(const QString& name, pid_t pid, QString* error)
 {
     if (!MakeOwnerOnlyFolder(m_dataRoot)) {
         SetError(error, QStringLiteral("The data folder %1 cannot be created.").arg(m_dataRoot));
         return false;
     }
-    QSaveFile file(PidFilePath(name));
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, file.errorString());
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QByteArray::number(pid) + '\n');
-    if (!file.commit()) {
-        SetError(error, file.errorString());
-        return false;
-    }
-    return true;
+    QString why;
+    if (WriteFileAtomically(PidFilePath(name), QByteArray::number(pid) + '\n', 0600, &why)) return true;
+    SetError(error, QStringLiteral("Cannot write %1: %2").arg(PidFilePath(name), why));
+    return false;
 }
 
 bool ProcessServiceBackend::IsRegistered(const QString& name) { return QFileInfo(PidFilePath(name)).isFile(); }
@@ -101,78 +221,63 @@ bool ProcessServiceBackend::Register(const QString& name, QString* error)
 
 bool ProcessServiceBackend::Unregister(const QString& name, QString* error)
 {
+    // The start record stays: a later start keeps what it handed on.
     QFile file(PidFilePath(name));
     if (!file.exists() || file.remove()) return true;
     SetError(error, file.errorString());
     return false;
 }
 
-pid_t ProcessServiceBackend::SchedulerLockHolder() const
+bool ProcessServiceBackend::IsCurrent(const QString& name)
 {
-    // Read from the kernel's list of locks, never by taking the lock: a probe
-    // could make a scheduler that starts at that moment give up.
-    struct stat info {};
-    const QByteArray path = QFile::encodeName(JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFile)));
-    if (::lstat(path.constData(), &info) != 0) return 0;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray inodeSuffix = ':' + QByteArray::number(static_cast<qulonglong>(info.st_ino));
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        // "1: FLOCK ADVISORY WRITE <pid> <maj>:<min>:<inode> 0 EOF"
-        if (fields.size() < 6 || fields.at(1) != "FLOCK" || !fields.at(5).endsWith(inodeSuffix)) continue;
-        const pid_t holder = static_cast<pid_t>(fields.at(4).toLong());
-        if (IsLiveProcessNamed(holder, kSchedulerProgram)) return holder;
-    }
-    return 0;
+    if (SchedulerLockHolder() == 0) return true;  // nothing runs: the next start uses the new values
+    // One this console could not start never replaces the one that runs.
+    if (!QFileInfo(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram))).isExecutable()) return true;
+    QFile record(StartRecordPath(name));
+    return record.open(QIODevice::ReadOnly) && record.readAll() == StartRecord();
 }
 
 bool ProcessServiceBackend::RequestStart(const QString& name, QString* error)
 {
-    if (IsLiveProcessNamed(ReadPid(name), kSchedulerProgram)) return true;
-    // A scheduler started some other way already works on this data root.
+    // A scheduler already works on this data root (also one started some other way).
     if (SchedulerLockHolder() != 0) return true;
 
-    {
-        // The scheduler's output may name users and domains: owner-only.
-        QFile output(OutputPath());
-        if (output.open(QIODevice::Append)) output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The scheduler's output may name users and domains: owner-only, and
+    // never written through a link planted in the data root.
+    QString why;
+    const FileDescriptor output = OpenForAppendNoFollow(OutputPath(), 0600, &why);
+    if (!output.IsOpen()) {
+        SetError(error, QStringLiteral("Cannot write %1: %2").arg(OutputPath(), why));
+        return false;
     }
-    QProcess process;
-    process.setProgram(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram)));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!WriteFileAtomically(StartRecordPath(name), StartRecord(), 0600, &why)) {
+        SetError(error, QStringLiteral("Cannot write %1: %2").arg(StartRecordPath(name), why));
+        return false;
+    }
+    QProcessEnvironment environment = m_environment;
     environment.insert(QStringLiteral("OSTRIK_DATA_DIR"), m_dataRoot);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dataRoot);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(OutputPath(), QIODevice::Append);
-    process.setStandardErrorFile(OutputPath(), QIODevice::Append);
-    qint64 pid = 0;
-    if (!process.startDetached(&pid) || pid <= 0) {
-        SetError(error, process.errorString());
-        return false;
-    }
-    if (!WritePid(name, static_cast<pid_t>(pid), error)) return false;
+    for (const auto& [variable, value] : m_handedOn) environment.insert(variable, value);
+    const pid_t pid = SpawnDetached(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram)),
+                                    environment.toStringList(), m_dataRoot, output.Get(), error);
+    if (pid == 0 || !WritePid(name, pid, error)) return false;
     for (int waited = 0; waited < kStartSettleMs; waited += kSettleStepMs) {
-        QThread::msleep(kSettleStepMs);
-        if (IsLiveProcessNamed(static_cast<pid_t>(pid), kSchedulerProgram)) continue;
-        // It ended at once: another scheduler holding the data root counts as running.
+        // Running once it holds the lock; another scheduler holding it counts too.
         if (SchedulerLockHolder() != 0) return true;
-        SetError(error, QStringLiteral("%1 ended right after its start (see %2).")
-                            .arg(QLatin1String(kSchedulerProgram), OutputPath()));
-        return false;
+        if (!IsLiveProcess(pid)) {
+            SetError(error, QStringLiteral("%1 ended right after its start (see %2).")
+                                .arg(QLatin1String(kSchedulerProgram), OutputPath()));
+            return false;
+        }
+        QThread::msleep(kSettleStepMs);
     }
-    return true;
+    return true;  // slow to take its lock, but alive
 }
 
-bool ProcessServiceBackend::RequestStop(const QString& name, QString* error)
+bool ProcessServiceBackend::RequestStop(const QString&, QString* error)
 {
-    pid_t pid = ReadPid(name);
-    if (!IsLiveProcessNamed(pid, kSchedulerProgram)) pid = SchedulerLockHolder();
-    if (pid == 0) return true;
-    if (::kill(pid, SIGTERM) == 0) return true;
-    SetError(error, QString::fromLocal8Bit(std::strerror(errno)));
-    return false;
+    const pid_t holder = SchedulerLockHolder();
+    if (holder == 0) return true;
+    return TerminateLockHolder(holder, JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFile)), error);
 }
 
 bool ProcessServiceBackend::QueryStatus(const QString& name, ServiceStatus* status, QString*)
@@ -181,8 +286,7 @@ bool ProcessServiceBackend::QueryStatus(const QString& name, ServiceStatus* stat
     if (!IsRegistered(name)) {
         status->state = kServiceCannotOpen;
     } else {
-        const bool running = IsLiveProcessNamed(ReadPid(name), kSchedulerProgram) || SchedulerLockHolder() != 0;
-        status->state = running ? kServiceRunning : kServiceStopped;
+        status->state = SchedulerLockHolder() != 0 ? kServiceRunning : kServiceStopped;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/ProcessServiceBackend.h"
+#include "platform/SafeFiles.h"
 #include "platform/SystemdServiceBackend.h"
 
 #include <QElapsedTimer>
@@ -185,10 +186,20 @@ QString ServiceControl::ErrorLogPath() const { return JoinPath(m_dataRoot, QStri
 
 void ServiceControl::AppendServiceErrorLog(const QString& text)
 {
-    QFile log(ErrorLogPath());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    log.write(text.toLocal8Bit() + '\n');
+    // The data root may belong to the service's account: a link planted there
+    // must not make the console append to (or chmod) another file.
+    const FileDescriptor log = OpenForAppendNoFollow(ErrorLogPath(), 0600);
+    if (!log.IsOpen()) return;
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    (void)!::write(log.Get(), line.constData(), size_t(line.size()));
+}
+
+bool ServiceControl::HandOverDataRoot(QString* error)
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (m_backend->DataOwner(&uid, &gid)) SetNewFileOwner(FileOwner{uid, gid});
+    return m_backend->HandOverData(error);
 }
 
 void ServiceControl::InstallSchedulerService(const QString& name)
@@ -219,7 +230,7 @@ void ServiceControl::InstallSchedulerService(const QString& name)
 int ServiceControl::EnsureSchedulerService(const QString& name)
 {
     QString ignored;
-    if (!IsServiceInstalled(name)) {
+    if (!IsServiceInstalled(name) || !m_backend->IsCurrent(name)) {
         InstallSchedulerService(name);
     } else if (QueryServiceState(&ignored, name) == kServiceStopped) {
         StartSchedulerService(name, &ignored);

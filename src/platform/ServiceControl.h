@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -93,9 +95,15 @@ public:
     virtual bool RequestStop(const QString& name, QString* error) = 0;
     // False when the status cannot be read. Not registered: kServiceCannotOpen.
     virtual bool QueryStatus(const QString& name, ServiceStatus* status, QString* error) = 0;
+    // False when the service runs with another program or environment than
+    // a registration now would give it (the console restarts it then).
+    virtual bool IsCurrent(const QString& /*name*/) { return true; }
     // Gives what the console wrote under the data root to the account the
     // service runs under (where that is another account than the console's).
     virtual bool HandOverData(QString* /*error*/) { return true; }
+    // The account that must own what the console writes under the data root
+    // from now on; false when that is the console's own.
+    virtual bool DataOwner(uid_t* /*uid*/, gid_t* /*gid*/) { return false; }
 };
 
 // How long a start may go on while it keeps making progress, and how long a
@@ -141,14 +149,17 @@ public:
     void AppendServiceErrorLog(const QString& text);
 
     // The console's start-up check: installs the service when it is not
-    // installed, starts it when it is stopped. Shows nothing; logs only what
-    // the installation logs. Returns the state after the check.
+    // installed, replaces and restarts it when it runs with another program
+    // or environment than it would be given now, starts it when it is
+    // stopped. Shows nothing; logs only what the installation logs. Returns
+    // the state after the check.
     int EnsureSchedulerService(const QString& name);
 
     // Hands the data root to the service's account, so owner-only files the
-    // console wrote stay readable for the scheduler. The console calls it
-    // after its start-up check and when it closes.
-    bool HandOverDataRoot(QString* error = nullptr) { return m_backend->HandOverData(error); }
+    // console wrote stay readable for the scheduler, and makes every file and
+    // folder the console writes from now on that account's on creation. The
+    // console calls it after its start-up check and when it closes.
+    bool HandOverDataRoot(QString* error = nullptr);
 
     QString ErrorLogPath() const;
     ServiceBackend& Backend() { return *m_backend; }

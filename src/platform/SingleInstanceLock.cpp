@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -43,6 +45,35 @@ void SingleInstanceLock::Release()
         ::close(m_fd);
         m_fd = -1;
     }
+}
+
+pid_t SingleInstanceLock::HolderOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", the
+        // device numbers in hex; a waiter's line has "->" after the number.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK") continue;
+        const QList<QByteArray> id = fields.at(5).split(':');
+        if (id.size() != 3) continue;
+        bool majorOk = false;
+        bool minorOk = false;
+        bool inodeOk = false;
+        const qulonglong majorNumber = id.at(0).toULongLong(&majorOk, 16);
+        const qulonglong minorNumber = id.at(1).toULongLong(&minorOk, 16);
+        const qulonglong inode = id.at(2).toULongLong(&inodeOk, 10);
+        if (!majorOk || !minorOk || !inodeOk || majorNumber != major(info.st_dev) ||
+            minorNumber != minor(info.st_dev) || inode != info.st_ino) {
+            continue;
+        }
+        const long pid = fields.at(4).toLong();
+        if (pid > 0) return static_cast<pid_t>(pid);
+    }
+    return 0;
 }
 
 }  // namespace ok

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 namespace ok {
 
 // How an attempt to take the lock ended.
@@ -32,6 +34,13 @@ public:
     bool Acquire(const QString& path) { return TryAcquire(path) == LockOutcome::Acquired; }
     bool IsHeld() const { return m_fd >= 0; }
     void Release();
+
+    // The process that holds the lock on the file at PATH, found by the file's
+    // device and inode in the kernel's list of locks (never by taking the
+    // lock, which could make an instance starting at that moment give up, nor
+    // by a process name). 0 when nobody holds it, or PATH is not a regular
+    // file (a symbolic link there is never the lock).
+    static pid_t HolderOf(const QString& path);
 
 private:
     int m_fd = -1;

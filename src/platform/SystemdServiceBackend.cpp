@@ -1,15 +1,16 @@
 #include "platform/SystemdServiceBackend.h"
 
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ftw.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,36 @@ QString QuotedUnitValue(const QString& text)
     return quoted + QLatin1Char('"');
 }
 
+// The value of a unit line written by QuotedUnitValue, or a bare one.
+QString UnquotedUnitValue(const QString& value)
+{
+    if (!value.startsWith(QLatin1Char('"')) || !value.endsWith(QLatin1Char('"')) || value.size() < 2) return value;
+    QString text;
+    for (qsizetype i = 1; i + 1 < value.size(); ++i) {
+        QChar c = value.at(i);
+        if ((c == QLatin1Char('\\') || c == QLatin1Char('%')) && i + 2 < value.size()) {
+            const QChar next = value.at(i + 1);
+            if ((c == QLatin1Char('\\') && (next == QLatin1Char('\\') || next == QLatin1Char('"'))) ||
+                (c == QLatin1Char('%') && next == QLatin1Char('%'))) {
+                c = next;
+                ++i;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+// True when PATH lies in /tmp or /var/tmp, which a private /tmp hides.
+bool InTemporaryFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& folder : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+        if (clean == folder || clean.startsWith(folder + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
 // The same folder, also through symbolic links or a trailing separator.
 bool SamePlace(const QString& a, const QString& b)
 {
@@ -50,52 +81,136 @@ bool SamePlace(const QString& a, const QString& b)
     return place(a) == place(b);
 }
 
-uid_t g_handOverUid = 0;
-gid_t g_handOverGid = 0;
-int g_handOverErrno = 0;
-
-int HandOverEntry(const char* path, const struct stat*, int, struct FTW*)
+// Gives everything in the folder open as DIR_FD to UID/GID. Every step is
+// relative to a folder descriptor opened without following links, so an entry
+// swapped for a link meanwhile changes the link itself, never its target.
+bool HandOverEntriesBelow(int dirFd, uid_t uid, gid_t gid, int* failure)
 {
-    if (::lchown(path, g_handOverUid, g_handOverGid) != 0) {
-        g_handOverErrno = errno;
-        return 1;
+    for (const QByteArray& name : FolderEntries(dirFd)) {
+        struct stat info {};
+        if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (S_ISDIR(info.st_mode)) {
+            const FileDescriptor sub(
+                ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.IsOpen()) {
+                if (::fchown(sub.Get(), uid, gid) != 0 || !HandOverEntriesBelow(sub.Get(), uid, gid, failure)) {
+                    if (*failure == 0) *failure = errno;
+                    return false;
+                }
+                continue;
+            }
+        }
+        if (::fchownat(dirFd, name.constData(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0) {
+            *failure = errno;
+            return false;
+        }
     }
-    return 0;
+    return true;
+}
+
+// The account USER; null, with *ERROR set, when there is none.
+const passwd* ServiceAccount(const QString& user, QString* error)
+{
+    const passwd* account = ::getpwnam(user.toLocal8Bit().constData());
+    if (account == nullptr) SetError(error, QStringLiteral("The service user %1 does not exist.").arg(user));
+    return account;
+}
+
+// Whether ACCOUNT can pass through every folder above PATH; *CLOSED gets the
+// first one it cannot (empty when none). False when a folder cannot be read.
+bool CanPassTo(const passwd& account, const QString& path, QString* closed, QString* error)
+{
+    closed->clear();
+    for (QString above = QFileInfo(path).absolutePath();; above = QFileInfo(above).absolutePath()) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(above).constData(), &info) != 0) {
+            SetError(error, QStringLiteral("%1 cannot be read: %2").arg(above, ErrnoText(errno)));
+            return false;
+        }
+        if ((info.st_mode & S_IXOTH) == 0 && info.st_uid != account.pw_uid) {
+            *closed = above;
+            return true;
+        }
+        if (above == QLatin1String("/") || above.isEmpty()) return true;
+    }
 }
 
 }  // namespace
 
+bool ServiceUserCanRun(const QString& user, const QString& program, QString* error)
+{
+    const passwd* account = ServiceAccount(user, error);
+    if (account == nullptr) return false;
+    QString closed;
+    if (!CanPassTo(*account, program, &closed, error)) return false;
+    struct stat info {};
+    if (closed.isEmpty() && ::stat(QFile::encodeName(program).constData(), &info) == 0 &&
+        (info.st_mode & S_IXOTH) == 0 && info.st_uid != account->pw_uid) {
+        closed = program;
+    }
+    if (closed.isEmpty()) return true;
+    SetError(error, QStringLiteral("The service user %1 cannot run %2: %3 is closed to other users. As root, "
+                                   "scripts/run.sh installs the programs into /opt/OstrikKestrana.")
+                        .arg(user, program, closed));
+    return false;
+}
+
+HandedOnEnvironment UnitEnvironment(const QString& unitText)
+{
+    HandedOnEnvironment environment;
+    for (const QString& line : unitText.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("Environment="))) continue;
+        const QString assignment = UnquotedUnitValue(line.mid(12).trimmed());
+        const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+        if (eq > 0) environment.append({assignment.left(eq), assignment.mid(eq + 1)});
+    }
+    return environment;
+}
+
+QStringList UnitHardening(bool systemScope, const QString& dataRoot, const QStringList& paths)
+{
+    // Needs no namespaces: seccomp filters and a personality lock only.
+    const QStringList filters{
+        QStringLiteral("RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX"),
+        QStringLiteral("RestrictSUIDSGID=yes"),
+        QStringLiteral("LockPersonality=yes"),
+        QStringLiteral("SystemCallFilter=@system-service"),
+        // A call outside the set fails with an error the program reports,
+        // instead of killing the scheduler without a word.
+        QStringLiteral("SystemCallErrorNumber=EPERM"),
+    };
+    QStringList lines{QStringLiteral("NoNewPrivileges=yes")};
+    if (!systemScope) return lines + filters;
+    lines << QStringLiteral("ProtectSystem=strict")
+          << QStringLiteral("ReadWritePaths=%1").arg(QuotedUnitValue(dataRoot))
+          << QStringLiteral("ProtectHome=read-only");
+    if (std::none_of(paths.begin(), paths.end(), InTemporaryFolder)) lines << QStringLiteral("PrivateTmp=yes");
+    lines << QStringLiteral("PrivateDevices=yes") << QStringLiteral("ProtectKernelTunables=yes")
+          << QStringLiteral("ProtectKernelModules=yes") << QStringLiteral("ProtectControlGroups=yes")
+          << QStringLiteral("CapabilityBoundingSet=");
+    return lines + filters;
+}
+
 bool HandOverTreeToUser(const QString& user, const QString& path, QString* error)
 {
-    const passwd* account = ::getpwnam(user.toLocal8Bit().constData());
-    if (account == nullptr) {
-        SetError(error, QStringLiteral("The service user %1 does not exist.").arg(user));
+    const passwd* account = ServiceAccount(user, error);
+    if (account == nullptr) return false;
+    // The account must be able to pass through every folder above PATH.
+    QString closed;
+    if (!CanPassTo(*account, path, &closed, error)) return false;
+    if (!closed.isEmpty()) {
+        SetError(error, QStringLiteral("The service user %1 cannot reach %2: %3 is closed to other users. "
+                                       "Set OSTRIK_DATA_DIR to a folder such as /var/lib/OstrikKestrana.")
+                            .arg(user, path, closed));
         return false;
     }
-    // The account must be able to pass through every folder above PATH.
-    for (QString above = QFileInfo(path).absolutePath();; above = QFileInfo(above).absolutePath()) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(above).constData(), &info) != 0) {
-            SetError(error,
-                     QStringLiteral("%1 cannot be read: %2").arg(above, QString::fromLocal8Bit(std::strerror(errno))));
-            return false;
-        }
-        if ((info.st_mode & S_IXOTH) == 0 && info.st_uid != account->pw_uid) {
-            SetError(error, QStringLiteral("The service user %1 cannot reach %2: %3 is closed to other users. "
-                                           "Set OSTRIK_DATA_DIR to a folder such as /var/lib/OstrikKestrana.")
-                                .arg(user, path, above));
-            return false;
-        }
-        if (above == QLatin1String("/") || above.isEmpty()) break;
-    }
-    g_handOverUid = account->pw_uid;
-    g_handOverGid = account->pw_gid;
-    g_handOverErrno = 0;
-    const QByteArray native = QFile::encodeName(path);
-    if (::nftw(native.constData(), HandOverEntry, 16, FTW_PHYS) != 0) {
-        SetError(error, QStringLiteral("%1 cannot be given to %2: %3")
-                            .arg(path, user,
-                                 QString::fromLocal8Bit(std::strerror(g_handOverErrno ? g_handOverErrno : errno))));
+    const FileDescriptor top(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    int failure = 0;
+    if (!top.IsOpen() || ::fchown(top.Get(), account->pw_uid, account->pw_gid) != 0 ||
+        !HandOverEntriesBelow(top.Get(), account->pw_uid, account->pw_gid, &failure)) {
+        SetError(error,
+                 QStringLiteral("%1 cannot be given to %2: %3").arg(path, user, ErrnoText(failure ? failure : errno)));
         return false;
     }
     return true;
@@ -105,9 +220,15 @@ SystemdServiceBackend::SystemdServiceBackend(SystemdServiceSetup setup) : m_setu
 {
     if (m_setup.runner == nullptr) m_setup.runner = &m_defaultRunner;
     if (!m_setup.handOver) m_setup.handOver = HandOverTreeToUser;
+    if (!m_setup.canRun) m_setup.canRun = ServiceUserCanRun;
     if (!m_setup.userExists) {
         m_setup.userExists = [](const QString& user) { return ::getpwnam(user.toLocal8Bit().constData()) != nullptr; };
     }
+    // What an installed unit hands on stays unless the console sets it anew.
+    QFile unit(UnitFilePath(QString::fromLatin1(kSchedulerServiceName)));
+    HandedOnEnvironment previous;
+    if (unit.open(QIODevice::ReadOnly)) previous = UnitEnvironment(QString::fromUtf8(unit.readAll()));
+    m_handedOn = MergeHandedOn(previous, HandedOnVariables(m_setup.environment));
 }
 
 SystemdServiceSetup SystemdServiceBackend::ForThisUser(const QString& programFolder, const QString& dataRoot)
@@ -116,6 +237,7 @@ SystemdServiceSetup SystemdServiceBackend::ForThisUser(const QString& programFol
     setup.programFolder = programFolder;
     setup.dataRoot = dataRoot;
     setup.systemScope = ::geteuid() == 0;
+    setup.environment = QProcessEnvironment::systemEnvironment();
     if (setup.systemScope) {
         setup.unitFolder = QStringLiteral("/etc/systemd/system");
         setup.serviceUser = QLatin1String(kDefaultServiceUser);
@@ -134,9 +256,11 @@ QString SystemdServiceBackend::UnitFilePath(const QString& name) const
 
 QString SystemdServiceBackend::UnitText() const
 {
-    const QString program = QuotedUnitValue(JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")));
-    const QString environment = QuotedUnitValue(QStringLiteral("OSTRIK_DATA_DIR=") + m_setup.dataRoot);
-    if (program.isEmpty() || environment.isEmpty() || m_setup.dataRoot.isEmpty()) return {};
+    const QString programPath = JoinPath(m_setup.programFolder, QStringLiteral("Tollwick"));
+    const QString program = QuotedUnitValue(programPath);
+    QStringList environment{QuotedUnitValue(QStringLiteral("OSTRIK_DATA_DIR=") + m_setup.dataRoot)};
+    for (const auto& [name, value] : m_handedOn) environment << QuotedUnitValue(name + QLatin1Char('=') + value);
+    if (program.isEmpty() || environment.contains(QString()) || m_setup.dataRoot.isEmpty()) return {};
     QString text = QStringLiteral(
         "[Unit]\n"
         "Description=Ostrik Kestrana scheduler (Tollwick)\n"
@@ -146,7 +270,7 @@ QString SystemdServiceBackend::UnitText() const
         "[Service]\n"
         "Type=exec\n");
     text += QStringLiteral("ExecStart=%1\n").arg(program);
-    text += QStringLiteral("Environment=%1\n").arg(environment);
+    for (const QString& assignment : environment) text += QStringLiteral("Environment=%1\n").arg(assignment);
     if (m_setup.systemScope) {
         // The scheduler never runs as root: the unit needs an account of its own.
         const QString& user = m_setup.serviceUser;
@@ -155,15 +279,15 @@ QString SystemdServiceBackend::UnitText() const
             return {};
         }
         text += QStringLiteral("User=%1\nGroup=%1\n").arg(m_setup.serviceUser);
-        text += QStringLiteral("NoNewPrivileges=yes\n");
     }
     text += QStringLiteral(
         "UMask=0077\n"
         "Restart=on-failure\n"
         "RestartSec=30\n"
-        "TimeoutStopSec=30\n"
-        "\n"
-        "[Install]\n");
+        "TimeoutStopSec=30\n");
+    const QStringList paths = QStringList{programPath, m_setup.dataRoot} + HandedOnFiles(m_handedOn);
+    for (const QString& line : UnitHardening(m_setup.systemScope, m_setup.dataRoot, paths)) text += line + '\n';
+    text += QStringLiteral("\n[Install]\n");
     text += m_setup.systemScope ? QStringLiteral("WantedBy=multi-user.target\n")
                                 : QStringLiteral("WantedBy=default.target\n");
     return text;
@@ -193,7 +317,30 @@ bool SystemdServiceBackend::HandOverData(QString* error)
     return m_setup.handOver(m_setup.serviceUser, m_setup.dataRoot, error);
 }
 
+bool SystemdServiceBackend::DataOwner(uid_t* uid, gid_t* gid)
+{
+    if (!m_setup.systemScope) return false;
+    const passwd* account = ::getpwnam(m_setup.serviceUser.toLocal8Bit().constData());
+    if (account == nullptr) return false;
+    *uid = account->pw_uid;
+    *gid = account->pw_gid;
+    return true;
+}
+
 bool SystemdServiceBackend::IsRegistered(const QString& name) { return QFileInfo(UnitFilePath(name)).isFile(); }
+
+bool SystemdServiceBackend::IsCurrent(const QString& name)
+{
+    // A unit that could not be registered now never replaces the one in place.
+    const QString text = UnitText();
+    if (text.isEmpty()) return true;
+    if (m_setup.systemScope &&
+        !m_setup.canRun(m_setup.serviceUser, JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")), nullptr)) {
+        return true;
+    }
+    QFile unit(UnitFilePath(name));
+    return unit.open(QIODevice::ReadOnly) && unit.readAll() == text.toUtf8();
+}
 
 bool SystemdServiceBackend::Register(const QString& name, QString* error)
 {
@@ -223,24 +370,19 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error)
                 return false;
             }
         }
+        // A unit whose program the account cannot reach would fail at every start.
+        if (!m_setup.canRun(user, JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")), error)) return false;
         if (!MakeOwnerOnlyFolder(m_setup.dataRoot) || !HandOverData(error)) return false;
     }
     if (!QDir().mkpath(m_setup.unitFolder)) {
         SetError(error, QStringLiteral("%1 cannot be created.").arg(m_setup.unitFolder));
         return false;
     }
-    QSaveFile unit(UnitFilePath(name));
-    if (!unit.open(QIODevice::WriteOnly)) {
-        SetError(error, unit.errorString());
+    QString why;
+    if (!WriteFileAtomically(UnitFilePath(name), text.toUtf8(), 0644, &why)) {
+        SetError(error, QStringLiteral("Cannot write %1: %2").arg(UnitFilePath(name), why));
         return false;
     }
-    unit.write(text.toUtf8());
-    if (!unit.commit()) {
-        SetError(error, unit.errorString());
-        return false;
-    }
-    QFile::setPermissions(UnitFilePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QString unitName = name + QStringLiteral(".service");
     return SystemctlOk({QStringLiteral("daemon-reload")}, error) &&
            SystemctlOk({QStringLiteral("enable"), unitName}, error);

@@ -3,8 +3,6 @@
 #include "platform/Folders.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -63,53 +61,37 @@ bool Utf16LineFile::WriteText(const QString& path, const QString& text, QString*
     return file.Commit(error);
 }
 
-Utf16FileWriter::Utf16FileWriter(const QString& path) : m_path(path), m_file(path) {}
+Utf16FileWriter::Utf16FileWriter(const QString& path) : m_file(path) {}
 
 bool Utf16FileWriter::Fail(const QString& why, QString* error)
 {
-    if (error != nullptr) *error = QStringLiteral("Cannot write %1: %2").arg(m_path, why);
+    if (error != nullptr) *error = QStringLiteral("Cannot write %1: %2").arg(m_file.Path(), why);
     return false;
 }
 
 bool Utf16FileWriter::Open(QString* error)
 {
-    if (QFileInfo(m_path).isSymLink() || !FollowsNoLinkBelowDataRoot(m_path))
-        return Fail(QStringLiteral("it is, or lies in, a symbolic link"), error);
-    if (!m_file.open(QIODevice::WriteOnly)) return Fail(m_file.errorString(), error);
-    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    QString why;
+    return m_file.Open(&why) || Fail(why, error);
 }
 
 void Utf16FileWriter::Write(QStringView text)
 {
-    if (!m_writeError.isEmpty() || text.isEmpty()) return;
-    qint64 written = 0;
-    const qint64 size = text.size() * 2;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    written = m_file.write(reinterpret_cast<const char*>(text.utf16()), size);
+    m_file.Write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 #else
-    QByteArray bytes(size, Qt::Uninitialized);
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     EncodeInto(text, bytes.data());
-    written = m_file.write(bytes);
+    m_file.Write(bytes);
 #endif
-    if (written != size) {
-        m_writeError = m_file.errorString();
-        m_file.cancelWriting();
-    }
 }
 
 bool Utf16FileWriter::Commit(QString* error)
 {
-    if (!m_writeError.isEmpty()) return Fail(m_writeError, error);
-    // A short write (a full disk, a file size limit) must never be committed
-    // as the whole file: the commit alone does not notice it, the flush does.
-    if (!m_file.flush()) {
-        const QString why = m_file.errorString();
-        m_file.cancelWriting();
-        return Fail(why, error);
-    }
-    if (!m_file.commit()) return Fail(m_file.errorString(), error);
-    return true;
+    // A short write (a full disk, a file size limit) is never committed as the
+    // whole file: the writer keeps the first failure and reports it here.
+    QString why;
+    return m_file.Commit(&why) || Fail(why, error);
 }
 
 QString Utf16LineFile::JoinLines(const QStringList& lines, bool finalLineFeed)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/SafeFiles.h"
+
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,8 +29,9 @@ public:
 };
 
 // A UTF-16LE file (no BOM of its own) written in pieces, atomically (temporary
-// file + rename) with owner-only permissions, so a long text never has to be
-// held whole. Nothing is at the path until Commit succeeds.
+// file + rename, never through a symbolic link) with owner-only permissions,
+// so a long text never has to be held whole. Nothing is at the path until
+// Commit succeeds.
 class Utf16FileWriter {
 public:
     explicit Utf16FileWriter(const QString& path);
@@ -46,9 +48,7 @@ public:
 private:
     bool Fail(const QString& why, QString* error);
 
-    QString m_path;
-    QSaveFile m_file;
-    QString m_writeError;
+    AtomicFileWriter m_file;
 };
 
 // Reads a settings file line by line the way the programs always did: each

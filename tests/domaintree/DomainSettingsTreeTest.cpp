@@ -7,7 +7,18 @@
 
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/NotificationFile.h"
+#include "platform/SafeFiles.h"
 #include "platform/Utf16LineFile.h"
+
+#include <QDirIterator>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ok {
 namespace {
@@ -111,6 +122,77 @@ TEST(DomainSettingsTree, ReaderLeavesOutputsUntouchedWithoutFile)
     EXPECT_EQ(user, QStringLiteral("admin"));
     EXPECT_EQ(password, QString());
     EXPECT_EQ(server, QString());
+}
+
+// Root's console with the system unit: what it writes under the data root
+// is the service user's as soon as it is written. A stand-in account (an
+// unused uid and gid, no entry in the user database needed) reads and
+// writes every file, as the scheduler must.
+TEST(DomainSettingsTree, TheServiceUserOwnsAndReadsWhatRootsConsoleWrites)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    uid_t uid = 61234;
+    while (::getpwuid(uid) != nullptr || ::getgrgid(uid) != nullptr) ++uid;
+    const FileOwner standIn{uid, static_cast<gid_t>(uid)};
+
+    QTemporaryDir top;
+    ASSERT_TRUE(QFile::setPermissions(
+        top.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+    const QString dataRoot = top.filePath(QStringLiteral("data"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(dataRoot).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(dataRoot).constData(), standIn.uid, standIn.gid), 0);
+    ::setenv("OSTRIK_DATA_DIR", QFile::encodeName(dataRoot).constData(), 1);
+    SetNewFileOwner(standIn);
+    struct Restore {
+        ~Restore()
+        {
+            SetNewFileOwner(std::nullopt);
+            ::unsetenv("OSTRIK_DATA_DIR");
+        }
+    } restore;
+
+    ASSERT_EQ(CreateDomainSettingsTree(dataRoot, Sales()).result, CreateDomainResult::Created);
+    const QString domainFolder = DomainSettingsFolder(dataRoot, QStringLiteral("SALES"));
+    ASSERT_TRUE(WriteNotifierSwitch(NotifierSwitchFilePath(domainFolder), false));  // a rewrite
+    const QString outside = top.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(Utf16LineFile::WriteText(outside, QStringLiteral("x")));
+
+    QStringList files;
+    QDirIterator it(dataRoot, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, standIn.uid) << path.toStdString();
+        EXPECT_EQ(info.st_gid, standIn.gid) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, S_ISDIR(info.st_mode) ? 0700u : 0600u) << path.toStdString();
+        if (S_ISREG(info.st_mode)) files << path;
+    }
+    EXPECT_EQ(files.size(), 4);  // the switch, the account and the two templates
+    struct stat outsideInfo {};
+    ASSERT_EQ(::stat(QFile::encodeName(outside).constData(), &outsideInfo), 0);
+    EXPECT_EQ(outsideInfo.st_uid, 0u);  // only what lies below the data root
+
+    const pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(standIn.gid) != 0 || ::setuid(standIn.uid) != 0) ::_exit(100);
+        for (int i = 0; i < files.size(); ++i) {
+            const QByteArray native = QFile::encodeName(files.at(i));
+            const int fd = ::open(native.constData(), O_RDWR | O_APPEND);
+            char byte = 0;
+            if (fd < 0 || ::read(fd, &byte, 1) != 1) ::_exit(1 + i);
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the stand-in could not open "
+                                      << (WEXITSTATUS(status) > 0 && WEXITSTATUS(status) <= files.size()
+                                              ? files.at(WEXITSTATUS(status) - 1).toStdString()
+                                              : std::string("(could not become the stand-in)"));
 }
 
 }  // namespace

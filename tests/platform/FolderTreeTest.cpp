@@ -25,7 +25,7 @@ TEST(DeleteFolderTree, RemovesNestedTreeWithReadOnlyFiles)
     Touch(top + QStringLiteral("/a/b/deep"));
     Touch(top + QStringLiteral("/ro"));
     QFile::setPermissions(top + QStringLiteral("/ro"), QFileDevice::ReadOwner);
-    EXPECT_EQ(DeleteFolderTree(top), 1);
+    EXPECT_EQ(DeleteFolderTree(top + QStringLiteral("/")), 1);  // a trailing separator names the same folder
     EXPECT_FALSE(QFileInfo::exists(top));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("info"))).isDir());
 }

@@ -72,5 +72,28 @@ TEST(SingleInstanceLock, OutcomesAreTold)
     for (const Case& c : cases) EXPECT_EQ(ClassifyLockOpenError(c.error), c.outcome) << c.error;
 }
 
+// The holder is found by the file's device and inode: the same file under
+// another name counts, a link or another file does not.
+TEST(SingleInstanceLock, HolderOfNamesTheHoldingProcess)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tollwick.lock"));
+    const QString other = dir.filePath(QStringLiteral("other.lock"));
+    const QString hardLink = dir.filePath(QStringLiteral("same.lock"));
+    const QString symbolicLink = dir.filePath(QStringLiteral("link.lock"));
+    EXPECT_EQ(SingleInstanceLock::HolderOf(path), 0);
+    SingleInstanceLock lock;
+    ASSERT_TRUE(lock.Acquire(path));
+    ASSERT_TRUE(QFile(other).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ASSERT_TRUE(QFile::link(path, symbolicLink));
+    EXPECT_EQ(SingleInstanceLock::HolderOf(path), ::getpid());
+    EXPECT_EQ(SingleInstanceLock::HolderOf(hardLink), ::getpid());
+    EXPECT_EQ(SingleInstanceLock::HolderOf(symbolicLink), 0);
+    EXPECT_EQ(SingleInstanceLock::HolderOf(other), 0);
+    lock.Release();
+    EXPECT_EQ(SingleInstanceLock::HolderOf(path), 0);
+}
+
 }  // namespace
 }  // namespace ok

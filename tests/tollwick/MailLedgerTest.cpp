@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -109,8 +110,11 @@ TEST(MailLedgerTest, NothingIsWrittenThroughALink)
         EXPECT_FALSE(ledger.Error().isEmpty());
         EXPECT_FALSE(ledger.RecordSent(kReport));
     }
-    // A folder on the way is a link.
+    // A folder on the way below the data root is a link.
     TempDir other;
+    const QByteArray dataDir = qgetenv("OSTRIK_DATA_DIR");
+    qputenv("OSTRIK_DATA_DIR", other.Path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("OSTRIK_DATA_DIR", dataDir); });
     ASSERT_TRUE(MakeOwnerOnlyFolder(other.FilePath("Temp Data")));
     ASSERT_TRUE(QFile::link(elsewhere.Path(), other.FilePath("Temp Data/OKZTR Backup")));
     EXPECT_FALSE(MailLedger(other.Path(), "CORP", kDay).IsOpen());

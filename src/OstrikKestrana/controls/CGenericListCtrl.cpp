@@ -1,9 +1,11 @@
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
 
+#include <QCheckBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolTip>
@@ -15,6 +17,23 @@ namespace ok::console {
 namespace {
 constexpr int kAllColumnsLocked = 255;
 constexpr qsizetype kMaxToolTipText = 2048;
+
+// Stands for the painted header box before accessibility tools: it paints
+// nothing (the header does), takes no focus and lets the mouse through.
+class HeaderBoxStandIn final : public QCheckBox {
+public:
+    explicit HeaderBoxStandIn(QWidget* parent) : QCheckBox(parent)
+    {
+        setObjectName(QStringLiteral("headerCheckBox"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 }  // namespace
 
 int CSortableStringArray::CompareAscending(const QString& a, const QString& b)
@@ -74,6 +93,53 @@ void CGenericListCtrl::InitCheckAllHeader()
     }
     m_bCheckAllHeader = true;
     m_header->viewport()->update();
+
+    // A sibling, so that it is part of the window's accessibility tree (a
+    // list's own tree holds only its cells).
+    m_headerBoxStandIn = new HeaderBoxStandIn(parentWidget() != nullptr ? parentWidget() : this);
+    m_headerBoxStandIn->setAccessibleName(headerItem() != nullptr ? headerItem()->text(0).trimmed() : QString());
+    connect(m_headerBoxStandIn, &QCheckBox::toggled, this, [this] {
+        // As a click on the header box: only with rows, only when enabled.
+        if (topLevelItemCount() > 0 && isEnabled()) {
+            const QRect box = CheckAllHeader::BoxRect().translated(m_header->sectionViewportPosition(0), 0);
+            ToggleCheckAll(m_header->mapToGlobal(box.center()));
+        }
+        FollowHeaderBox();
+    });
+    // The box moves with the header when the list scrolls sideways or column 0 moves.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CGenericListCtrl::FollowHeaderBox);
+    connect(m_header, &QHeaderView::sectionResized, this, &CGenericListCtrl::FollowHeaderBox);
+    FollowHeaderBox();
+}
+
+void CGenericListCtrl::FollowHeaderBox()
+{
+    if (m_headerBoxStandIn == nullptr) return;
+    {
+        const QSignalBlocker quiet(m_headerBoxStandIn);
+        m_headerBoxStandIn->setChecked(m_header->m_nImage == 1);
+    }
+    m_headerBoxStandIn->setEnabled(isEnabled());
+    QWidget* parent = m_headerBoxStandIn->parentWidget();
+    if (parent == this) return;
+    m_headerBoxStandIn->setVisible(!isHidden());
+    const QRect box = CheckAllHeader::BoxRect().translated(m_header->sectionViewportPosition(0), 0);
+    m_headerBoxStandIn->setGeometry(QRect(m_header->mapTo(parent, box.topLeft()), box.size()));
+    m_headerBoxStandIn->raise();
+}
+
+bool CGenericListCtrl::event(QEvent* event)
+{
+    const bool handled = QTreeWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::EnabledChange: FollowHeaderBox(); break;
+        default: break;
+    }
+    return handled;
 }
 
 bool CGenericListCtrl::IsPointOnHeaderCheckBox(const QPoint& screenPoint) const
@@ -91,6 +157,7 @@ void CGenericListCtrl::ToggleCheckAll(const QPoint& screenPoint)
     const Qt::CheckState mark = m_header->m_nImage == 1 ? Qt::Checked : Qt::Unchecked;
     for (int i = 0; i < topLevelItemCount(); ++i) topLevelItem(i)->setCheckState(0, mark);
     m_header->viewport()->update();
+    FollowHeaderBox();
 }
 
 void CGenericListCtrl::SyncCheckAllHeader()
@@ -105,6 +172,7 @@ void CGenericListCtrl::SyncCheckAllHeader()
         m_header->m_nImage = 0;
     }
     m_header->viewport()->update();
+    FollowHeaderBox();
 }
 
 bool CGenericListCtrl::IsHeaderChecked() const { return m_header->m_nImage == 1; }

@@ -4,11 +4,15 @@
 // column 0 that checks or clears every row and follows the rows' own marks,
 // a tooltip with the full text of every cell, and sorting by a header click
 // that the owner can switch off for one column or for all (column 255).
+// Accessibility tools see the header box as a check box beside the list
+// that shows its state and checks or clears every row as a click does.
 
 #include <QHeaderView>
 #include <QPoint>
 #include <QStringList>
 #include <QTreeWidget>
+
+class QCheckBox;
 
 namespace ok::console {
 
@@ -48,6 +52,8 @@ public:
     // The header box shows whether every row (at least one) is checked.
     void SyncCheckAllHeader();
     bool IsHeaderChecked() const;
+    // The header box as accessibility tools see it (null before InitCheckAllHeader).
+    QCheckBox* HeaderCheckBox() const { return m_headerBoxStandIn; }
 
     // A header click on this column does not sort; 255 stops all sorting.
     int m_nLockedColumn = -1;
@@ -67,8 +73,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void FollowHeaderBox();
     void OnColumnClick(int column);
     void NoteMouse(const QPoint& globalPos);
 
@@ -78,6 +86,7 @@ private:
     bool m_bSortedAscending = false;
     bool m_bKeyDown = false;
     QPoint m_ptLastMouse;
+    QCheckBox* m_headerBoxStandIn = nullptr;
 };
 
 }  // namespace ok::console

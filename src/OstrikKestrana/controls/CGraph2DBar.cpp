@@ -176,6 +176,7 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
     m_btnRefresh->setIcon(QIcon(QStringLiteral(":/dashboard/refresh.png")));
     m_btnRefresh->setIconSize(QSize(24, 24));
     m_btnRefresh->setToolTip(QStringLiteral("Refresh"));
+    m_btnRefresh->setAccessibleName(m_btnRefresh->toolTip());
     m_btnRefresh->setCursor(Qt::PointingHandCursor);
     QPalette white = m_btnRefresh->palette();
     white.setColor(QPalette::Button, Qt::white);
@@ -191,6 +192,7 @@ void CGraph2DBar::ClearSeriesData()
     m_categories.clear();
     m_categoryAxis->clear();
     m_bHasData = false;
+    UpdateAccessibleText();
 }
 
 void CGraph2DBar::AddBarSeries(const QString& name)
@@ -238,6 +240,7 @@ void CGraph2DBar::ApplyChartType()
     }
     FitValueAxis();
     m_wndChart->update();
+    UpdateAccessibleText();
 }
 
 void CGraph2DBar::FitValueAxis()
@@ -283,6 +286,29 @@ void CGraph2DBar::ShowNoData(bool noData)
     m_stcNoData->setVisible(noData);
     m_wndChart->setVisible(!noData);
     if (noData) m_stcNoData->update();
+    UpdateAccessibleText();
+}
+
+QString CGraph2DBar::ValuesText() const
+{
+    if (!m_stcNoData->isHidden()) return m_stcNoData->text();
+    QStringList values;
+    for (const QBarSet* series : m_lstSeries) {
+        for (int i = 0; i < series->count(); ++i) {
+            values.append(QStringLiteral("%1: %2").arg(series->label()).arg(series->at(i)));
+        }
+    }
+    return values.join(QLatin1Char('\n'));
+}
+
+void CGraph2DBar::UpdateAccessibleText()
+{
+    // The panel and its chart (the part that takes the focus) tell the same.
+    const QString values = ValuesText();
+    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_wndChart)}) {
+        widget->setAccessibleName(m_strTitle);
+        widget->setAccessibleDescription(values);
+    }
 }
 
 void CGraph2DBar::OnRefresh()

@@ -81,6 +81,9 @@ public:
     void ApplyChartType();
     // True: "Data not available" in place of the chart; false: the chart.
     void ShowNoData(bool noData);
+    // What the panel shows, as a screen reader reads it: "Data not available",
+    // or each series' name and value ("Within 7 days: 6"), one per line.
+    QString ValuesText() const;
 
     // The refresh button: asks the owner for a recount of this chart.
     void OnRefresh();
@@ -98,6 +101,8 @@ protected:
 private:
     void FitValueAxis();
     void PlaceLegend();
+    // Tells accessibility tools the title and what the chart shows now.
+    void UpdateAccessibleText();
 
     bool m_bTooltips = false;  // the bars tell their value under the mouse
     QChart* m_chart = nullptr;

@@ -1,3 +1,4 @@
+#include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
@@ -188,6 +189,7 @@ void CDomainADSSettings::ApplyDialogMode()
         m_btnCancel->setEnabled(true);
     }
     setWindowTitle(QStringLiteral("Active Directory Domain Settings"));
+    NameViewsAfter(this, windowTitle());
     m_btnSave->setText(QStringLiteral("Apply"));
     m_btnSave->setToolTip(QStringLiteral("Apply"));
     m_subtitle->setText(kDialogSubtitle);

@@ -1,5 +1,7 @@
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 
+#include "OstrikKestrana/controls/AccessibleNames.h"
+#include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/domains/PageLook.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 
@@ -29,6 +31,13 @@ CDomainRightPage::CDomainRightPage(const ConsoleServices& services, QWidget* par
     for (const DomainPageEntry& entry : table) {
         QWidget* page = entry.type.create(services, this);
         page->setObjectName(entry.objectName);
+        // Accessibility tools know a page, and its grids and lists, by the
+        // navigation entry that shows it.
+        const QString name = NavigationTextOfPage(entry.index);
+        if (!name.isEmpty()) {
+            page->setAccessibleName(name);
+            NameViewsAfter(page, name);
+        }
         page->hide();
         page->setGeometry(0, kCaptionHeight, width(), std::max(0, height() - kCaptionHeight));
         m_pages.push_back({&entry, page});

@@ -2,12 +2,18 @@
 
 #include "OstrikKestrana/domains/DomainIcons.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
+#include "OstrikKestrana/domains/TaskPaneAccessible.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
 
 namespace ok::console {
 namespace {
@@ -20,11 +26,16 @@ const QColor kEntryColour(17, 85, 204);
 
 CGenricTaskPane::CGenricTaskPane(QWidget* parent) : QWidget(parent)
 {
+    InstallTaskPaneAccessible();
     setObjectName(QStringLiteral("taskPane"));
+    setAccessibleName(NavigationPaneCaption());
     setMouseTracking(true);
+    // Tab reaches the pane, a click does not focus it.
+    setFocusPolicy(Qt::TabFocus);
     for (const NavigationGroup& group : NavigationGroups()) {
         m_groups.push_back({group.caption, {}, {}});
         for (const NavigationGroup::Entry& entry : group.entries) {
+            if (entry.command != 0) m_entries.push_back(static_cast<int>(m_rows.size()));
             m_rows.push_back({entry.text, entry.command, entry.picture ? static_cast<int>(*entry.picture) : -1, {}});
         }
     }
@@ -103,6 +114,87 @@ QRect CGenricTaskPane::EntryRect(int command) const
 
 int CGenricTaskPane::HotCommand() const { return m_hot < 0 ? 0 : m_rows[static_cast<std::size_t>(m_hot)].command; }
 
+QString CGenricTaskPane::EntryText(int entry) const
+{
+    if (entry < 0 || entry >= EntryCount()) return {};
+    return m_rows[static_cast<std::size_t>(m_entries[static_cast<std::size_t>(entry)])].text;
+}
+
+QRect CGenricTaskPane::EntryArea(int entry) const
+{
+    if (entry < 0 || entry >= EntryCount()) return {};
+    const Row& row = m_rows[static_cast<std::size_t>(m_entries[static_cast<std::size_t>(entry)])];
+    // The picture, the gap and the text, as far as the row shows them.
+    const int textWidth = QFontMetrics(EntryFont()).horizontalAdvance(row.text);
+    return QRect(row.rect.topLeft(), QSize(std::min(row.rect.width(), 16 + 4 + textWidth + 2), row.rect.height()));
+}
+
+void CGenricTaskPane::SetCurrentEntry(int entry)
+{
+    if (entry < 0 || entry >= EntryCount() || entry == m_current) return;
+    m_current = entry;
+    update();
+    if (hasFocus()) TaskPaneEntryFocused(this, entry);
+}
+
+void CGenricTaskPane::PressEntry(int entry)
+{
+    if (entry < 0 || entry >= EntryCount()) return;
+    SetCurrentEntry(entry);
+    PostCommand(m_entries[static_cast<std::size_t>(entry)]);
+}
+
+void CGenricTaskPane::PostCommand(int row)
+{
+    const int command = m_rows[static_cast<std::size_t>(row)].command;
+    QMetaObject::invokeMethod(
+        this, [this, command] { emit commandChosen(command); }, Qt::QueuedConnection);
+}
+
+void CGenricTaskPane::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_keyboardMark) {
+        m_keyboardMark = true;
+        update();
+    }
+    switch (event->key()) {
+        case Qt::Key_Up: SetCurrentEntry(std::max(0, m_current - 1)); break;
+        case Qt::Key_Down: SetCurrentEntry(std::min(EntryCount() - 1, m_current + 1)); break;
+        case Qt::Key_Home: SetCurrentEntry(0); break;
+        case Qt::Key_End: SetCurrentEntry(EntryCount() - 1); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: PressEntry(m_current); break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void CGenricTaskPane::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    switch (event->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason: m_keyboardMark = true; break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason: break;  // back to the window: as it was
+        default: m_keyboardMark = false; break;
+    }
+    if (m_current < 0) m_current = 0;
+    update();
+    TaskPaneEntryFocused(this, m_current);
+}
+
+void CGenricTaskPane::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        m_keyboardMark = false;
+    }
+    update();
+}
+
 void CGenricTaskPane::SetHot(int row)
 {
     if (row == m_hot) return;
@@ -126,11 +218,11 @@ void CGenricTaskPane::mouseReleaseEvent(QMouseEvent* event)
     const int row = RowAt(event->position().toPoint());
     const bool click = row >= 0 && row == m_pressed;
     m_pressed = -1;
-    if (click) {
-        const int command = m_rows[static_cast<std::size_t>(row)].command;
-        QMetaObject::invokeMethod(
-            this, [this, command] { emit commandChosen(command); }, Qt::QueuedConnection);
-    }
+    if (!click) return;
+    // The keyboard goes on from the entry last chosen.
+    const auto entry = std::find(m_entries.begin(), m_entries.end(), row);
+    if (entry != m_entries.end()) SetCurrentEntry(static_cast<int>(entry - m_entries.begin()));
+    PostCommand(row);
 }
 
 void CGenricTaskPane::leaveEvent(QEvent* event)
@@ -191,6 +283,19 @@ void CGenricTaskPane::paintEvent(QPaintEvent*)
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
         painter.restore();
     }
+    PaintFocusFrame(painter);
+}
+
+void CGenricTaskPane::PaintFocusFrame(QPainter& painter) const
+{
+    if (!hasFocus() || !m_keyboardMark || m_current < 0) return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = EntryArea(m_current);
+    // The pane decides itself that the focus came by keyboard.
+    option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+    option.backgroundColor = Qt::white;
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 }  // namespace ok::console

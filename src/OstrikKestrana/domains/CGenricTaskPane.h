@@ -6,6 +6,14 @@
 // plus the font's average character width, plus 36 pixels, counted from the
 // pane's left edge. A click (press and release on the same hot entry) posts
 // the entry's command.
+//
+// By keyboard the pane is one stop of the window's Tab chain (a click does
+// not give it the focus, so the mouse user's pane looks as ever): Up and
+// Down move between the entries of both groups, Enter or Space chooses the
+// entry as a click does. The keyboard's entry carries a focus frame only
+// while the pane has a focus the keyboard gave it (Tab, or a key pressed in
+// it), so a window that hands the pane its focus on opening looks as ever. Accessibility tools see the entries as items
+// with a press action (TaskPaneAccessible.h).
 
 #include <QFont>
 #include <QRect>
@@ -36,6 +44,18 @@ public:
     QRect EntryRect(int command) const;
     int HotCommand() const;
 
+    // The entries a keyboard or an accessibility tool can choose (the rows
+    // with a command), in the pane's order.
+    int EntryCount() const { return static_cast<int>(m_entries.size()); }
+    QString EntryText(int entry) const;
+    // Where ENTRY's picture and text lie, in pane coordinates.
+    QRect EntryArea(int entry) const;
+    // The keyboard's entry, -1 before the pane first had the focus.
+    int CurrentEntry() const { return m_current; }
+    void SetCurrentEntry(int entry);
+    // Chooses ENTRY as a click on it does.
+    void PressEntry(int entry);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -51,6 +71,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Row {
@@ -67,12 +90,17 @@ private:
     void Layout();
     int RowAt(const QPoint& point) const;
     void SetHot(int row);
+    void PostCommand(int row);
+    void PaintFocusFrame(QPainter& painter) const;
 
     std::vector<Row> m_rows;
     std::vector<GroupBox> m_groups;
     int m_hot = -1;
     int m_pressed = -1;
     int m_contentHeight = 0;
+    std::vector<int> m_entries;   // the rows with a command
+    int m_current = -1;           // index into m_entries
+    bool m_keyboardMark = false;  // the focus came by keyboard: the frame shows
 };
 
 }  // namespace ok::console

@@ -90,6 +90,8 @@ void CInitialADSSettingDlg::ForgetPassword()
     m_strPassword.clear();
 }
 
+void CInitialADSSettingDlg::FocusFirstField() { m_editDomain->setFocus(); }
+
 void CInitialADSSettingDlg::PlaceHelpLink()
 {
     // 210 pixels left of the right edge, 190 wide; a link text that needs

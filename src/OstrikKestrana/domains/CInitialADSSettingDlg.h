@@ -30,6 +30,8 @@ public:
     // Button "Configure" (and Enter in a field).
     void OnConfigure();
     // Empties the fields and puts the help link back in its place.
+    // The focus into the first field, where the user starts.
+    void FocusFirstField();
     void ResetPage();
 
     // Read by the main view after "Configure": domain and user trimmed, the

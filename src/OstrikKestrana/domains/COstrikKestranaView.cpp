@@ -56,7 +56,6 @@ COstrikKestranaView::COstrikKestranaView(const ConsoleServices& services, QWidge
     const QList<DomainListEntry> domains = LoadDomainList(services.dataRoot);
     for (auto it = domains.crbegin(); it != domains.crend(); ++it) AddDomainTab(it->name, it->folder);
     ShowFirstRunPage(m_nTabCount == 0);
-    if (m_nTabCount == 0) m_dlgFirstRun->findChild<QWidget*>(QStringLiteral("buttonConfigure"))->setFocus();
 }
 
 COstrikKestranaView::~COstrikKestranaView()
@@ -74,7 +73,10 @@ void COstrikKestranaView::ShowFirstRunPage(bool show)
 {
     m_dlgFirstRun->setVisible(show);
     m_wndDomainTabs->setVisible(!show);
-    if (show) m_dlgFirstRun->raise();
+    if (show) {
+        m_dlgFirstRun->raise();
+        m_dlgFirstRun->FocusFirstField();
+    }
 }
 
 void COstrikKestranaView::AddDomainTab(const QString& name, const QString& folder)

@@ -64,4 +64,14 @@ std::optional<int> PageOfCommand(int command)
     return std::nullopt;
 }
 
+QString NavigationTextOfPage(int page)
+{
+    for (const NavigationGroup& group : NavigationGroups()) {
+        for (const NavigationGroup::Entry& entry : group.entries) {
+            if (entry.command != 0 && entry.page == page) return entry.text;
+        }
+    }
+    return {};
+}
+
 }  // namespace ok::console

@@ -41,5 +41,7 @@ const QString& NavigationPaneCaption();  // "Reports and Settings"
 const std::vector<NavigationGroup>& NavigationGroups();
 // The page of COMMAND; nullopt for commands that show nothing (0, 114, unknown).
 std::optional<int> PageOfCommand(int command);
+// The text of the entry that shows PAGE; empty when none does.
+QString NavigationTextOfPage(int page);
 
 }  // namespace ok::console

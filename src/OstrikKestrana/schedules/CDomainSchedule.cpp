@@ -1,7 +1,7 @@
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 
+#include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/domains/PageLook.h"
-
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/schedules/BorrowedDialogs.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
@@ -33,6 +33,7 @@ QToolButton* MakeButton(QWidget* parent, const QString& name, const QIcon& icon,
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
     button->setToolTip(tip);
+    button->setAccessibleName(tip);  // an icon only: its tooltip names it
     button->setAutoRaise(false);
     return button;
 }
@@ -123,7 +124,9 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
     auto* nameHolder = new QWidget(content);
     nameHolder->setLayout(nameRow);
     nameRow->setContentsMargins(0, 0, 0, 0);
-    AddLabelled(grid, 0, content, QStringLiteral("Schedule Name : "), nameHolder)->setBuddy(m_comboSchedules);
+    const QLabel* nameLabel = AddLabelled(grid, 0, content, QStringLiteral("Schedule Name : "), nameHolder);
+    // The label stands beside the row that holds the combo, not beside the combo.
+    NameAfter(m_comboSchedules, nameLabel->text());
 
     m_pDescription = new QLabel(QStringLiteral("-"), content);
     m_pDescription->setObjectName(QStringLiteral("description"));

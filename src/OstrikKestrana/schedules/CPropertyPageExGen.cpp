@@ -1,5 +1,7 @@
 #include "OstrikKestrana/schedules/CPropertyPageExGen.h"
 
+#include "OstrikKestrana/controls/AccessibleNames.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -59,6 +61,8 @@ void CPropertyPageExGen::SetUpHeader(const QString& title, const QString& subtit
     m_nTitleFontSize = 120;
     m_strSubTitle = subtitle;
     CreateHeaderTitles();
+    // The page's lists are known by its title.
+    NameViewsAfter(this, title);
 }
 
 void CPropertyPageExGen::AddHeading(const QString& text)

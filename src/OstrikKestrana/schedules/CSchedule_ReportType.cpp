@@ -1,5 +1,6 @@
 #include "OstrikKestrana/schedules/CSchedule_ReportType.h"
 
+#include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/schedules/BorrowedDialogs.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 
@@ -72,6 +73,9 @@ void CSchedule_ReportType::AddKindRow(QGridLayout* grid, int row, ReportKind kin
     r.customLabel = new QLabel(QStringLiteral("days"), this);
     r.customLabel->setObjectName(QStringLiteral("customLabel%1").arg(code));
     r.customLabel->setBuddy(r.custom);
+    // Every row has a day choice and a "days" field: the row's report names them.
+    NameAfter(r.days, text);
+    NameAfter(r.custom, text);
     r.customLabel->hide();
     grid->addWidget(r.days, row, 1);
     grid->addWidget(r.custom, row, 2);

@@ -6,6 +6,9 @@
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
 
 namespace ok::console {
 
@@ -55,6 +58,22 @@ void CScheduledReportSheet::ShowPageCaption(int id)
 {
     const auto* current = qobject_cast<const CPropertyPageExGen*>(page(id < 0 ? startId() : id));
     if (current != nullptr) setWindowTitle(current->m_strCaption);
+}
+
+void CScheduledReportSheet::showEvent(QShowEvent* event)
+{
+    QWizard::showEvent(event);
+    if (event->spontaneous() || currentPage() == nullptr) return;
+    // The wizard opens with the focus in its page's first field. A page whose
+    // fields are all fixed (a preset report) keeps it on Next, so Enter goes on.
+    for (QWidget* w = currentPage()->nextInFocusChain(); w != currentPage(); w = w->nextInFocusChain()) {
+        const bool button = qobject_cast<QPushButton*>(w) != nullptr || qobject_cast<QToolButton*>(w) != nullptr;
+        if (!button && currentPage()->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void CScheduledReportSheet::keyPressEvent(QKeyEvent* event)

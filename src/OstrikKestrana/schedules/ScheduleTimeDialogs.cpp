@@ -80,7 +80,9 @@ CScheduleTimeDialog::CScheduleTimeDialog(const ConsoleServices& services, const 
     form->addWidget(m_pHour, 1, 1);
     form->addWidget(new QLabel(QStringLiteral("Hrs."), this), 1, 2);
     form->addWidget(m_pMinute, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("Mins."), this), 1, 4);
+    auto* minuteText = new QLabel(QStringLiteral("Mins."), this);
+    minuteText->setBuddy(m_pMinute);
+    form->addWidget(minuteText, 1, 4);
     form->setColumnStretch(5, 1);
     layout->addLayout(form);
 

@@ -1,5 +1,6 @@
 #include "OstrikKestrana/settings/CDomainNotification.h"
 
+#include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
 #include "OstrikKestrana/settings/CTemplateAdd_Modify.h"
@@ -55,6 +56,7 @@ QToolButton* TemplateButton(const QString& name, QStyle::StandardPixmap icon, co
     button->setIcon(parent->style()->standardIcon(icon));
     button->setIconSize(QSize(16, 16));
     button->setToolTip(tip);
+    button->setAccessibleName(tip);  // an icon only: its tooltip names it
     button->setAutoRaise(true);
     return button;
 }
@@ -122,6 +124,7 @@ CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidge
     m_editAdminAddresses = new QPlainTextEdit(page);
     m_editAdminAddresses->setObjectName(QStringLiteral("editAdminAddresses"));
     m_editAdminAddresses->setMaximumHeight(56);
+    m_editAdminAddresses->setTabChangesFocus(true);  // Tab goes on to the next field
     auto* addressHint = new QLabel(page);
     addressHint->setObjectName(QStringLiteral("staticAddressHint"));
     addressHint->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
@@ -157,6 +160,7 @@ CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidge
     m_editUserText->setObjectName(QStringLiteral("editUserText"));
     m_editUserText->setPlaceholderText(QStringLiteral(" This text will appear at the bottom of the mail"));
     m_editUserText->setMaximumHeight(70);
+    m_editUserText->setTabChangesFocus(true);
 
     m_buttonApply = NamedButton(QStringLiteral("Apply"), QStringLiteral("buttonApply"), page);
     m_buttonApply->setToolTip(QStringLiteral("Save alert settings"));
@@ -180,7 +184,7 @@ CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidge
     addRow(Caption(QStringLiteral("Selected OUs: "), m_editOUs, page), hbox({m_editOUs, m_buttonSelectOUs}, false));
     addRow(Caption(QStringLiteral("Generate Alert At: "), m_comboHour, page),
            hbox({m_comboHour, new QLabel(QStringLiteral("Hrs."), page), m_comboMinute,
-                 new QLabel(QStringLiteral("Mins."), page)}));
+                 Caption(QStringLiteral("Mins."), m_comboMinute, page)}));
     grid->addWidget(m_checkNotifyAdmin, row++, 0, 1, 2);
     addRow(Caption(QStringLiteral("Notify about users whose "), m_comboDays, page),
            hbox({new QLabel(QStringLiteral(" password expires in:"), page), m_comboDays, m_editCustomDays,
@@ -197,6 +201,13 @@ CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidge
         grid->addLayout(hbox({edit, Caption(after, nullptr, page)}), row, 1);
         ++row;
     };
+    // A days field is known by the choice it belongs to.
+    for (const auto& [field, choice] : {std::pair<QLineEdit*, QRadioButton*>{m_editEveryDay, m_radioEveryDay},
+                                        {m_editFirst, m_radioThreeTimes},
+                                        {m_editOnlyWhen, m_radioOnlyWhen}}) {
+        NameAfter(field, choice->text());
+    }
+    NameAfter(m_editCustomDays, DayChoiceTexts().constLast());  // the days of the choice "Custom"
     daysRow(m_radioEveryDay, m_editEveryDay, QStringLiteral("days or less"));
     daysRow(m_radioThreeTimes, m_editFirst, QStringLiteral("days"));
     grid->addWidget(Caption(QStringLiteral("      Second time when password expires in :"), m_editSecond, page), row,

@@ -34,6 +34,7 @@ CEnumOUs::CEnumOUs(const ConsoleServices& services, QWidget* parent)
 
     m_listOUs = new CGenericListCtrl(this);
     m_listOUs->setObjectName(QStringLiteral("listOUs"));
+    m_listOUs->setAccessibleName(windowTitle());
     m_listOUs->setColumnCount(2);
     m_listOUs->setHeaderLabels({QStringLiteral("OU Name"), QStringLiteral("OU DN")});
     m_listOUs->setColumnWidth(0, kNameColumnWidth);

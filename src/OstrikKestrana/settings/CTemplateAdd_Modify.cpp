@@ -72,6 +72,7 @@ int CTemplateAdd_Modify::DoModal()
         for (int i = 0; i < m_listColumns->topLevelItemCount(); ++i)
             m_listColumns->topLevelItem(i)->setCheckState(0, Qt::Checked);
     }
+    m_listColumns->setAccessibleName(windowTitle());
     return SettingsDialog::DoModal();
 }
 

@@ -40,6 +40,9 @@ CMainFrame::CMainFrame(const ConsoleServices& services, QWidget* parent) : QMain
 {
     EnsureKestranaResources();
     setObjectName(QStringLiteral("mainFrame"));
+    // Accessibility tools know the window by this name from the first start,
+    // before any look has set the title.
+    setAccessibleName(QStringLiteral("Kestrana"));
     m_nAppLook = ReadStoredApplicationLook();
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(1024, 720);

@@ -28,6 +28,7 @@ CHelpWindow::CHelpWindow(const QString& pagePath, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kHelpWindowTitle));
     setAttribute(Qt::WA_DeleteOnClose);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
+    m_browser->setAccessibleName(windowTitle());
     m_browser->setOpenExternalLinks(false);
     m_browser->setSearchPaths({QFileInfo(pagePath).absolutePath()});
     m_browser->setSource(QUrl::fromLocalFile(pagePath));

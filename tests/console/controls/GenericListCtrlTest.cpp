@@ -2,6 +2,7 @@
 
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QTest>
 
@@ -160,6 +161,55 @@ TEST(SortableStringArray, ComparesCodeUnitByCodeUnit)
     EXPECT_EQ(CSortableStringArray::CompareAscending("AB", "AB"), 0);
     EXPECT_LT(CSortableStringArray::CompareAscending("B", "a"), 0);  // 'B' (66) before 'a' (97)
     EXPECT_GT(CSortableStringArray::CompareDescending("AB", "ABC"), 0);
+}
+
+// Accessibility tools see the header box as a check box of the list's
+// window, with its state, that checks or clears every row as a click does.
+TEST(GenericListCtrlHeaderBox, IsACheckBoxWithItsStateForAccessibilityTools)
+{
+    QWidget window;
+    auto* list = new CGenericListCtrl(&window);
+    list->setHeaderLabels({"OU Name", "OU DN"});
+    list->InitCheckAllHeader();
+    list->setGeometry(10, 20, 380, 260);
+    window.resize(400, 300);
+    window.show();
+    QCoreApplication::processEvents();
+
+    QAccessibleInterface* box = nullptr;
+    QAccessibleInterface* windowFace = QAccessible::queryAccessibleInterface(&window);
+    for (int i = 0; i < windowFace->childCount(); ++i) {
+        if (windowFace->child(i)->role() == QAccessible::CheckBox) box = windowFace->child(i);
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(QAccessible::Name), "OU Name");
+    EXPECT_FALSE(box->state().checked);
+    // It lies over the painted box.
+    const QRect painted(list->header()->mapToGlobal(CheckAllHeader::BoxRect().topLeft()),
+                        CheckAllHeader::BoxRect().size());
+    EXPECT_TRUE(box->rect().contains(painted.center()));
+
+    // Without rows it changes nothing.
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(list->IsHeaderChecked());
+    EXPECT_FALSE(box->state().checked);
+
+    for (const char* name : {"East", "West"}) {
+        auto* row = new QTreeWidgetItem(QStringList{name});
+        row->setCheckState(0, Qt::Unchecked);
+        list->addTopLevelItem(row);
+    }
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(list->IsHeaderChecked());
+    EXPECT_TRUE(box->state().checked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
+    // It follows the rows' own marks.
+    list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    list->SyncCheckAllHeader();
+    EXPECT_FALSE(box->state().checked);
+    // A disabled list's box is disabled too.
+    list->setEnabled(false);
+    EXPECT_TRUE(box->state().disabled);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "OstrikKestrana/controls/CGraph2DBar.h"
 
+#include <QAccessible>
 #include <QBarSet>
 #include <QChart>
 #include <QLegend>
@@ -97,6 +98,37 @@ TEST(ChartPanel, RefreshAsksItsHostOnlyWithAnIdAndWhileNoChartRecounts)
         const QList<std::pair<int, int>> asked{{c.chartId, 300}};
         EXPECT_EQ(host.started, (c.asked ? asked : QList<std::pair<int, int>>())) << c.name;
     }
+}
+
+TEST(ChartPanel, TellsAccessibilityToolsItsTitleAndValues)
+{
+    CGraph2DBar panel;
+    panel.m_strTitle = "Soon to expire";
+    for (const char* name : {"Within 7 days", "Within 15 days", "Within 30 days"}) panel.AddBarSeries(name);
+    panel.ApplyChartType();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&panel);
+    EXPECT_EQ(face->text(QAccessible::Name), "Soon to expire");
+    EXPECT_EQ(face->text(QAccessible::Description), "");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel.RefreshButton())->text(QAccessible::Name), "Refresh");
+
+    const double counts[] = {6, 3, 10};
+    for (int i = 0; i < 3; ++i) panel.AddDataPoint(panel.m_lstSeries.at(i), counts[i], " ");
+    panel.ApplyChartType();
+    panel.ShowNoData(false);
+    const QString values = "Within 7 days: 6\nWithin 15 days: 3\nWithin 30 days: 10";
+    EXPECT_EQ(face->text(QAccessible::Description), values);
+    // The chart, which takes the focus, tells the same.
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(panel.GetChartCtrl());
+    EXPECT_EQ(chart->text(QAccessible::Name), "Soon to expire");
+    EXPECT_EQ(chart->text(QAccessible::Description), values);
+
+    // A recount that finds nothing.
+    panel.ClearSeriesData();
+    for (int i = 0; i < 3; ++i) panel.AddDataPoint(panel.m_lstSeries.at(i), 0, " ");
+    panel.ApplyChartType();
+    panel.ShowNoData(true);
+    EXPECT_EQ(face->text(QAccessible::Description), "Data not available");
+    EXPECT_EQ(chart->text(QAccessible::Description), "Data not available");
 }
 
 // The panel's width in the frame at its smallest (800 x 650) and at 1000 x 700.

@@ -4,18 +4,23 @@
 
 #include "DomainTestKit.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
+#include "OstrikKestrana/domains/CDomainLeftPage.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
+#include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/domains/DomainPageTable.h"
 #include "OstrikKestrana/shell/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "support/BuiltPrograms.h"
+#include "support/gui/AccessibleWalk.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QTest>
 #include <QPainter>
 
 namespace ok::console {
@@ -71,6 +76,19 @@ TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage)
         domainView->RightPage()->ShowPage(page);
         Shot(*frame, QStringLiteral("domains-page-%1").arg(page, 2, 10, QLatin1Char('0')));
     }
+}
+
+TEST_F(DomainScreenshots, NavigationEntryFocusedByKeyboard)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    Open();
+    ASSERT_TRUE(test::ActivateWindow(frame.get()));
+    CGenricTaskPane* pane = view->DomainViewAt(0)->LeftPage()->TaskPane();
+    for (int i = 0; i < 200 && !pane->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(pane->hasFocus());
+    QTest::keyClick(pane, Qt::Key_Down);
+    QTest::keyClick(pane, Qt::Key_Down);
+    Shot(*frame, "domains-navigation-keyboard-focus");
 }
 
 // Every look of the View menu on a report page and on the alert page, one

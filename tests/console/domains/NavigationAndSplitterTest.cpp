@@ -12,7 +12,10 @@
 #include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
 #include "platform/Registry.h"
+#include "support/gui/AccessibleWalk.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QSignalSpy>
@@ -129,6 +132,117 @@ TEST_F(DomainViewTest, ClickingAnEntryPostsItsCommandOnlyOverItsText)
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0][0].toInt(), ID_NAV_EMAIL);
     EXPECT_EQ(Pages()->CurrentPage(), 7);
+}
+
+// Tab until the navigation pane has the focus (false when Tab never gets there).
+bool TabToPane(CGenricTaskPane* pane)
+{
+    for (int i = 0; i < 200 && !pane->hasFocus(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr) return false;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return pane->hasFocus();
+}
+
+TEST_F(DomainViewTest, KeysAloneReachEveryPageThroughThePane)
+{
+    CGenricTaskPane* pane = view->LeftPage()->TaskPane();
+    ASSERT_TRUE(test::ActivateWindow(view.get()));
+    // The pages of the entries from the top, both groups.
+    const int pages[] = {0, 1, 2, 3, 4, 5, 10, 9, 7, 6, 8};
+    for (int i = 0; i < 11; ++i) {
+        Pages()->ShowPage(i == 3 ? 4 : 3);
+        ASSERT_TRUE(TabToPane(pane)) << i;
+        QTest::keyClick(pane, Qt::Key_Home);
+        for (int down = 0; down < i; ++down) QTest::keyClick(pane, Qt::Key_Down);
+        QTest::keyClick(pane, i % 2 == 0 ? Qt::Key_Return : Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Pages()->CurrentPage(), pages[i]) << i;
+    }
+    // The ends hold; each choice tests the account as a click does.
+    EXPECT_EQ(pane->CurrentEntry(), 10);
+    QTest::keyClick(pane, Qt::Key_Down);
+    EXPECT_EQ(pane->CurrentEntry(), 10);
+    QTest::keyClick(pane, Qt::Key_Home);
+    QTest::keyClick(pane, Qt::Key_Up);
+    EXPECT_EQ(pane->CurrentEntry(), 0);
+    Break();
+    QTest::keyClick(pane, Qt::Key_Down);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"SALES\" Invalid credential !"}));
+    EXPECT_EQ(Pages()->CurrentPage(), 9);
+}
+
+TEST_F(DomainViewTest, ThePaneIsMarkedOnlyWhileItHasTheKeyboardFocus)
+{
+    CGenricTaskPane* pane = view->LeftPage()->TaskPane();
+    const QImage asEver = pane->grab().toImage();
+    // A window that hands the pane its focus on opening shows no frame.
+    ASSERT_TRUE(test::ActivateWindow(view.get()));
+    EXPECT_EQ(pane->grab().toImage(), asEver);
+    // A click chooses but gives no focus: the pane looks as ever.
+    pane->clearFocus();
+    const QPoint soon = pane->EntryRect(ID_NAV_SOON_TO_EXPIRE).topLeft() + QPoint(30, 8);
+    QTest::mouseClick(pane, Qt::LeftButton, {}, soon);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pane->hasFocus());
+    EXPECT_EQ(Pages()->CurrentPage(), 1);
+    QTest::mouseMove(pane, QPoint(2, pane->height() - 2));  // away from the entries
+    EXPECT_EQ(pane->grab().toImage(), asEver);
+
+    ASSERT_TRUE(TabToPane(pane));
+    EXPECT_EQ(pane->CurrentEntry(), 1);  // the keyboard goes on from the entry chosen
+    EXPECT_NE(pane->grab().toImage(), asEver);
+    QTest::keyClick(pane, Qt::Key_Tab);
+    EXPECT_FALSE(pane->hasFocus());
+    EXPECT_EQ(pane->grab().toImage(), asEver);
+}
+
+TEST_F(DomainViewTest, AccessibilityToolsSeeAndPressTheEntries)
+{
+    CGenricTaskPane* pane = view->LeftPage()->TaskPane();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(pane);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Reports and Settings");
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* item = list->child(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->parent(), list);
+        EXPECT_EQ(list->indexOfChild(item), i);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_TRUE(pane->rect().contains(pane->mapFromGlobal(item->rect().center()))) << i;
+        EXPECT_EQ(list->childAt(item->rect().center().x(), item->rect().center().y()), item);
+        names << item->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, QStringList({"Dashboard", "Soon to Expire Users", "Users whose Password Never Expires",
+                                  "Users with Expired Password", "Recent Logon Failures", "Password Change Reports",
+                                  "\"Change Password at Next Logon\"Users", "Domain Configuration",
+                                  "Email Configuration", "Alert Configuration", "Schedule Reports"}));
+
+    // Pressing an entry chooses it as a click does, account test first.
+    QAccessibleActionInterface* press = list->child(8)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->actionNames(), QStringList({QAccessibleActionInterface::pressAction()}));
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pages()->CurrentPage(), 7);
+    Break();
+    list->child(9)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pages()->CurrentPage(), 9);
+
+    // The focused entry is the one the keyboard is on.
+    ASSERT_TRUE(test::ActivateWindow(view.get()));
+    if (pane->hasFocus()) QTest::keyClick(pane, Qt::Key_Tab);
+    EXPECT_EQ(list->focusChild(), nullptr);
+    ASSERT_TRUE(TabToPane(pane));
+    EXPECT_EQ(list->focusChild(), list->child(9));
+    EXPECT_TRUE(list->child(9)->state().focused);
+    EXPECT_FALSE(list->child(8)->state().focused);
 }
 
 TEST_F(DomainViewTest, TabActivationTestsTheAccount)

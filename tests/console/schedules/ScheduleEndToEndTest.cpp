@@ -16,6 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -114,7 +115,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-        tag = "sw" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000000);
+        // Tests of this fixture run as separate processes at the same time.
+        tag = "sw" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000000) + "p" +
+              QString::number(QCoreApplication::applicationPid());
         const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
         parent = dc.AddOu(dc.baseDn, tag);
         ASSERT_FALSE(parent.isEmpty());

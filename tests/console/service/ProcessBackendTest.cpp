@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 namespace ok {
 namespace {
@@ -20,7 +21,7 @@ bool WaitGone(pid_t pid)
 {
     QElapsedTimer timer;
     timer.start();
-    while (IsLiveProcessNamed(pid, "Tollwick")) {
+    while (IsLiveProcess(pid)) {
         if (timer.elapsed() > 10000) return false;
         QThread::msleep(50);
     }
@@ -38,8 +39,8 @@ protected:
     }
     ~ProcessBackendTest() override
     {
-        for (const pid_t pid : {backend->ReadPid(name), extra}) {
-            if (IsLiveProcessNamed(pid, "Tollwick")) {
+        for (const pid_t pid : {backend->ReadPid(name), backend->SchedulerLockHolder(), extra}) {
+            if (IsLiveProcess(pid)) {
                 ::kill(pid, SIGKILL);
                 WaitGone(pid);
             }
@@ -63,12 +64,12 @@ TEST_F(ProcessBackendTest, InstallRunStopStartAndRestartAfterAKill)
     EXPECT_TRUE(control->IsServiceInstalled(name));
     EXPECT_EQ(State(), kServiceRunning);
     const pid_t first = backend->ReadPid(name);
-    EXPECT_TRUE(IsLiveProcessNamed(first, "Tollwick"));
+    EXPECT_TRUE(IsLiveProcess(first));
     EXPECT_FALSE(QFileInfo::exists(control->ErrorLogPath()));
 
     EXPECT_EQ(control->StopSchedulerService(name), 0);
     EXPECT_EQ(State(), kServiceStopped);
-    EXPECT_FALSE(IsLiveProcessNamed(first, "Tollwick"));
+    EXPECT_FALSE(IsLiveProcess(first));
 
     QString error;
     ASSERT_TRUE(control->StartSchedulerService(name, &error)) << error.toStdString();
@@ -81,7 +82,7 @@ TEST_F(ProcessBackendTest, InstallRunStopStartAndRestartAfterAKill)
     ASSERT_TRUE(WaitGone(second));
     EXPECT_EQ(State(), kServiceStopped);
     EXPECT_EQ(control->EnsureSchedulerService(name), kServiceRunning);
-    EXPECT_TRUE(IsLiveProcessNamed(backend->ReadPid(name), "Tollwick"));
+    EXPECT_TRUE(IsLiveProcess(backend->ReadPid(name)));
 }
 
 TEST_F(ProcessBackendTest, ASchedulerStartedElsewhereCountsAsRunning)
@@ -102,7 +103,7 @@ TEST_F(ProcessBackendTest, ASchedulerStartedElsewhereCountsAsRunning)
     control->InstallSchedulerService(name);
     EXPECT_EQ(State(), kServiceRunning);
     EXPECT_FALSE(QFileInfo::exists(control->ErrorLogPath()));
-    EXPECT_TRUE(IsLiveProcessNamed(extra, "Tollwick"));
+    EXPECT_TRUE(IsLiveProcess(extra));
 }
 
 TEST_F(ProcessBackendTest, AMissingSchedulerProgramIsLogged)
@@ -114,6 +115,96 @@ TEST_F(ProcessBackendTest, AMissingSchedulerProgramIsLogged)
     EXPECT_TRUE(log.startsWith("Batch file not created.\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("Tollwick is missing")) << log.toStdString();
     EXPECT_EQ(broken.QueryServiceState(nullptr, name), kServiceCannotOpen);
+}
+
+// A process of the scheduler's name that does not hold the data root's lock
+// is not the scheduler: never counted as running, never signalled.
+TEST_F(ProcessBackendTest, AStrangerNamedTollwickIsNeverSignalled)
+{
+    ok::test::TempDir strangerFolder;
+    ASSERT_TRUE(QFile::copy("/bin/sleep", strangerFolder.FilePath("Tollwick")));
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached(strangerFolder.FilePath("Tollwick"), {"60"}, QString(), &pid));
+    extra = static_cast<pid_t>(pid);
+    ASSERT_TRUE(ok::test::WriteFileBytes(backend->PidFilePath(name), QByteArray::number(pid) + "\n"));
+
+    EXPECT_EQ(State(), kServiceStopped);
+    EXPECT_EQ(control->StopSchedulerService(name), 0);
+    QThread::msleep(200);
+    EXPECT_TRUE(IsLiveProcess(extra));
+}
+
+// With the system unit the service user owns the data root: a link planted
+// there must not make root append to, replace or chmod another file.
+TEST_F(ProcessBackendTest, LinksPlantedInTheDataRootAreNotWrittenThrough)
+{
+    ok::test::TempDir outside;
+    const QString victim = outside.FilePath("victim");
+    const struct {
+        QString link;
+        std::function<void()> write;
+    } cases[] = {
+        {control->ErrorLogPath(), [&] { control->AppendServiceErrorLog("entry"); }},
+        {backend->PidFilePath(name), [&] { backend->Register(name, nullptr); }},
+        {backend->OutputPath(), [&] { backend->RequestStart(name, nullptr); }},
+    };
+    for (const auto& [link, write] : cases) {
+        ASSERT_TRUE(ok::test::WriteFileBytes(victim, "keep"));
+        ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        ASSERT_TRUE(QFile::link(victim, link));
+        write();
+        EXPECT_EQ(ok::test::ReadFileBytes(victim), "keep") << link.toStdString();
+        EXPECT_TRUE(QFileInfo(victim).permissions() & QFileDevice::ReadOther) << link.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
+        QFile::remove(link);
+    }
+    EXPECT_EQ(backend->SchedulerLockHolder(), 0);  // nothing started through the link
+}
+
+// The variables of /proc/<pid>/environ.
+QStringList EnvironmentOf(pid_t pid)
+{
+    const QByteArray bytes = ok::test::ReadFileBytes(QStringLiteral("/proc/%1/environ").arg(pid));
+    QStringList entries;
+    for (const QByteArray& entry : bytes.split('\0')) entries << QString::fromLocal8Bit(entry);
+    return entries;
+}
+
+TEST_F(ProcessBackendTest, TheSchedulerGetsTheHandedOnVariablesAndIsRestartedWhenTheyChange)
+{
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : HandedOnVariableNames()) bare.remove(variable);
+    const auto controlWith = [&](const QProcessEnvironment& environment) {
+        return std::make_unique<ServiceControl>(
+            std::make_unique<ProcessServiceBackend>(ProgramDir(), data.Path(), environment), data.Path());
+    };
+
+    QProcessEnvironment first = bare;
+    first.insert("LDAPTLS_CACERT", "/etc/ok/old-ca.pem");
+    first.insert("TZ", "Europe/Berlin");
+    ASSERT_EQ(controlWith(first)->EnsureSchedulerService(name), kServiceRunning);
+    const pid_t started = backend->SchedulerLockHolder();
+    ASSERT_NE(started, 0);
+    EXPECT_TRUE(EnvironmentOf(started).contains("LDAPTLS_CACERT=/etc/ok/old-ca.pem"));
+    EXPECT_TRUE(EnvironmentOf(started).contains("TZ=Europe/Berlin"));
+
+    // A console started through sudo lacks them: the scheduler keeps running as it is.
+    EXPECT_TRUE(ProcessServiceBackend(ProgramDir(), data.Path(), bare).IsCurrent(name));
+    ASSERT_EQ(controlWith(bare)->EnsureSchedulerService(name), kServiceRunning);
+    EXPECT_EQ(backend->SchedulerLockHolder(), started);
+
+    QProcessEnvironment newCa = bare;
+    newCa.insert("LDAPTLS_CACERT", "/etc/ok/new-ca.pem");
+    EXPECT_FALSE(ProcessServiceBackend(ProgramDir(), data.Path(), newCa).IsCurrent(name));
+    ASSERT_EQ(controlWith(newCa)->EnsureSchedulerService(name), kServiceRunning);
+    const pid_t restarted = backend->SchedulerLockHolder();
+    ASSERT_NE(restarted, 0);
+    EXPECT_NE(restarted, started);
+    EXPECT_FALSE(IsLiveProcess(started));
+    EXPECT_TRUE(EnvironmentOf(restarted).contains("LDAPTLS_CACERT=/etc/ok/new-ca.pem"));
+    EXPECT_TRUE(EnvironmentOf(restarted).contains("TZ=Europe/Berlin"));
+    EXPECT_FALSE(QFileInfo::exists(control->ErrorLogPath()));
 }
 
 }  // namespace

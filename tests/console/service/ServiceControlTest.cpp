@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/SafeFiles.h"
 #include "platform/ServiceControl.h"
 #include "support/TestFiles.h"
 
@@ -77,7 +78,18 @@ public:
     bool registered = false;
     int state = kServiceStopped;
     bool startRuns = true;
+    bool IsCurrent(const QString&) override { return current; }
+    bool DataOwner(uid_t* uid, gid_t* gid) override
+    {
+        if (!owner) return false;
+        *uid = owner->uid;
+        *gid = owner->gid;
+        return true;
+    }
+
     bool stopWorks = true;
+    bool current = true;
+    std::optional<FileOwner> owner;
     QString registerError;
     QString startError;
     std::deque<ServiceStatus> scripted;
@@ -264,21 +276,36 @@ TEST_F(ServiceControlTest, StartUpCheckInstallsOrStartsAsNeeded)
     struct Case {
         bool registered;
         int state;
+        bool current;  // started with what a start now would give it
         QStringList calls;
     };
     const Case cases[] = {
-        {false, kServiceStopped, {"register", "start"}},
-        {true, kServiceStopped, {"start"}},
-        {true, kServiceRunning, {}},
-        {true, kServiceStartPending, {}},
+        {false, kServiceStopped, true, {"register", "start"}},
+        {true, kServiceStopped, true, {"start"}},
+        {true, kServiceRunning, true, {}},
+        {true, kServiceStartPending, true, {}},
+        {true, kServiceRunning, false, {"stop", "unregister", "register", "start"}},
     };
     for (const Case& c : cases) {
         backend->registered = c.registered;
         backend->state = c.state;
+        backend->current = c.current;
         backend->calls.clear();
         control->EnsureSchedulerService(name);
-        EXPECT_EQ(backend->calls, c.calls) << c.registered << " " << c.state;
+        EXPECT_EQ(backend->calls, c.calls) << c.registered << " " << c.state << " " << c.current;
     }
+}
+
+// Root's console: once the service's account is known, what the console
+// writes from then on is that account's on creation.
+TEST_F(ServiceControlTest, TheHandOverMakesTheServiceAccountOwnWhatIsWrittenNext)
+{
+    EXPECT_TRUE(control->HandOverDataRoot());
+    EXPECT_FALSE(NewFileOwner().has_value());
+    backend->owner = FileOwner{4321, 4322};
+    EXPECT_TRUE(control->HandOverDataRoot());
+    EXPECT_EQ(NewFileOwner(), (FileOwner{4321, 4322}));
+    SetNewFileOwner(std::nullopt);
 }
 
 }  // namespace

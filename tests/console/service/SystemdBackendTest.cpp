@@ -3,7 +3,13 @@
 #include "platform/SystemdServiceBackend.h"
 #include "support/TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include "platform/SingleInstanceLock.h"
+#include "support/BuiltPrograms.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -25,12 +31,14 @@ public:
         result.exitCode = failing.contains(argv.join(' ')) ? 1 : 0;
         if (result.exitCode != 0) result.errorText = "failed: " + argv.join(' ');
         result.output = outputs.value(argv.join(' '));
+        if (onRun) onRun(argv.join(' '));
         return result;
     }
     QStringList commands;
     QList<qint64> bounds;
     QStringList failing;
     QHash<QString, QByteArray> outputs;
+    std::function<void(const QString&)> onRun;
 };
 
 class SystemdBackendTest : public ::testing::Test {
@@ -45,6 +53,7 @@ protected:
         setup.serviceUser = systemScope ? "ostrikkztr" : QString();
         setup.runner = &runner;
         setup.userExists = [this](const QString&) { return userExists; };
+        setup.canRun = [](const QString&, const QString&, QString*) { return true; };
         setup.handOver = [this](const QString& user, const QString& root, QString*) {
             handedOver << user + " " + root;
             return true;
@@ -72,11 +81,25 @@ TEST_F(SystemdBackendTest, SystemUnitRunsTollwickAsItsOwnUserOnTheDataRoot)
               "Environment=\"OSTRIK_DATA_DIR=/var/lib/ostrik\"\n"
               "User=ostrikkztr\n"
               "Group=ostrikkztr\n"
-              "NoNewPrivileges=yes\n"
               "UMask=0077\n"
               "Restart=on-failure\n"
               "RestartSec=30\n"
               "TimeoutStopSec=30\n"
+              "NoNewPrivileges=yes\n"
+              "ProtectSystem=strict\n"
+              "ReadWritePaths=\"/var/lib/ostrik\"\n"
+              "ProtectHome=read-only\n"
+              "PrivateTmp=yes\n"
+              "PrivateDevices=yes\n"
+              "ProtectKernelTunables=yes\n"
+              "ProtectKernelModules=yes\n"
+              "ProtectControlGroups=yes\n"
+              "CapabilityBoundingSet=\n"
+              "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX\n"
+              "RestrictSUIDSGID=yes\n"
+              "LockPersonality=yes\n"
+              "SystemCallFilter=@system-service\n"
+              "SystemCallErrorNumber=EPERM\n"
               "\n"
               "[Install]\n"
               "WantedBy=multi-user.target\n");
@@ -101,6 +124,119 @@ TEST_F(SystemdBackendTest, UserUnitHasNoUserLineAndStartsWithTheSession)
     const QString text = backend.UnitText();
     EXPECT_FALSE(text.contains("User="));
     EXPECT_TRUE(text.contains("WantedBy=default.target\n"));
+}
+
+// A user manager cannot set up namespaces everywhere: its unit keeps to
+// seccomp filters, or it would not start at all.
+TEST(UnitHardening, TheUserUnitUsesNoNamespaceOptions)
+{
+    const QStringList user = UnitHardening(false, "/home/a/data", {"/home/a/data", "/tmp/ca.pem"});
+    EXPECT_EQ(user, QStringList({"NoNewPrivileges=yes", "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX",
+                                 "RestrictSUIDSGID=yes", "LockPersonality=yes", "SystemCallFilter=@system-service",
+                                 "SystemCallErrorNumber=EPERM"}));
+}
+
+TEST(UnitHardening, PrivateTmpOnlyWhenNothingTheSchedulerNeedsLiesInATemporaryFolder)
+{
+    const std::pair<QStringList, bool> cases[] = {
+        {{"/opt/ok/Tollwick", "/var/lib/ok", "/etc/ssl/ca.pem"}, true},
+        {{"/opt/ok/Tollwick", "/var/lib/ok", "/tmp/ca.pem"}, false},
+        {{"/opt/ok/Tollwick", "/var/lib/ok", "/var/tmp/certs/ca.pem"}, false},
+        {{"/opt/ok/Tollwick", "/tmp/data"}, false},
+        {{"/tmp/build/Tollwick", "/var/lib/ok"}, false},
+        {{"/opt/ok/Tollwick", "/var/lib/ok", "/tmpfiles/ca.pem", "/var/tmpx/ca.pem"}, true},
+        {{"/opt/ok/Tollwick", "/var/lib/ok", "/var/../tmp/ca.pem"}, false},
+    };
+    for (const auto& [paths, privateTmp] : cases) {
+        const QStringList lines = UnitHardening(true, "/var/lib/ok", paths);
+        EXPECT_EQ(lines.contains("PrivateTmp=yes"), privateTmp) << paths.join(' ').toStdString();
+        EXPECT_TRUE(lines.contains("ReadWritePaths=\"/var/lib/ok\"")) << paths.join(' ').toStdString();
+    }
+}
+
+TEST_F(SystemdBackendTest, TheConsolesCaAndTimeZoneReachTheUnitQuoted)
+{
+    SystemdServiceSetup setup = Setup(true);
+    setup.environment.insert("TZ", "Europe/Berlin");
+    setup.environment.insert("LDAPTLS_CACERT", "/etc/ok ca/dc \"1\".pem");
+    setup.environment.insert("LDAPTLS_REQCERT", "");  // set but empty: nothing to hand on
+    setup.environment.insert("OSTRIK_SMTP_CA_FILE", "/tmp/smtp-ca.pem");
+    setup.environment.insert("HOME", "/root");
+    SystemdServiceBackend backend(setup);
+    const QString text = backend.UnitText();
+    EXPECT_TRUE(
+        text.contains("Environment=\"OSTRIK_DATA_DIR=/var/lib/ostrik\"\n"
+                      "Environment=\"LDAPTLS_CACERT=/etc/ok ca/dc \\\"1\\\".pem\"\n"
+                      "Environment=\"OSTRIK_SMTP_CA_FILE=/tmp/smtp-ca.pem\"\n"
+                      "Environment=\"TZ=Europe/Berlin\"\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("REQCERT"));
+    EXPECT_FALSE(text.contains("HOME"));
+    EXPECT_FALSE(text.contains("PrivateTmp"));  // the SMTP CA lies in /tmp
+    // Read back as written.
+    EXPECT_EQ(UnitEnvironment(text), HandedOnEnvironment({{"OSTRIK_DATA_DIR", "/var/lib/ostrik"},
+                                                          {"LDAPTLS_CACERT", "/etc/ok ca/dc \"1\".pem"},
+                                                          {"OSTRIK_SMTP_CA_FILE", "/tmp/smtp-ca.pem"},
+                                                          {"TZ", "Europe/Berlin"}}));
+}
+
+// Time that moves only when somebody sleeps.
+class FakeClock final : public WaitClock {
+public:
+    qint64 ElapsedMs() const override { return now; }
+    void Sleep(qint64 ms) override { now += ms; }
+    qint64 now = 0;
+};
+
+// sudo drops the CA variables: a console started that way keeps the unit's;
+// one started with another CA restarts the running scheduler with it.
+TEST_F(SystemdBackendTest, AConsoleWithoutTheVariablesKeepsTheUnitsAndOneWithOthersRestartsIt)
+{
+    SystemdServiceSetup first = Setup(true);
+    first.environment.insert("LDAPTLS_CACERT", "/etc/ok/old-ca.pem");
+    first.environment.insert("TZ", "UTC");
+    ASSERT_TRUE(SystemdServiceBackend(first).Register(kSchedulerServiceName, nullptr));
+
+    SystemdServiceBackend bySudo(Setup(true));
+    EXPECT_TRUE(bySudo.IsCurrent(kSchedulerServiceName));
+    EXPECT_TRUE(bySudo.UnitText().contains("LDAPTLS_CACERT=/etc/ok/old-ca.pem"));
+    EXPECT_TRUE(bySudo.UnitText().contains("TZ=UTC"));
+
+    const QString show = "systemctl show --property=LoadState,ActiveState,ExecMainStatus OstrikKZTRService.service";
+    runner.outputs[show] = "LoadState=loaded\nActiveState=active\n";
+    runner.onRun = [&](const QString& command) {
+        if (command.startsWith("systemctl stop")) runner.outputs[show] = "LoadState=loaded\nActiveState=inactive\n";
+        if (command.startsWith("systemctl start")) runner.outputs[show] = "LoadState=loaded\nActiveState=active\n";
+    };
+    runner.commands.clear();
+    FakeClock clock;
+    {
+        ServiceControl unchanged(std::make_unique<SystemdServiceBackend>(Setup(true)), units.Path(), &clock);
+        EXPECT_EQ(unchanged.EnsureSchedulerService(kSchedulerServiceName), kServiceRunning);
+    }
+    EXPECT_FALSE(runner.commands.join('|').contains("stop")) << runner.commands.join('|').toStdString();
+
+    SystemdServiceSetup newCa = Setup(true);
+    newCa.environment.insert("LDAPTLS_CACERT", "/etc/ok/new-ca.pem");
+    auto backend = std::make_unique<SystemdServiceBackend>(newCa);
+    EXPECT_FALSE(backend->IsCurrent(kSchedulerServiceName));
+    ServiceControl control(std::move(backend), units.Path(), &clock);
+    EXPECT_EQ(control.EnsureSchedulerService(kSchedulerServiceName), kServiceRunning);
+    const QString commands = runner.commands.join('|');
+    EXPECT_TRUE(commands.contains("systemctl stop --no-block OstrikKZTRService.service|")) << commands.toStdString();
+    EXPECT_LT(commands.indexOf("systemctl stop"), commands.indexOf("systemctl start OstrikKZTRService.service"))
+        << commands.toStdString();
+    const QByteArray unit = ok::test::ReadFileBytes(units.FilePath("OstrikKZTRService.service"));
+    EXPECT_TRUE(unit.contains("LDAPTLS_CACERT=/etc/ok/new-ca.pem")) << unit.toStdString();
+    EXPECT_TRUE(unit.contains("TZ=UTC")) << unit.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(units.FilePath("serviceErrorLog.txt")));
+
+    // A console whose program the service account could not run (root's build
+    // folder) leaves the working unit alone.
+    SystemdServiceSetup unreachable = Setup(true);
+    unreachable.programFolder = "/root/build/bin";
+    unreachable.canRun = [](const QString&, const QString&, QString*) { return false; };
+    EXPECT_TRUE(SystemdServiceBackend(unreachable).IsCurrent(kSchedulerServiceName));
 }
 
 TEST_F(SystemdBackendTest, PathsAreQuotedAndSpecifiersEscaped)
@@ -205,6 +341,20 @@ TEST_F(SystemdBackendTest, StatusFromTheUnitsActiveState)
 namespace ok {
 namespace {
 
+TEST_F(SystemdBackendTest, OnlyTheSystemUnitsUserOwnsWhatTheConsoleWrites)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    uid_t uid = 0;
+    gid_t gid = 0;
+    EXPECT_FALSE(SystemdServiceBackend(Setup(false)).DataOwner(&uid, &gid));
+    SystemdServiceSetup setup = Setup(true);
+    setup.serviceUser = "nobody";
+    ASSERT_TRUE(SystemdServiceBackend(setup).DataOwner(&uid, &gid));
+    EXPECT_EQ(uid, nobody->pw_uid);
+    EXPECT_EQ(gid, nobody->pw_gid);
+}
+
 TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver)
 {
     SystemdServiceBackend user(Setup(false));
@@ -213,6 +363,28 @@ TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver)
     SystemdServiceBackend system(Setup(true));
     EXPECT_TRUE(system.HandOverData(nullptr));
     EXPECT_EQ(handedOver, QStringList({"ostrikkztr /var/lib/ostrik"}));
+}
+
+// A system unit whose program lies in a folder closed to the service user
+// (root's home) would fail at every start: it is not written.
+TEST(ServiceUserCanRun, AProgramBehindAClosedFolderIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "no user nobody";
+    ok::test::TempDir top;
+    ASSERT_TRUE(ok::test::WriteFileBytes(top.FilePath("closed/Tollwick"), "x"));
+    ASSERT_TRUE(ok::test::WriteFileBytes(top.FilePath("open/Tollwick"), "x"));
+    const auto mode = [&](const char* relative, mode_t value) {
+        return ::chmod(top.FilePath(relative).toLocal8Bit().constData(), value) == 0;
+    };
+    ASSERT_TRUE(mode("", 0711) && mode("closed", 0700) && mode("closed/Tollwick", 0755) && mode("open", 0755) &&
+                mode("open/Tollwick", 0755));
+    QString error;
+    EXPECT_FALSE(ServiceUserCanRun("nobody", top.FilePath("closed/Tollwick"), &error));
+    EXPECT_TRUE(error.contains("/opt/OstrikKestrana")) << error.toStdString();
+    EXPECT_TRUE(ServiceUserCanRun("nobody", top.FilePath("open/Tollwick"), &error)) << error.toStdString();
+    ASSERT_TRUE(mode("open/Tollwick", 0700));
+    EXPECT_FALSE(ServiceUserCanRun("nobody", top.FilePath("open/Tollwick"), &error));
 }
 
 // Changes owners for real: only as root.
@@ -249,6 +421,54 @@ TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed)
     struct stat unchanged {};
     ASSERT_EQ(::lstat(outside.FilePath("closed/data/file").toLocal8Bit().constData(), &unchanged), 0);
     EXPECT_EQ(unchanged.st_uid, 0u);
+}
+
+}  // namespace
+}  // namespace ok
+
+namespace ok {
+namespace {
+
+// The scheduler started once under systemd with the unit's own sandbox: it
+// must come up and take its lock in the data root. Only where systemd runs.
+TEST(SystemdSandbox, TheSchedulerRunsUnderTheUnitsHardening)
+{
+    if (!QFileInfo::exists("/run/systemd/system")) GTEST_SKIP() << "systemd does not run here";
+    const bool system = ::geteuid() == 0;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (system && nobody == nullptr) GTEST_SKIP() << "no user nobody";
+    ok::test::TempDir data;
+    if (system) {
+        ASSERT_EQ(::chown(data.Path().toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const QString program = ok::test::BuiltProgramFolder() + "/Tollwick";
+    if (system && !ServiceUserCanRun("nobody", program, nullptr)) GTEST_SKIP() << "nobody cannot reach the build";
+    const QString unit = QStringLiteral("okztr-sandbox-test-%1").arg(::getpid());
+    QStringList arguments;
+    if (!system) arguments << "--user";
+    arguments << "--unit=" + unit << "--collect"
+              << "--setenv=OSTRIK_DATA_DIR=" + data.Path();
+    if (system)
+        arguments << "--uid=nobody"
+                  << "--gid=" + QString::number(nobody->pw_gid);
+    for (const QString& line : UnitHardening(system, data.Path(), {program, data.Path()})) {
+        arguments << "--property=" + QString(line).remove('"');
+    }
+    arguments << program;
+    QProcess run;
+    run.start("systemd-run", arguments);
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    pid_t holder = 0;
+    while ((holder = SingleInstanceLock::HolderOf(data.FilePath("Tollwick.lock"))) == 0 && timer.elapsed() < 10000) {
+        QThread::msleep(100);
+    }
+    QStringList stop;
+    if (!system) stop << "--user";
+    QProcess::execute("systemctl", stop << "stop" << unit + ".service");
+    EXPECT_NE(holder, 0) << "the scheduler did not take its lock under the sandbox";
 }
 
 }  // namespace

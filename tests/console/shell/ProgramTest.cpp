@@ -165,12 +165,12 @@ TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler)
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("needs a desktop session (or ssh -X)")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("is running")) << run.errors.toStdString();
-    EXPECT_TRUE(IsLiveProcessNamed(scheduler, "Tollwick"));
+    EXPECT_TRUE(IsLiveProcess(scheduler));
     if (scheduler > 0) ::kill(scheduler, SIGTERM);
     QElapsedTimer timer;
     timer.start();
-    while (IsLiveProcessNamed(scheduler, "Tollwick") && timer.elapsed() < 15000) QThread::msleep(50);
-    if (IsLiveProcessNamed(scheduler, "Tollwick")) ::kill(scheduler, SIGKILL);
+    while (IsLiveProcess(scheduler) && timer.elapsed() < 15000) QThread::msleep(50);
+    if (IsLiveProcess(scheduler)) ::kill(scheduler, SIGKILL);
 }
 
 // Asked for its usage or version, or given an unknown option, each program

@@ -1,0 +1,283 @@
+#include "platform/SafeFiles.h"
+
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ok {
+namespace {
+
+constexpr qsizetype kWriteBufferBytes = 64 * 1024;
+
+QMutex g_ownerMutex;
+std::optional<FileOwner> g_newFileOwner;
+
+void SetWhy(QString* why, const QString& text)
+{
+    if (why != nullptr) *why = text;
+}
+
+QString LinkRefusedText() { return QStringLiteral("it is, or lies in, a symbolic link"); }
+
+// The folder part and the last component of PATH.
+void SplitPath(const QString& path, QString* folder, QByteArray* name)
+{
+    const QFileInfo info(path);
+    *folder = info.absolutePath();
+    *name = QFile::encodeName(info.fileName());
+}
+
+// Only what lies below the data root goes to the new-file owner: never a
+// file root writes elsewhere (a unit file above all).
+bool BelowDataRoot(const QString& path)
+{
+    const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(root + QLatin1Char('/'));
+}
+
+bool GiveBelowDataRoot(const QString& path, int fd) { return !BelowDataRoot(path) || GiveToNewFileOwner(fd); }
+
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FileDescriptor::Reset(int fd)
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+}
+
+QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+void SetNewFileOwner(std::optional<FileOwner> owner)
+{
+    QMutexLocker lock(&g_ownerMutex);
+    g_newFileOwner = owner;
+}
+
+std::optional<FileOwner> NewFileOwner()
+{
+    QMutexLocker lock(&g_ownerMutex);
+    return g_newFileOwner;
+}
+
+bool GiveToNewFileOwner(int fd)
+{
+    const std::optional<FileOwner> owner = NewFileOwner();
+    if (!owner) return true;
+    return ::fchown(fd, owner->uid, owner->gid) == 0;
+}
+
+FileDescriptor OpenFolderNoFollow(const QString& folder, bool create, QString* why)
+{
+    const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!path.startsWith(root + QLatin1Char('/'))) {
+        // The data root itself, or a folder outside it: the administrator's choice.
+        FileDescriptor dir(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.IsOpen()) SetWhy(why, ErrnoText(errno));
+        return dir;
+    }
+    FileDescriptor dir(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsOpen()) {
+        SetWhy(why, ErrnoText(errno));
+        return dir;
+    }
+    for (const QString& part : path.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QByteArray name = QFile::encodeName(part);
+        bool made = false;
+        if (create) {
+            if (::mkdirat(dir.Get(), name.constData(), 0700) == 0) {
+                made = true;
+            } else if (errno != EEXIST) {
+                SetWhy(why, ErrnoText(errno));
+                return {};
+            }
+        }
+        FileDescriptor next(::openat(dir.Get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.IsOpen()) {
+            // ELOOP or ENOTDIR: a symbolic link, or not a folder.
+            SetWhy(why, errno == ELOOP || errno == ENOTDIR ? LinkRefusedText() : ErrnoText(errno));
+            return {};
+        }
+        if (made && (::fchmod(next.Get(), 0700) != 0 || !GiveToNewFileOwner(next.Get()))) {
+            SetWhy(why, ErrnoText(errno));
+            return {};
+        }
+        dir = std::move(next);
+    }
+    return dir;
+}
+
+FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* why)
+{
+    QString folderPath;
+    QByteArray name;
+    SplitPath(path, &folderPath, &name);
+    const FileDescriptor folder = OpenFolderNoFollow(folderPath, false, why);
+    if (!folder.IsOpen()) return {};
+    FileDescriptor file(::openat(folder.Get(), name.constData(),
+                                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, mode));
+    if (!file.IsOpen()) {
+        SetWhy(why, errno == ELOOP ? LinkRefusedText() : ErrnoText(errno));
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        SetWhy(why, QStringLiteral("it is not a regular file"));
+        return {};
+    }
+    // Clears O_NONBLOCK again: it was there only so a planted FIFO cannot block the open.
+    ::fcntl(file.Get(), F_SETFL, O_APPEND);
+    if (::fchmod(file.Get(), mode) != 0 || !GiveBelowDataRoot(path, file.Get())) {
+        SetWhy(why, ErrnoText(errno));
+        return {};
+    }
+    return file;
+}
+
+AtomicFileWriter::AtomicFileWriter(QString path, mode_t mode) : m_path(std::move(path)), m_mode(mode) {}
+
+AtomicFileWriter::~AtomicFileWriter() { Cancel(); }
+
+bool AtomicFileWriter::Fail(QString* why, const QString& text)
+{
+    SetWhy(why, text);
+    Cancel();
+    return false;
+}
+
+bool AtomicFileWriter::Open(QString* why)
+{
+    Cancel();
+    m_writeError.clear();
+    QString folderPath;
+    SplitPath(m_path, &folderPath, &m_name);
+    m_folder = OpenFolderNoFollow(folderPath, false, why);
+    if (!m_folder.IsOpen()) return false;
+    struct stat existing {};
+    if (::fstatat(m_folder.Get(), m_name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(existing.st_mode)) {
+        return Fail(why, LinkRefusedText());
+    }
+    // A hidden name, so a folder listing never takes a left-over temporary
+    // file (after a kill) for one of its entries.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        m_temporaryName =
+            '.' + m_name + '.' + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+        m_file.Reset(::openat(m_folder.Get(), m_temporaryName.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (m_file.IsOpen()) break;
+        if (errno != EEXIST) break;
+    }
+    if (!m_file.IsOpen()) {
+        const int code = errno;
+        m_temporaryName.clear();
+        return Fail(why, ErrnoText(code));
+    }
+    m_buffer.reserve(kWriteBufferBytes);
+    return true;
+}
+
+bool AtomicFileWriter::FlushBuffer()
+{
+    if (m_buffer.isEmpty()) return true;
+    const bool written = WriteAll(m_file.Get(), m_buffer.constData(), m_buffer.size());
+    m_buffer.clear();
+    if (!written) m_writeError = ErrnoText(errno);
+    return written;
+}
+
+void AtomicFileWriter::Write(const char* data, qsizetype size)
+{
+    if (!m_file.IsOpen() || !m_writeError.isEmpty() || size <= 0) return;
+    if (m_buffer.size() + size > kWriteBufferBytes && !FlushBuffer()) return;
+    if (size >= kWriteBufferBytes) {
+        if (!WriteAll(m_file.Get(), data, size)) m_writeError = ErrnoText(errno);
+        return;
+    }
+    m_buffer.append(data, size);
+}
+
+bool AtomicFileWriter::Commit(QString* why)
+{
+    if (!m_file.IsOpen()) return Fail(why, m_writeError.isEmpty() ? QStringLiteral("not open") : m_writeError);
+    if (!m_writeError.isEmpty() || !FlushBuffer()) return Fail(why, m_writeError);
+    // The whole file is on the disk before it takes the target's name.
+    if (::fchmod(m_file.Get(), m_mode) != 0 || !GiveBelowDataRoot(m_path, m_file.Get()) || ::fsync(m_file.Get()) != 0) {
+        return Fail(why, ErrnoText(errno));
+    }
+    if (::close(m_file.Release()) != 0) return Fail(why, ErrnoText(errno));
+    if (::renameat(m_folder.Get(), m_temporaryName.constData(), m_folder.Get(), m_name.constData()) != 0) {
+        return Fail(why, ErrnoText(errno));
+    }
+    m_temporaryName.clear();
+    m_folder.Reset();
+    return true;
+}
+
+void AtomicFileWriter::Cancel()
+{
+    m_file.Reset();
+    if (m_folder.IsOpen() && !m_temporaryName.isEmpty()) ::unlinkat(m_folder.Get(), m_temporaryName.constData(), 0);
+    m_temporaryName.clear();
+    m_buffer.clear();
+    m_folder.Reset();
+}
+
+QList<QByteArray> FolderEntries(int dirFd)
+{
+    QList<QByteArray> names;
+    // fdopendir takes over its descriptor: a copy, so DIR_FD stays open.
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return names;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mode, QString* why)
+{
+    AtomicFileWriter file(path, mode);
+    if (!file.Open(why)) return false;
+    file.Write(bytes);
+    return file.Commit(why);
+}
+
+}  // namespace ok

@@ -1,0 +1,121 @@
+#pragma once
+
+// Writing files where another account may own the folder: nothing is opened
+// through a symbolic link, modes and owners are set on the open descriptor,
+// never by path afterwards, and a replaced file is whole-old or whole-new.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace ok {
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.Release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = other.Release();
+        }
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void Reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+// The account that gets every file and folder the programs create under the
+// data root (nothing elsewhere). Unset (the default), new files stay the creator's. Root's
+// console sets it to the scheduler service's account, so what it writes is
+// the scheduler's to read at once.
+struct FileOwner {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool operator==(const FileOwner&) const = default;
+};
+void SetNewFileOwner(std::optional<FileOwner> owner);
+std::optional<FileOwner> NewFileOwner();
+// Gives the open FD to the new-file owner, when one is set. False when that
+// fails. Callers use it only for what lies below the data root.
+bool GiveToNewFileOwner(int fd);
+
+// Opens FOLDER as a folder. Below the data root, every component is opened
+// one at a time without following a symbolic link; with CREATE, missing ones
+// are made 0700 (and given to the new-file owner). On failure the descriptor
+// is closed and *WHY (when given) says why.
+FileDescriptor OpenFolderNoFollow(const QString& folder, bool create, QString* why = nullptr);
+
+// Opens PATH for appending (created with MODE when missing) without following
+// a link, in a folder opened the same way; the mode is set on the descriptor.
+// Anything but a regular file is refused.
+FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* why = nullptr);
+
+// Replaces a file whole: the bytes go to a hidden temporary file made with
+// openat in the target's folder (opened without following links), which is
+// flushed and synced, given its mode and owner on the descriptor, and renamed
+// over the target with renameat. A kill at any moment leaves the old file or
+// the new one, never a part. A target that is a symbolic link is refused.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(QString path, mode_t mode = 0600);
+    ~AtomicFileWriter();  // an uncommitted temporary file is removed
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False, with *WHY set, when the folder or the temporary file cannot be
+    // opened or the target is a symbolic link.
+    bool Open(QString* why = nullptr);
+    // After a failed write the rest is dropped and Commit reports the failure.
+    void Write(const char* data, qsizetype size);
+    void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+    bool Commit(QString* why = nullptr);
+    // Drops what was written; the target stays as it was.
+    void Cancel();
+
+    const QString& Path() const { return m_path; }
+
+private:
+    bool FlushBuffer();
+    bool Fail(QString* why, const QString& text);
+
+    QString m_path;
+    mode_t m_mode;
+    FileDescriptor m_folder;
+    FileDescriptor m_file;
+    QByteArray m_name;
+    QByteArray m_temporaryName;
+    QByteArray m_buffer;
+    QString m_writeError;
+};
+
+// Writes BYTES to PATH with AtomicFileWriter.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mode, QString* why = nullptr);
+
+// The names in the folder open as DIR_FD, without "." and "..", sorted.
+QList<QByteArray> FolderEntries(int dirFd);
+
+// The text of errno value CODE.
+QString ErrnoText(int code);
+
+}  // namespace ok

@@ -1,0 +1,32 @@
+#pragma once
+
+// The variables the scheduler needs from the console that installs or starts
+// it: the directory's and the mail server's CA, libldap's certificate rule
+// and the time zone of the alert times. A console started without one of them
+// (sudo drops them) never takes it away from the scheduler.
+
+#include <QList>
+#include <QPair>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace ok {
+
+// Name and value, in the order of HandedOnVariableNames().
+using HandedOnEnvironment = QList<QPair<QString, QString>>;
+
+// LDAPTLS_CACERT, LDAPTLS_REQCERT, OSTRIK_SMTP_CA_FILE, TZ.
+const QStringList& HandedOnVariableNames();
+
+// The handed-on variables ENVIRONMENT sets to a non-empty value.
+HandedOnEnvironment HandedOnVariables(const QProcessEnvironment& environment);
+
+// PREVIOUS (what the scheduler has) with every variable CURRENT sets put in
+// its place; one CURRENT lacks keeps PREVIOUS's value. Names that are not
+// handed on are dropped.
+HandedOnEnvironment MergeHandedOn(const HandedOnEnvironment& previous, const HandedOnEnvironment& current);
+
+// The files among the values (the CA files), for the unit's sandbox.
+QStringList HandedOnFiles(const HandedOnEnvironment& environment);
+
+}  // namespace ok

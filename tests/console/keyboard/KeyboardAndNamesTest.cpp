@@ -1,0 +1,179 @@
+// Every page, dialog and wizard page of the console as a keyboard user and
+// an accessibility tool meet it: each control that takes the focus or
+// offers an action has a name, Tab reaches each focusable control, and the
+// first-run page and the dialogs open with the focus in their first field.
+#include <gtest/gtest.h>
+
+#include "DomainTestKit.h"
+#include "OstrikKestrana/domains/CDomainADSSettings.h"
+#include "OstrikKestrana/domains/CDomainRightPage.h"
+#include "OstrikKestrana/domains/CDomainView.h"
+#include "OstrikKestrana/domains/COstrikKestranaView.h"
+#include "OstrikKestrana/domains/NavigationTable.h"
+#include "OstrikKestrana/schedules/CScheduledReportSheet.h"
+#include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
+#include "OstrikKestrana/settings/CEmailAddressRecipient.h"
+#include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
+#include "OstrikKestrana/settings/CEnumOUs.h"
+#include "OstrikKestrana/settings/CProcess.h"
+#include "OstrikKestrana/settings/CTemplateAdd_Modify.h"
+#include "OstrikKestrana/shell/CAboutDlg.h"
+#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/shell/HelpWindow.h"
+#include "support/BuiltPrograms.h"
+#include "support/gui/AccessibleWalk.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+
+namespace ok::console {
+namespace {
+
+using test::ControlsTabMisses;
+using test::FirstTabStop;
+using test::UnnamedControls;
+
+void ExpectKeyboardReady(QWidget* root, const QString& what)
+{
+    ASSERT_NE(root, nullptr) << what.toStdString();
+    EXPECT_EQ(UnnamedControls(root).join("; ").toStdString(), "") << what.toStdString();
+    EXPECT_EQ(ControlsTabMisses(root).join("; ").toStdString(), "") << what.toStdString();
+}
+
+// A dialog as it opens: the focus in its first field, then the walk.
+void ExpectDialogReady(QDialog& dialog, const QString& what)
+{
+    test::ActivateWindow(&dialog);
+    EXPECT_EQ(QApplication::focusWidget(), FirstTabStop(&dialog)) << what.toStdString();
+    ExpectKeyboardReady(&dialog, what);
+    dialog.hide();
+}
+
+class KeyboardAndNames : public ::testing::Test {
+protected:
+    test::DomainTestBed bed;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(KeyboardAndNames, FirstStartNamesTheWindowAndStartsInTheDomainField)
+{
+    COstrikKestranaView* view = bed.OpenConsole(frame);
+    ASSERT_TRUE(test::ActivateWindow(frame.get()));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(frame.get())->text(QAccessible::Name), "Kestrana");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "editDomain");
+    ExpectKeyboardReady(view->findChild<QWidget*>("firstRunPage"), "first-run page");
+    ExpectKeyboardReady(frame.get(), "main window");
+}
+
+TEST_F(KeyboardAndNames, TheFirstRunPageComesBackWithTheFocusInTheDomainField)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    bed.OpenConsole(frame);
+    ASSERT_TRUE(test::ActivateWindow(frame.get()));
+    bed.services.sink.Answer(QMessageBox::Yes);
+    frame->OnRemoveDomain();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "editDomain");
+}
+
+TEST_F(KeyboardAndNames, EveryPageOfADomainTab)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    COstrikKestranaView* view = bed.OpenConsole(frame);
+    CDomainView* domain = view->DomainViewAt(0);
+    ASSERT_NE(domain, nullptr);
+    for (const NavigationGroup& group : NavigationGroups()) {
+        for (const NavigationGroup::Entry& entry : group.entries) {
+            if (entry.command == 0) continue;
+            domain->RightPage()->ShowPage(entry.page);
+            QApplication::processEvents();
+            ExpectKeyboardReady(domain->RightPage()->Page(entry.page), entry.text);
+        }
+    }
+    ExpectKeyboardReady(frame.get(), "main window with a domain tab");
+}
+
+TEST_F(KeyboardAndNames, EveryDialog)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    bed.OpenConsole(frame);
+    const ActiveDomainSource sales = [] { return QStringLiteral("SALES"); };
+
+    CDomainADSSettings add(bed.Services(), frame.get(), CDomainADSSettings::kModeAdd);
+    ExpectDialogReady(add, "add domain");
+    CDomainADSSettings edit(bed.Services(), frame.get(), CDomainADSSettings::kModeEdit);
+    edit.SetFields("SALES", "SALES\\admin", "Secret1!");
+    ExpectDialogReady(edit, "edit domain");
+    CAboutDlg about(bed.Services(), frame.get());
+    ExpectDialogReady(about, "about");
+    CHelpWindow help(HelpFolder(test::BuiltProgramFolder()) + "/" + HelpPageForTopic(100));
+    test::ActivateWindow(&help);
+    ExpectKeyboardReady(&help, "help window");
+    help.hide();
+
+    // The settings dialogs open through the dialog runner, as they do in use.
+    auto runThrough = [&](SettingsDialog& dialog, const QString& what) {
+        dialog.SetActiveDomainSource(sales);
+        bed.services.runner.Answer([&](QDialog& d) {
+            ExpectDialogReady(d, what);
+            return int(QDialog::Rejected);
+        });
+        dialog.DoModal();
+    };
+    CEmailSetting_Add_Modify account(bed.Services(), frame.get());
+    runThrough(account, "e-mail account");
+    CProcess testMail(bed.Services(), frame.get());
+    runThrough(testMail, "test mail");
+    CEmailAddressRecipient recipients(bed.Services(), frame.get());
+    runThrough(recipients, "report recipients");
+    CTemplateAdd_Modify templateEditor(bed.Services(), frame.get());
+    runThrough(templateEditor, "mail template");
+    CEnumOUs picker(bed.Services(), frame.get());
+    picker.SetOuLoader([](const DomainConnectionSettings&) {
+        return OuLoadResult{true, {}, {{"East", "OU=East,DC=sales"}, {"West", "OU=West,DC=sales"}}};
+    });
+    bed.services.runner.Answer([&](QDialog& d) {
+        EXPECT_TRUE(picker.WaitForOUs());
+        ExpectDialogReady(d, "OU picker");
+        return int(QDialog::Rejected);
+    });
+    picker.SetActiveDomainSource(sales);
+    picker.DoModal();
+
+    std::unique_ptr<CScheduleTimeDialog> timeDialogs[] = {
+        std::make_unique<CScheduleDaily>(bed.Services(), frame.get()),
+        std::make_unique<CScheduleWeekly>(bed.Services(), frame.get()),
+        std::make_unique<CScheduleMonthly>(bed.Services(), frame.get())};
+    for (const auto& dialog : timeDialogs) {
+        dialog->InitDialog();
+        ExpectDialogReady(*dialog, dialog->objectName());
+    }
+    CSelectMonths months(bed.Services(), frame.get());
+    months.InitDialog();
+    ExpectDialogReady(months, "months");
+}
+
+TEST_F(KeyboardAndNames, EveryWizardPage)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    bed.OpenConsole(frame);
+    CScheduledReportSheet sheet(bed.Services(), frame.get());
+    // The wizard opens with the focus in its first page's first field (the
+    // first report's check box), not on a button.
+    test::ActivateWindow(&sheet);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "kind2");
+    for (const int id : sheet.pageIds()) {
+        sheet.setStartId(id);
+        sheet.restart();
+        test::ActivateWindow(&sheet);
+        ExpectKeyboardReady(sheet.page(id), QStringLiteral("wizard page %1").arg(id));
+    }
+    EXPECT_EQ(UnnamedControls(&sheet).join("; ").toStdString(), "");
+}
+
+}  // namespace
+}  // namespace ok::console

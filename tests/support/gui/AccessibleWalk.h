@@ -1,0 +1,30 @@
+#pragma once
+// Walks a window as a keyboard user and an accessibility tool do: which
+// controls (widgets that take the focus or offer an action, and the items
+// of painted controls that offer one) have no accessible name, and which
+// focusable controls pressing Tab never reaches.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ok::test {
+
+// The controls under ROOT (ROOT included, hidden ones too: they may show
+// later) without an accessible name, each as "objectName (Class)" or, for an
+// item of a shown painted control, "parent > item #n".
+QStringList UnnamedControls(QWidget* root);
+
+// The visible, enabled controls under ROOT that take the focus by Tab but
+// that Tab, pressed from the first of them around ROOT's window, never
+// reaches. The window must be shown; it is activated first.
+QStringList ControlsTabMisses(QWidget* root);
+
+// The control that Tab reaches first under ROOT (null when none).
+QWidget* FirstTabStop(QWidget* root);
+
+// Shows WINDOW, makes it the active window and processes events.
+bool ActivateWindow(QWidget* window);
+
+}  // namespace ok::test
