@@ -34,7 +34,8 @@ using namespace ok::console;
 class SyntheticDirectory final : public ReportDirectory {
 public:
     explicit SyntheticDirectory(int count) : m_count(count) {}
-    bool CheckDomainCredentials(const QString&, const QString&, const QString&, const QString&, QString*) override
+    bool CheckDomainCredentials(const QString&, const QString&, const QString&, const QString&, QString*,
+                                ok::BindFailure*) override
     {
         return true;
     }
@@ -71,10 +72,10 @@ class TimedDirectory final : public ReportDirectory {
 public:
     explicit TimedDirectory(ReportDirectory& inner) : m_inner(inner) {}
     qint64 queryMs = 0;
-    bool CheckDomainCredentials(const QString& d, const QString& u, const QString& p, const QString& s,
-                                QString* e) override
+    bool CheckDomainCredentials(const QString& d, const QString& u, const QString& p, const QString& s, QString* e,
+                                ok::BindFailure* f) override
     {
-        return m_inner.CheckDomainCredentials(d, u, p, s, e);
+        return m_inner.CheckDomainCredentials(d, u, p, s, e, f);
     }
     bool QueryUsersOfDomain(stDomainUsersResult* r, const QString& s, const QString& u, const QString& p,
                             const ok::Clock* c) override

@@ -73,7 +73,11 @@ public:
 
 class AcceptingAccounts final : public AccountTester {
 public:
-    AccountTestResult Test(const DomainConnectionSettings&) override { return AccountTestResult::Ok; }
+    AccountTestResult Test(const DomainConnectionSettings&, BindFailure* failure) override
+    {
+        if (failure) *failure = {};
+        return AccountTestResult::Ok;
+    }
 };
 
 }  // namespace

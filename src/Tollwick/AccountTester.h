@@ -3,6 +3,7 @@
 // The account test before every domain visit, behind an interface so the
 // visit can be tested without a directory.
 
+#include "common/directory/BindFailure.h"
 #include "common/domaintree/DomainSettingsTree.h"
 
 namespace ok::tollwick {
@@ -16,13 +17,15 @@ enum class AccountTestResult {
 class AccountTester {
 public:
     virtual ~AccountTester() = default;
-    virtual AccountTestResult Test(const DomainConnectionSettings& account) = 0;
+    // *FAILURE gets the cause of a failed test, naming the server (kind None
+    // on success).
+    virtual AccountTestResult Test(const DomainConnectionSettings& account, BindFailure* failure) = 0;
 };
 
 // The real test: bind over TLS and read the domain's naming context object.
 class DirectoryAccountTester final : public AccountTester {
 public:
-    AccountTestResult Test(const DomainConnectionSettings& account) override;
+    AccountTestResult Test(const DomainConnectionSettings& account, BindFailure* failure) override;
 };
 
 }  // namespace ok::tollwick

@@ -258,18 +258,22 @@ private:
     {
         if (!m_accountTested) {
             m_accountTested = true;
+            BindFailure failure;
             const std::optional<AccountTestResult> tested = m_dlg.TestDomainAccount(
-                m_F, m_account, m_run.m_services.clock->Now(), false, *m_run.m_services.accounts);
+                m_F, m_account, m_run.m_services.clock->Now(), false, *m_run.m_services.accounts, &failure);
             m_accountOk = tested == AccountTestResult::Ok;
-            if (!tested)
+            if (!tested) {
                 Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
-            else if (!m_accountOk)
-                Trace(QStringLiteral("the account test failed; retried on the next run"));
-            if (tested == AccountTestResult::InvalidCredentials)
-                m_dlg.WarnOnce(m_F, WarningKind::RefusedAccount,
-                               QStringLiteral("domain %1: the server refused the stored directory account (invalid "
-                                              "credentials); no schedule runs until it is accepted")
-                                   .arg(Quoted(m_F)));
+            } else if (!m_accountOk) {
+                Trace(QStringLiteral("the account test failed (%1); retried on the next run")
+                          .arg(DescribeBindFailure(failure)));
+                m_dlg.WarnAccountTestFailed(
+                    m_F, failure,
+                    tested == AccountTestResult::InvalidCredentials
+                        ? QStringLiteral("no schedule runs until it succeeds; tried again when its settings change "
+                                         "or after an hour")
+                        : QStringLiteral("no schedule runs until it succeeds; tried again at the next run"));
+            }
         }
         if (!m_accountOk) m_abandoned = true;
         return m_accountOk;

@@ -197,8 +197,9 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     }
     const DomainConnectionSettings& account = *stored;
     const QDateTime testTime = m_clock.Now();
+    BindFailure failure;
     const std::optional<AccountTestResult> tested =
-        TestDomainAccount(F, account, testTime, IsAlertMinute(domainFolder, testTime), m_accounts);
+        TestDomainAccount(F, account, testTime, IsAlertMinute(domainFolder, testTime), m_accounts, &failure);
     if (!tested) {
         Trace(where + QStringLiteral("stored account was refused; not tried again before its settings change, "
                                      "the alert minute or an hour has passed"));
@@ -208,14 +209,14 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         case AccountTestResult::Ok: break;
         case AccountTestResult::InvalidCredentials:
             Trace(where + QStringLiteral("account test failed: invalid credentials"));
-            WarnOnce(F, WarningKind::RefusedAccount,
-                     QStringLiteral("domain %1: the server refused the stored directory account (invalid "
-                                    "credentials); tried again when its settings change, at the alert minute, "
-                                    "or after an hour")
-                         .arg(Quoted(F)));
+            WarnAccountTestFailed(F, failure,
+                                  QStringLiteral("tried again when its settings change, at the alert minute, "
+                                                 "or after an hour"));
             return;
         case AccountTestResult::Failed:
-            Trace(where + QStringLiteral("account test failed: domain not reachable"));
+            Trace(where + QStringLiteral("account test failed: ") + DescribeBindFailure(failure));
+            WarnAccountTestFailed(F, failure,
+                                  QStringLiteral("no alert until it succeeds; tried again at the next visit"));
             return;
     }
 
@@ -327,13 +328,32 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
 std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& F,
                                                                  const DomainConnectionSettings& account,
                                                                  const QDateTime& now, bool alertMinute,
-                                                                 AccountTester& tester)
+                                                                 AccountTester& tester, BindFailure* failure)
 {
     const QByteArray digest = AccountDigest(account);
     if (!m_refusedAccounts.MayTry(F, digest, now, alertMinute)) return std::nullopt;
-    const AccountTestResult result = tester.Test(account);
+    BindFailure cause;
+    const AccountTestResult result = tester.Test(account, &cause);
     m_refusedAccounts.Record(F, digest, result, now);
+    if (failure) *failure = cause;
     return result;
+}
+
+void CTollwickDlg::WarnAccountTestFailed(const QString& F, const BindFailure& failure, const QString& consequence)
+{
+    WarningKind kind = WarningKind::AccountTestFailed;
+    switch (failure.kind) {
+        case BindFailureKind::RefusedCredentials: kind = WarningKind::RefusedAccount; break;
+        case BindFailureKind::Unreachable: kind = WarningKind::DirectoryUnreachable; break;
+        case BindFailureKind::TlsRefused: kind = WarningKind::TlsRefused; break;
+        case BindFailureKind::CertificateUntrusted: kind = WarningKind::CertificateNotTrusted; break;
+        case BindFailureKind::CertificateNameMismatch: kind = WarningKind::CertificateNameMismatch; break;
+        case BindFailureKind::None:
+        case BindFailureKind::Other: break;
+    }
+    WarnOnce(F, kind,
+             QStringLiteral("domain %1: the account test of the stored directory account failed: %2; %3")
+                 .arg(Quoted(F), DescribeBindFailure(failure), consequence));
 }
 
 bool CTollwickDlg::IsAlertMinute(const QString& domainFolder, const QDateTime& now) const

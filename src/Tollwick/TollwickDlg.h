@@ -51,6 +51,12 @@ enum class WarningKind {
     ReportNotWritten,      // a scheduled report file could not be written
     MailNotSent,           // a mail was not accepted by the server
     MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
+    // The account test failed for another cause than refused credentials:
+    DirectoryUnreachable,     // no answer from the server
+    TlsRefused,               // StartTLS refused, or no TLS on the port
+    CertificateNotTrusted,    // the server's certificate is not trusted here
+    CertificateNameMismatch,  // the server's certificate is for another host name
+    AccountTestFailed,        // any other cause (the library's text says it)
 };
 
 // What the scheduler works with; everything outside the process is here so
@@ -121,8 +127,14 @@ public:
     // The account test of domain F (visits and worker alike) through the one
     // memory of refused accounts: nullopt when the account was refused
     // earlier and is not to be tried now (see RefusedAccounts).
+    // *FAILURE (when given) gets the cause of a failed test.
     std::optional<AccountTestResult> TestDomainAccount(const QString& F, const DomainConnectionSettings& account,
-                                                       const QDateTime& now, bool alertMinute, AccountTester& tester);
+                                                       const QDateTime& now, bool alertMinute, AccountTester& tester,
+                                                       BindFailure* failure = nullptr);
+    // The warning of a failed account test of domain F, by its cause and
+    // naming the server, through WarnOnce; CONSEQUENCE says what the
+    // scheduler does about it.
+    void WarnAccountTestFailed(const QString& F, const BindFailure& failure, const QString& consequence);
     // Writes "warning: " and LINE to the warning sink (standard error, the
     // service's journal), at most once per domain F, kind and day (the later
     // ones of the day go to the trace, as do all once the stop has begun). LINE names the domain, the schedule

@@ -4,6 +4,7 @@
 #include "platform/SafeFiles.h"
 #include "platform/SingleInstanceLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -67,13 +68,20 @@ bool IsLiveProcess(pid_t pid)
 {
     if (pid <= 0) return false;
     if (::kill(pid, 0) != 0 && errno != EPERM) return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0 || close + 2 >= line.size()) return false;
-    const char state = line.at(close + 2);
-    return state != 'Z' && state != 'X';  // ended, not yet reaped
+    // A killed process with several threads shows its first thread ended
+    // while the others still hold its files (and its lock): it has ended
+    // only when no thread of it is left running.
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || close + 2 >= line.size()) continue;
+        const char state = line.at(close + 2);
+        if (state != 'Z' && state != 'X') return true;  // not ended, or ended and not yet reaped
+    }
+    return false;
 }
 
 pid_t SpawnDetached(const QString& program, const QStringList& environment, const QString& workingFolder, int outputFd,

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <ldap.h>
 
+#include <QRandomGenerator>
+
 #include <memory>
 #include <optional>
 
@@ -124,13 +126,14 @@ TEST(DirectorySmoke, BindsFailWithAnUnrelatedCaOrAWrongPasswordOrWithoutTls)
     EXPECT_NE(error.find("bind"), std::string::npos) << error;
 
     // A simple bind in clear text is refused by the DC itself. It carries a
-    // wrong password: the real one never goes over a link without TLS.
+    // random string: nothing of the real password (not even a part of it)
+    // goes over a link without TLS.
     LDAP* raw = nullptr;
     ASSERT_EQ(ldap_initialize(&raw, dc.ldapUri.toUtf8().constData()), LDAP_SUCCESS);
     LdapHandle ld(raw);
     const int version = LDAP_VERSION3;
     ldap_set_option(ld.get(), LDAP_OPT_PROTOCOL_VERSION, &version);
-    QByteArray secret = (dc.adminPassword + QStringLiteral("-not-the-password")).toUtf8();
+    QByteArray secret = QByteArray::number(QRandomGenerator::system()->generate64(), 36);
     berval cred{static_cast<ber_len_t>(secret.size()), secret.data()};
     EXPECT_EQ(ldap_sasl_bind_s(ld.get(), dc.adminUpn.toUtf8().constData(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr,
                                nullptr),

@@ -30,13 +30,26 @@ public:
                                QMap<QString, ok::tollwick::AccountTestResult> answers = {})
         : result(answer), byUser(std::move(answers))
     {}
-    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings& account) override
+    ok::tollwick::AccountTestResult Test(const ok::DomainConnectionSettings& account, ok::BindFailure* failure) override
     {
         tested << account.domain;
-        return byUser.value(account.user, result);
+        const ok::tollwick::AccountTestResult answer = byUser.value(account.user, result);
+        if (failure) {
+            *failure = {};
+            if (answer != ok::tollwick::AccountTestResult::Ok) {
+                failure->kind = answer == ok::tollwick::AccountTestResult::InvalidCredentials
+                                    ? ok::BindFailureKind::RefusedCredentials
+                                    : causeByUser.value(account.user, cause);
+                failure->server = account.server;
+            }
+        }
+        return answer;
     }
     ok::tollwick::AccountTestResult result;
     QMap<QString, ok::tollwick::AccountTestResult> byUser;
+    // The cause of a failure other than refused credentials, by user name.
+    ok::BindFailureKind cause = ok::BindFailureKind::Unreachable;
+    QMap<QString, ok::BindFailureKind> causeByUser;
     QStringList tested;  // the domain names in test order
 };
 

@@ -6,10 +6,40 @@
 
 namespace ok::test {
 
-TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
+int StartPortScript(QProcess& process, const QString& script, const QStringList& arguments)
 {
-    QStringList args{QStringLiteral(OK_TCP_PROXY_SCRIPT), QStringLiteral("--target"),
-                     host + QLatin1Char(':') + QString::number(port)};
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+    if (!process.waitForStarted(10000)) {
+        ADD_FAILURE() << script.toStdString() << " did not start: " << process.errorString().toStdString();
+        return 0;
+    }
+    const QDeadlineTimer deadline(10000);
+    QByteArray out;
+    while (!out.contains('\n') && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        out += process.readAllStandardOutput();
+    }
+    const int port = out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
+    process.setReadChannel(QProcess::StandardError);
+    if (port == 0)
+        ADD_FAILURE() << script.toStdString() << " gave no port: " << process.readAllStandardError().toStdString();
+    return port;
+}
+
+void StopPortScript(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) return;
+    process.closeWriteChannel();  // the script ends when its input closes
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
+    : m_host(faults.listenHost.isEmpty() ? QStringLiteral("127.0.0.1") : faults.listenHost)
+{
+    QStringList args{QStringLiteral("--target"), host + QLatin1Char(':') + QString::number(port)};
     if (faults.refuseFirst > 0) args << QStringLiteral("--refuse-first") << QString::number(faults.refuseFirst);
     if (!faults.refuseWhileFileExists.isEmpty())
         args << QStringLiteral("--refuse-while") << faults.refuseWhileFileExists;
@@ -18,33 +48,13 @@ TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
     if (faults.cutAfterBytes) args << QStringLiteral("--cut-after-bytes") << QString::number(*faults.cutAfterBytes);
     if (faults.holdAfterBytes) args << QStringLiteral("--hold-after-bytes") << QString::number(*faults.holdAfterBytes);
     if (faults.cutTimes) args << QStringLiteral("--cut-times") << QString::number(*faults.cutTimes);
-    m_process.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!m_process.waitForStarted(10000)) {
-        ADD_FAILURE() << "the TCP proxy did not start: " << m_process.errorString().toStdString();
-        return;
-    }
-    const QDeadlineTimer deadline(10000);
-    QByteArray out;
-    while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        m_process.waitForReadyRead(200);
-        out += m_process.readAllStandardOutput();
-    }
-    if (out.startsWith("PORT ")) m_port = out.mid(5).trimmed().toInt();
-    m_process.setReadChannel(QProcess::StandardError);
-    if (m_port == 0) ADD_FAILURE() << "the TCP proxy gave no port: " << m_process.readAllStandardError().toStdString();
+    if (!faults.listenHost.isEmpty()) args << QStringLiteral("--listen") << faults.listenHost;
+    m_port = StartPortScript(m_process, QStringLiteral(OK_TCP_PROXY_SCRIPT), args);
 }
 
-TcpProxy::~TcpProxy()
-{
-    if (m_process.state() == QProcess::NotRunning) return;
-    m_process.closeWriteChannel();  // the proxy ends when its input closes
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
+TcpProxy::~TcpProxy() { StopPortScript(m_process); }
 
-QString TcpProxy::Address() const { return QStringLiteral("127.0.0.1:") + QString::number(m_port); }
+QString TcpProxy::Address() const { return m_host + QLatin1Char(':') + QString::number(m_port); }
 
 QString TcpProxy::Log()
 {

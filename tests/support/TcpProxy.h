@@ -22,7 +22,15 @@ struct ProxyFaults {
     // replies goes through until the program closes it ("connection N held",
     // then "connection N closed by the client" in the log).
     std::optional<int> holdAfterBytes;
+    QString listenHost;  // the address to listen on (default 127.0.0.1)
 };
+
+// Starts a helper script that listens on a free port and writes "PORT <n>"
+// (tests/fixtures), with ARGUMENTS after the script; returns the port, or 0
+// (the failure reported with ADD_FAILURE). The script ends when its input closes.
+int StartPortScript(QProcess& process, const QString& script, const QStringList& arguments);
+// Closes the script's input and waits for its end (killing it when it lingers).
+void StopPortScript(QProcess& process);
 
 class TcpProxy {
 public:
@@ -34,7 +42,7 @@ public:
     TcpProxy& operator=(const TcpProxy&) = delete;
 
     int Port() const { return m_port; }
-    // "127.0.0.1:<port>"
+    // "<listen host>:<port>"
     QString Address() const;
     // The proxy's own account of the connections ("connection 1 refused", ...).
     QString Log();
@@ -43,6 +51,7 @@ public:
 
 private:
     QProcess m_process;
+    QString m_host;
     int m_port = 0;
     QString m_log;
 };

@@ -220,10 +220,52 @@ TEST_F(TollwickDlgTest, ARefusedAccountIsTriedAgainAtTheAlertMinuteSoTheAlertIsN
 
     // The administrator hears of it once a day, without a password.
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].startsWith("warning: domain \"CORP\": the server refused the stored directory account"))
+    EXPECT_TRUE(
+        warnings[0].startsWith("warning: domain \"CORP\": the account test of the stored directory account "
+                               "failed: server \"dc.example\" refused the user name or password"))
         << warnings[0].toStdString();
     Visit(At(6, 9, 30));
     EXPECT_EQ(warnings.size(), 2);
+}
+
+TEST_F(TollwickDlgTest, EveryFailedAccountTestIsWarnedOnceADayByItsCauseNamingDomainAndServer)
+{
+    struct Case {
+        const char* domain;
+        const char* user;
+        BindFailureKind cause;
+        const char* says;
+    } cases[] = {
+        {"REFUSED", "refused", BindFailureKind::RefusedCredentials, "refused the user name or password"},
+        {"UNREACHABLE", "down", BindFailureKind::Unreachable, "could not be reached"},
+        {"NOTLS", "plain", BindFailureKind::TlsRefused, "refused a TLS session"},
+        {"UNTRUSTED", "untrusted", BindFailureKind::CertificateUntrusted, "is not trusted"},
+        {"OTHERNAME", "othername", BindFailureKind::CertificateNameMismatch, "made out for another host name"},
+    };
+    for (const Case& c : cases) {
+        DomainFiles d = GoodDomain(c.domain);
+        d.WriteAccount(c.user, QStringLiteral("Pw-%1").arg(c.domain), QStringLiteral("dc.%1.example").arg(c.user));
+        accounts.causeByUser.insert(c.user, c.cause);
+    }
+    Start();
+    for (int minute = 0; minute < 3; ++minute) Visit(At(5, 9, minute));
+    ASSERT_EQ(warnings.size(), std::size(cases)) << warnings.join(QLatin1Char('\n')).toStdString();
+    for (const Case& c : cases) {
+        const QStringList lines = warnings.filter(QStringLiteral("domain \"%1\":").arg(c.domain));
+        ASSERT_EQ(lines.size(), 1) << c.domain;
+        EXPECT_TRUE(lines[0].startsWith("warning: ")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("server \"dc.%1.example\"").arg(c.user)))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(c.says)) << lines[0].toStdString();
+        EXPECT_FALSE(lines[0].contains(QStringLiteral("Pw-"))) << lines[0].toStdString();
+    }
+
+    // Another cause the same day is a new line; the same cause is not.
+    accounts.causeByUser.insert("down", BindFailureKind::CertificateUntrusted);
+    Visit(At(5, 9, 5));
+    EXPECT_EQ(warnings.filter("domain \"UNREACHABLE\":").size(), 2);
+    Visit(At(5, 9, 6));
+    EXPECT_EQ(warnings.size(), std::size(cases) + 1);
 }
 
 TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs)

@@ -6,7 +6,10 @@
 #include "Tollwick/TollwickApp.h"
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
+#include "smoke/SmokeSupport.h"
+#include "support/DirectoryTrouble.h"
 #include "support/Fixtures.h"
+#include "support/TcpProxy.h"
 #include "support/TestFiles.h"
 #include "support/TestProcess.h"
 
@@ -46,8 +49,8 @@ QStringList Snapshot(const QString& root)
 
 class Scheduler : public TestProcess {
 public:
-    Scheduler(const QString& dataRoot, const QString& caFile)
-        : TestProcess(ProgramPath(), {"--verbose"},
+    Scheduler(const QString& dataRoot, const QString& caFile, bool verbose = true)
+        : TestProcess(ProgramPath(), verbose ? QStringList{"--verbose"} : QStringList{},
                       {{"OSTRIK_DATA_DIR", dataRoot},
                        {"OK_TOLLWICK_PERIODS_MS", "300,500,500"},
                        {"LDAPTLS_CACERT", caFile},
@@ -122,6 +125,62 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     ASSERT_TRUE(first.process.waitForFinished(15000));
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.process.exitCode(), 0);
+}
+
+// Without -v the journal still tells why each domain's account test failed,
+// once a day, naming the domain and the server and never the password.
+TEST(TollwickProgramTest, EachFailedAccountTestIsAWarningByItsCauseWithoutVerbose)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    ASSERT_TRUE(dc.IsUp());
+    TcpProxy otherName(dc.host, 389, {.listenHost = UnnamedLoopbackAddress()});
+    LdapWithoutTls withoutTls;
+    ASSERT_NE(otherName.Port(), 0);
+    ASSERT_NE(withoutTls.Port(), 0);
+
+    struct Case {
+        QString domain;
+        QString server;
+        QString password;
+        QString says;
+        bool otherCa;  // the scheduler trusts a CA that did not sign the DC's certificate
+    } cases[] = {
+        {"REFUSED", dc.host, Unique("wrong-"), "refused the user name or password", false},
+        {"UNREACHABLE", dc.host + ":1", dc.adminPassword, "could not be reached", false},
+        {"OTHERNAME", otherName.Address(), dc.adminPassword, "made out for another host name", false},
+        {"NOTLS", withoutTls.Address(), dc.adminPassword, "refused a TLS session", false},
+        {"UNTRUSTED", dc.host, dc.adminPassword, "is not trusted", true},
+    };
+    TempDir trusting;
+    TempDir distrusting;
+    for (const Case& c : cases) {
+        DomainFiles d = MakeDomain(c.otherCa ? distrusting.Path() : trusting.Path(), c.domain);
+        d.WriteAccount(dc.adminUpn, c.password, c.server);
+        d.WriteSwitch("1");
+        d.WriteNotification(SimpleNotification("24", "00"));
+    }
+    Scheduler first(trusting.Path(), dc.caFile, false);
+    Scheduler second(distrusting.Path(), OtherCaFile(), false);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    for (const Case& c : cases) {
+        Scheduler& scheduler = c.otherCa ? second : first;
+        const QString line = QStringLiteral("warning: domain \"%1\": ").arg(c.domain);
+        ASSERT_TRUE(scheduler.WaitFor({line}, 60000)) << scheduler.output.toStdString();
+    }
+    // Some more visits: still one line per domain.
+    first.WaitForOutput([](const QString&) { return false; }, 3000);
+    for (const Case& c : cases) {
+        const Scheduler& scheduler = c.otherCa ? second : first;
+        const QStringList lines = scheduler.output.split('\n').filter(QStringLiteral("\"%1\"").arg(c.domain));
+        ASSERT_EQ(lines.size(), 1) << scheduler.output.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("Tollwick: warning: ")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(c.says)) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains("\"" + c.server + "\"")) << lines[0].toStdString();
+        EXPECT_FALSE(scheduler.output.contains(c.password));
+    }
+    EXPECT_TRUE(first.Terminate());
+    EXPECT_TRUE(second.Terminate());
 }
 
 }  // namespace

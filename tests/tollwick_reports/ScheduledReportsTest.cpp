@@ -330,11 +330,16 @@ TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing)
 
     directory.fail = false;
     harness.accounts.result = AccountTestResult::Failed;
+    harness.accounts.cause = BindFailureKind::CertificateUntrusted;
     const int queries = directory.queries;
     run.RunScheduledReports(harness.Dlg());
     EXPECT_EQ(directory.queries, queries);
     EXPECT_TRUE(mailer.mails.empty());
     EXPECT_TRUE(harness.Dlg().ScheduleRuns().isEmpty());
+    // The journal says why, without -v.
+    ASSERT_FALSE(harness.warnings.isEmpty());
+    EXPECT_TRUE(harness.warnings.last().contains(QStringLiteral("is not trusted")))
+        << harness.warnings.last().toStdString();
 
     // The next run retries and succeeds.
     harness.accounts.result = AccountTestResult::Ok;

@@ -1,6 +1,7 @@
 #include "OstrikKestrana/dashboard/CDashBoardReport.h"
 
 #include "OstrikKestrana/dashboard/DashboardBusySeam.h"
+#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 
 #include <QBarSet>
@@ -192,7 +193,8 @@ void CDashBoardReport::OnCountFinished(quint64 generation, const DashboardCountR
     m_nPushKind = (m_nPushKind == 0 || m_nPushKind == kind) ? kind : kAllDashboardKinds;
     m_timer1.start(kPushMs);
     if (!result.accountOk) {
-        m_services.messages->Error(this, QLatin1Char('"') + result.domainRead + QLatin1Char('"') + result.errorText);
+        ShowConnectionFailure(m_services, this, MessageKind::Error, result.domainRead, result.errorText,
+                              result.failure);
     } else if (result.queryFailed) {
         m_services.messages->Error(this, kDashboardQueryFailedMessage);
     }

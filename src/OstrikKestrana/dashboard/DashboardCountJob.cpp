@@ -9,9 +9,9 @@ namespace {
 class DirectoryOfConsole final : public DashboardDirectory {
 public:
     bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText) override
+                                const QString& server, QString* errorText, ok::BindFailure* failure) override
     {
-        return ok::console::CheckDomainCredentials(domain, user, password, server, errorText);
+        return ok::console::CheckDomainCredentials(domain, user, password, server, errorText, failure);
     }
     bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                             const QString& password, const ok::Clock* clock) override
@@ -51,7 +51,7 @@ DashboardCountResult RunDashboardCount(const DashboardCountRequest& request, con
     result.domainRead = settings.domain;
     if (settings.domain.isEmpty() || settings.user.isEmpty() || settings.password.isEmpty()) return result;
     if (!request.directory->CheckDomainCredentials(settings.domain, settings.user, settings.password, settings.server,
-                                                   &result.errorText)) {
+                                                   &result.errorText, &result.failure)) {
         return result;
     }
     result.accountOk = true;

@@ -18,7 +18,7 @@ class DashboardDirectory {
 public:
     virtual ~DashboardDirectory() = default;
     virtual bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                        const QString& server, QString* errorText) = 0;
+                                        const QString& server, QString* errorText, ok::BindFailure* failure) = 0;
     virtual bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                                     const QString& password, const ok::Clock* clock) = 0;
 };
@@ -45,8 +45,9 @@ struct DashboardCountResult {
     // False when the settings could not be read or the account test failed:
     // the counts of the kind are 0 and the user is told.
     bool accountOk = false;
-    QString domainRead;  // line 1 of the settings read, empty when none was
-    QString errorText;   // the account test's error, empty otherwise
+    QString domainRead;       // line 1 of the settings read, empty when none was
+    QString errorText;        // the account test's error, empty otherwise
+    ok::BindFailure failure;  // the account test's cause
     // The account was good but the directory query failed or was cut short:
     // the counts of the kind are 0 and the user is told, so the charts do not
     // look like a domain with nobody in the windows.

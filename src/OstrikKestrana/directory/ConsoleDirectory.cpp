@@ -35,32 +35,39 @@ QString GetDomainErrorText(int ldapResultCode)
 }
 
 bool CheckDomainCredentials(const QString& /*domain*/, const QString& user, const QString& password,
-                            const QString& server, QString* errorText)
+                            const QString& server, QString* errorText, ok::BindFailure* failure)
 {
-    const int rc = TestDomainAccount(server, user, password);
+    const int rc = TestDomainAccount(server, user, password, failure);
     if (rc == kLdapSuccess) return true;
     if (errorText) *errorText = GetDomainErrorText(rc);
     return false;
 }
 
 bool ConnectToDomain(const QString& domain, const QString& user, const QString& password, QString* netbiosName,
-                     QString* server, QString* errorText)
+                     QString* server, QString* errorText, ok::BindFailure* failure)
 {
     QString host = FindPrimaryDomainController(domain);
     if (host.isEmpty()) host = domain;
 
-    auto fail = [errorText](int rc) {
+    LdapConnection connection;
+    auto fail = [&](int rc) {
         if (errorText) *errorText = GetDomainErrorText(rc);
+        if (failure) *failure = connection.Failure();
         return false;
     };
-    LdapConnection connection;
     int rc = connection.Open(host, user, password);
     if (rc != kLdapSuccess) return fail(rc);
-    if (connection.ConfigurationNamingContext().isEmpty() || connection.DefaultNamingContext().isEmpty())
+    if (connection.ConfigurationNamingContext().isEmpty() || connection.DefaultNamingContext().isEmpty()) {
+        connection.NoteFailure(kLdapNoSuchAttribute);
         return fail(kLdapNoSuchAttribute);
+    }
     LdapEntry configuration;
     rc = connection.ReadEntry(connection.ConfigurationNamingContext(), {}, &configuration);
-    if (rc != kLdapSuccess) return fail(rc);
+    if (rc != kLdapSuccess) {
+        connection.NoteFailure(rc);
+        return fail(rc);
+    }
+    if (failure) *failure = {};
 
     const QString name = FindDomainNetBIOSName(connection, connection.DefaultNamingContext());
     if (netbiosName) *netbiosName = name;

@@ -4,6 +4,7 @@
 // the OU list and the user queries with their records. Errors are returned,
 // never shown; the functions may run on worker threads.
 
+#include "common/directory/BindFailure.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -51,14 +52,15 @@ QString GetDomainErrorText(int ldapResultCode);
 
 // Tests the account: binds and reads the domain's naming context object.
 // On failure sets *errorText (when given) and returns false; untouched on success.
+// *FAILURE (when given) gets the cause, naming the server (kind None on success).
 bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password, const QString& server,
-                            QString* errorText);
+                            QString* errorText, ok::BindFailure* failure = nullptr);
 
 // Finds the server for a typed domain name (its primary domain controller by
 // DNS, else the typed text) and the domain's NetBIOS name (empty when the
-// partitions hold none). On failure only *errorText is set.
+// partitions hold none). On failure only *errorText and *failure are set.
 bool ConnectToDomain(const QString& domain, const QString& user, const QString& password, QString* netbiosName,
-                     QString* server, QString* errorText);
+                     QString* server, QString* errorText, ok::BindFailure* failure = nullptr);
 
 // The domain object, its OUs, organizations and containers, nothing under
 // CN=System, in the order the directory returned them. On success *ous is

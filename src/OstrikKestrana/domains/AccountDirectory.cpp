@@ -9,14 +9,14 @@ namespace {
 class RealAccountDirectory final : public AccountDirectory {
 public:
     bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText) override
+                                const QString& server, QString* errorText, ok::BindFailure* failure) override
     {
-        return ok::console::CheckDomainCredentials(domain, user, password, server, errorText);
+        return ok::console::CheckDomainCredentials(domain, user, password, server, errorText, failure);
     }
     bool ConnectToDomain(const QString& domain, const QString& user, const QString& password, QString* netbiosName,
-                         QString* server, QString* errorText) override
+                         QString* server, QString* errorText, ok::BindFailure* failure) override
     {
-        return ok::console::ConnectToDomain(domain, user, password, netbiosName, server, errorText);
+        return ok::console::ConnectToDomain(domain, user, password, netbiosName, server, errorText, failure);
     }
 };
 

@@ -5,6 +5,8 @@
 // certificate verified, bounded waits); tests put a fake in
 // ConsoleServices::accounts.
 
+#include "common/directory/BindFailure.h"
+
 #include <QString>
 
 namespace ok::console {
@@ -15,12 +17,13 @@ class AccountDirectory {
 public:
     virtual ~AccountDirectory() = default;
     // True when the account binds; otherwise *errorText is the error text
-    // (it begins with a blank).
+    // (it begins with a blank) and *failure its cause (when given).
     virtual bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                        const QString& server, QString* errorText) = 0;
+                                        const QString& server, QString* errorText, ok::BindFailure* failure) = 0;
     // Finds the server and the NetBIOS name of a typed domain (or server) name.
     virtual bool ConnectToDomain(const QString& domain, const QString& user, const QString& password,
-                                 QString* netbiosName, QString* server, QString* errorText) = 0;
+                                 QString* netbiosName, QString* server, QString* errorText,
+                                 ok::BindFailure* failure) = 0;
 };
 
 // The services' directory, or the real one when none is set.

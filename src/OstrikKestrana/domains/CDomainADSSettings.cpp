@@ -2,6 +2,7 @@
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
 #include "OstrikKestrana/domains/PageLook.h"
@@ -299,8 +300,10 @@ bool CDomainADSSettings::SaveEditedSettings()
         Wipe(stored->password);
     }
     QString error;
-    if (!Accounts(m_services).CheckDomainCredentials(m_strDomain, m_strUserName, m_strPassword, server, &error)) {
-        m_services.messages->Error(this, ConnectionFailureMessage(m_strDomain, error));
+    ok::BindFailure failure;
+    if (!Accounts(m_services)
+             .CheckDomainCredentials(m_strDomain, m_strUserName, m_strPassword, server, &error, &failure)) {
+        ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         return false;
     }
     m_strDomain = m_strDomain.toUpper();
@@ -322,8 +325,10 @@ void CDomainADSSettings::OnConnectDomain()
     QString netbios;
     QString server;
     QString error;
-    if (!Accounts(m_services).ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error)) {
-        m_services.messages->Error(this, ConnectionFailureMessage(m_strDomain, error));
+    ok::BindFailure failure;
+    if (!Accounts(m_services)
+             .ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error, &failure)) {
+        ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         if (error == kInvalidCredentialError) m_editUser->setFocus();
         update();
         return;

@@ -1,6 +1,7 @@
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/CGenricTaskPane.h"
@@ -31,7 +32,7 @@ void CDomainLeftPage::OnCommand(int command)
     if (view == nullptr) return;
     const DomainAccountResult test = TestDomainAccount(Accounts(m_services), m_services.dataRoot, view->ActiveDomain());
     if (!test.ok) {
-        m_services.messages->Plain(this, test.message);
+        ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
         view->RightPage()->ShowPage(kPageDomainConfiguration);
         return;
     }

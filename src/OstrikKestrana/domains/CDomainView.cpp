@@ -1,6 +1,7 @@
 #include "OstrikKestrana/domains/CDomainView.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
@@ -43,7 +44,7 @@ void CDomainView::OnDomainTabActivated(const QString& label)
     if (label.isEmpty()) return;
     const DomainAccountResult test = TestDomainAccount(Accounts(m_services), m_services.dataRoot, label);
     if (!test.ok) {
-        m_services.messages->Plain(this, test.message);
+        ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
         m_wndRightPage->ShowPage(9);
         return;
     }

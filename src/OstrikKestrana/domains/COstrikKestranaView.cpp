@@ -1,6 +1,7 @@
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
@@ -155,8 +156,10 @@ void COstrikKestranaView::OnConfigureFirstDomain()
     QString netbios;
     QString server;
     QString error;
-    if (!Accounts(m_services).ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error)) {
-        m_services.messages->Error(this, ConnectionFailureMessage(m_strDomain, error));
+    ok::BindFailure failure;
+    if (!Accounts(m_services)
+             .ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error, &failure)) {
+        ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         m_dlgFirstRun->m_strLastError = error;
         ForgetAccount();
         update();

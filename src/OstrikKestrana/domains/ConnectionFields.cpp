@@ -42,4 +42,19 @@ QString ConnectionFailureMessage(const QString& domain, const QString& errorText
     return QLatin1Char('"') + domain + QLatin1Char('"') + errorText;
 }
 
+QString ConnectionFailureMessage(const QString& domain, const QString& errorText, const ok::BindFailure& failure)
+{
+    const QString message = ConnectionFailureMessage(domain, errorText);
+    if (!failure.IsTlsCause()) return message;
+    QString cause = ok::DescribeBindFailure(failure);
+    cause[0] = cause[0].toUpper();
+    return message + QLatin1Char('\n') + cause + QLatin1Char('.');
+}
+
+QString ConnectionCauseLine(const QString& domain, const ok::BindFailure& failure)
+{
+    if (!failure.IsTlsCause()) return {};
+    return QStringLiteral("OstrikKestrana: warning: domain \"%1\": %2").arg(domain, ok::DescribeBindFailure(failure));
+}
+
 }  // namespace ok::console

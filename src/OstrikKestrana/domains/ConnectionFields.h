@@ -3,6 +3,8 @@
 // The checks of the three account fields that the first-run page and the
 // connection settings dialog share, and the texts around a connection.
 
+#include "common/directory/BindFailure.h"
+
 #include <QString>
 
 namespace ok::console {
@@ -34,5 +36,12 @@ inline const QString kDomainNotContactedError =
 
 // A failed test or search: the domain in double quotes, then the error text.
 QString ConnectionFailureMessage(const QString& domain, const QString& errorText);
+// The same, and where the directory refused the TLS session (its certificate
+// not trusted or made out for another host, or TLS refused) a second line
+// naming that cause; the error text itself stays as it is.
+QString ConnectionFailureMessage(const QString& domain, const QString& errorText, const ok::BindFailure& failure);
+// The line for standard error that names such a cause with the domain; empty
+// for every other failure.
+QString ConnectionCauseLine(const QString& domain, const ok::BindFailure& failure);
 
 }  // namespace ok::console

@@ -21,15 +21,15 @@ DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString
     // An empty name would read the info folder itself; a name with a separator another folder.
     if (name.isEmpty() || !IsSafePathComponent(name) ||
         !ReadDomainSettingsOf(dataRoot, name, &domain, &user, &password, &server)) {
+        result.errorText = kSettingsUnreadableError;
         result.message = ConnectionFailureMessage(name, kSettingsUnreadableError);
         return result;
     }
     result.domain = domain;
-    QString error;
-    result.ok = directory.CheckDomainCredentials(domain, user, password, server, &error);
+    result.ok = directory.CheckDomainCredentials(domain, user, password, server, &result.errorText, &result.failure);
     password.fill(QLatin1Char('\0'));
     password.clear();
-    if (!result.ok) result.message = ConnectionFailureMessage(domain, error);
+    if (!result.ok) result.message = ConnectionFailureMessage(domain, result.errorText, result.failure);
     return result;
 }
 

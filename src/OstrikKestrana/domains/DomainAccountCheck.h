@@ -3,6 +3,8 @@
 // The step before every navigation command and every tab activation: read
 // the domain's connection settings and test the account.
 
+#include "common/directory/BindFailure.h"
+
 #include <QString>
 
 namespace ok::console {
@@ -11,8 +13,10 @@ class AccountDirectory;
 
 struct DomainAccountResult {
     bool ok = false;
-    QString domain;   // line 1 of the settings (the active domain when they could not be read)
-    QString message;  // on failure: the domain in double quotes and the error text
+    QString domain;           // line 1 of the settings (the active domain when they could not be read)
+    QString errorText;        // on failure: the error text (it begins with a blank)
+    ok::BindFailure failure;  // on failure: its cause
+    QString message;          // on failure: the domain in double quotes, the error text and any TLS cause
 };
 
 // ACTIVE_DOMAIN is the trimmed tab label. An empty or unusable name, or

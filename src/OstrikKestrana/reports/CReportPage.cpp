@@ -3,6 +3,7 @@
 #include "OstrikKestrana/domains/PageLook.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
+#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
@@ -322,8 +323,9 @@ void CReportPage::OnGenerateReport()
     ReadDomainSettingsOf(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
     QString error;
-    if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error)) {
-        m_services.messages->Plain(this, QLatin1Char('"') + domain + QLatin1Char('"') + error);
+    ok::BindFailure failure;
+    if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error, &failure)) {
+        ShowConnectionFailure(m_services, this, MessageKind::Plain, domain, error, failure);
         return;
     }
 

@@ -7,9 +7,9 @@ namespace {
 class LiveDirectory final : public ReportDirectory {
 public:
     bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText) override
+                                const QString& server, QString* errorText, ok::BindFailure* failure) override
     {
-        return ok::console::CheckDomainCredentials(domain, user, password, server, errorText);
+        return ok::console::CheckDomainCredentials(domain, user, password, server, errorText, failure);
     }
     bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                             const QString& password, const ok::Clock* clock) override

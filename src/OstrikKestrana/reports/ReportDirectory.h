@@ -12,7 +12,7 @@ class ReportDirectory {
 public:
     virtual ~ReportDirectory() = default;
     virtual bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                        const QString& server, QString* errorText) = 0;
+                                        const QString& server, QString* errorText, ok::BindFailure* failure) = 0;
     virtual bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
                                     const QString& password, const ok::Clock* clock) = 0;
     virtual bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,

@@ -3,6 +3,7 @@
 #include "OstrikKestrana/shell/CMainFrame.h"
 
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
+#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/settings/HeaderCheckBoxClicks.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -75,7 +76,8 @@ int CEnumOUs::DoModal()
 
     // The stored account was refused: say why, let the administrator correct
     // it, and hand back OK with nothing chosen.
-    ShowError(AccountRefusedMessage(m_account.domain, m_loadResult.errorText));
+    ShowConnectionFailure(m_services, this, MessageKind::Error, m_account.domain, m_loadResult.errorText,
+                          m_loadResult.failure);
     if (m_services.editConnectionSettings)
         m_services.editConnectionSettings(this, m_account.domain, m_account.user, m_account.password);
     m_arrSelectedNames.clear();

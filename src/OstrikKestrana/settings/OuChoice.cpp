@@ -28,18 +28,13 @@ std::optional<OuChoice> CollectOuChoice(const QList<CDomainOUsData>& rows, const
 OuLoadResult LoadDomainOUs(const DomainConnectionSettings& account)
 {
     OuLoadResult result;
-    result.accountAccepted =
-        CheckDomainCredentials(account.domain, account.user, account.password, account.server, &result.errorText);
+    result.accountAccepted = CheckDomainCredentials(account.domain, account.user, account.password, account.server,
+                                                    &result.errorText, &result.failure);
     if (!result.accountAccepted) return result;
     QList<CDomainOUsData> ous;
     if (EnumerateDomainOUs(&ous, account.server, account.user, account.password)) result.ous = ous;
     FreeDomainOUsList(&ous);
     return result;
-}
-
-QString AccountRefusedMessage(const QString& domain, const QString& errorText)
-{
-    return QLatin1Char('"') + domain + QLatin1Char('"') + errorText;
 }
 
 }  // namespace ok::console

@@ -36,12 +36,10 @@ struct OuLoadResult {
     bool accountAccepted = false;
     QString errorText;          // the account test's text (it begins with a blank)
     QList<CDomainOUsData> ous;  // empty when the listing failed or found nothing
+    ok::BindFailure failure;    // the account test's cause
 };
 using OuLoader = std::function<OuLoadResult(const DomainConnectionSettings&)>;
 // Through the directory: CheckDomainCredentials, then EnumerateDomainOUs.
 OuLoadResult LoadDomainOUs(const DomainConnectionSettings& account);
-
-// The failure message: the domain in double quotes, then the test's text.
-QString AccountRefusedMessage(const QString& domain, const QString& errorText);
 
 }  // namespace ok::console

@@ -105,6 +105,9 @@ struct ConsoleServices {
     // (the OU picker's failure chain). Null: nothing opens.
     std::function<void(QWidget* parent, const QString& domain, const QString& user, const QString& password)>
         editConnectionSettings;
+    // Receives each line the console writes to standard error (the causes of
+    // refused directory connections). Null: the lines go to standard error.
+    std::function<void(const QString& line)> journal;
 };
 
 }  // namespace ok::console

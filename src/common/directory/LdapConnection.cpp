@@ -209,6 +209,46 @@ QString LdapConnection::QualifyUserName(const QString& user, const QString& dnsD
 
 int LdapConnection::Open(const QString& server, const QString& user, const QString& password)
 {
+    m_server = server;
+    BindStep step = BindStep::Prepare;
+    const int rc = OpenSteps(server, user, password, &step);
+    m_failure = FailureAt(step, rc);
+    return rc;
+}
+
+const BindFailure& LdapConnection::NoteFailure(int resultCode)
+{
+    m_failure = FailureAt(BindStep::Directory, resultCode);
+    return m_failure;
+}
+
+BindFailure LdapConnection::FailureAt(BindStep step, int resultCode) const
+{
+    if (resultCode == LDAP_SUCCESS) return {};
+    QString diagnostic;
+    char* message = nullptr;
+    if (m_ld && ldap_get_option(m_ld.get(), LDAP_OPT_DIAGNOSTIC_MESSAGE, &message) == LDAP_OPT_SUCCESS && message) {
+        diagnostic = QString::fromUtf8(message);
+        ldap_memfree(message);
+    }
+    BindFailure failure;
+    failure.server = m_server;
+    failure.resultCode = resultCode;
+    failure.libraryText = QString::fromUtf8(ldap_err2string(resultCode));
+    if (!diagnostic.isEmpty()) failure.libraryText += QStringLiteral(": ") + diagnostic;
+    bool startTls = true;
+    const QString uri = ServerUri(m_server, &startTls);
+    if (uri.isEmpty()) failure.libraryText = QStringLiteral("not a host name or address");
+    // No second connection once the program is ending.
+    const CertificateCheck check = IsTlsHandshakeFailure(step, resultCode, diagnostic, !startTls) && !StopRequested()
+                                       ? CheckServerCertificate(uri, &g_blockingSocket)
+                                       : CertificateCheck::NotMade;
+    failure.kind = ClassifyBindFailure(step, resultCode, diagnostic, !startTls, check);
+    return failure;
+}
+
+int LdapConnection::OpenSteps(const QString& server, const QString& user, const QString& password, BindStep* step)
+{
     m_ld.reset();
     m_defaultNamingContext.clear();
     m_configurationNamingContext.clear();
@@ -236,11 +276,23 @@ int LdapConnection::Open(const QString& server, const QString& user, const QStri
     ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_blockingSocket);
 
     if (startTls) {
-        rc = ldap_start_tls_s(ld, nullptr, nullptr);
+        // ldap_start_tls_s in its two steps, so a refused request can be told
+        // from a failed handshake.
+        *step = BindStep::StartTlsRequest;
+        char* responseName = nullptr;
+        berval* responseData = nullptr;
+        rc =
+            ldap_extended_operation_s(ld, LDAP_EXOP_START_TLS, nullptr, nullptr, nullptr, &responseName, &responseData);
+        ldap_memfree(responseName);
+        ber_bvfree(responseData);
+        if (rc != LDAP_SUCCESS) return rc;
+        *step = BindStep::TlsHandshake;
+        rc = ldap_install_tls(ld);
         if (rc != LDAP_SUCCESS) return rc;
     }
 
     // The root DSE names the domain; it is readable before the bind.
+    *step = BindStep::FirstRead;
     LdapEntry rootDse;
     rc = ReadEntry(QString(),
                    {QByteArrayLiteral("defaultNamingContext"), QByteArrayLiteral("configurationNamingContext")},
@@ -250,6 +302,7 @@ int LdapConnection::Open(const QString& server, const QString& user, const QStri
     const QByteArray who =
         QualifyUserName(user, DnsDomainOfNamingContext(rootDse.Text("defaultNamingContext"))).toUtf8();
     QByteArray secret = password.toUtf8();
+    *step = BindStep::Bind;
     berval credentials{static_cast<ber_len_t>(secret.size()), secret.data()};
     rc = ldap_sasl_bind_s(ld, who.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, nullptr);
     secret.fill('\0');

@@ -6,6 +6,8 @@
 // Every search is paged; referrals are not chased; connect and operations
 // have time limits. Distinguished names are passed only as search bases.
 
+#include "common/directory/BindFailure.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -60,6 +62,12 @@ public:
     // empty password would be anonymous and succeed.
     int Open(const QString& server, const QString& user, const QString& password);
 
+    // Why the last Open failed, with the server it talked to (kind None after
+    // a successful one), or the failure NoteFailure recorded since.
+    const BindFailure& Failure() const { return m_failure; }
+    // Records RC, the result of a read or search after Open, as the failure.
+    const BindFailure& NoteFailure(int resultCode);
+
     // From the root DSE read by Open.
     const QString& DefaultNamingContext() const { return m_defaultNamingContext; }
     const QString& ConfigurationNamingContext() const { return m_configurationNamingContext; }
@@ -83,7 +91,14 @@ private:
     struct Unbind {
         void operator()(LDAP* ld) const;
     };
+    // Open's work; *STEP tells how far it got.
+    int OpenSteps(const QString& server, const QString& user, const QString& password, BindStep* step);
+    // The failure of RC at STEP, with libldap's diagnostic message.
+    BindFailure FailureAt(BindStep step, int resultCode) const;
+
     std::unique_ptr<LDAP, Unbind> m_ld;
+    QString m_server;
+    BindFailure m_failure;
     QString m_defaultNamingContext;
     QString m_configurationNamingContext;
 };

@@ -62,14 +62,19 @@ UserQueryRequest UserQueryRequest::Make(const QString& server, const QString& us
     return request;
 }
 
-int TestDomainAccount(const QString& server, const QString& user, const QString& password)
+int TestDomainAccount(const QString& server, const QString& user, const QString& password, BindFailure* failure)
 {
     LdapConnection connection;
     int rc = connection.Open(server, user, password);
-    if (rc != kLdapSuccess) return rc;
-    if (connection.DefaultNamingContext().isEmpty()) return kLdapNoSuchAttribute;
-    LdapEntry domain;
-    return connection.ReadEntry(connection.DefaultNamingContext(), {}, &domain);
+    if (rc == kLdapSuccess) {
+        LdapEntry domain;
+        rc = connection.DefaultNamingContext().isEmpty()
+                 ? kLdapNoSuchAttribute
+                 : connection.ReadEntry(connection.DefaultNamingContext(), {}, &domain);
+        if (rc != kLdapSuccess) connection.NoteFailure(rc);
+    }
+    if (failure) *failure = connection.Failure();
+    return rc;
 }
 
 int ReadDomainMaxPasswordAge(LdapConnection& connection, int* days)

@@ -78,8 +78,10 @@ bool QueryUsersInto(Result* result, std::optional<QStringList> ouDns, const QStr
 }
 
 // The account test of both programs: bind, then read the domain's naming
-// context object. Returns the libldap result code.
-int TestDomainAccount(const QString& server, const QString& user, const QString& password);
+// context object. Returns the libldap result code; *FAILURE (when given) gets
+// its cause (kind None on success).
+int TestDomainAccount(const QString& server, const QString& user, const QString& password,
+                      BindFailure* failure = nullptr);
 
 // The domain's maximum password age read from its naming context object.
 int ReadDomainMaxPasswordAge(LdapConnection& connection, int* days);

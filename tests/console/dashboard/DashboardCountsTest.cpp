@@ -182,6 +182,7 @@ TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying
         QString domainRead;
         QString errorText;
         int checks;
+        BindFailureKind cause = BindFailureKind::None;
     };
     const Case cases[] = {
         {"no domain folder", "", {}, "", "", "", 0},
@@ -193,7 +194,16 @@ TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying
          " Invalid credential !",
          "A.LAN",
          " Invalid credential !",
-         1},
+         1,
+         BindFailureKind::RefusedCredentials},
+        {"certificate not trusted",
+         "A.LAN",
+         {"A.LAN", "admin", "pw", "dc"},
+         " Domain either does not exist or could not be contacted !",
+         "A.LAN",
+         " Domain either does not exist or could not be contacted !",
+         1,
+         BindFailureKind::CertificateUntrusted},
     };
     for (const Case& c : cases) {
         ok::test::TempDir root;
@@ -203,6 +213,7 @@ TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying
         }
         directory.With([&](auto& d) {
             d.refusal = c.refusal;
+            d.refusalCause = c.cause;
             d.checks = 0;
             d.queries = 0;
             return 0;
@@ -212,6 +223,7 @@ TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying
         EXPECT_EQ(result.kind, kKindBadPassword) << c.name;
         EXPECT_EQ(result.domainRead, c.domainRead) << c.name;
         EXPECT_EQ(result.errorText, c.errorText) << c.name;
+        EXPECT_EQ(result.failure.kind, c.cause) << c.name;
         EXPECT_EQ(directory.checks, c.checks) << c.name;
         EXPECT_EQ(directory.queries, 0) << c.name;
     }

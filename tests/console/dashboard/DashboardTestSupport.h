@@ -34,13 +34,14 @@ inline ok::console::CSelDomainUsersInfo MakeDashboardUser(const DashboardUser& s
 class FakeDashboardDirectory final : public ok::console::DashboardDirectory {
 public:
     bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText) override
+                                const QString& server, QString* errorText, ok::BindFailure* failure) override
     {
         std::lock_guard guard(m_lock);
         ++checks;
         lastAccount = {domain, user, password, server};
         if (!refusal.isEmpty()) {
             *errorText = refusal;
+            if (failure) *failure = {refusalCause, server, 0, {}};
             return false;
         }
         return true;
@@ -84,6 +85,7 @@ public:
     QList<DashboardUser> users;
     bool queryOk = true;
     QString refusal;  // non-empty: the account test fails with this text
+    ok::BindFailureKind refusalCause = ok::BindFailureKind::RefusedCredentials;  // and this cause
     int checks = 0;
     int queries = 0;
     bool inQuery = false;

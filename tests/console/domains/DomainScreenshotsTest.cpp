@@ -10,6 +10,7 @@
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
 #include "OstrikKestrana/domains/CGenricTaskPane.h"
+#include "OstrikKestrana/domains/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainPageTable.h"
 #include "OstrikKestrana/shell/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QMessageBox>
 #include <QTest>
 #include <QPainter>
 
@@ -135,6 +137,23 @@ TEST_F(DomainScreenshots, ConnectionDialogs)
     CDomainADSSettings edit(bed.Services(), frame.get(), CDomainADSSettings::kModeEdit);
     edit.SetFields("SALES", "SALES\\admin", "Secret1!");
     Shot(edit, "domains-connection-edit");
+}
+
+// The message of a refused certificate: the connection's own text, then the cause.
+TEST_F(DomainScreenshots, RefusedCertificateMessages)
+{
+    Open();
+    const std::pair<BindFailureKind, const char*> causes[] = {
+        {BindFailureKind::CertificateUntrusted, "domains-message-certificate-untrusted"},
+        {BindFailureKind::CertificateNameMismatch, "domains-message-certificate-other-host"},
+        {BindFailureKind::TlsRefused, "domains-message-tls-refused"}};
+    for (const auto& [kind, name] : causes) {
+        const BindFailure failure{kind, QStringLiteral("dc1.sales.example.com"), -11, {}};
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Kestrana"),
+                        ConnectionFailureMessage("sales.example.com", kDomainNotContactedError, failure),
+                        QMessageBox::Ok, frame.get());
+        Shot(box, name);
+    }
 }
 
 }  // namespace

@@ -26,14 +26,19 @@ public:
         QString domain, user, password, server;
     };
     bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText) override;
+                                const QString& server, QString* errorText, ok::BindFailure* failure) override;
     bool ConnectToDomain(const QString& domain, const QString& user, const QString& password, QString* netbiosName,
-                         QString* server, QString* errorText) override;
+                         QString* server, QString* errorText, ok::BindFailure* failure) override;
 
     // The account test passes unless the password is not this one (empty: always passes).
     QString goodPassword;
+    // What a failed account test gives: the error text and the cause (its
+    // server is the one tested).
+    QString checkError = QStringLiteral(" Invalid credential !");
+    ok::BindFailureKind checkCause = ok::BindFailureKind::RefusedCredentials;
     // What the domain search finds; an empty error text means it succeeds.
     QString connectError;
+    ok::BindFailureKind connectCause = ok::BindFailureKind::Unreachable;
     QString foundNetbios = QStringLiteral("SALES");
     QString foundServer = QStringLiteral("dc1.sales.example.com");
 

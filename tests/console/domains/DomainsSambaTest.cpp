@@ -14,7 +14,10 @@
 #include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/settingsfiles/AdsSettingFile.h"
+#include "smoke/SmokeSupport.h"
+#include "support/DirectoryTrouble.h"
 #include "support/Fixtures.h"
+#include "support/TcpProxy.h"
 #include "support/gui/FindChild.h"
 
 #include <QCoreApplication>
@@ -57,6 +60,35 @@ protected:
     std::unique_ptr<CMainFrame> frame;
     COstrikKestranaView* view = nullptr;
 };
+
+// A certificate the machine does not trust, or one made out for another host,
+// is named under the message's own text and on standard error.
+TEST_F(DomainsSamba, ARefusedCertificateIsNamedBesideTheMessagesOwnText)
+{
+    Open();
+    {
+        test::ScopedLdapTrust otherCa(test::OtherCaFile());
+        Configure(dc.host, dc.adminUpn, dc.adminPassword);
+    }
+    test::TcpProxy otherName(dc.host, 389, {.listenHost = test::UnnamedLoopbackAddress()});
+    ASSERT_NE(otherName.Port(), 0);
+    Configure(otherName.Address(), dc.adminUpn, dc.adminPassword);
+
+    const QStringList texts = bed.services.sink.Texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+    const std::pair<QString, const char*> expected[] = {{dc.host, "is not trusted"},
+                                                        {otherName.Address(), "made out for another host name"}};
+    for (int i = 0; i < 2; ++i) {
+        const QStringList lines = texts[i].split('\n');
+        ASSERT_EQ(lines.size(), 2) << texts[i].toStdString();
+        EXPECT_EQ(lines[0], "\"" + expected[i].first + "\" Domain either does not exist or could not be contacted !");
+        EXPECT_TRUE(lines[1].contains(expected[i].second)) << lines[1].toStdString();
+        ASSERT_GT(bed.services.journal.size(), i);
+        EXPECT_TRUE(bed.services.journal[i].contains(expected[i].second)) << bed.services.journal[i].toStdString();
+    }
+    EXPECT_EQ(view->TabCtrl()->GetTabsNum(), 0);
+    EXPECT_EQ(frame->focusWidget()->objectName(), "editDomain");
+}
 
 TEST_F(DomainsSamba, FirstRunPageAddsTheDomainAndRemoveDomainTakesItAway)
 {

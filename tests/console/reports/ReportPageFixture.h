@@ -16,18 +16,20 @@ namespace ok::test {
 class FakeReportDirectory final : public ok::console::ReportDirectory {
 public:
     QList<ok::console::CSelDomainUsersInfo> users;
-    QString refusal;          // non-empty: the account test fails with this text
+    QString refusal;  // non-empty: the account test fails with this text
+    ok::BindFailureKind refusalCause = ok::BindFailureKind::RefusedCredentials;  // and this cause
     bool queryFails = false;  // the query returns false after handing out the users
     QString checkedDomain;
     std::optional<bool> subtree;  // the flag the last query was given
     QStringList ouDns;            // the OUs the last query was given
 
-    bool CheckDomainCredentials(const QString& domain, const QString&, const QString&, const QString&,
-                                QString* errorText) override
+    bool CheckDomainCredentials(const QString& domain, const QString&, const QString&, const QString& server,
+                                QString* errorText, ok::BindFailure* failure) override
     {
         checkedDomain = domain;
         if (refusal.isEmpty()) return true;
         *errorText = refusal;
+        if (failure) *failure = {refusalCause, server, 0, {}};
         return false;
     }
     bool QueryUsersOfDomain(ok::console::stDomainUsersResult* result, const QString&, const QString&, const QString&,

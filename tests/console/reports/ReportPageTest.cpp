@@ -115,6 +115,18 @@ TEST_F(ReportPageTest, AFailedAccountTestShowsTheDomainAndTheErrorAndEmptiesTheG
     EXPECT_EQ(page->Report().RowCount(), 0);
     EXPECT_EQ(CountText(*page), "1");  // the count of the last generation stays
 
+    // A certificate for another host is named under the text.
+    directory.refusal = QStringLiteral(" Domain either does not exist or could not be contacted !");
+    directory.refusalCause = BindFailureKind::CertificateNameMismatch;
+    page->OnGenerateReport();
+    const QStringList lines = t.sink.Shown().last().text.split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "\"OKTEST.LAN\" Domain either does not exist or could not be contacted !");
+    EXPECT_TRUE(lines[1].contains("made out for another host name")) << lines[1].toStdString();
+    EXPECT_EQ(t.journal.size(), 1);
+    directory.refusal = QStringLiteral(" Invalid credential !");
+    directory.refusalCause = BindFailureKind::RefusedCredentials;
+
     // No account file: nothing between the quotes.
     QDir(data.FilePath("info/OKTEST.LAN")).removeRecursively();
     page->OnGenerateReport();

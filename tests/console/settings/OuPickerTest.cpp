@@ -198,5 +198,24 @@ TEST_F(OuPicker, ARefusedAccountShowsWhyOpensTheConnectionSettingsAndReturnsOkWi
     EXPECT_EQ(picker.m_arrSelectedDNs, QStringList{"OU=East,DC=sales,DC=example"});
 }
 
+TEST_F(OuPicker, ACertificateTheMachineDoesNotTrustIsNamedUnderTheAccountTestsText)
+{
+    CEnumOUs picker(t.Services());
+    OuLoadResult refused{false, " Domain either does not exist or could not be contacted !", {}};
+    refused.failure = {BindFailureKind::CertificateUntrusted, "dc1.sales.example", -11, {}};
+    Prepare(picker, refused);
+    t.runner.Answer([&](QDialog& d) {
+        EXPECT_TRUE(picker.WaitForOUs());
+        return d.result();
+    });
+    EXPECT_EQ(picker.DoModal(), QDialog::Accepted);
+    const QStringList lines = t.sink.Texts().value(0).split('\n');
+    ASSERT_EQ(lines.size(), 2) << t.sink.Texts().join('|').toStdString();
+    EXPECT_EQ(lines[0], "\"SALES.EXAMPLE\" Domain either does not exist or could not be contacted !");
+    EXPECT_TRUE(lines[1].contains("\"dc1.sales.example\" is not trusted")) << lines[1].toStdString();
+    ASSERT_EQ(t.journal.size(), 1);
+    EXPECT_TRUE(t.journal[0].contains("is not trusted")) << t.journal[0].toStdString();
+}
+
 }  // namespace
 }  // namespace ok::console

@@ -95,6 +95,7 @@ public:
     RecordingShellOpener shell;
     RecordingHelpViewer help;
     TestClock clock;
+    QStringList journal;  // the lines meant for standard error
 
 private:
     ok::console::ConsoleServices m_services;

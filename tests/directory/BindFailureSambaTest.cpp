@@ -1,0 +1,103 @@
+// Each cause of a failed account test, made for real against the test domain
+// controller: a refused password, a closed port, a CA that did not sign the
+// DC's certificate, an address the certificate does not name, and no TLS.
+
+#include "common/directory/LdapConnection.h"
+#include "common/directory/UserQuery.h"
+#include "support/DirectoryTrouble.h"
+#include "support/Fixtures.h"
+#include "support/TcpProxy.h"
+#include "smoke/SmokeSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace ok {
+namespace {
+
+const char* KindName(BindFailureKind kind)
+{
+    switch (kind) {
+        case BindFailureKind::None: return "none";
+        case BindFailureKind::RefusedCredentials: return "refused credentials";
+        case BindFailureKind::Unreachable: return "unreachable";
+        case BindFailureKind::TlsRefused: return "TLS refused";
+        case BindFailureKind::CertificateUntrusted: return "certificate untrusted";
+        case BindFailureKind::CertificateNameMismatch: return "certificate name mismatch";
+        case BindFailureKind::Other: return "other";
+    }
+    return "?";
+}
+
+class BindFailureSamba : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const test::SambaFixture& dc = test::SambaFixture::Get();
+        if (dc.IsUp()) setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
+    }
+    const test::SambaFixture& dc = test::SambaFixture::Get();
+};
+
+TEST_F(BindFailureSamba, EachCauseOfAFailedAccountTestIsToldApart)
+{
+    ASSERT_TRUE(dc.IsUp());
+    const QString unnamed = test::UnnamedLoopbackAddress();
+    test::TcpProxy plainProxy(dc.host, 389, {.listenHost = unnamed});
+    test::TcpProxy tlsProxy(dc.host, 636, {.listenHost = unnamed});
+    test::LdapWithoutTls withoutTls;
+    ASSERT_NE(plainProxy.Port(), 0);
+    ASSERT_NE(tlsProxy.Port(), 0);
+    ASSERT_NE(withoutTls.Port(), 0);
+
+    struct Case {
+        QString server;
+        QString password;
+        std::optional<QString> trustedCa;  // set: only this CA is trusted
+        BindFailureKind kind;
+    } cases[] = {
+        {dc.host, dc.adminPassword, {}, BindFailureKind::None},
+        {dc.ldapsUri, dc.adminPassword, {}, BindFailureKind::None},
+        {dc.host, test::Unique("wrong-"), {}, BindFailureKind::RefusedCredentials},
+        {dc.host + ":1", dc.adminPassword, {}, BindFailureKind::Unreachable},
+        {"ldaps://" + dc.host + ":1", dc.adminPassword, {}, BindFailureKind::Unreachable},
+        {dc.host, dc.adminPassword, test::OtherCaFile(), BindFailureKind::CertificateUntrusted},
+        {dc.ldapsUri, dc.adminPassword, test::OtherCaFile(), BindFailureKind::CertificateUntrusted},
+        {plainProxy.Address(), dc.adminPassword, {}, BindFailureKind::CertificateNameMismatch},
+        {"ldaps://" + tlsProxy.Address(), dc.adminPassword, {}, BindFailureKind::CertificateNameMismatch},
+        {withoutTls.Address(), dc.adminPassword, {}, BindFailureKind::TlsRefused},
+        {"ldaps://" + dc.host + ":389", dc.adminPassword, {}, BindFailureKind::TlsRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server.toStdString());
+        std::optional<test::ScopedLdapTrust> trust;
+        if (c.trustedCa) trust.emplace(*c.trustedCa);
+        BindFailure failure;
+        failure.kind = BindFailureKind::Other;
+        const int rc = TestDomainAccount(c.server, dc.adminUpn, c.password, &failure);
+        EXPECT_EQ(rc == kLdapSuccess, c.kind == BindFailureKind::None);
+        EXPECT_EQ(failure.kind, c.kind) << KindName(failure.kind) << " instead of " << KindName(c.kind) << ": "
+                                        << failure.libraryText.toStdString();
+        if (c.kind == BindFailureKind::None) continue;
+        EXPECT_EQ(failure.server, c.server);
+        EXPECT_FALSE(DescribeBindFailure(failure).contains(c.password));
+    }
+}
+
+TEST_F(BindFailureSamba, AReadFailingAfterTheBindIsTheConnectionsFailure)
+{
+    ASSERT_TRUE(dc.IsUp());
+    LdapConnection connection;
+    ASSERT_EQ(connection.Open(dc.host, dc.adminUpn, dc.adminPassword), kLdapSuccess);
+    EXPECT_EQ(connection.Failure().kind, BindFailureKind::None);
+    LdapEntry entry;
+    const int rc = connection.ReadEntry("OU=nowhere-" + test::Unique("x") + "," + dc.baseDn, {}, &entry);
+    EXPECT_EQ(connection.NoteFailure(rc).kind, BindFailureKind::Other);
+    EXPECT_EQ(connection.Failure().server, dc.host);
+    EXPECT_EQ(connection.Failure().resultCode, kLdapNoSuchObject);
+}
+
+}  // namespace
+}  // namespace ok
