@@ -1,4 +1,5 @@
 #include "OstrikKestrana/controls/AccessibleNames.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
@@ -27,7 +28,6 @@ namespace {
 
 const QString kPageSubtitle =
     QStringLiteral("Selected domain information. (Click configure button to change settings.)");
-const QString kDialogSubtitle = QStringLiteral("Set the parameters to configure domain information");
 const QString kSettingsNotFound = QStringLiteral("Settings file was not found. Please reinstall the software.");
 
 void Wipe(QString& secret)
@@ -193,7 +193,7 @@ void CDomainADSSettings::ApplyDialogMode()
     NameViewsAfter(this, windowTitle());
     m_btnSave->setText(QStringLiteral("Apply"));
     m_btnSave->setToolTip(QStringLiteral("Apply"));
-    m_subtitle->setText(kDialogSubtitle);
+    m_subtitle->setText(kDomainDialogSubtitle);
     resize(kScrollWidth + 20, 400);
     if (const CMainFrame* frame = CMainFrame::FromApplication()) {
         const QRect client = frame->geometry();

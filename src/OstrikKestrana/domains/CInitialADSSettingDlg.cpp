@@ -1,6 +1,7 @@
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
@@ -41,8 +42,7 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(const ConsoleServices& services, QW
     m_picture->setPixmap(DomainPixmap(DomainPicture::DomainLarge));
     m_title = MakeLabel(QStringLiteral("Active Directory Domain Information"), QStringLiteral("labelTitle"), this);
     m_title->setFont(PageTitleFont());
-    m_subtitle = MakeLabel(QStringLiteral("Set the parameters to configure domain information"),
-                           QStringLiteral("labelSubtitle"), this);
+    m_subtitle = MakeLabel(kDomainDialogSubtitle, QStringLiteral("labelSubtitle"), this);
     m_subtitle->setFont(PageSubtitleFont());
     m_upperLine = MakeEtchedLine(this);
     m_lowerLine = MakeEtchedLine(this);

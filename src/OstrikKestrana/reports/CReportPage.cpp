@@ -3,6 +3,7 @@
 #include "OstrikKestrana/domains/PageLook.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/domains/ConnectionFailureNotice.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
@@ -131,9 +132,9 @@ void CReportPage::BuildControls()
     m_editOUs->setReadOnly(true);
     place(m_editOUs, 135, 50, 221, 16);
     ouLabel->setBuddy(m_editOUs);
-    m_btnSelectOUs = new QPushButton(QStringLiteral("Select OUs"), m_content);
+    m_btnSelectOUs = new QPushButton(kSelectOUsText, m_content);
     m_btnSelectOUs->setObjectName(QStringLiteral("btnSelectOUs"));
-    m_btnSelectOUs->setToolTip(QStringLiteral("Select OUs"));
+    m_btnSelectOUs->setToolTip(kSelectOUsText);
     place(m_btnSelectOUs, 359, 50, 55, 14);
     connect(m_btnSelectOUs, &QPushButton::clicked, this, &CReportPage::OnSelectOUs);
 
@@ -502,7 +503,7 @@ void CReportPage::OnScheduleReport()
     const QString domain = ActiveDomain();
     const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {
-        m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
+        m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
     }
     ScheduleRequest request;
@@ -542,7 +543,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     if (m_strDomain.isEmpty()) return;
     const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, m_strDomain));
     if (!QFileInfo::exists(account)) {
-        m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
+        m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunReportEmailAccountEditor(m_services, this, m_strDomain)) return;
     }
     const EmailSettingFile settings = ReadEmailSettingFile(account).value_or(EmailSettingFile{});

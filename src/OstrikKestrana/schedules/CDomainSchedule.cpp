@@ -1,6 +1,7 @@
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/domains/PageLook.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/schedules/BorrowedDialogs.h"
@@ -238,7 +239,7 @@ void CDomainSchedule::OnAddSchedule()
 {
     const QString folder = ExistingDomainFolder(m_services.dataRoot, ActiveDomainName());
     if (folder.isEmpty() || !QFileInfo::exists(EmailSettingFilePath(folder))) {
-        m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
+        m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunEmailAccountEditor(m_services, this)) return;
     }
     CScheduledReportSheet sheet(m_services, this);

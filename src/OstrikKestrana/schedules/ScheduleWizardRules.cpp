@@ -1,5 +1,6 @@
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/SettingsNames.h"
@@ -123,10 +124,8 @@ PageCheck CheckReportTypeFields(const ReportTypeFields& fields)
         const ReportKindChoice& choice = fields.Kind(kind);
         if (!choice.checked || choice.dayIndex != kCustomDayChoice) continue;
         const QString focus = QStringLiteral("customDays%1").arg(static_cast<int>(kind));
-        if (choice.customDays.isEmpty())
-            return {QStringLiteral("Please enter no. of days."), MessageKind::Error, focus};
-        if (CustomDaysTooLarge(choice.customDays))
-            return {QStringLiteral("Please enter day less than 100000"), MessageKind::Error, focus};
+        if (choice.customDays.isEmpty()) return {kEnterDaysMessage, MessageKind::Error, focus};
+        if (CustomDaysTooLarge(choice.customDays)) return {kDayTooLargeMessage, MessageKind::Error, focus};
     }
     bool any = false;
     for (const ReportKindChoice& choice : fields.kinds) any = any || choice.checked;
@@ -192,8 +191,7 @@ PageCheck CheckScheduleMail(const QString& recipients, const QString& scheduleNa
     const QString recipientField = QStringLiteral("recipients");
     if (typed.isEmpty())
         return {QStringLiteral("Please enter receiver\u2019s email address."), MessageKind::Error, recipientField};
-    if (!IsValidRecipientList(typed))
-        return {QStringLiteral("Please enter valid email address."), MessageKind::Error, recipientField};
+    if (!IsValidRecipientList(typed)) return {kEnterValidEmailMessage, MessageKind::Error, recipientField};
     if (!modify) {
         for (const QString& file : existingFiles)
             if (file.compare(scheduleName, Qt::CaseInsensitive) == 0)

@@ -26,6 +26,8 @@ inline constexpr qint64 kUacTrustAccountBits = 0x3800;  // interdomain, workstat
 inline constexpr qint64 kUacPasswordNeverExpires = 0x10000;
 
 QString NeverExpiredText();  // "Never Expired"
+// What a report shows in the mail column of a user who has no mail address.
+QString MissingMailText();  // "mail address not specified !"
 
 // A maximum password age (a negative count of 100 ns units) in whole days:
 // truncated toward zero, made positive; the "never" value gives -1.
