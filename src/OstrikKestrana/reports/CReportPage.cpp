@@ -74,6 +74,8 @@ const ok::Clock& ClockOf(const ConsoleServices& services)
     return services.clock != nullptr ? *services.clock : system;
 }
 
+const QString kReportNotWritten = QStringLiteral("The report file could not be written.");
+
 }  // namespace
 
 CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent,
@@ -468,7 +470,7 @@ void CReportPage::OnSaveReport()
     } else if (*saved) {
         m_services.messages->Exclamation(this, QStringLiteral("Report saved successfully."));
     } else {
-        m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
+        m_services.messages->Error(this, kReportNotWritten);
     }
 }
 
@@ -586,7 +588,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     } else if (!*notSent) {
         m_services.messages->Exclamation(this, QStringLiteral("Report send successfully."));
     } else if (!attached) {
-        m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
+        m_services.messages->Error(this, kReportNotWritten);
     } else {
         const QString error = m_mailJob.m_strLastError;
         m_services.messages->Show(this, error.isEmpty() ? MessageKind::Error : MessageKind::Exclamation,
