@@ -1,6 +1,6 @@
 #include "common/settingsfiles/EmailSettingFile.h"
 
-#include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/PasswordScrambler.h"
 #include "common/settingsfiles/SettingsLines.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/DecimalText.h"
