@@ -39,18 +39,21 @@ struct AlertArguments {
 };
 
 // The run could not do its work (account refused, directory query failed or
-// cut short, or not one of its mails was accepted by the server): the run is
-// to be retried.
+// cut short): the run is to be retried at the next visit.
 inline constexpr int kAlertRunFailed = -1;
+// Mails were due and not one of them was accepted by the server (none went
+// out earlier today either): the run is to be retried after a pause that
+// grows with every such run of the day.
+inline constexpr int kAlertRunNoMailAccepted = -2;
 // The run did its work (whatever the mails' results were).
 inline constexpr int kAlertRunDone = 1;
 
 class AlertRun {
 public:
     virtual ~AlertRun() = default;
-    // Runs on the timer thread. The visit records the run once this returns,
-    // unless it returns kAlertRunFailed: then the domain is not counted as
-    // alerted and the next visit tries again.
+    // Runs on the timer thread. The visit records the run once this returns
+    // kAlertRunDone; after kAlertRunFailed or kAlertRunNoMailAccepted the
+    // domain is not counted as alerted and a later visit tries again.
     virtual int RunAlert(CTollwickDlg& dlg, const AlertArguments& args) = 0;
 };
 

@@ -1,11 +1,13 @@
 #include "Tollwick/DailyAlertRun.h"
 
+#include "Tollwick/MailLedger.h"
 #include "Tollwick/TollwickDlg.h"
 #include "Tollwick/mail/MailDispatcher.h"
 #include "common/directory/UserRowRules.h"
 #include "common/mail/MailMessage.h"
 #include "common/mail/SmtpCore.h"
 #include "common/reportdocs/ReportMaker.h"
+#include "common/reportdocs/ReportTextOut.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
@@ -24,6 +26,42 @@ const QString kSendFailed = QStringLiteral(" Send failed !");
 const QString kNoAddress = QStringLiteral(" Email address not specified !");
 const QString kNoMailInReport = QStringLiteral("mail address not specified !");
 const QString kNoUsers = QStringLiteral("No users  found  in given criteria.");
+const QString kNotificationKind = QStringLiteral("Notification");
+const QString kReminderKind = QStringLiteral("Users");
+const QString kStatusKind = QStringLiteral("Users mail Status");
+
+enum class MailOutcome { NotDue, Sent, Failed };
+
+// What the run's mails did, for its one "info:" line and its warning.
+struct SendTally {
+    int attempted = 0;  // handed to the server in this run
+    int accepted = 0;   // of those, accepted
+    int earlier = 0;    // not sent again: the ledger holds them from earlier today
+    QString firstError;
+    int remindersSent = 0;  // earlier ones included
+    int remindersFailed = 0;
+    int remindersUnaddressed = 0;  // no usable address: nothing sent
+    MailOutcome report = MailOutcome::NotDue;
+    MailOutcome status = MailOutcome::NotDue;
+
+    static QString Said(MailOutcome outcome)
+    {
+        switch (outcome) {
+            case MailOutcome::Sent: return QStringLiteral("sent");
+            case MailOutcome::Failed: return QStringLiteral("not accepted");
+            case MailOutcome::NotDue: break;
+        }
+        return QStringLiteral("not due");
+    }
+    QString Summary() const
+    {
+        QString text = QStringLiteral("%1 reminders sent, %2 failed").arg(remindersSent).arg(remindersFailed);
+        if (remindersUnaddressed > 0) text += QStringLiteral(", %1 without a usable address").arg(remindersUnaddressed);
+        text += QStringLiteral("; administrators' report %1; status mail %2").arg(Said(report), Said(status));
+        if (earlier > 0) text += QStringLiteral(" (%1 of these mails sent before a restart)").arg(earlier);
+        return text;
+    }
+};
 
 QString MakerAnchor()
 {
@@ -32,6 +70,18 @@ QString MakerAnchor()
 }
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// HEADER followed by GRID's HTML table, built in one string: no second copy
+// of a table of thousands of rows stays alive while the mail goes out.
+QString HeaderAndTable(const QString& header, const ReportTable& grid)
+{
+    ReportTextOut out;
+    out << header;
+    AppendReportTableHtml(out, grid);
+    QString text = out.TakeText();
+    text.squeeze();  // the room the appends set aside
+    return text;
+}
 
 std::optional<AlertColumnKey> KeyOf(const QString& text)
 {
@@ -73,12 +123,12 @@ bool LdapAlertDirectory::QueryUsers(const DomainConnectionSettings& account, con
     return QueryUsersOfDomain(result, account.server, account.user, account.password, m_clock);
 }
 
-bool DispatcherAlertMailer::Dispatch(const AlertMail& mail)
+bool DispatcherAlertMailer::Dispatch(const AlertMail& mail, QString* error)
 {
     const QStringList none;
     return DispatchMail(m_testBaseFolder, none, none, none, none, none, none, mail.body, mail.subject, mail.to,
                         mail.server, mail.portText, mail.user, mail.password, mail.sender, mail.sslText, mail.authText,
-                        mail.kind, mail.archiveRoot, false);
+                        mail.kind, mail.archiveRoot, false, error, mail.keepFailedCopy);
 }
 
 // --- rules and texts -------------------------------------------------------
@@ -238,16 +288,35 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         return m;
     };
 
-    // Whether any mail of the run was accepted by the server: a run whose every
-    // mail failed (the server could not be reached, or refused them all) has
-    // reached nobody and is retried at the next visit.
-    int attempted = 0;
-    int accepted = 0;
-    const auto dispatch = [&](const AlertMail& mail) {
-        ++attempted;
-        const bool sent = m_mailer.Dispatch(mail);
-        if (sent) ++accepted;
-        return sent;
+    // The mails the server accepted today: a run started again after a kill
+    // sends none of them twice.
+    MailLedger ledger(dlg.m_strDataRoot, F, m_clock.Now().date());
+    if (!ledger.IsOpen())
+        dlg.WarnOnce(F, WarningKind::MailLedgerNotWritten,
+                     QStringLiteral("domain %1, alert: %2; the mails go out, but a restart during the run may "
+                                    "send some twice")
+                         .arg(Quoted(F), ledger.Error()));
+    SendTally tally;
+    // Sends MAIL unless the ledger holds it; true when it went out (now or earlier today).
+    const auto dispatch = [&](AlertMail mail, const LedgerKey& key) {
+        if (ledger.WasSent(key)) {
+            ++tally.earlier;
+            return true;
+        }
+        const bool keepsCopies = mail.kind != QLatin1String("Users");
+        mail.keepFailedCopy = !ledger.FailedCopyKept(key);
+        ++tally.attempted;
+        QString error;
+        if (m_mailer.Dispatch(mail, &error)) {
+            ++tally.accepted;
+            if (!ledger.RecordSent(key) && ledger.IsOpen())
+                dlg.WarnOnce(F, WarningKind::MailLedgerNotWritten,
+                             QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
+            return true;
+        }
+        if (tally.firstError.isEmpty()) tally.firstError = error;
+        if (keepsCopies && mail.keepFailedCopy) ledger.RecordFailedCopy(key);
+        return false;
     };
 
     // 8. The time stamp of the run.
@@ -275,11 +344,14 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
             adminGrid.AddRow(cells);
         }
-        QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(adminGrid);
+        QString body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (args.strNotifyAdmin == QLatin1String("Yes") && email)
-            dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
-                            args.strAdminAddresses, QStringLiteral("Notification")));
+            tally.report = dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+                                           args.strAdminAddresses, kNotificationKind),
+                                    {kNotificationKind})
+                               ? MailOutcome::Sent
+                               : MailOutcome::Failed;
     }
 
     // 10. The reminders and the report on them.
@@ -294,29 +366,43 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
                 bool sent = false;
                 if (user.m_strMail.isEmpty()) {
                     addressCell = kNoAddress;
+                    ++tally.remindersUnaddressed;
                 } else if (IsSingleMailAddress(user.m_strMail)) {
-                    sent = dispatch(mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail,
-                                           QStringLiteral("Users")));
+                    sent = dispatch(
+                        mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, kReminderKind),
+                        {kReminderKind, user.m_strDN, int(r) + 1});
+                    ++(sent ? tally.remindersSent : tally.remindersFailed);
+                } else {
+                    ++tally.remindersUnaddressed;
                 }
                 statusGrid.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
                                    user.m_strPasswordLastSet, user.m_strPasswordExpiry});
             }
         }
         if (email && statusGrid.RowCount() > 0)
-            dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
-                            Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
-                            QStringLiteral("Users mail Status")));
+            tally.status = dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),
+                                           Quoted(F) + QStringLiteral("Notify Users mail Status"),
+                                           args.strAdminAddresses, kStatusKind),
+                                    {kStatusKind})
+                               ? MailOutcome::Sent
+                               : MailOutcome::Failed;
     }
-    if (accepted < attempted) {
-        const bool none = accepted == 0;
-        dlg.WarnOnce(F, WarningKind::MailNotSent,
-                     QStringLiteral("domain %1, alert: %2 of %3 mails were not accepted by the mail server%4")
-                         .arg(Quoted(F))
-                         .arg(attempted - accepted)
-                         .arg(attempted)
-                         .arg(none ? QStringLiteral("; the alert runs again at the next visit") : QString()));
-        if (none) return kAlertRunFailed;
+    if (tally.accepted < tally.attempted) {
+        // Not one mail of the day reached anybody: tried again after a pause.
+        const bool none = tally.accepted == 0 && tally.earlier == 0;
+        const QString reason = tally.firstError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(tally.firstError);
+        dlg.WarnOnce(
+            F, WarningKind::MailNotSent,
+            QStringLiteral("domain %1, alert: %2 of %3 mails were not accepted by the mail server%4; %5")
+                .arg(Quoted(F))
+                .arg(tally.attempted - tally.accepted)
+                .arg(tally.attempted)
+                .arg(reason, none ? QStringLiteral("the alert is tried again after a pause that grows with each try")
+                                  : QStringLiteral("the alert counts as run today, the status mail names the "
+                                                   "failed reminders")));
+        if (none) return kAlertRunNoMailAccepted;
     }
+    dlg.Inform(QStringLiteral("domain %1, alert: %2").arg(Quoted(F), tally.Summary()));
     return kAlertRunDone;
 }
 

@@ -46,13 +46,15 @@ struct AlertMail {
     QString authText;
     QString kind;         // "Notification", "Users" or "Users mail Status"
     QString archiveRoot;  // <data root>/AlertDatafiles/<domain>
+    // False: a failure keeps no copy under Failed (one was kept earlier today).
+    bool keepFailedCopy = true;
 };
 
 class AlertMailer {
 public:
     virtual ~AlertMailer() = default;
-    // True when the mail was sent.
-    virtual bool Dispatch(const AlertMail& mail) = 0;
+    // True when the mail was sent; otherwise *ERROR says why (never the password).
+    virtual bool Dispatch(const AlertMail& mail, QString* error) = 0;
 };
 
 // The real ones: the scheduler's directory functions and DispatchMail.
@@ -71,7 +73,7 @@ class DispatcherAlertMailer final : public AlertMailer {
 public:
     // TEST_BASE_FOLDER is handed on to DispatchMail (alert mails remove nothing).
     explicit DispatcherAlertMailer(QString testBaseFolder) : m_testBaseFolder(std::move(testBaseFolder)) {}
-    bool Dispatch(const AlertMail& mail) override;
+    bool Dispatch(const AlertMail& mail, QString* error) override;
 
 private:
     QString m_testBaseFolder;
@@ -103,11 +105,15 @@ public:
     DailyAlertRun(const ok::Clock& clock, AlertDirectory& directory, AlertMailer& mailer);
 
     // Fills the scheduler object's grids 1234577 (administrators' report) and
-    // 123480 (mail status). kAlertRunDone when the run did its work (mails may still have failed);
+    // 123480 (mail status). kAlertRunDone when the run did its work (mails may
+    // still have failed; one "info:" line tells what went out);
     // kAlertRunFailed when the connection settings could not be read, the
     // account was refused, the domain name cannot name an archive folder, or
-    // the user query failed (nothing was sent then), or when mails were due and
-    // not one of them was accepted by the server.
+    // the user query failed (nothing was sent then); kAlertRunNoMailAccepted
+    // when mails were due and not one of them was accepted by the server.
+    // Every accepted mail is entered in the domain's mail ledger of the day
+    // (MailLedger) and a mail the ledger holds is not sent again: its status
+    // row says it was sent.
     int RunAlert(CTollwickDlg& dlg, const AlertArguments& args) override;
 
 private:

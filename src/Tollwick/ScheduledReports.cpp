@@ -5,6 +5,7 @@
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/FolderTree.h"
 #include "Tollwick/mail/MailDispatcher.h"
+#include "common/mail/MailMessage.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
@@ -136,13 +137,13 @@ QStringList ReportMail::AllAttachments() const
     return all;
 }
 
-bool DispatcherReportMailer::Send(const ReportMail& mail)
+bool DispatcherReportMailer::Send(const ReportMail& mail, QString* error)
 {
     const auto& a = mail.attachments;
     const EmailSettingFile& smtp = mail.account;
     return DispatchMail(mail.testBaseFolder, a[0], a[1], a[2], a[3], a[4], a[5], QString(), mail.subject, mail.to,
                         smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strPassword, smtp.m_strSender,
-                        smtp.m_strSSL, smtp.m_strAuthentication, mail.kind, mail.archiveRoot, true);
+                        smtp.m_strSSL, smtp.m_strAuthentication, mail.kind, mail.archiveRoot, true, error);
 }
 
 // ---------------------------------------------------------------------------
@@ -338,7 +339,8 @@ private:
             return;
         }
         MakeOwnerOnlyFolder(mail.archiveRoot);
-        const bool sent = services.mailer->Send(mail);
+        QString error;
+        const bool sent = services.mailer->Send(mail, &error);
         if (!sent && m_dlg.StopRequested()) {
             // The stop cut the mail short: the entry runs after the restart.
             Trace(QStringLiteral("schedule %1: mail stopped; not recorded").arg(Quoted(row.scheduleName)));
@@ -346,8 +348,16 @@ private:
         }
         if (!sent)
             Warn(WarningKind::MailNotSent, row.scheduleName,
-                 QStringLiteral("the report mail was not accepted by the mail server; the entry counts as run "
-                                "today, its copy is under Failed"));
+                 QStringLiteral("the report mail was not accepted by the mail server%1; the entry counts as run "
+                                "today, its copy is under Failed")
+                     .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
+        // Without a refused recipient the server takes all or none of them.
+        const qsizetype recipients = mail::SplitAddressList(mail.to).size();
+        m_dlg.Inform(QStringLiteral("domain %1, schedule %2 (%3 %4): %5 files attached, %6 of %7 recipients accepted")
+                         .arg(Quoted(m_F), Quoted(row.scheduleName), row.scheduleType, row.scheduleTime)
+                         .arg(mail.AllAttachments().size())
+                         .arg(sent ? recipients : 0)
+                         .arg(recipients));
         Trace(QStringLiteral("schedule %1 (%2 %3): mail %4")
                   .arg(Quoted(row.scheduleName), row.scheduleType, row.scheduleTime,
                        sent ? QStringLiteral("sent") : QStringLiteral("failed")));

@@ -69,14 +69,14 @@ class ReportMailer {
 public:
     virtual ~ReportMailer() = default;
     // Sends the mail, removes the scratch folder, archives a copy under
-    // Success/ or Failed/. True when sent.
-    virtual bool Send(const ReportMail& mail) = 0;
+    // Success/ or Failed/. True when sent; otherwise *ERROR says why (never the password).
+    virtual bool Send(const ReportMail& mail, QString* error) = 0;
 };
 
 // The real one: the scheduler's mail dispatcher.
 class DispatcherReportMailer final : public ReportMailer {
 public:
-    bool Send(const ReportMail& mail) override;
+    bool Send(const ReportMail& mail, QString* error) override;
 };
 
 // Writes one report file; the signature of WriteReportFile.

@@ -86,6 +86,15 @@ void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& l
         Trace(text);
 }
 
+void CTollwickDlg::Inform(const QString& line) const
+{
+    // A run cut short by the stop is not finished: it runs again after the restart.
+    if (m_bStopRequested)
+        Trace(QStringLiteral("(stopping) info: ") + line);
+    else
+        Warn(QStringLiteral("info: ") + line);
+}
+
 void CTollwickDlg::OnInitDialog()
 {
     m_gridMailStatus.SetColumns(MailStatusGridColumns());
@@ -250,6 +259,15 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         Trace(where + QStringLiteral("connected; alert due, but this build has no alert run"));
         return;
     }
+    if (const auto retry = m_alertRetries.constFind(F); retry != m_alertRetries.cend()) {
+        if (retry->day != now.date()) {
+            m_alertRetries.remove(F);  // yesterday's failures do not delay today's alert
+        } else if (now < retry->notBefore) {
+            Trace(where + QStringLiteral("connected; no mail was accepted at the last try, tried again at %1")
+                              .arg(retry->notBefore.toString(QStringLiteral("HH:mm:ss"))));
+            return;
+        }
+    }
 
     AlertArguments args;
     args.strDomainFolder = F;
@@ -270,8 +288,19 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     args.arrOUDNs = m_arrAlertOUDNs;
     Trace(where + QStringLiteral("connected; running the alert"));
     try {
-        if (m_alertRun->RunAlert(*this, args) == kAlertRunFailed) {
+        const int result = m_alertRun->RunAlert(*this, args);
+        if (result == kAlertRunFailed) {
             Trace(where + QStringLiteral("alert run failed; not recorded, tried again at the next visit"));
+            return;
+        }
+        if (result == kAlertRunNoMailAccepted) {
+            AlertRetry& retry = m_alertRetries[F];
+            if (retry.day != now.date()) retry = {now.date(), 0, {}};
+            ++retry.failures;
+            const qint64 pause = AlertRetryPauseMs(m_periods.retryBaseMs, retry.failures);
+            retry.notBefore = m_clock.Now().addMSecs(pause);
+            Trace(where + QStringLiteral("no mail of the alert run was accepted; not recorded, tried again in %1 s")
+                              .arg(pause / 1000.0));
             return;
         }
     } catch (const std::exception& e) {
@@ -282,8 +311,9 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         Trace(where + QStringLiteral("alert run stopped; not recorded, run again at the next start"));
         return;
     }
+    m_alertRetries.remove(F);
 
-    // Recorded whatever happened in the run: the domain counts as alerted.
+    // Recorded whatever else happened in the run: the domain counts as alerted.
     std::lock_guard guard(m_lock);
     const qsizetype at = std::min(index, m_lstAlertRuns.size());
     m_lstAlertRuns.insert(at, {F, FormatRunTime(now.time())});

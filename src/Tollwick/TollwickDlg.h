@@ -46,10 +46,11 @@ struct AlertRunRow {
 
 // What went wrong in a way the administrator must hear of even without -v.
 enum class WarningKind {
-    RefusedAccount,    // the server refused the stored directory account
-    FailedQuery,       // a user query failed or was cut short
-    ReportNotWritten,  // a scheduled report file could not be written
-    MailNotSent,       // a mail was not accepted by the server
+    RefusedAccount,        // the server refused the stored directory account
+    FailedQuery,           // a user query failed or was cut short
+    ReportNotWritten,      // a scheduled report file could not be written
+    MailNotSent,           // a mail was not accepted by the server
+    MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
     // The account test failed for another cause than refused credentials:
     DirectoryUnreachable,     // no answer from the server
     TlsRefused,               // StartTLS refused, or no TLS on the port
@@ -72,7 +73,9 @@ struct TollwickServices {
     // One line per notable event of a visit (never a password); may be empty.
     std::function<void(const QString&)> trace;
     // What went wrong with the scheduler's own files (a run log or working
-    // folder that could not be written); never dropped silently.
+    // folder that could not be written); never dropped silently. The
+    // warnings and the "info:" lines of finished runs go here too (the
+    // service's journal).
     std::function<void(const QString&)> warn;
 };
 
@@ -137,6 +140,9 @@ public:
     // ones of the day go to the trace, as do all once the stop has begun). LINE names the domain, the schedule
     // and the reason, never a password. Both threads may call it.
     void WarnOnce(const QString& F, WarningKind kind, const QString& line);
+    // Writes "info: " and LINE to the warning sink: one line per finished
+    // run, so the journal tells what went out without -v. Both threads may call it.
+    void Inform(const QString& line) const;
     // True once shutdown has begun; a long run should end between reports.
     bool StopRequested() const { return m_bStopRequested.load(); }
     // Marks the shutdown as begun, from any thread (the stop signal's): no
@@ -214,6 +220,15 @@ private:
     // The warnings written today: "<domain>\n<kind>" (under m_lock).
     QDate m_warnedDay;
     QSet<QString> m_warned;
+
+    // Domains whose last alert run today had not one mail accepted: tried
+    // again when the pause is over (timer thread only).
+    struct AlertRetry {
+        QDate day;
+        int failures = 0;
+        QDateTime notBefore;
+    };
+    QHash<QString, AlertRetry> m_alertRetries;
 
     std::thread m_pScheduleThread;
     std::atomic<bool> m_bScheduleRunning{false};

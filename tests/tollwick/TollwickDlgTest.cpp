@@ -364,6 +364,60 @@ TEST_F(TollwickDlgTest, TheAlertRunsOnceADayAtItsTime)
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\n"));
 }
 
+TEST(AlertRetryPauseTest, DoublesFromTheBaseUpToSixtyTimesIt)
+{
+    const struct {
+        int base, failures;
+        qint64 pause;
+    } cases[] = {{60000, 1, 60000},   {60000, 2, 120000},   {60000, 3, 240000},     {60000, 6, 1920000},
+                 {60000, 7, 3600000}, {60000, 30, 3600000}, {60000, 1000, 3600000}, {1000, 4, 8000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AlertRetryPauseMs(c.base, c.failures), c.pause) << c.base << " " << c.failures;
+}
+
+// A run whose every mail failed is not recorded and is tried again after 1,
+// 2, 4 ... minutes; a run that goes through ends the pauses, and a new day
+// starts without them.
+TEST_F(TollwickDlgTest, ARunWithNoMailAcceptedIsTriedAgainAfterAGrowingPause)
+{
+    GoodDomain("CORP", "10", "05");
+    Start();
+    alerts.result = kAlertRunNoMailAccepted;
+    const auto at = [](int d, int h, int mi, int s) { return QDateTime(QDate(2014, 6, d), QTime(h, mi, s)); };
+    struct Step {
+        QDateTime now;
+        size_t runsAfter;
+    } steps[] = {
+        {at(5, 10, 5, 0), 1},                           // fails: next try at 10:06:00
+        {at(5, 10, 5, 59), 1},  {at(5, 10, 6, 0), 2},   // fails: 2 minutes, 10:08:00
+        {at(5, 10, 7, 59), 2},  {at(5, 10, 8, 0), 3},   // 4 minutes
+        {at(5, 10, 11, 59), 3}, {at(5, 10, 12, 0), 4},  // 8 minutes
+        {at(5, 10, 19, 59), 4}, {at(5, 10, 20, 0), 5},  // 16 minutes
+        {at(5, 10, 35, 59), 5}, {at(5, 10, 36, 0), 6},  // 32 minutes
+        {at(5, 11, 7, 59), 6},  {at(5, 11, 8, 0), 7},   // 60 minutes, not 64
+        {at(5, 12, 7, 59), 7},  {at(5, 12, 8, 0), 8},   // and 60 from then on
+    };
+    for (const Step& s : steps) {
+        Visit(s.now);
+        EXPECT_EQ(alerts.runs.size(), s.runsAfter) << s.now.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_TRUE(dlg->AlertRuns().isEmpty());
+
+    // The next day's alert is not held back by yesterday's failures.
+    Visit(at(6, 10, 5, 0));
+    EXPECT_EQ(alerts.runs.size(), 9u);
+    Visit(at(6, 10, 5, 30));
+    EXPECT_EQ(alerts.runs.size(), 9u);
+
+    // The server is back: the run goes through, is recorded, and the pauses end.
+    alerts.result = kAlertRunDone;
+    Visit(at(6, 10, 6, 0));
+    EXPECT_EQ(alerts.runs.size(), 10u);
+    EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "1006"}}));
+    Visit(at(6, 10, 7, 0));
+    EXPECT_EQ(alerts.runs.size(), 10u);
+}
+
 TEST_F(TollwickDlgTest, AnAlertTimeAlreadyPassedAtStartRunsOnTheFirstVisitUnlessTheLogNamesIt)
 {
     GoodDomain("CORP", "08", "00");

@@ -5,7 +5,7 @@ namespace ok::test {
 int RecordingAlertRun::RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args)
 {
     runs.push_back({args, dlg.m_arrAlertOUNames, dlg.m_arrAlertOUDNs});
-    return 1;
+    return result;
 }
 
 int GatedReportRun::RunScheduledReports(ok::tollwick::CTollwickDlg& dlg)

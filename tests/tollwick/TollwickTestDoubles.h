@@ -30,6 +30,7 @@ class RecordingAlertRun final : public ok::tollwick::AlertRun {
 public:
     int RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args) override;
     std::vector<RecordedAlert> runs;
+    int result = ok::tollwick::kAlertRunDone;  // what every run returns
 };
 
 // A report run that does what the test hands it, counts itself started,

@@ -48,6 +48,7 @@ DlgHarness::DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::toll
     services.alertRun = run;
     services.dataRoot = dataRoot;
     services.programFolder = dataRoot;
+    services.warn = [this](const QString& line) { journal << line; };
     dlg = std::make_unique<ok::tollwick::CTollwickDlg>(services);
 }
 

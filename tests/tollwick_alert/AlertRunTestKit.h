@@ -45,8 +45,11 @@ void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, co
 struct DlgHarness {
     DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::tollwick::AlertRun* run,
                ok::tollwick::AccountTester* accounts = nullptr);
+    DlgHarness(const DlgHarness&) = delete;
+    DlgHarness& operator=(const DlgHarness&) = delete;
     FakeTimers timers;
     FakeAccountTester accepting;
+    QStringList journal;  // the warnings and info lines, as the service's journal gets them
     std::unique_ptr<ok::tollwick::CTollwickDlg> dlg;
 };
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace ok::tollwick {
 namespace {
@@ -170,13 +171,18 @@ public:
 
 class FakeMailer final : public AlertMailer {
 public:
-    bool Dispatch(const AlertMail& mail) override
+    bool Dispatch(const AlertMail& mail, QString* error) override
     {
+        // The process is killed before this mail reaches the server.
+        if (killAt == int(sent.size())) throw std::runtime_error("killed");
         sent.push_back(mail);
-        return !failFor.contains(mail.to);
+        const bool ok = !failFor.contains(mail.to);
+        if (!ok) *error = "421 the test server is down";
+        return ok;
     }
     std::vector<AlertMail> sent;
     QStringList failFor;
+    int killAt = -1;
 };
 
 class DailyAlertRunTest : public ::testing::Test {
@@ -203,9 +209,12 @@ protected:
         setup.columnLine = "<COLUMN NAMES><username;mail;passwordExpiredIn(days);PasswordExpiryDate;>";
     }
 
+    // Writes the domain (unless it is there: then the run starts again over
+    // the same data root) and runs its alert once on a new scheduler object.
     int Run()
     {
-        F = test::WriteAlertDomain(root->Path(), setup);
+        if (F.isEmpty() || !QFileInfo::exists(root->FilePath("info/" + F)))
+            F = test::WriteAlertDomain(root->Path(), setup);
         harness = std::make_unique<test::DlgHarness>(root->Path(), clock, nullptr);
         harness->dlg->OnInitDialog();
         const NotificationFile& n = setup.notification;
@@ -319,6 +328,15 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
               QStringList({"Bob", directory.users[1].m_strDN, " Email address not specified !", " Send failed !"}));
     EXPECT_EQ(st.RowTexts(2).mid(2, 2), QStringList({"cy@corp.example,boss@corp.example", " Send failed !"}));
     EXPECT_EQ(st.RowTexts(3).mid(2, 2), QStringList({"fay@corp.example", " Send failed !"}));
+
+    // The journal: one warning with the server's reason, one line of what went out.
+    EXPECT_EQ(harness->journal,
+              QStringList({"warning: domain \"" + F +
+                               "\", alert: 1 of 4 mails were not accepted by the mail server (421 the test server "
+                               "is down); the alert counts as run today, the status mail names the failed reminders",
+                           "info: domain \"" + F +
+                               "\", alert: 1 reminders sent, 1 failed, 2 without a usable address; administrators' "
+                               "report sent; status mail sent"}));
 }
 
 TEST_F(DailyAlertRunTest, SelectedOusAreQueriedAndNamedEscaped)
@@ -351,7 +369,7 @@ TEST_F(DailyAlertRunTest, ARunWhoseEveryMailFailedAsksForARetry)
 {
     directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
     mailer.failFor = {"ann@corp.example", setup.notification.m_strAdminAddresses};
-    EXPECT_EQ(Run(), kAlertRunFailed);
+    EXPECT_EQ(Run(), kAlertRunNoMailAccepted);
     EXPECT_EQ(mailer.sent.size(), 3u);  // report, reminder, status: all tried
 
     // One mail accepted: the run counts as done, the status report names the failures.
@@ -366,6 +384,74 @@ TEST_F(DailyAlertRunTest, ARunWhoseEveryMailFailedAsksForARetry)
     root = std::make_unique<test::TempDir>();
     EXPECT_EQ(Run(), kAlertRunDone);
     EXPECT_TRUE(mailer.sent.empty());
+}
+
+// A run killed in its send phase and started again the same day sends only
+// what the server has not accepted yet: the ledger tells the mails apart by
+// kind, user and the user's reminder number, not by address.
+TEST_F(DailyAlertRunTest, ARunStartedAgainSendsOnlyWhatTheServerHasNotAccepted)
+{
+    setup.notification.m_strSecondDays = "7";  // Ann gets two 7-day reminders
+    directory.users = {
+        User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour), User("Fay", "desk@corp.example", 30 * kMin),
+        User("Gil", "desk@corp.example", 30 * kMin),  // the same address as Fay
+    };
+    // Killed while Ann's second reminder is on its way: the report and her
+    // first reminder went out.
+    mailer.killAt = 2;
+    EXPECT_THROW(Run(), std::runtime_error);
+    mailer.killAt = -1;
+    ASSERT_EQ(Run(), kAlertRunDone);
+    QStringList sent;
+    for (const AlertMail& m : mailer.sent) sent << m.kind + " " + m.to;
+    EXPECT_EQ(sent, QStringList({"Notification " + args.strAdminAddresses, "Users ann@corp.example",
+                                 "Users ann@corp.example", "Users desk@corp.example", "Users desk@corp.example",
+                                 "Users mail Status " + args.strAdminAddresses}));
+    // The status mail lists every reminder of the day as sent.
+    const QString status = mailer.sent.back().body;
+    EXPECT_EQ(status.count(" Send successfully !"), 4) << status.toStdString();
+    EXPECT_EQ(harness->journal.last(), "info: domain \"" + F +
+                                           "\", alert: 4 reminders sent, 0 failed; administrators' report sent; "
+                                           "status mail sent (2 of these mails sent before a restart)");
+
+    // Once more the same day (the alert log lost): nothing at all goes out.
+    mailer.sent.clear();
+    ASSERT_EQ(Run(), kAlertRunDone);
+    EXPECT_TRUE(mailer.sent.empty());
+    EXPECT_EQ(harness->dlg->m_gridMailStatus.RowCount(), 4);
+
+    // The next day is a day of its own (no reminder is due then).
+    clock.Set(kNow.addDays(1));
+    ASSERT_EQ(Run(), kAlertRunDone);
+    ASSERT_EQ(mailer.sent.size(), 1u);
+    EXPECT_EQ(mailer.sent[0].kind, "Notification");
+}
+
+// While the server is down, the failed copy of the report and of the status
+// mail is kept at the first try of the day only, and the reason is told once.
+TEST_F(DailyAlertRunTest, AFailedMailLeavesOneCopyADay)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    mailer.failFor = {"ann@corp.example", args.strAdminAddresses, setup.notification.m_strAdminAddresses};
+    const auto keptCopies = [&] {
+        QStringList kept;
+        for (const AlertMail& m : mailer.sent)
+            if (m.kind != "Users" && m.keepFailedCopy) kept << m.kind;
+        mailer.sent.clear();
+        return kept;
+    };
+    ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
+    EXPECT_EQ(keptCopies(), QStringList({"Notification", "Users mail Status"}));
+    ASSERT_EQ(harness->journal.size(), 1);
+    EXPECT_TRUE(
+        harness->journal[0].contains("3 of 3 mails were not accepted by the mail server (421 the test "
+                                     "server is down); the alert is tried again"))
+        << harness->journal[0].toStdString();
+    ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
+    EXPECT_EQ(keptCopies(), QStringList());
+    clock.Set(kNow.addDays(1));  // only the report is due then
+    ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
+    EXPECT_EQ(keptCopies(), QStringList({"Notification"}));
 }
 
 TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)

@@ -32,11 +32,12 @@ bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const Domain
     return !fail;
 }
 
-bool RecordingMailer::Send(const ReportMail& mail)
+bool RecordingMailer::Send(const ReportMail& mail, QString* error)
 {
     Recorded recorded{mail, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
+    if (!result && error) *error = QStringLiteral("refused by the test");
     if (whileSending) whileSending();
     return result;
 }

@@ -42,7 +42,7 @@ public:
         ok::tollwick::ReportMail mail;
         QList<QByteArray> files;  // the attachments' bytes at send time, in mail order
     };
-    bool Send(const ok::tollwick::ReportMail& mail) override;
+    bool Send(const ok::tollwick::ReportMail& mail, QString* error) override;
     std::vector<Recorded> mails;
     bool result = true;
     std::function<void()> whileSending;  // called inside every send when set

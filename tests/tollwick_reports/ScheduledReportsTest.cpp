@@ -516,14 +516,18 @@ TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported)
     run.RunScheduledReports(harness.Dlg());
 
     // The file that could not be written is left out; the mail goes with the
-    // others, the entry counts as run, and the administrator is told once.
+    // others, the entry counts as run, and the administrator is told once;
+    // the run's info line counts what went out.
     ASSERT_EQ(mailer.mails.size(), 1u);
     EXPECT_EQ(mailer.mails[0].mail.AllAttachments().size(), 1);  // the CSV that was written
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
-    ASSERT_EQ(harness.warnings.size(), 1);
+    ASSERT_EQ(harness.warnings.size(), 2);
     EXPECT_EQ(harness.warnings[0].toStdString(),
               "warning: domain \"OKTEST.LAN\", schedule \"R\": the report \"Password Never Expire Users Report\" "
               "(HTML) was not written and is left out of the mail: disk full");
+    EXPECT_EQ(harness.warnings[1].toStdString(),
+              "info: domain \"OKTEST.LAN\", schedule \"R\" (Daily 09:00): 1 files attached, 1 of 1 recipients "
+              "accepted");
 
     // The same failure again that day, and a mail the server refuses: one
     // more warning, of the other kind.
@@ -533,9 +537,13 @@ TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported)
     harness.AddSchedule(folder, second);
     run.RunScheduledReports(harness.Dlg());
     EXPECT_EQ(mailer.mails.size(), 2u);
-    ASSERT_EQ(harness.warnings.size(), 2);
-    EXPECT_TRUE(harness.warnings[1].contains("schedule \"S\": the report mail was not accepted"))
-        << harness.warnings[1].toStdString();
+    ASSERT_EQ(harness.warnings.size(), 4);
+    EXPECT_TRUE(harness.warnings[2].contains(
+        "schedule \"S\": the report mail was not accepted by the mail server (refused by the test)"))
+        << harness.warnings[2].toStdString();
+    EXPECT_TRUE(
+        harness.warnings[3].endsWith("schedule \"S\" (Daily 09:00): 1 files attached, 0 of 1 recipients accepted"))
+        << harness.warnings[3].toStdString();
 }
 
 // A failed mail counts as run for the day; one that the program's stop cut

@@ -85,7 +85,7 @@ bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireF
                   const QStringList& soonToExpireFiles, const QStringList& recentLogonFailuresFiles,
                   const QStringList& passwordChangedFiles, QString body, QString subject, QString to, QString server,
                   QString portText, QString user, QString password, QString sender, QString sslText, QString authText,
-                  QString kind, QString archiveRoot, bool attachmentFlag)
+                  QString kind, QString archiveRoot, bool attachmentFlag, QString* error, bool keepFailedCopy)
 {
     CChilyMailManager job;
     job.m_strSmtpServer = server;
@@ -103,12 +103,22 @@ bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireF
         job.m_arrAttachments += *list;
     }
 
-    // Reminders ("Users") are never kept: no copy is built for them.
-    const QByteArray copy = kind == QLatin1String("Users")
-                                ? QByteArray()
-                                : BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
+    // Reminders ("Users") are never kept: no copy is built for them. A report
+    // mail's copy takes its files in before they are removed; a mail without
+    // files gets its copy after the send, and only when it is kept, so the
+    // copy and the message on the wire never take memory at once.
+    const bool keeps = kind != QLatin1String("Users");
+    const auto buildCopy = [&] {
+        return BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
+    };
+    QByteArray copy = keeps && attachmentFlag ? buildCopy() : QByteArray();
     const bool sent = job.SendMail() == 0;
+    if (!sent && error) *error = job.m_strLastError;
     if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
+    if (!sent && !keepFailedCopy)
+        copy.clear();
+    else if (keeps && !attachmentFlag)
+        copy = buildCopy();
     SaveArchiveCopy(archiveRoot, sent, kind, copy);
     return sent;
 }
