@@ -28,20 +28,20 @@ struct FormatLine {
     QString S::*member = nullptr;
     // The stored form of a text line, when it is not the member as it stands
     // (a password is always stored scrambled).
-    QString (*stored)(const QString&) = nullptr;
+    QString (*toLine)(const QString&) = nullptr;
     // The member read back from its line, when it is not the line itself.
-    QString (*read)(const QString&) = nullptr;
+    QString (*fromLine)(const QString&) = nullptr;
     // A run's lines.
     void (*writeRun)(BuiltFile&, const S&) = nullptr;
     void (*readRun)(Utf16LineReader&, S&) = nullptr;
 };
 
-// A line holding MEMBER; STORED and READ convert it on the way out and in.
+// A line holding MEMBER; TO_LINE and FROM_LINE convert it on the way out and in.
 template <typename S>
-constexpr FormatLine<S> TextLine(QString S::*member, const char* what, QString (*stored)(const QString&) = nullptr,
-                                 QString (*read)(const QString&) = nullptr)
+constexpr FormatLine<S> TextLine(QString S::*member, const char* what, QString (*toLine)(const QString&) = nullptr,
+                                 QString (*fromLine)(const QString&) = nullptr)
 {
-    return {FormatLine<S>::Kind::Text, what, member, stored, read, nullptr, nullptr};
+    return {FormatLine<S>::Kind::Text, what, member, toLine, fromLine, nullptr, nullptr};
 }
 
 // A line holding MEMBER in clear, stored scrambled. Only passwords that come
@@ -70,7 +70,7 @@ void WriteLines(BuiltFile& file, FormatLines<S> lines, const S& s)
         switch (line.kind) {
             case FormatLine<S>::Kind::Text: {
                 const QString& value = s.*line.member;
-                file.lines.Add(line.stored != nullptr ? line.stored(value) : value, line.what);
+                file.lines.Add(line.toLine != nullptr ? line.toLine(value) : value, line.what);
                 break;
             }
             case FormatLine<S>::Kind::Password: file.lines.AddPassword(s.*line.member); break;
@@ -87,7 +87,7 @@ void ReadLines(Utf16LineReader& reader, FormatLines<S> lines, S& s)
         switch (line.kind) {
             case FormatLine<S>::Kind::Text: {
                 const QString text = reader.ReadLine();
-                s.*line.member = line.read != nullptr ? line.read(text) : text;
+                s.*line.member = line.fromLine != nullptr ? line.fromLine(text) : text;
                 break;
             }
             case FormatLine<S>::Kind::Password: s.*line.member = UnscramblePassword(reader.ReadLine()); break;
