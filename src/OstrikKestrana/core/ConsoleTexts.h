@@ -4,7 +4,9 @@
 // the places cannot drift apart. A text that only looks alike (another space,
 // another stop) is another text and keeps its own place.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ok::console {
 
@@ -21,6 +23,37 @@ inline const QString kEmailNotConfiguredMessage =
 
 // The subtitle of both dialogs that ask for a domain's connection settings.
 inline const QString kDomainDialogSubtitle = QStringLiteral("Set the parameters to configure domain information");
+
+// Field labels shared by dialogs. The e-mail account's user label has its
+// colon after the word, the connection dialogs' before it.
+inline const QString kUserNameLabel = QStringLiteral("User Name :");
+inline const QString kAccountUserNameLabel = QStringLiteral("User Name: ");
+inline const QString kPasswordLabel = QStringLiteral("Password :");
+inline const QString kSenderEmailLabel = QStringLiteral("Sender\u2019s Email:");
+inline const QString kSubjectLabel = QStringLiteral("Subject :");
+inline const QString kReportFormatLabel = QStringLiteral("Report Format :");
+inline const QString kSelectedOUsLabel = QStringLiteral("Selected OUs:");
+
+// The day choices of the report pages, the scheduled-report wizard and the
+// alert page: the fixed windows with their day counts, all days, and a
+// custom count typed beside the choice.
+struct FixedDayChoice {
+    QString text;
+    int days;
+};
+inline const QList<FixedDayChoice> kFixedDayChoices{{QStringLiteral("1 Day"), 1},
+                                                    {QStringLiteral("7 Days"), 7},
+                                                    {QStringLiteral("15 Days"), 15},
+                                                    {QStringLiteral("30 Days"), 30}};
+inline const QString kAllDaysChoice = QStringLiteral("All Days");
+inline const QString kCustomDaysChoice = QStringLiteral("Custom");
+
+inline QStringList FixedDayChoiceTexts()
+{
+    QStringList texts;
+    for (const FixedDayChoice& choice : kFixedDayChoices) texts.append(choice.text);
+    return texts;
+}
 
 // The button (and its tooltip) that opens the OU picker.
 inline const QString kSelectOUsText = QStringLiteral("Select OUs");

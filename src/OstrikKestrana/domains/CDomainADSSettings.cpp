@@ -113,7 +113,7 @@ void CDomainADSSettings::Build()
     m_editDomain = new QLineEdit(content);
     m_editDomain->setObjectName(QStringLiteral("editDomain"));
     m_domainLabel->setBuddy(m_editDomain);
-    auto* userLabel = new QLabel(QStringLiteral("User Name :"), content);
+    auto* userLabel = new QLabel(kUserNameLabel, content);
     m_editUser = new QLineEdit(content);
     m_editUser->setObjectName(QStringLiteral("editUserName"));
     userLabel->setBuddy(m_editUser);
@@ -121,7 +121,7 @@ void CDomainADSSettings::Build()
     m_hint->setObjectName(QStringLiteral("labelHint"));
     m_hint->setFont(HintFont());
     m_hint->hide();
-    auto* passwordLabel = new QLabel(QStringLiteral("Password :"), content);
+    auto* passwordLabel = new QLabel(kPasswordLabel, content);
     m_editPassword = new QLineEdit(content);
     m_editPassword->setObjectName(QStringLiteral("editPassword"));
     m_editPassword->setEchoMode(QLineEdit::Password);

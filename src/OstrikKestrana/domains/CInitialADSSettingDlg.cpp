@@ -48,11 +48,11 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(const ConsoleServices& services, QW
     m_lowerLine = MakeEtchedLine(this);
     m_labelDomain = MakeLabel(QStringLiteral("Domain/Server Name :"), QStringLiteral("labelDomain"), this);
     m_editDomain = MakeEdit(QStringLiteral("editDomain"), this);
-    m_labelUser = MakeLabel(QStringLiteral("User Name :"), QStringLiteral("labelUser"), this);
+    m_labelUser = MakeLabel(kUserNameLabel, QStringLiteral("labelUser"), this);
     m_editUser = MakeEdit(QStringLiteral("editUserName"), this);
     m_hint = MakeLabel(UserNameFormsHint(), QStringLiteral("labelHint"), this);
     m_hint->setFont(HintFont());
-    m_labelPassword = MakeLabel(QStringLiteral("Password :"), QStringLiteral("labelPassword"), this);
+    m_labelPassword = MakeLabel(kPasswordLabel, QStringLiteral("labelPassword"), this);
     m_editPassword = MakeEdit(QStringLiteral("editPassword"), this);
     m_editPassword->setEchoMode(QLineEdit::Password);
     m_labelDomain->setBuddy(m_editDomain);

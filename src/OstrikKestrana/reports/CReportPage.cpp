@@ -127,7 +127,7 @@ void CReportPage::BuildControls()
     m_stcDescription->move(DuX(56 + sx), DuY(12 + sy));
     m_stcDescription->resize(m_stcDescription->sizeHint().width(), DuY(12));
 
-    auto* ouLabel = new QLabel(QStringLiteral("Selected OUs:"), m_content);
+    auto* ouLabel = new QLabel(kSelectedOUsLabel, m_content);
     placeLabel(ouLabel, 32, 53, 51, 12);
     m_editOUs = new QLineEdit(m_strOUs, m_content);
     m_editOUs->setObjectName(QStringLiteral("editOUs"));
@@ -363,7 +363,7 @@ void CReportPage::OnGenerateReport()
     if (queried) {
         const DayChoice choice{m_strDays, m_strCustomDays};
         const std::optional<int> dayCount = m_desc.hasDays ? DayCount(choice) : std::optional<int>();
-        if (m_desc.hasDays && m_strDays == QLatin1String("Custom") && !users.result.m_lstUsers.empty()) {
+        if (m_desc.hasDays && m_strDays == kCustomDaysChoice && !users.result.m_lstUsers.empty()) {
             m_strReportDays = m_strCustomDays;
         }
         for (const auto& record : users.result.m_lstUsers) {

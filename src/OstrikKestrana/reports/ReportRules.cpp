@@ -1,5 +1,7 @@
 #include "OstrikKestrana/reports/ReportRules.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
+
 #include "common/directory/UserRowRules.h"
 #include "platform/DecimalText.h"
 
@@ -9,8 +11,6 @@ namespace ok::console {
 
 namespace {
 
-const QString kAllDays = QStringLiteral("All Days");
-const QString kCustom = QStringLiteral("Custom");
 const QString kMustChange = QStringLiteral("Must Change at Next Logon");
 
 // The leading decimal digits of TEXT as a number (0 when there are none);
@@ -51,7 +51,7 @@ QString DaysText(int days) { return days == 0 ? QStringLiteral("Today") : QStrin
 
 QString CheckDayChoice(const ReportPageDescription& desc, const DayChoice& choice)
 {
-    if (!desc.hasDays || choice.days != kCustom) return {};
+    if (!desc.hasDays || choice.days != kCustomDaysChoice) return {};
     if (choice.customDays.isEmpty()) return QStringLiteral("Please enter the no. of days.");
     if (LeadingDigits(choice.customDays) > kMaxCustomDays) return desc.limitMessage;
     return {};
@@ -59,14 +59,10 @@ QString CheckDayChoice(const ReportPageDescription& desc, const DayChoice& choic
 
 std::optional<int> DayCount(const DayChoice& choice)
 {
-    static const QList<std::pair<QString, int>> fixed{{QStringLiteral("1 Day"), 1},
-                                                      {QStringLiteral("7 Days"), 7},
-                                                      {QStringLiteral("15 Days"), 15},
-                                                      {QStringLiteral("30 Days"), 30}};
-    if (choice.days == kAllDays) return std::nullopt;
-    if (choice.days == kCustom) return LeadingDigits(choice.customDays);
-    for (const auto& [text, days] : fixed) {
-        if (choice.days == text) return days;
+    if (choice.days == kAllDaysChoice) return std::nullopt;
+    if (choice.days == kCustomDaysChoice) return LeadingDigits(choice.customDays);
+    for (const FixedDayChoice& fixed : kFixedDayChoices) {
+        if (choice.days == fixed.text) return fixed.days;
     }
     return 0;
 }

@@ -24,7 +24,7 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet& sheet) : CProp
 
     Body()->addWidget(new QLabel(QStringLiteral("Select OUs to include in the report:"), this));
     auto* ouRow = new QHBoxLayout;
-    auto* ouLabel = new QLabel(QStringLiteral("Selected OUs:"), this);
+    auto* ouLabel = new QLabel(kSelectedOUsLabel, this);
     m_pOUs = new QLineEdit(QStringLiteral("All"), this);
     m_pOUs->setObjectName(QStringLiteral("selectedOUs"));
     m_pOUs->setEnabled(false);

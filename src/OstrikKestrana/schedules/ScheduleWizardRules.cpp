@@ -42,11 +42,7 @@ ReportTypeMode ReportTypeModeOf(const ScheduleSheetValues& sheet)
     return ReportTypeMode::Add;
 }
 
-QStringList DayChoiceItems()
-{
-    return {QStringLiteral("1 Day"),   QStringLiteral("7 Days"),   QStringLiteral("15 Days"),
-            QStringLiteral("30 Days"), QStringLiteral("All Days"), QStringLiteral("Custom")};
-}
+QStringList DayChoiceItems() { return FixedDayChoiceTexts() << kAllDaysChoice << kCustomDaysChoice; }
 
 QString ReportTypeSubtitle(const ScheduleSheetValues& sheet)
 {

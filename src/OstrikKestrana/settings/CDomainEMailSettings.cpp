@@ -1,5 +1,6 @@
 #include "OstrikKestrana/settings/CDomainEMailSettings.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 
@@ -59,9 +60,9 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
     const QList<std::pair<QString, QLabel*>> rows = {{QStringLiteral("Exchange Server Name :"), m_server},
                                                      {QStringLiteral("SMTP Port:"), m_port},
                                                      {QStringLiteral("Server Authentication: "), m_authentication},
-                                                     {QStringLiteral("User Name: "), m_user},
+                                                     {kAccountUserNameLabel, m_user},
                                                      {QStringLiteral("Use SSL :"), m_ssl},
-                                                     {QStringLiteral("Sender\u2019s Email:"), m_sender}};
+                                                     {kSenderEmailLabel, m_sender}};
     for (int i = 0; i < rows.size(); ++i) {
         auto* caption = new QLabel(rows[i].first, page);
         caption->setBuddy(rows[i].second);
