@@ -56,8 +56,8 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelD
             const bool enters = kind == ReportKind::NeverExpires ? user.m_strPasswordExpiry == NeverExpiredText()
                                                                  : user.m_bMustChangePassword;
             if (!enters) return std::nullopt;
-            const QString lastSet = user.m_strPasswordLastSet.isEmpty() ? QStringLiteral("Must Change at Next Logon")
-                                                                        : user.m_strPasswordLastSet;
+            const QString lastSet =
+                user.m_strPasswordLastSet.isEmpty() ? MustChangeAtNextLogonText() : user.m_strPasswordLastSet;
             return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), lastSet, DaysOrNotApplicable(user)};
         }
         case ReportKind::Expired:

@@ -21,7 +21,10 @@ inline const QString kDayTooLargeMessage = QStringLiteral("Please enter day less
 inline const QString kEmailNotConfiguredMessage =
     QStringLiteral("Email settings are not configured. Please configure.");
 
-// The subtitle of both dialogs that ask for a domain's connection settings.
+// The title and subtitle of both dialogs that ask for a domain's connection
+// settings, and the label of their domain field.
+inline const QString kDomainDialogTitle = QStringLiteral("Active Directory Domain Information");
+inline const QString kDomainServerLabel = QStringLiteral("Domain/Server Name :");
 inline const QString kDomainDialogSubtitle = QStringLiteral("Set the parameters to configure domain information");
 
 // Field labels shared by dialogs. The e-mail account's user label has its
@@ -33,6 +36,10 @@ inline const QString kSenderEmailLabel = QStringLiteral("Sender\u2019s Email:");
 inline const QString kSubjectLabel = QStringLiteral("Subject :");
 inline const QString kReportFormatLabel = QStringLiteral("Report Format :");
 inline const QString kSelectedOUsLabel = QStringLiteral("Selected OUs:");
+inline const QString kExchangeServerLabel = QStringLiteral("Exchange Server Name :");
+inline const QString kDescriptionLabel = QStringLiteral("Description :");
+// The button that opens a settings dialog from its page.
+inline const QString kConfigureButtonText = QStringLiteral("Configure");
 
 // The day choices of the report pages, the scheduled-report wizard and the
 // alert page: the fixed windows with their day counts, all days, and a

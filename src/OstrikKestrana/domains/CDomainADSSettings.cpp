@@ -90,7 +90,7 @@ void CDomainADSSettings::Build()
     picture->setPixmap(DomainPixmap(DomainPicture::DomainLarge));
     picture->setFixedSize(40, 36);
     head->addWidget(picture);
-    m_title = new QLabel(QStringLiteral("Active Directory Domain Information"), content);
+    m_title = new QLabel(kDomainDialogTitle, content);
     m_title->setObjectName(QStringLiteral("labelTitle"));
     m_title->setFont(PageTitleFont());
     head->addWidget(m_title, 1);
@@ -143,12 +143,12 @@ void CDomainADSSettings::Build()
 
     auto* buttons = new QHBoxLayout;
     buttons->addSpacing(162);
-    m_btnSave = new QPushButton(QStringLiteral("Configure"), content);
+    m_btnSave = new QPushButton(kConfigureButtonText, content);
     m_btnSave->setObjectName(QStringLiteral("buttonSave"));
-    m_btnSave->setToolTip(QStringLiteral("Configure"));
-    m_btnConnect = new QPushButton(QStringLiteral("Configure"), content);
+    m_btnSave->setToolTip(kConfigureButtonText);
+    m_btnConnect = new QPushButton(kConfigureButtonText, content);
     m_btnConnect->setObjectName(QStringLiteral("buttonConnect"));
-    m_btnConnect->setToolTip(QStringLiteral("Configure"));
+    m_btnConnect->setToolTip(kConfigureButtonText);
     m_btnConnect->hide();
     m_btnConnect->setEnabled(false);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), content);
@@ -179,7 +179,7 @@ void CDomainADSSettings::ApplyDialogMode()
         m_btnCancel->setEnabled(true);
     } else if (m_nMode == kModeAdd) {
         for (QLineEdit* edit : {m_editDomain, m_editUser, m_editPassword}) edit->setReadOnly(false);
-        m_domainLabel->setText(QStringLiteral("Domain/Server Name :"));
+        m_domainLabel->setText(kDomainServerLabel);
         m_editDomain->setEnabled(true);
         m_btnConnect->show();
         m_btnConnect->setEnabled(true);

@@ -11,8 +11,6 @@ namespace ok::console {
 
 namespace {
 
-const QString kMustChange = QStringLiteral("Must Change at Next Logon");
-
 // The leading decimal digits of TEXT as a number (0 when there are none);
 // large counts saturate.
 int LeadingDigits(const QString& text)
@@ -97,7 +95,7 @@ QList<ReportCell> ReportRowCells(const ReportPageDescription& desc, const CSelDo
 {
     const QString mail = user.m_strMail.isEmpty() ? desc.missingMailText : user.m_strMail;
     const bool noLastSet = user.m_strPasswordLastSet.isEmpty();
-    const QString lastSetOrMust = noLastSet ? kMustChange : user.m_strPasswordLastSet;
+    const QString lastSetOrMust = noLastSet ? MustChangeAtNextLogonText() : user.m_strPasswordLastSet;
     const QString daysText = noLastSet ? QStringLiteral("N/A") : DaysText(user.m_nDaysSinceSet);
     switch (desc.kind) {
         case ReportKind::SoonToExpire:
@@ -108,7 +106,8 @@ QList<ReportCell> ReportRowCells(const ReportPageDescription& desc, const CSelDo
             const ReportCell days = (noLastSet || user.m_nDaysSinceSet == 0)
                                         ? ReportCell(daysText)
                                         : ReportCell(static_cast<qint64>(user.m_nDaysSinceSet));
-            const QString expiry = user.m_strPasswordExpiry.isEmpty() ? kMustChange : user.m_strPasswordExpiry;
+            const QString expiry =
+                user.m_strPasswordExpiry.isEmpty() ? MustChangeAtNextLogonText() : user.m_strPasswordExpiry;
             return {user.m_strName, user.m_strDN, mail, user.m_strBadPasswordTime, lastSetOrMust, days, expiry};
         }
         case ReportKind::NeverExpires:

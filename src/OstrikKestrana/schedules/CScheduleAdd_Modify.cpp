@@ -45,7 +45,7 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet) : CProper
     nameLabel->setBuddy(m_pName);
     m_pDescription = new QLineEdit(this);
     m_pDescription->setObjectName(QStringLiteral("description"));
-    auto* descriptionLabel = new QLabel(QStringLiteral("Description :"), this);
+    auto* descriptionLabel = new QLabel(kDescriptionLabel, this);
     descriptionLabel->setBuddy(m_pDescription);
     form->addWidget(nameLabel, 0, 0);
     form->addWidget(m_pName, 0, 1);

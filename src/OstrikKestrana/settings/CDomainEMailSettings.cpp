@@ -57,7 +57,7 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
-    const QList<std::pair<QString, QLabel*>> rows = {{QStringLiteral("Exchange Server Name :"), m_server},
+    const QList<std::pair<QString, QLabel*>> rows = {{kExchangeServerLabel, m_server},
                                                      {QStringLiteral("SMTP Port:"), m_port},
                                                      {QStringLiteral("Server Authentication: "), m_authentication},
                                                      {kAccountUserNameLabel, m_user},
@@ -71,7 +71,7 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
     }
     grid->setColumnStretch(2, 1);
 
-    m_configure = NamedButton(QStringLiteral("Configure"), QStringLiteral("buttonConfigure"), page);
+    m_configure = NamedButton(kConfigureButtonText, QStringLiteral("buttonConfigure"), page);
     m_configure->setToolTip(QStringLiteral("Configure email settings"));
     m_configure->setAutoDefault(false);
     connect(m_configure, &QPushButton::clicked, this, &CDomainEMailSettings::OnConfigure);

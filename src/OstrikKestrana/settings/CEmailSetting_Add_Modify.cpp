@@ -36,7 +36,7 @@ CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(const ConsoleServices& servic
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    AddBuddyRow(form, QStringLiteral("Exchange Server Name :"), m_editServer);
+    AddBuddyRow(form, kExchangeServerLabel, m_editServer);
     AddBuddyRow(form, QStringLiteral("SMTP Port: "), m_editPort);
     form->addRow(m_checkAuthentication);
     AddBuddyRow(form, kAccountUserNameLabel, m_editUser);

@@ -58,6 +58,8 @@ QString NeverExpiredText() { return QStringLiteral("Never Expired"); }
 
 QString MissingMailText() { return QStringLiteral("mail address not specified !"); }
 
+QString MustChangeAtNextLogonText() { return QStringLiteral("Must Change at Next Logon"); }
+
 int MaxPasswordAgeDays(qint64 largeInteger)
 {
     int days = static_cast<int>(largeInteger / kFileTimeTicksPerDay);
