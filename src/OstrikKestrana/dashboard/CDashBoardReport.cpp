@@ -1,7 +1,7 @@
 #include "OstrikKestrana/dashboard/CDashBoardReport.h"
 
-#include "OstrikKestrana/dashboard/DashboardBusySeam.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/DashboardBusySeam.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 
 #include <QBarSet>

@@ -9,7 +9,7 @@
 
 #include "OstrikKestrana/controls/CGraph2DBar.h"
 #include "OstrikKestrana/dashboard/DashboardCountJob.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QTimer>
 #include <QWidget>

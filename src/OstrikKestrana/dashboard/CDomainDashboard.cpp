@@ -1,6 +1,6 @@
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
 
-#include "OstrikKestrana/dashboard/DashboardResources.h"
+#include "OstrikKestrana/resources/DashboardResources.h"
 
 #include <QKeyEvent>
 #include <QLabel>

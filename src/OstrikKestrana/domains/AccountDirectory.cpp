@@ -1,6 +1,6 @@
 #include "OstrikKestrana/domains/AccountDirectory.h"
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 #include "OstrikKestrana/directory/ConsoleDirectory.h"
 
 namespace ok::console {

@@ -2,10 +2,10 @@
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"

@@ -1,14 +1,14 @@
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/domains/CSSplitter.h"
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 
 #include <QPainter>
 #include <QResizeEvent>

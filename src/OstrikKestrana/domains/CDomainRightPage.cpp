@@ -2,7 +2,7 @@
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 
 #include <QAbstractScrollArea>

@@ -5,7 +5,7 @@
 // caption band and shows one at a time by page index.
 
 #include "OstrikKestrana/domains/DomainPageTable.h"
-#include "OstrikKestrana/domains/PageWheel.h"
+#include "OstrikKestrana/controls/PageWheel.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "OstrikKestrana/domains/CDomainView.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"

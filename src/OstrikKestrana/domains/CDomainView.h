@@ -5,7 +5,7 @@
 // domain's account: a failure is shown and leads to the domain configuration
 // page, a success refreshes the dashboard when that is the page shown.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QString>
 #include <QWidget>

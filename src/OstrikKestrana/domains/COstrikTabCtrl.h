@@ -5,8 +5,8 @@
 // dashboard counts (m_bBusy) the control keeps its current tab. A tab that
 // becomes active tells its domain view, after the change was handled.
 
-#include "OstrikKestrana/dashboard/DashboardBusySeam.h"
-#include "OstrikKestrana/shell/FrameSeams.h"
+#include "OstrikKestrana/core/DashboardBusySeam.h"
+#include "OstrikKestrana/core/FrameSeams.h"
 
 #include <QColor>
 #include <QStringList>

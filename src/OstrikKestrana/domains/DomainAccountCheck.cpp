@@ -3,7 +3,7 @@
 #include "OstrikKestrana/shell/CMainFrame.h"
 
 #include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/Folders.h"
 

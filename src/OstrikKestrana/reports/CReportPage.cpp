@@ -1,9 +1,9 @@
 #include "OstrikKestrana/reports/CReportPage.h"
 
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/reports/ReportDirectory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
 #include "OstrikKestrana/reports/WindowThreadQuery.h"

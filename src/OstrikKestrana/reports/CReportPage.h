@@ -17,7 +17,7 @@
 #include "OstrikKestrana/reports/ReportRules.h"
 #include "OstrikKestrana/reports/ReportTableModel.h"
 #include "OstrikKestrana/reports/WorkerWait.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/schedules/BorrowedDialogs.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"

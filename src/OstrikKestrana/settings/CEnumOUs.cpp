@@ -3,7 +3,7 @@
 #include "OstrikKestrana/shell/CMainFrame.h"
 
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/settings/HeaderCheckBoxClicks.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 #include "common/domaintree/DomainSettingsTree.h"

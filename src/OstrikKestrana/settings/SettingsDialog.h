@@ -4,7 +4,7 @@
 // Esc never closes them (Cancel and the close box do), and the domain they
 // work on is the active domain, fetched afresh each time it is needed.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QDialog>
 

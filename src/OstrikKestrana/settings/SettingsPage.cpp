@@ -1,6 +1,6 @@
 #include "OstrikKestrana/settings/SettingsPage.h"
 
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 
 #include "common/domaintree/DomainSettingsTree.h"

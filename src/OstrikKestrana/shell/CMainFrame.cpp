@@ -4,9 +4,9 @@
 
 #include "OstrikKestrana/controls/GenericBars.h"
 #include "OstrikKestrana/controls/MPCStatusBar.h"
-#include "OstrikKestrana/shell/ApplicationLooks.h"
+#include "OstrikKestrana/controls/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
-#include "OstrikKestrana/shell/ProductAddresses.h"
+#include "OstrikKestrana/core/ProductAddresses.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/FolderTree.h"
 #include "platform/CaseInsensitivePath.h"

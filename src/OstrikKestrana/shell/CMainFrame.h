@@ -7,9 +7,9 @@
 // here (LinkMainView), and the dashboard tells it when it counts
 // (m_bDashboardBusy).
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
-#include "OstrikKestrana/shell/FrameSeams.h"
-#include "OstrikKestrana/shell/WindowQueryGate.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
+#include "OstrikKestrana/core/FrameSeams.h"
+#include "OstrikKestrana/core/WindowQueryGate.h"
 
 #include <QHash>
 #include <QMainWindow>

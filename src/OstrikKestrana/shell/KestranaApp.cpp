@@ -3,7 +3,7 @@
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
-#include "OstrikKestrana/shell/DesktopSeams.h"
+#include "OstrikKestrana/core/DesktopSeams.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
 #include "platform/BrokenPipe.h"
 #include "platform/Clock.h"

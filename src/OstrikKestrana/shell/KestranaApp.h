@@ -3,7 +3,7 @@
 // The console program around CMainFrame: one instance per data root, the
 // settings names, the seams of the running program, the first show.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstanceLock.h"
 

@@ -10,7 +10,7 @@
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "support/gui/FindChild.h"

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "DomainTestKit.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/DomainPageTable.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
-#include "OstrikKestrana/domains/PageWheel.h"
+#include "OstrikKestrana/controls/PageWheel.h"
 #include "OstrikKestrana/domains/SplitterRules.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 

@@ -2,7 +2,7 @@
 
 #include "OstrikKestrana/controls/GenericBars.h"
 #include "OstrikKestrana/controls/MPCStatusBar.h"
-#include "OstrikKestrana/shell/ApplicationLooks.h"
+#include "OstrikKestrana/controls/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Registry.h"

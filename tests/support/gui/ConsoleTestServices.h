@@ -10,7 +10,7 @@
 //
 // No modal ever opens: the sink and the runner answer at once.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 #include "support/TestClock.h"
 
 #include <QDialog>
