@@ -36,7 +36,7 @@ class ServiceControl;
 
 namespace ok::console {
 
-class AccountDirectory;
+class Directory;
 
 // The caption of every message box of the console (the application title).
 inline constexpr char kMessageCaption[] = "Kestrana";
@@ -97,7 +97,7 @@ struct ConsoleServices {
     HelpViewer* help = nullptr;
     const ok::Clock* clock = nullptr;
     ok::ServiceControl* serviceControl = nullptr;  // null: the service is not checked
-    AccountDirectory* accounts = nullptr;          // null: the real directory (domains/AccountDirectory.h)
+    Directory* directory = nullptr;                // null: the live directory (core/Directory.h)
     QString programFolder;                         // what ships: help pages, license.rtf, the wait clip, Tollwick
     QString dataRoot;                              // info/, logs, lock files
     // Opens the domain connection settings dialog in its edit mode with the

@@ -45,10 +45,8 @@ int KindOfChart(int chartId)
 
 }  // namespace
 
-CDashBoardReport::CDashBoardReport(const ConsoleServices& services, QWidget* parent, DashboardDirectory* directory)
-    : QWidget(parent),
-      m_services(services),
-      m_directory(directory != nullptr ? directory : &ConsoleDashboardDirectory())
+CDashBoardReport::CDashBoardReport(const ConsoleServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_directory(&DirectoryOf(services))
 {
     setObjectName(QStringLiteral("dashboardBody"));
     for (const ChartPlace& place : kCharts) {

@@ -1,7 +1,7 @@
 #include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
@@ -301,7 +301,7 @@ bool CDomainADSSettings::SaveEditedSettings()
     }
     QString error;
     ok::BindFailure failure;
-    if (!Accounts(m_services)
+    if (!DirectoryOf(m_services)
              .CheckDomainCredentials(m_strDomain, m_strUserName, m_strPassword, server, &error, &failure)) {
         ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         return false;
@@ -326,7 +326,7 @@ void CDomainADSSettings::OnConnectDomain()
     QString server;
     QString error;
     ok::BindFailure failure;
-    if (!Accounts(m_services)
+    if (!DirectoryOf(m_services)
              .ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error, &failure)) {
         ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         if (error == kInvalidCredentialError) m_editUser->setFocus();

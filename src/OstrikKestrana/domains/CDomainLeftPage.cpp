@@ -1,6 +1,6 @@
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
@@ -30,7 +30,8 @@ void CDomainLeftPage::OnCommand(int command)
     auto* splitter = qobject_cast<CSSplitter*>(parentWidget());
     auto* view = splitter != nullptr ? qobject_cast<CDomainView*>(splitter->parentWidget()) : nullptr;
     if (view == nullptr) return;
-    const DomainAccountResult test = TestDomainAccount(Accounts(m_services), m_services.dataRoot, view->ActiveDomain());
+    const DomainAccountResult test =
+        TestDomainAccount(DirectoryOf(m_services), m_services.dataRoot, view->ActiveDomain());
     if (!test.ok) {
         ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
         view->RightPage()->ShowPage(kPageDomainConfiguration);

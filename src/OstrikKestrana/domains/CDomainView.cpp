@@ -1,6 +1,6 @@
 #include "OstrikKestrana/domains/CDomainView.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
@@ -42,7 +42,7 @@ void CDomainView::RefreshDashboard(const QString& domain) { m_wndRightPage->Refr
 void CDomainView::OnDomainTabActivated(const QString& label)
 {
     if (label.isEmpty()) return;
-    const DomainAccountResult test = TestDomainAccount(Accounts(m_services), m_services.dataRoot, label);
+    const DomainAccountResult test = TestDomainAccount(DirectoryOf(m_services), m_services.dataRoot, label);
     if (!test.ok) {
         ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
         m_wndRightPage->ShowPage(9);

@@ -1,6 +1,6 @@
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
@@ -157,7 +157,7 @@ void COstrikKestranaView::OnConfigureFirstDomain()
     QString server;
     QString error;
     ok::BindFailure failure;
-    if (!Accounts(m_services)
+    if (!DirectoryOf(m_services)
              .ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error, &failure)) {
         ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         m_dlgFirstRun->m_strLastError = error;

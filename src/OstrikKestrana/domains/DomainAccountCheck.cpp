@@ -2,14 +2,14 @@
 
 #include "OstrikKestrana/shell/CMainFrame.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
+#include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/core/ConnectionFields.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/Folders.h"
 
 namespace ok::console {
 
-DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString& dataRoot, const QString& activeDomain)
+DomainAccountResult TestDomainAccount(Directory& directory, const QString& dataRoot, const QString& activeDomain)
 {
     DomainAccountResult result;
     const QString name = activeDomain.trimmed();

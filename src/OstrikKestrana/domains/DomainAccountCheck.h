@@ -9,7 +9,7 @@
 
 namespace ok::console {
 
-class AccountDirectory;
+class Directory;
 
 struct DomainAccountResult {
     bool ok = false;
@@ -21,8 +21,7 @@ struct DomainAccountResult {
 
 // ACTIVE_DOMAIN is the trimmed tab label. An empty or unusable name, or
 // settings that cannot be read, fail the test without any bind.
-DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString& dataRoot,
-                                      const QString& activeDomain);
+DomainAccountResult TestDomainAccount(Directory& directory, const QString& dataRoot, const QString& activeDomain);
 
 // The error text when the settings file of the domain cannot be read.
 inline const QString kSettingsUnreadableError = QStringLiteral(" Connection settings could not be read !");

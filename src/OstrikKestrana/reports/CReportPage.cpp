@@ -4,7 +4,7 @@
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
-#include "OstrikKestrana/reports/ReportDirectory.h"
+#include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
 #include "OstrikKestrana/reports/WindowThreadQuery.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
@@ -75,12 +75,11 @@ const ok::Clock& ClockOf(const ConsoleServices& services)
 
 }  // namespace
 
-CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent,
-                         ReportDirectory* directory)
+CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent)
     : QWidget(parent),
       m_desc(desc),
       m_services(services),
-      m_directory(directory != nullptr ? *directory : LiveReportDirectory()),
+      m_directory(DirectoryOf(services)),
       m_activeDomain(ActiveDomainName)
 {
     setObjectName(QString::fromLatin1(desc.className));

@@ -34,14 +34,11 @@ class QTableView;
 namespace ok::console {
 
 class CGenLinkButtons;
-class ReportDirectory;
 
 class CReportPage : public QWidget {
     Q_OBJECT
 public:
-    // DIRECTORY: null for the live directory.
-    CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent = nullptr,
-                ReportDirectory* directory = nullptr);
+    CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent = nullptr);
     ~CReportPage() override;
 
     const ReportPageDescription& Description() const { return m_desc; }
@@ -118,7 +115,7 @@ private:
 
     const ReportPageDescription& m_desc;
     const ConsoleServices& m_services;
-    ReportDirectory& m_directory;
+    Directory& m_directory;
     std::function<QString()> m_activeDomain;
     QString m_scratchRoot;
     bool m_bGenerating = false;

@@ -23,7 +23,10 @@ constexpr int kNoColumnSorts = 255;
 }  // namespace
 
 CEnumOUs::CEnumOUs(const ConsoleServices& services, QWidget* parent)
-    : SettingsDialog(services, parent), m_loader(LoadDomainOUs)
+    : SettingsDialog(services, parent),
+      m_loader([&directory = DirectoryOf(services)](const DomainConnectionSettings& account) {
+          return LoadDomainOUs(directory, account);
+      })
 {
     setObjectName(QStringLiteral("ouPickerDialog"));
     setWindowTitle(QStringLiteral("Active Directory OUs List"));

@@ -157,9 +157,9 @@ TEST_F(ConnectionSettings, EditRewritesTheFileByteForByteKeepingTheServer)
     EXPECT_EQ(edit.result(), QDialog::Accepted);
     EXPECT_TRUE(bed.services.sink.Shown().isEmpty());
     // Tested against the stored server, not the domain name.
-    ASSERT_EQ(bed.directory.checks.size(), 1);
-    EXPECT_EQ(bed.directory.checks[0].server, "dc1.sales.example.com");
-    EXPECT_EQ(bed.directory.checks[0].password, " New pass ");
+    ASSERT_EQ(bed.directory.WindowChecks().size(), 1);
+    EXPECT_EQ(bed.directory.WindowChecks()[0].server, "dc1.sales.example.com");
+    EXPECT_EQ(bed.directory.WindowChecks()[0].password, " New pass ");
     const QByteArray expected = test::Utf16LeBytes("SALES\nadmin@sales.example.com\n" + ScramblePassword(" New pass ") +
                                                    "\ndc1.sales.example.com");
     EXPECT_EQ(test::ReadFileBytes(path), expected);
@@ -275,7 +275,7 @@ TEST_F(ConnectionSettings, EscIsSwallowedAndEnterOnlyConfiguresTheAddDialog)
     QTest::keyClick(&edit, Qt::Key_Return);
     EXPECT_TRUE(edit.isVisible());
     EXPECT_EQ(edit.result(), 0);
-    EXPECT_TRUE(bed.directory.checks.isEmpty());
+    EXPECT_TRUE(bed.directory.WindowChecks().isEmpty());
 
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     add.show();

@@ -196,10 +196,10 @@ TEST_F(AccountStep, ReadsTheSettingsAndTestsTheAccountWithThem)
     const DomainAccountResult pass = TestDomainAccount(bed.directory, bed.DataRoot(), "SALES     ");
     EXPECT_TRUE(pass.ok);
     EXPECT_EQ(pass.domain, "SALES");
-    ASSERT_EQ(bed.directory.checks.size(), 1);
-    EXPECT_EQ(bed.directory.checks[0].user, "SALES\\admin");
-    EXPECT_EQ(bed.directory.checks[0].password, "Secret1!");
-    EXPECT_EQ(bed.directory.checks[0].server, "dc1");
+    ASSERT_EQ(bed.directory.WindowChecks().size(), 1);
+    EXPECT_EQ(bed.directory.WindowChecks()[0].user, "SALES\\admin");
+    EXPECT_EQ(bed.directory.WindowChecks()[0].password, "Secret1!");
+    EXPECT_EQ(bed.directory.WindowChecks()[0].server, "dc1");
 
     bed.directory.goodPassword = "other";
     const DomainAccountResult fail = TestDomainAccount(bed.directory, bed.DataRoot(), "SALES");
@@ -220,7 +220,7 @@ TEST_F(AccountStep, NoSettingsOrNoDomainFailsWithoutAnyBind)
         EXPECT_FALSE(result.ok) << active.toStdString();
         EXPECT_EQ(result.message, "\"" + active.trimmed() + "\"" + kSettingsUnreadableError);
     }
-    EXPECT_TRUE(bed.directory.checks.isEmpty());
+    EXPECT_TRUE(bed.directory.WindowChecks().isEmpty());
 }
 
 TEST_F(AccountStep, DomainListHasOneEntryPerReadableFolderSortedIgnoringCase)

@@ -77,7 +77,7 @@ TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
     ASSERT_TRUE(bed.AddDomain("beta"));
     Open();
     QCoreApplication::processEvents();
-    const auto checks = bed.directory.checks.size();
+    const auto checks = bed.directory.WindowChecks().size();
     const QRect second = Tabs()->TabBar()->tabRect(1);
 
     // The dashboard reaches the flag through the frame's tab control.
@@ -88,7 +88,7 @@ TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
     QCoreApplication::processEvents();
     EXPECT_EQ(Tabs()->GetActiveTab(), 0);
     EXPECT_EQ(Tabs()->GetTabBkColor(0), QColor(Qt::white));
-    EXPECT_EQ(bed.directory.checks.size(), checks);  // nothing was told
+    EXPECT_EQ(bed.directory.WindowChecks().size(), checks);  // nothing was told
 
     busy->SetBusy(false);
     QTest::mouseClick(Tabs()->TabBar(), Qt::LeftButton, {}, second.center());
@@ -96,10 +96,10 @@ TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
     EXPECT_EQ(Tabs()->GetTabBkColor(1), QColor(Qt::white));
     EXPECT_EQ(Tabs()->GetTabBkColor(0), QColor(255, 220, 120));
     // The activated view tests its account after the change was handled.
-    EXPECT_EQ(bed.directory.checks.size(), checks);
+    EXPECT_EQ(bed.directory.WindowChecks().size(), checks);
     QCoreApplication::processEvents();
-    ASSERT_EQ(bed.directory.checks.size(), checks + 1);
-    EXPECT_EQ(bed.directory.checks.last().domain, "ALPHA");
+    ASSERT_EQ(bed.directory.WindowChecks().size(), checks + 1);
+    EXPECT_EQ(bed.directory.WindowChecks().last().domain, "ALPHA");
 }
 
 TEST_F(MainView, FailingAccountOnActivationShowsTheDomainPage)
@@ -304,14 +304,14 @@ TEST_F(MainView, FoldersDifferingOnlyInCaseEachTabReadsAndRemovesOnlyItsOwn)
     ASSERT_EQ(Labels(), QStringList({"SALES     ", "SALES     "}));
 
     for (int index : {1, 0}) {
-        bed.directory.checks.clear();
+        bed.directory.ClearChecks();
         Tabs()->SetActiveTab(index);
         QCoreApplication::processEvents();  // the activated tab tests its account
         const QString folder = Tabs()->GetTabFolder(index);
         const QString user = folder == "sales" ? "SALES\\lower" : "SALES\\upper";
         EXPECT_EQ(frame->ActiveDomainFolder(), folder);
-        ASSERT_EQ(bed.directory.checks.size(), 1) << folder.toStdString();
-        EXPECT_EQ(bed.directory.checks[0].user, user);
+        ASSERT_EQ(bed.directory.WindowChecks().size(), 1) << folder.toStdString();
+        EXPECT_EQ(bed.directory.WindowChecks()[0].user, user);
         EXPECT_EQ(DomainFolderOf(bed.DataRoot(), ActiveDomainName()), InfoPath(folder));
         auto* connection = qobject_cast<CDomainADSSettings*>(view->DomainViewAt(index)->RightPage()->Page(9));
         ASSERT_NE(connection, nullptr);
