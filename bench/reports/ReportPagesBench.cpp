@@ -13,7 +13,9 @@
 // users that the blocking query returns ("same_rows yes"). A save runs on a
 // worker while the wait dialog is modal: the same gap is measured there.
 
+#include "OstrikKestrana/core/ActiveDomain.h"
 #include "OstrikKestrana/core/Directory.h"
+#include "OstrikKestrana/core/FrameSeams.h"
 #include "OstrikKestrana/reports/ReportPageClasses.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
@@ -121,6 +123,17 @@ private:
     Directory& m_inner;
 };
 
+// The page reports on the domain of the one tab there is.
+class OneTab final : public DomainTabsSeam {
+public:
+    explicit OneTab(QString label) : m_label(std::move(label)) {}
+    int GetActiveTab() const override { return 0; }
+    QString GetTabLabel(int) const override { return m_label; }
+
+private:
+    QString m_label;
+};
+
 class Sink final : public MessageSink {
 public:
     QMessageBox::StandardButton Show(QWidget*, MessageKind, const QString& text) override
@@ -198,8 +211,11 @@ int main(int argc, char** argv)
     // with "All Days" lists all of them.
     const ok::ReportKind kind = live ? ok::ReportKind::Expired : ok::ReportKind::SoonToExpire;
     services.directory = &timed;
+    const OneTab tab(domain);
+    ActiveDomain active;
+    active.ReadTabsOf(&tab);
+    services.activeDomain = &active;
     auto page = MakeReportPage(kind, services);
-    page->SetActiveDomainSource([domain] { return domain; });
     if (live) {
         page->m_strOUs = QStringLiteral("bench");
         page->m_arrOUDNs = QStringList{QString::fromLocal8Bit(argv[4])};

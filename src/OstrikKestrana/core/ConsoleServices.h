@@ -36,6 +36,7 @@ class ServiceControl;
 
 namespace ok::console {
 
+class ActiveDomain;
 class Directory;
 
 // The caption of every message box of the console (the application title).
@@ -98,6 +99,7 @@ struct ConsoleServices {
     const ok::Clock* clock = nullptr;
     ok::ServiceControl* serviceControl = nullptr;  // null: the service is not checked
     Directory* directory = nullptr;                // null: the live directory (core/Directory.h)
+    ActiveDomain* activeDomain = nullptr;          // null: read from the main frame (core/ActiveDomain.h)
     QString programFolder;                         // what ships: help pages, license.rtf, the wait clip, Tollwick
     QString dataRoot;                              // info/, logs, lock files
     // Opens the domain connection settings dialog in its edit mode with the

@@ -30,8 +30,7 @@ void CDomainLeftPage::OnCommand(int command)
     auto* splitter = qobject_cast<CSSplitter*>(parentWidget());
     auto* view = splitter != nullptr ? qobject_cast<CDomainView*>(splitter->parentWidget()) : nullptr;
     if (view == nullptr) return;
-    const DomainAccountResult test =
-        TestDomainAccount(DirectoryOf(m_services), m_services.dataRoot, view->ActiveDomain());
+    const DomainAccountResult test = TestDomainAccount(m_services, view->ActiveDomain());
     if (!test.ok) {
         ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
         view->RightPage()->ShowPage(kPageDomainConfiguration);

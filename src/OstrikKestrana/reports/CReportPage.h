@@ -44,7 +44,6 @@ public:
     const ReportPageDescription& Description() const { return m_desc; }
     // The domain the page reports on: the active tab's label (trimmed).
     // Replaceable where there is no main frame (tests, the page container).
-    void SetActiveDomainSource(std::function<QString()> source) { m_activeDomain = std::move(source); }
     // Where a mailed report's private scratch folder is made (the system's
     // temporary folder unless set).
     void SetScratchRoot(const QString& folder) { m_scratchRoot = folder; }
@@ -116,7 +115,6 @@ private:
     const ReportPageDescription& m_desc;
     const ConsoleServices& m_services;
     Directory& m_directory;
-    std::function<QString()> m_activeDomain;
     QString m_scratchRoot;
     bool m_bGenerating = false;
 

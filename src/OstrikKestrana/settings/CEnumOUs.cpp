@@ -1,6 +1,6 @@
 #include "OstrikKestrana/settings/CEnumOUs.h"
 
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
@@ -96,8 +96,9 @@ void CEnumOUs::StartLoading()
     m_account = {};
     const QString domain = ActiveDomain();
     if (!domain.isEmpty()) {
-        ReadDomainSettingsOf(m_services.dataRoot, domain, &m_account.domain, &m_account.user, &m_account.password,
-                             &m_account.server);
+        ActiveDomainOf(m_services)
+            .ReadDomainSettingsOf(m_services.dataRoot, domain, &m_account.domain, &m_account.user, &m_account.password,
+                                  &m_account.server);
     }
     m_status->setText(QStringLiteral("Reading the OUs of %1 ...").arg(m_account.domain));
     if (m_worker.joinable()) m_worker.join();

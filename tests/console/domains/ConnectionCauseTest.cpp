@@ -140,7 +140,7 @@ TEST(ConnectionCause, NavigationAndTabActivationSayTheCause)
     test::DomainTestBed bed;
     ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
     CDomainView view(bed.Services());
-    view.SetActiveDomainSource([] { return QStringLiteral("SALES     "); });
+    bed.services.ScriptActiveDomain([] { return QStringLiteral("SALES     "); });
     view.resize(1000, 600);
     view.show();
     bed.directory.goodPassword = "changed";

@@ -58,7 +58,7 @@ protected:
     {
         // As a page: a child of its container.
         auto page = std::make_unique<CDomainADSSettings>(bed.Services(), &container);
-        page->SetActiveDomainSource([] { return QStringLiteral("SALES     "); });
+        bed.services.ScriptActiveDomain([] { return QStringLiteral("SALES     "); });
         container.resize(800, 500);
         page->resize(800, 500);
         container.show();
@@ -127,7 +127,7 @@ TEST_F(ConnectionSettings, MissingSettingsFileIsReportedAndTheFieldsStay)
     auto page = Page();
     ASSERT_TRUE(page->LoadDomainSettings());
     for (const QString& active : {QStringLiteral("OTHER"), QString()}) {
-        page->SetActiveDomainSource([active] { return active; });
+        bed.services.ScriptActiveDomain([active] { return active; });
         EXPECT_FALSE(page->LoadDomainSettings());
         EXPECT_EQ(Controls(*page).user->text(), "SALES\\admin");
     }

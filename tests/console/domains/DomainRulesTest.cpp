@@ -193,7 +193,7 @@ TEST_F(AccountStep, ReadsTheSettingsAndTestsTheAccountWithThem)
 {
     ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
     bed.directory.goodPassword = "Secret1!";
-    const DomainAccountResult pass = TestDomainAccount(bed.directory, bed.DataRoot(), "SALES     ");
+    const DomainAccountResult pass = TestDomainAccount(bed.Services(), "SALES     ");
     EXPECT_TRUE(pass.ok);
     EXPECT_EQ(pass.domain, "SALES");
     ASSERT_EQ(bed.directory.WindowChecks().size(), 1);
@@ -202,7 +202,7 @@ TEST_F(AccountStep, ReadsTheSettingsAndTestsTheAccountWithThem)
     EXPECT_EQ(bed.directory.WindowChecks()[0].server, "dc1");
 
     bed.directory.goodPassword = "other";
-    const DomainAccountResult fail = TestDomainAccount(bed.directory, bed.DataRoot(), "SALES");
+    const DomainAccountResult fail = TestDomainAccount(bed.Services(), "SALES");
     EXPECT_FALSE(fail.ok);
     EXPECT_EQ(fail.message, "\"SALES\" Invalid credential !");
 }
@@ -216,7 +216,7 @@ TEST_F(AccountStep, NoSettingsOrNoDomainFailsWithoutAnyBind)
                                     {"ROGUE", "x\\y", "pw", "rogue"}));
     for (const QString& active : {QString(), QStringLiteral("   "), QStringLiteral("MISSING"), QStringLiteral(".."),
                                   QStringLiteral("sales/../sales")}) {
-        const DomainAccountResult result = TestDomainAccount(bed.directory, bed.DataRoot(), active);
+        const DomainAccountResult result = TestDomainAccount(bed.Services(), active);
         EXPECT_FALSE(result.ok) << active.toStdString();
         EXPECT_EQ(result.message, "\"" + active.trimmed() + "\"" + kSettingsUnreadableError);
     }

@@ -68,7 +68,7 @@ TEST_F(MainView, TabsStandInReverseSortedOrderFirstActiveAndWhite)
     // The view registered itself and its tabs with the frame.
     EXPECT_EQ(frame->m_pDomainTabCtrl, Tabs());
     EXPECT_EQ(frame->ActiveDomain(), "GAMMA");
-    EXPECT_EQ(ActiveDomainName(), "GAMMA");
+    EXPECT_EQ(ActiveDomainOf(bed.Services()).Name(), "GAMMA");
 }
 
 TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
@@ -312,7 +312,8 @@ TEST_F(MainView, FoldersDifferingOnlyInCaseEachTabReadsAndRemovesOnlyItsOwn)
         EXPECT_EQ(frame->ActiveDomainFolder(), folder);
         ASSERT_EQ(bed.directory.WindowChecks().size(), 1) << folder.toStdString();
         EXPECT_EQ(bed.directory.WindowChecks()[0].user, user);
-        EXPECT_EQ(DomainFolderOf(bed.DataRoot(), ActiveDomainName()), InfoPath(folder));
+        EXPECT_EQ(ActiveDomainOf(bed.Services()).DomainFolderOf(bed.DataRoot(), ActiveDomainOf(bed.Services()).Name()),
+                  InfoPath(folder));
         auto* connection = qobject_cast<CDomainADSSettings*>(view->DomainViewAt(index)->RightPage()->Page(9));
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->LoadDomainSettings());

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
         bed.directory.goodPassword = "Secret1!";
         view = std::make_unique<CDomainView>(bed.Services());
-        view->SetActiveDomainSource([this] { return active; });
+        bed.services.ScriptActiveDomain([this] { return active; });
         view->resize(1000, 600);
         view->show();
         QCoreApplication::processEvents();

@@ -100,7 +100,7 @@ TEST_F(KeyboardAndNames, EveryDialog)
 {
     ASSERT_TRUE(bed.AddDomain("sales"));
     bed.OpenConsole(frame);
-    const ActiveDomainSource sales = [] { return QStringLiteral("SALES"); };
+    const std::function<QString()> sales = [] { return QStringLiteral("SALES"); };
 
     CDomainADSSettings add(bed.Services(), frame.get(), CDomainADSSettings::kModeAdd);
     ExpectDialogReady(add, "add domain");
@@ -116,7 +116,7 @@ TEST_F(KeyboardAndNames, EveryDialog)
 
     // The settings dialogs open through the dialog runner, as they do in use.
     auto runThrough = [&](SettingsDialog& dialog, const QString& what) {
-        dialog.SetActiveDomainSource(sales);
+        bed.services.ScriptActiveDomain(sales);
         bed.services.runner.Answer([&](QDialog& d) {
             ExpectDialogReady(d, what);
             return int(QDialog::Rejected);
@@ -140,7 +140,7 @@ TEST_F(KeyboardAndNames, EveryDialog)
         ExpectDialogReady(d, "OU picker");
         return int(QDialog::Rejected);
     });
-    picker.SetActiveDomainSource(sales);
+    bed.services.ScriptActiveDomain(sales);
     picker.DoModal();
 
     std::unique_ptr<CScheduleTimeDialog> timeDialogs[] = {

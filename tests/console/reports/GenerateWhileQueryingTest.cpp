@@ -79,7 +79,6 @@ protected:
         pageServices = bed.Services();
         pageServices.directory = &directory;
         page = ok::console::MakeReportPage(ok::ReportKind::NeverExpires, pageServices);
-        page->SetActiveDomainSource([this] { return frame->ActiveDomain(); });
         page->resize(900, 600);
         page->show();
         QCoreApplication::processEvents();

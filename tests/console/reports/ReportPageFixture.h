@@ -30,7 +30,7 @@ protected:
     std::unique_ptr<ok::console::CReportPage> Page(ok::ReportKind kind)
     {
         auto page = ok::console::MakeReportPage(kind, t.Services());
-        page->SetActiveDomainSource([] { return QStringLiteral("OKTEST.LAN     "); });
+        t.ScriptActiveDomain([] { return QStringLiteral("OKTEST.LAN     "); });
         page->resize(900, 600);
         return page;
     }

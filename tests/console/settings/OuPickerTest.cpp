@@ -72,7 +72,7 @@ class OuPicker : public ok::test::SettingsTest {
 protected:
     void Prepare(CEnumOUs& picker, OuLoadResult result)
     {
-        picker.SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         picker.SetOuLoader([this, result](const DomainConnectionSettings& account) {
             loadedWith = account;
             return result;

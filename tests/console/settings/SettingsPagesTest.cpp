@@ -42,7 +42,7 @@ protected:
 TEST_F(EmailPage, WithoutAnAccountEverythingReadsNA_AndConfigureStartsFromTheDefaults)
 {
     CDomainEMailSettings page(t.Services());
-    page.SetActiveDomainSource(&ActiveDomain);
+    t.ScriptActiveDomain(&ActiveDomain);
     page.Load("sales.example");
     for (const char* name :
          {"staticServer", "staticPort", "staticAuthentication", "staticUser", "staticSsl", "linkSender"})
@@ -76,7 +76,7 @@ TEST_F(EmailPage, ShowsTheAccountAndPrefillsTheEditorWithIt)
 {
     ASSERT_TRUE(WriteEmailSettingFile(EmailSettingFilePath(domainFolder), kAccount));
     CDomainEMailSettings page(t.Services());
-    page.SetActiveDomainSource(&ActiveDomain);
+    t.ScriptActiveDomain(&ActiveDomain);
     page.Load("SALES.EXAMPLE     ");
     EXPECT_EQ(Text(page, "staticServer"), "smtp.example.org");
     EXPECT_EQ(Text(page, "staticPort"), "587");
@@ -296,7 +296,7 @@ protected:
     {
         SettingsTest::SetUp();
         page = std::make_unique<CDomainNotification>(t.Services());
-        page->SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
     }
     QString Alert() const { return NotificationFilePath(domainFolder); }
     QString Switch() const { return NotifierSwitchFilePath(domainFolder); }
@@ -371,7 +371,7 @@ TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm)
     for (const Case& c : cases) {
         QFile::remove(Alert());
         page = std::make_unique<CDomainNotification>(t.Services());
-        page->SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         page->Load(kTestDomain);
         Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org, b@example.org");
         Child<QPlainTextEdit>("editUserText")->setPlainText("Line one\nLine <two>");
@@ -407,7 +407,7 @@ TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm)
 
         // A fresh page loads it and writes the same bytes back.
         page = std::make_unique<CDomainNotification>(t.Services());
-        page->SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         page->Load(kTestDomain);
         EXPECT_FALSE(page->IsApplyEnabled()) << c.what;
         EXPECT_EQ(Child<QPlainTextEdit>("editUserText")->toPlainText(), "Line one\nLine <two>");
@@ -466,7 +466,7 @@ TEST_F(AlertPage, AMissingSwitchShowsOffAndApplyingSwitchedOnWritesIt)
     // A tree restored without the switch's folder.
     ASSERT_TRUE(QDir(QFileInfo(Switch()).absolutePath()).removeRecursively());
     page = std::make_unique<CDomainNotification>(t.Services());
-    page->SetActiveDomainSource(&ActiveDomain);
+    t.ScriptActiveDomain(&ActiveDomain);
     page->Load(kTestDomain);
     EXPECT_FALSE(Child<QCheckBox>("checkNotifierSwitch")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>("checkNotifierSwitch")->isVisibleTo(page.get()));
@@ -506,7 +506,7 @@ TEST_F(AlertPage, ASwitchThatCannotBeWrittenIsAnErrorAndNoSuccess)
         c.plant();
         for (bool on : {true, false}) {
             page = std::make_unique<CDomainNotification>(t.Services());
-            page->SetActiveDomainSource(&ActiveDomain);
+            t.ScriptActiveDomain(&ActiveDomain);
             page->Load(kTestDomain);
             if (Child<QCheckBox>("checkNotifierSwitch")->isChecked() != on)
                 Child<QCheckBox>("checkNotifierSwitch")->click();

@@ -261,7 +261,7 @@ TEST_F(MainFrameTest, HelpAboutAndAddDomainGoThroughTheirSeams)
 
 TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration)
 {
-    EXPECT_EQ(ActiveDomainName(), QString());  // no frame
+    EXPECT_EQ(ActiveDomainOf(t.Services()).Name(), QString());  // no frame
     auto frame = MakeFrame();
     EXPECT_EQ(frame->ActiveDomain(), QString());  // no tabs yet
     FakeView first(data.Path()), second(data.Path());
@@ -274,9 +274,9 @@ TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration)
     EXPECT_EQ(frame->m_pDomainTabCtrl, &tabs);
     EXPECT_EQ(frame->ActiveDomain(), "SALES");
     EXPECT_EQ(CMainFrame::FromApplication(), frame.get());
-    EXPECT_EQ(ActiveDomainName(), "SALES");
+    EXPECT_EQ(ActiveDomainOf(t.Services()).Name(), "SALES");
     tabs.active = -1;
-    EXPECT_EQ(ActiveDomainName(), QString());
+    EXPECT_EQ(ActiveDomainOf(t.Services()).Name(), QString());
 }
 
 class RemoveDomainTest : public MainFrameTest {
