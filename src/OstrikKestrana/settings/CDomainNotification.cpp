@@ -511,7 +511,6 @@ void CDomainNotification::OnApply()
 void CDomainNotification::OnSelectOUs()
 {
     CEnumOUs picker(m_services, this);
-    if (m_ouLoader) picker.SetOuLoader(m_ouLoader);
     if (m_strOUs == QLatin1String("All")) {
         picker.m_strCurrentOUs = m_strOUs;
         m_arrOUNames.clear();

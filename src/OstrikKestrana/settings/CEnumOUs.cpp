@@ -22,11 +22,7 @@ constexpr int kDnColumnWidth = 392;
 constexpr int kNoColumnSorts = 255;
 }  // namespace
 
-CEnumOUs::CEnumOUs(const ConsoleServices& services, QWidget* parent)
-    : SettingsDialog(services, parent),
-      m_loader([&directory = DirectoryOf(services)](const DomainConnectionSettings& account) {
-          return LoadDomainOUs(directory, account);
-      })
+CEnumOUs::CEnumOUs(const ConsoleServices& services, QWidget* parent) : SettingsDialog(services, parent)
 {
     setObjectName(QStringLiteral("ouPickerDialog"));
     setWindowTitle(QStringLiteral("Active Directory OUs List"));
@@ -102,8 +98,9 @@ void CEnumOUs::StartLoading()
     }
     m_status->setText(QStringLiteral("Reading the OUs of %1 ...").arg(m_account.domain));
     if (m_worker.joinable()) m_worker.join();
-    m_worker = std::jthread([this, loader = m_loader, account = m_account] {
-        const OuLoadResult result = loader(account);
+    // The worker gets the directory and a copy of the account, never the dialog's members.
+    m_worker = std::jthread([this, &directory = DirectoryOf(m_services), account = m_account] {
+        const OuLoadResult result = LoadDomainOUs(directory, account);
         QMetaObject::invokeMethod(
             this, [this, result] { OnLoaded(result); }, Qt::QueuedConnection);
     });

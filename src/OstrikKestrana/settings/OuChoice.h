@@ -38,7 +38,6 @@ struct OuLoadResult {
     QList<CDomainOUsData> ous;  // empty when the listing failed or found nothing
     ok::BindFailure failure;    // the account test's cause
 };
-using OuLoader = std::function<OuLoadResult(const DomainConnectionSettings&)>;
 // Through DIRECTORY: CheckDomainCredentials, then EnumerateDomainOUs.
 OuLoadResult LoadDomainOUs(Directory& directory, const DomainConnectionSettings& account);
 

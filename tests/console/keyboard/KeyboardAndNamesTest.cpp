@@ -132,9 +132,7 @@ TEST_F(KeyboardAndNames, EveryDialog)
     CTemplateAdd_Modify templateEditor(bed.Services(), frame.get());
     runThrough(templateEditor, "mail template");
     CEnumOUs picker(bed.Services(), frame.get());
-    picker.SetOuLoader([](const DomainConnectionSettings&) {
-        return OuLoadResult{true, {}, {{"East", "OU=East,DC=sales"}, {"West", "OU=West,DC=sales"}}};
-    });
+    bed.directory.ous = {{"East", "OU=East,DC=sales"}, {"West", "OU=West,DC=sales"}};
     bed.services.runner.Answer([&](QDialog& d) {
         EXPECT_TRUE(picker.WaitForOUs());
         ExpectDialogReady(d, "OU picker");

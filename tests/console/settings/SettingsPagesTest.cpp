@@ -360,14 +360,11 @@ TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm)
          },
          {"Customfalse", "7"}},
         {"only when, two selected OUs",
-         [](CDomainNotification& p) {
-             FindChildOrFail<QRadioButton>(&p, "radioOnlyWhen")->setChecked(true);
-             p.SetOuLoader([](const DomainConnectionSettings&) {
-                 return OuLoadResult{true, {}, {{"A", "OU=A,DC=x"}, {"B", "OU=B,DC=x"}, {"C", "OU=C,DC=x"}}};
-             });
-         },
+         [](CDomainNotification& p) { FindChildOrFail<QRadioButton>(&p, "radioOnlyWhen")->setChecked(true); },
          {"Customfalse", "30"}},
     };
+    t.Services().directory = &directory;
+    directory.ous = {{"A", "OU=A,DC=x"}, {"B", "OU=B,DC=x"}, {"C", "OU=C,DC=x"}};
     for (const Case& c : cases) {
         QFile::remove(Alert());
         page = std::make_unique<CDomainNotification>(t.Services());
@@ -587,7 +584,7 @@ TEST_F(AlertPage, UnappliedChangesAreKeptUnlessTheAdministratorDropsThem)
     page->Load(kTestDomain);
     Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
     ApplyOk();
-    page->SetOuLoader([](const DomainConnectionSettings&) { return OuLoadResult{true, {}, {}}; });
+    t.Services().directory = &directory;  // an account that passes and no OUs
     t.runner.Answer(QDialog::Rejected);
     page->OnSelectOUs();      // a cancelled choice is no edit
     page->Load(kTestDomain);  // nothing changed: no question
