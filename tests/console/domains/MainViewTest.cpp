@@ -10,11 +10,13 @@
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "support/gui/FindChild.h"
 
+#include <QSignalSpy>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -69,6 +71,28 @@ TEST_F(MainView, TabsStandInReverseSortedOrderFirstActiveAndWhite)
     EXPECT_EQ(frame->m_pDomainTabCtrl, Tabs());
     EXPECT_EQ(frame->ActiveDomain(), "GAMMA");
     EXPECT_EQ(ActiveDomainOf(bed.Services()).Name(), "GAMMA");
+}
+
+TEST_F(MainView, EveryChangeOfTheActiveTabIsToldThroughTheActiveDomain)
+{
+    ASSERT_TRUE(bed.AddDomain("alpha"));
+    ASSERT_TRUE(bed.AddDomain("beta"));
+    Open();
+    ActiveDomain& active = ActiveDomainOf(bed.Services());
+    QSignalSpy changed(&active, &ActiveDomain::changed);
+    EXPECT_EQ(active.Name(), "BETA");
+
+    Tabs()->SetActiveTab(1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(active.Name(), "ALPHA");
+    EXPECT_EQ(active.Folder(), "alpha");
+
+    view->OnRemoveDomainTab(1);  // the active tab goes: the other one is active
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(active.Name(), "BETA");
+    view->OnRemoveDomainTab(0);  // the last one goes
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(active.Name(), QString());
 }
 
 TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
