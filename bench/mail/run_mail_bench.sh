@@ -15,21 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'exec 3>&-; wait "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# A certificate for 127.0.0.1 that both clients are told to trust.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$OK_BENCH_SMTP_HOST" -addext "subjectAltName=IP:$OK_BENCH_SMTP_HOST" \
-    -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
-export OK_BENCH_SMTP_USER=bench@oktest.lan
-export OK_BENCH_SMTP_PASSWORD="Bench-$(openssl rand -hex 8)"
-export OSTRIK_SMTP_CA_FILE=$work/cert.pem
-
-# The server runs until its stdin (our fd 3) closes.
-mkfifo "$work/in"
-/usr/bin/python3 "$here/bench_smtp_server.py" "$work/cert.pem" "$work/key.pem" "$OK_BENCH_SMTP_USER" \
-    "$OK_BENCH_SMTP_PASSWORD" <"$work/in" >"$work/port" 2>"$work/server.log" &
-server_pid=$!
-exec 3>"$work/in"
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(head -1 "$work/port")
+source "$here/bench_server.sh"
 
 # "<CPU s> <wall s> <peak KiB>" of one command: CPU (user + system) from
 # getrusage, wall time and peak memory from time(1).

@@ -1,12 +1,14 @@
 #include "Tollwick/DailyAlertRun.h"
 
-#include "Tollwick/TollwickDlg.h"
-#include "Tollwick/mail/MailDispatcher.h"
+#include "Tollwick/MailLedger.h"
+#include "Tollwick/ReportGrids.h"
+#include "Tollwick/RunContext.h"
 #include "common/directory/UserRowRules.h"
 #include "common/mail/MailMessage.h"
 #include "common/mail/SmtpCore.h"
 #include "common/reportdocs/ReportMaker.h"
-#include "common/settingsfiles/AdsSettingFile.h"
+#include "common/reportdocs/ReportTextOut.h"
+#include "common/mail/MailAccount.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/TemplateSettingFile.h"
@@ -24,6 +26,42 @@ const QString kSendFailed = QStringLiteral(" Send failed !");
 const QString kNoAddress = QStringLiteral(" Email address not specified !");
 const QString kNoMailInReport = QStringLiteral("mail address not specified !");
 const QString kNoUsers = QStringLiteral("No users  found  in given criteria.");
+const QString kNotificationKind = QStringLiteral("Notification");
+const QString kReminderKind = QStringLiteral("Users");
+const QString kStatusKind = QStringLiteral("Users mail Status");
+
+enum class MailOutcome { NotDue, Sent, Failed };
+
+// What the run's mails did, for its one "info:" line and its warning.
+struct SendTally {
+    int attempted = 0;  // handed to the server in this run
+    int accepted = 0;   // of those, accepted
+    int earlier = 0;    // not sent again: the ledger holds them from earlier today
+    QString firstError;
+    int remindersSent = 0;  // earlier ones included
+    int remindersFailed = 0;
+    int remindersUnaddressed = 0;  // no usable address: nothing sent
+    MailOutcome report = MailOutcome::NotDue;
+    MailOutcome status = MailOutcome::NotDue;
+
+    static QString Said(MailOutcome outcome)
+    {
+        switch (outcome) {
+            case MailOutcome::Sent: return QStringLiteral("sent");
+            case MailOutcome::Failed: return QStringLiteral("not accepted");
+            case MailOutcome::NotDue: break;
+        }
+        return QStringLiteral("not due");
+    }
+    QString Summary() const
+    {
+        QString text = QStringLiteral("%1 reminders sent, %2 failed").arg(remindersSent).arg(remindersFailed);
+        if (remindersUnaddressed > 0) text += QStringLiteral(", %1 without a usable address").arg(remindersUnaddressed);
+        text += QStringLiteral("; administrators' report %1; status mail %2").arg(Said(report), Said(status));
+        if (earlier > 0) text += QStringLiteral(" (%1 of these mails sent before a restart)").arg(earlier);
+        return text;
+    }
+};
 
 QString MakerAnchor()
 {
@@ -32,6 +70,18 @@ QString MakerAnchor()
 }
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// HEADER followed by GRID's HTML table, built in one string: no second copy
+// of a table of thousands of rows stays alive while the mail goes out.
+QString HeaderAndTable(const QString& header, const ReportTable& grid)
+{
+    ReportTextOut out;
+    out << header;
+    AppendReportTableHtml(out, grid);
+    QString text = out.TakeText();
+    text.squeeze();  // the room the appends set aside
+    return text;
+}
 
 std::optional<AlertColumnKey> KeyOf(const QString& text)
 {
@@ -54,32 +104,6 @@ QString AdminCell(AlertColumnKey key, const CSelDomainUsersInfo& user, const QDa
 }
 
 }  // namespace
-
-// --- the real dependencies -------------------------------------------------
-
-bool LdapAlertDirectory::CheckDomainCredentials(const DomainConnectionSettings& account)
-{
-    return ok::tollwick::CheckDomainCredentials(account.domain, account.user, account.password, account.server);
-}
-
-bool LdapAlertDirectory::QueryUsers(const DomainConnectionSettings& account, const std::optional<QStringList>& ouDns,
-                                    stDomainUsersResult* result)
-{
-    if (ouDns) {
-        result->m_bSubtree = false;
-        return QueryUsersOfOUs(result, &*ouDns, account.server, account.user, account.password, m_clock);
-    }
-    result->m_bSubtree = true;
-    return QueryUsersOfDomain(result, account.server, account.user, account.password, m_clock);
-}
-
-bool DispatcherAlertMailer::Dispatch(const AlertMail& mail)
-{
-    const QStringList none;
-    return DispatchMail(m_testBaseFolder, none, none, none, none, none, none, mail.body, mail.subject, mail.to,
-                        mail.server, mail.portText, mail.user, mail.password, mail.sender, mail.sslText, mail.authText,
-                        mail.kind, mail.archiveRoot, false);
-}
 
 // --- rules and texts -------------------------------------------------------
 
@@ -111,7 +135,7 @@ bool ExpiresWithinDays(const CSelDomainUsersInfo& user, int days, const ok::Cloc
            CompareWholeSeconds(user.m_tPasswordExpiry, clock.Now()) > 0;
 }
 
-QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const AlertArguments& args, const ok::Clock& clock)
+QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const NotificationFile& settings, const ok::Clock& clock)
 {
     QList<int> counts;
     const auto exactDay = [&](const QString& text) {
@@ -120,15 +144,16 @@ QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const AlertArgumen
         const qint64 wholeDays = clock.Now().secsTo(user.m_tPasswordExpiry) / 86400;
         if (wholeDays == qint64(n) - 1) counts << n;
     };
-    if (args.strRule == QLatin1String("0")) {
-        const int n = ReadDecimalInt(args.strEveryDayDays);
+    const QString& rule = settings.m_strRuleType;
+    if (rule == QLatin1String("0")) {
+        const int n = ReadDecimalInt(settings.m_strEveryDayDays);
         if (ExpiresWithinDays(user, n, clock)) counts << n;
-    } else if (args.strRule == QLatin1String("1")) {
-        exactDay(args.strFirstDays);
-        exactDay(args.strSecondDays);
-        exactDay(args.strLastDays);
-    } else if (args.strRule == QLatin1String("2")) {
-        exactDay(args.strOnlyWhenDays);
+    } else if (rule == QLatin1String("1")) {
+        exactDay(settings.m_strFirstDays);
+        exactDay(settings.m_strSecondDays);
+        exactDay(settings.m_strLastDays);
+    } else if (rule == QLatin1String("2")) {
+        exactDay(settings.m_strOnlyWhenDays);
     }
     return counts;
 }
@@ -171,83 +196,98 @@ QString ReminderBody(const QString& userName, const QString& remaining, const QS
 
 // --- the run ---------------------------------------------------------------
 
-DailyAlertRun::DailyAlertRun(const ok::Clock& clock, AlertDirectory& directory, AlertMailer& mailer)
+DailyAlertRun::DailyAlertRun(const ok::Clock& clock, SchedulerDirectory& directory, MailSender& mailer)
     : m_clock(clock), m_directory(directory), m_mailer(mailer)
-{}
-
-int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
 {
-    const QString& F = args.strDomainFolder;
-    if (!IsSafePathComponent(F)) return kAlertRunFailed;
-    const QString domainFolder = JoinPath(dlg.m_strInfoFolder, F);
+    m_gridMailStatus.SetColumns(MailStatusGridColumns());
+}
 
-    // 1-2. The connection settings and the account.
-    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
-    if (!stored) return kAlertRunFailed;
-    const DomainConnectionSettings& account = *stored;
+int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
+{
+    const QString& F = alert.domainFolder;
+    if (!IsSafePathComponent(F)) return kAlertRunFailed;
+    const SchedulerPlaces& places = context.Places();
+    const QString domainFolder = JoinPath(places.infoFolder, F);
+    const NotificationFile& settings = alert.settings;
+
+    // 1-2. The connection settings and the account, as the visit read and tested them.
+    const DomainConnectionSettings& account = alert.account;
     // The domain's name becomes the archive folder: it must be one safe component.
     if (!IsSafePathComponent(account.domain)) return kAlertRunFailed;
-    if (!m_directory.CheckDomainCredentials(account)) return kAlertRunFailed;
 
     // 3. The archive root.
-    const QString archiveRoot = JoinPath({dlg.m_strDataRoot, QStringLiteral("AlertDatafiles"), account.domain});
+    const QString archiveRoot = JoinPath({places.dataRoot, QStringLiteral("AlertDatafiles"), account.domain});
     MakeOwnerOnlyFolder(archiveRoot);
+    const MailPlaces mailPlaces{places.testBaseFolder, archiveRoot};
 
     // 4. Days, day text, OU text.
-    const int days = ReadDecimalInt(args.strDays);
-    const QString dayText = args.strDays + QStringLiteral(" Days");
-    const bool selected = args.strOULine == QLatin1String("[SELECTED]");
-    const QString ouText = selected ? args.arrOUNames.join(QLatin1Char(';')) : QStringLiteral("All");
+    const int days = ReadDecimalInt(settings.m_strCustomDays);
+    const QString dayText = settings.m_strCustomDays + QStringLiteral(" Days");
+    const OuScope& scope = settings.m_ouScope;
+    const QString ouText = scope.m_bSelected ? scope.m_arrOUNames.join(QLatin1Char(';')) : QStringLiteral("All");
 
     // 5. The users. A failed or cut-short query must not read as "nobody
     // expires": nothing is sent and the run is retried.
     stDomainUsersResult result;
     const bool queried =
-        m_directory.QueryUsers(account, selected ? std::optional<QStringList>(args.arrOUDNs) : std::nullopt, &result);
+        m_directory.QueryUsers(account, scope.m_bSelected ? std::optional(scope.m_arrOUDNs) : std::nullopt, &result);
     if (!queried) {
-        dlg.WarnOnce(F, WarningKind::FailedQuery,
-                     QStringLiteral("domain %1, alert: the user query failed or was cut short; nothing was sent, "
-                                    "the alert runs again at the next visit")
-                         .arg(Quoted(F)));
+        context.WarnOnce(F, WarningKind::FailedQuery,
+                         QStringLiteral("domain %1, alert: the user query failed or was cut short; nothing was sent, "
+                                        "the alert runs again at the next visit")
+                             .arg(Quoted(F)));
         return kAlertRunFailed;
     }
     const QList<CSelDomainUsersInfo>& users = result.m_lstUsers;
 
     // 6. The column template.
     QString columnLine;
-    if (const QString path = TemplateFilePath(domainFolder, args.strTemplateName); !path.isEmpty())
+    if (const QString path = TemplateFilePath(domainFolder, settings.m_strTemplateName); !path.isEmpty())
         if (const std::optional<TemplateSettingFile> tmpl = ReadTemplateSettingFile(path))
             columnLine = tmpl->m_strColumnLine;
 
     // 7. The mail account.
-    const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
+    const std::optional<mail::MailAccount> email =
+        mail::ReadMailAccount(EmailSettingFilePath(domainFolder), mail::MailAccountReading::Scheduler);
     const auto mailOf = [&](QString body, QString subject, QString to, QString kind) {
-        AlertMail m;
+        OutgoingMail m;
+        m.account = *email;
         m.body = std::move(body);
         m.subject = std::move(subject);
         m.to = std::move(to);
-        m.server = email->m_strSmtpServer;
-        m.portText = email->m_strPort;
-        m.user = email->m_strUserName;
-        m.password = email->m_strPassword;
-        m.sender = email->m_strSender;
-        m.sslText = email->m_strSSL;
-        m.authText = email->m_strAuthentication;
         m.kind = std::move(kind);
-        m.archiveRoot = archiveRoot;
         return m;
     };
 
-    // Whether any mail of the run was accepted by the server: a run whose every
-    // mail failed (the server could not be reached, or refused them all) has
-    // reached nobody and is retried at the next visit.
-    int attempted = 0;
-    int accepted = 0;
-    const auto dispatch = [&](const AlertMail& mail) {
-        ++attempted;
-        const bool sent = m_mailer.Dispatch(mail);
-        if (sent) ++accepted;
-        return sent;
+    // The mails the server accepted today: a run started again after a kill
+    // sends none of them twice.
+    MailLedger ledger(places.dataRoot, F, m_clock.Now().date());
+    if (!ledger.IsOpen())
+        context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
+                         QStringLiteral("domain %1, alert: %2; the mails go out, but a restart during the run may "
+                                        "send some twice")
+                             .arg(Quoted(F), ledger.Error()));
+    SendTally tally;
+    // Sends MAIL unless the ledger holds it; true when it went out (now or earlier today).
+    const auto dispatch = [&](OutgoingMail mail, const LedgerKey& key) {
+        if (ledger.WasSent(key)) {
+            ++tally.earlier;
+            return true;
+        }
+        const bool keepsCopies = mail.kind != QLatin1String("Users");
+        mail.keepFailedCopy = !ledger.FailedCopyKept(key);
+        ++tally.attempted;
+        QString error;
+        if (m_mailer.Send(mail, mailPlaces, &error)) {
+            ++tally.accepted;
+            if (!ledger.RecordSent(key) && ledger.IsOpen())
+                context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
+                                 QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
+            return true;
+        }
+        if (tally.firstError.isEmpty()) tally.firstError = error;
+        if (keepsCopies && mail.keepFailedCopy) ledger.RecordFailedCopy(key);
+        return false;
     };
 
     // 8. The time stamp of the run.
@@ -256,12 +296,9 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     // Every mail of the run goes through the one account: they share one SMTP connection.
     const mail::SmtpConnectionReuse oneConnection;
 
-    // 9. The administrators' report (grid 1234577 of the scheduler object).
-    ReportTable& adminGrid = dlg.m_gridAdminAlert;
-    ReportTable& statusGrid = dlg.m_gridMailStatus;
-    if (statusGrid.ColumnCount() == 0) {
-        for (const auto& c : MailStatusGridColumns()) statusGrid.AddColumn(c.title, c.width);
-    }
+    // 9. The administrators' report (grid 1234577).
+    ReportTable& adminGrid = m_gridAdminAlert;
+    ReportTable& statusGrid = m_gridMailStatus;
     QStringList keyTexts;
     if (SetAlertColumns(adminGrid, columnLine, &keyTexts)) {
         QList<AlertColumnKey> keys;
@@ -275,48 +312,66 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
             adminGrid.AddRow(cells);
         }
-        QString body = AlertReportHeader(F, ouText, dayText, stamp) + ExportReportTableHtml(adminGrid);
+        QString body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
-        if (args.strNotifyAdmin == QLatin1String("Yes") && email)
-            dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
-                            args.strAdminAddresses, QStringLiteral("Notification")));
+        if (settings.m_strNotifyAdmin == QLatin1String("Yes") && email)
+            tally.report = dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+                                           settings.m_strAdminAddresses, kNotificationKind),
+                                    {kNotificationKind})
+                               ? MailOutcome::Sent
+                               : MailOutcome::Failed;
     }
 
     // 10. The reminders and the report on them.
-    if (args.strNotifyUsers == QLatin1String("Yes")) {
+    const QString userText = settings.StoredUserText();
+    if (settings.m_strNotifyUsers == QLatin1String("Yes")) {
         statusGrid.RemoveAllRows();
         for (const CSelDomainUsersInfo& user : users) {
-            const qsizetype reminders = email ? ReminderDayCounts(user, args, m_clock).size() : 0;
+            const qsizetype reminders = email ? ReminderDayCounts(user, settings, m_clock).size() : 0;
             for (qsizetype r = 0; r < reminders; ++r) {
-                const QString body = ReminderBody(
-                    user.m_strName, RemainingTimeText(m_clock.Now(), user.m_tPasswordExpiry), args.strUserText);
+                const QString body =
+                    ReminderBody(user.m_strName, RemainingTimeText(m_clock.Now(), user.m_tPasswordExpiry), userText);
                 QString addressCell = user.m_strMail;
                 bool sent = false;
                 if (user.m_strMail.isEmpty()) {
                     addressCell = kNoAddress;
+                    ++tally.remindersUnaddressed;
                 } else if (IsSingleMailAddress(user.m_strMail)) {
-                    sent = dispatch(mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail,
-                                           QStringLiteral("Users")));
+                    sent = dispatch(
+                        mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, kReminderKind),
+                        {kReminderKind, user.m_strDN, int(r) + 1});
+                    ++(sent ? tally.remindersSent : tally.remindersFailed);
+                } else {
+                    ++tally.remindersUnaddressed;
                 }
                 statusGrid.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
                                    user.m_strPasswordLastSet, user.m_strPasswordExpiry});
             }
         }
         if (email && statusGrid.RowCount() > 0)
-            dispatch(mailOf(MailStatusHeader(F, ouText, stamp) + ExportReportTableHtml(statusGrid),
-                            Quoted(F) + QStringLiteral("Notify Users mail Status"), args.strAdminAddresses,
-                            QStringLiteral("Users mail Status")));
+            tally.status = dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),
+                                           Quoted(F) + QStringLiteral("Notify Users mail Status"),
+                                           settings.m_strAdminAddresses, kStatusKind),
+                                    {kStatusKind})
+                               ? MailOutcome::Sent
+                               : MailOutcome::Failed;
     }
-    if (accepted < attempted) {
-        const bool none = accepted == 0;
-        dlg.WarnOnce(F, WarningKind::MailNotSent,
-                     QStringLiteral("domain %1, alert: %2 of %3 mails were not accepted by the mail server%4")
-                         .arg(Quoted(F))
-                         .arg(attempted - accepted)
-                         .arg(attempted)
-                         .arg(none ? QStringLiteral("; the alert runs again at the next visit") : QString()));
-        if (none) return kAlertRunFailed;
+    if (tally.accepted < tally.attempted) {
+        // Not one mail of the day reached anybody: tried again after a pause.
+        const bool none = tally.accepted == 0 && tally.earlier == 0;
+        const QString reason = tally.firstError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(tally.firstError);
+        context.WarnOnce(
+            F, WarningKind::MailNotSent,
+            QStringLiteral("domain %1, alert: %2 of %3 mails were not accepted by the mail server%4; %5")
+                .arg(Quoted(F))
+                .arg(tally.attempted - tally.accepted)
+                .arg(tally.attempted)
+                .arg(reason, none ? QStringLiteral("the alert is tried again after a pause that grows with each try")
+                                  : QStringLiteral("the alert counts as run today, the status mail names the "
+                                                   "failed reminders")));
+        if (none) return kAlertRunNoMailAccepted;
     }
+    context.Inform(QStringLiteral("domain %1, alert: %2").arg(Quoted(F), tally.Summary()));
     return kAlertRunDone;
 }
 

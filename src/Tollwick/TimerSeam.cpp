@@ -1,5 +1,7 @@
 #include "Tollwick/TimerSeam.h"
 
+#include <algorithm>
+
 namespace ok::tollwick {
 
 QtTimerSeam::QtTimerSeam(std::function<void(int)> fire, QObject* parent) : QObject(parent), m_fire(std::move(fire))
@@ -27,6 +29,14 @@ void QtTimerSeam::StartTimer(int id, int ms)
 void QtTimerSeam::KillTimer(int id)
 {
     if (QTimer* timer = TimerFor(id)) timer->stop();
+}
+
+qint64 AlertRetryPauseMs(int baseMs, int failures)
+{
+    const qint64 cap = qint64(baseMs) * 60;
+    qint64 pause = baseMs;
+    for (int i = 1; i < failures && pause < cap; ++i) pause *= 2;
+    return std::min(pause, cap);
 }
 
 }  // namespace ok::tollwick

@@ -18,7 +18,15 @@ struct TimerPeriods {
     int startMs = 10000;          // timer 1 after start-up
     int afterVisitMs = 30000;     // timer 2 after every timer 1 event
     int afterScheduleMs = 30000;  // timer 1 after every timer 2 event
+    // The first pause before an alert run whose every mail failed is tried
+    // again; each further failure that day doubles it, up to 60 times this.
+    int retryBaseMs = 60000;
 };
+
+// The pause before the next try of an alert run after its FAILURES-th run of
+// the day in a row whose every mail failed: BASE_MS, doubled with each
+// failure, at most 60 x BASE_MS.
+qint64 AlertRetryPauseMs(int baseMs, int failures);
 
 class TimerSeam {
 public:

@@ -66,15 +66,17 @@ TimerPeriods PeriodsFromEnvironment()
     TimerPeriods periods;
     const QByteArray text = qgetenv("OK_TOLLWICK_PERIODS_MS");
     if (text.isEmpty()) return periods;
+    // Three periods, and optionally the first pause before an alert whose
+    // every mail failed is tried again.
     const QList<QByteArray> parts = text.split(',');
-    if (parts.size() != 3) return periods;
-    int values[3];
-    for (int i = 0; i < 3; ++i) {
+    if (parts.size() != 3 && parts.size() != 4) return periods;
+    int values[4] = {0, 0, 0, periods.retryBaseMs};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
         bool ok = false;
         values[i] = parts[i].trimmed().toInt(&ok);
         if (!ok || values[i] < 1) return periods;
     }
-    return {values[0], values[1], values[2]};
+    return {values[0], values[1], values[2], values[3]};
 }
 
 // Turns the stop signal into the stop on a thread of its own, at once, also
@@ -163,7 +165,8 @@ int RunTollwick(int argc, char** argv)
     sigaction(SIGINT, &action, nullptr);
 
     ok::SystemClock clock;
-    DirectoryAccountTester accounts;
+    LdapSchedulerDirectory directory(&clock);
+    DispatchingMailSender mailer;
     // The dialog is created after the timers, so it is destroyed first.
     CTollwickDlg* dlgPtr = nullptr;
     QtTimerSeam timers([&dlgPtr](int id) {
@@ -173,19 +176,15 @@ int RunTollwick(int argc, char** argv)
     TollwickServices services;
     services.clock = &clock;
     services.timers = &timers;
-    services.accounts = &accounts;
+    services.directory = &directory;
     services.periods = PeriodsFromEnvironment();
     services.dataRoot = dataRoot;
     services.programFolder = ok::ProgramFolder();
     if (verbose) services.trace = WriteLine;
     services.warn = WriteLine;
-    LdapAlertDirectory alertDirectory(&clock);
-    DispatcherAlertMailer alertMailer(dataRoot);
-    DailyAlertRun alertRun(clock, alertDirectory, alertMailer);
+    DailyAlertRun alertRun(clock, directory, mailer);
     services.alertRun = &alertRun;
-    LdapReportDirectory reportDirectory(clock);
-    DispatcherReportMailer reportMailer;
-    CScheduledReports reportRun({&clock, &accounts, &reportDirectory, &reportMailer, {}, services.trace});
+    CScheduledReports reportRun({&clock, &directory, &mailer, {}, services.trace});
     services.reportRun = &reportRun;
     auto dlg = std::make_unique<CTollwickDlg>(services);
     dlgPtr = dlg.get();

@@ -41,7 +41,10 @@ TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
 {
     QStringList args{QStringLiteral("--target"), host + QLatin1Char(':') + QString::number(port)};
     if (faults.refuseFirst > 0) args << QStringLiteral("--refuse-first") << QString::number(faults.refuseFirst);
+    if (!faults.refuseWhileFileExists.isEmpty())
+        args << QStringLiteral("--refuse-while") << faults.refuseWhileFileExists;
     if (faults.delayMs > 0) args << QStringLiteral("--delay-ms") << QString::number(faults.delayMs);
+    if (faults.promptAfterData) args << QStringLiteral("--prompt-after-data");
     if (faults.cutAfterBytes) args << QStringLiteral("--cut-after-bytes") << QString::number(*faults.cutAfterBytes);
     if (faults.holdAfterBytes) args << QStringLiteral("--hold-after-bytes") << QString::number(*faults.holdAfterBytes);
     if (faults.cutTimes) args << QStringLiteral("--cut-times") << QString::number(*faults.cutTimes);
@@ -56,6 +59,13 @@ QString TcpProxy::Address() const { return m_host + QLatin1Char(':') + QString::
 QString TcpProxy::Log()
 {
     while (m_process.waitForReadyRead(100)) m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
+    m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
+    return m_log;
+}
+
+QString TcpProxy::LogSoFar(int waitMs)
+{
+    m_process.waitForReadyRead(waitMs);
     m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
     return m_log;
 }

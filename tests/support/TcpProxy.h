@@ -13,7 +13,9 @@ namespace ok::test {
 
 struct ProxyFaults {
     int refuseFirst = 0;               // reset the first N connections at once
+    QString refuseWhileFileExists;     // reset connections at once while this file exists
     int delayMs = 0;                   // hold back every chunk of the peer's replies
+    bool promptAfterData = false;      // with delayMs: the reply to a message's end passes at once (plain SMTP)
     std::optional<int> cutAfterBytes;  // reset a connection once the peer sent more than this
     std::optional<int> cutTimes;       // only this many connections are cut or held (default: all)
     // Once the peer sent more than this on a connection, nothing more of its
@@ -44,6 +46,8 @@ public:
     QString Address() const;
     // The proxy's own account of the connections ("connection 1 refused", ...).
     QString Log();
+    // The account so far, after waiting at most WAIT_MS for more of it.
+    QString LogSoFar(int waitMs);
 
 private:
     QProcess m_process;

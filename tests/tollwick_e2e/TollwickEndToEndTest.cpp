@@ -221,6 +221,17 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart)
             << program.output.toStdString();
         ASSERT_TRUE(program.WaitForTrace("): mail sent", 2, kWaitMs)) << program.output.toStdString();
         EXPECT_TRUE(program.Stop()) << program.output.toStdString();
+        // The journal's one line per finished run.
+        EXPECT_EQ(program.output.count("info: "), 3) << program.output.toStdString();
+        EXPECT_EQ(program.output.count("Tollwick: info: domain \"" + F +
+                                       "\", alert: 3 reminders sent, 0 failed, 1 without a usable address; "
+                                       "administrators' report sent; status mail sent\n"),
+                  1);
+        for (const QString& schedule : {"\"Daily " + tag + "\" (Daily " + at, "\"Weekly " + tag + "\" (Weekly " + at})
+            EXPECT_EQ(program.output.count("Tollwick: info: domain \"" + F + "\", schedule " + schedule +
+                                           "): 6 files attached, 1 of 1 recipients accepted\n"),
+                      1)
+                << schedule.toStdString();
         EXPECT_FALSE(program.output.contains(dc.adminPassword));
         EXPECT_FALSE(program.output.contains(smtp.password));
     }
@@ -245,6 +256,7 @@ TEST(TollwickEndToEnd, AlertsAndScheduledReportsOnceEvenAcrossARestart)
             << again.output.toStdString();
         EXPECT_FALSE(again.output.contains("running the alert")) << again.output.toStdString();
         EXPECT_FALSE(again.output.contains("): mail ")) << again.output.toStdString();
+        EXPECT_FALSE(again.output.contains("info: ")) << again.output.toStdString();
         EXPECT_TRUE(again.Stop()) << again.output.toStdString();
     }
     for (const char* who : {"d1", "d3", "d7"}) EXPECT_EQ(smtp.Messages(address(who)).size(), 1u) << who;

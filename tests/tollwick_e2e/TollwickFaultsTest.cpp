@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <random>
+
 namespace ok::test {
 namespace {
 
@@ -48,18 +51,35 @@ QString AddExpiringUsers(const SambaFixture& dc, const QString& tag, const QDate
     return ou;
 }
 
+// N users named TAG0, TAG1 ..., each with a mail address.
+std::vector<TestUser> NumberedUsers(const QString& tag, int n)
+{
+    std::vector<TestUser> users(n);
+    for (int i = 0; i < n; ++i) {
+        users[i].name = tag + QString::number(i);
+        users[i].mail = users[i].name + "@oktest.lan";
+    }
+    return users;
+}
+
+// The test domain with its alert due NOW over the users of OU, mailing to
+// ADMINS through the SMTP fixture's STARTTLS port as reached at SMTP_PORT.
+AlertDomainSetup AlertDueNow(const SambaFixture& dc, const SmtpFixture& smtp, const QString& tag, const QString& ou,
+                             const QString& admins, const QDateTime& now, int smtpPort)
+{
+    AlertDomainSetup setup;
+    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
+    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
+                           now.toString("mm"));
+    setup.email->m_strPort = QString::number(smtpPort);
+    return setup;
+}
+
 // Many users, so that the user query's reply is far longer than a
 // connection's set-up, the bind and the account test together.
 QString AddManyExpiringUsers(const SambaFixture& dc, const QString& tag, const QDateTime& now)
 {
-    std::vector<TestUser> users;
-    for (int i = 0; i < 150; ++i) {
-        TestUser u;
-        u.name = tag + QString::number(i);
-        u.mail = u.name + "@oktest.lan";
-        users.push_back(u);
-    }
-    return AddExpiringUsers(dc, tag, now, users, 30 * kDay);
+    return AddExpiringUsers(dc, tag, now, NumberedUsers(tag, 150), 30 * kDay);
 }
 
 // Waits until the proxy's log holds LINE.
@@ -231,12 +251,7 @@ TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain)
     ASSERT_NE(proxy.Port(), 0);
     TempDir root;
     const QString admins = tag + "admins@oktest.lan";
-    AlertDomainSetup setup;
-    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
-    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
-                           now.toString("mm"));
-    setup.email->m_strPort = QString::number(proxy.Port());
-    const QString F = WriteAlertDomain(root.Path(), setup);
+    const QString F = WriteAlertDomain(root.Path(), AlertDueNow(dc, smtp, tag, ou, admins, now, proxy.Port()));
     ASSERT_FALSE(F.isEmpty());
 
     TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
@@ -244,7 +259,8 @@ TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain)
     const QString visit = "visit \"" + F + "\": ";
     ASSERT_TRUE(program.WaitForTrace(visit + "connected; alerted today", 1, kWaitMs))
         << program.output.toStdString() << proxy.Log().toStdString();
-    EXPECT_EQ(program.output.count(visit + "alert run failed; not recorded"), 1) << program.output.toStdString();
+    EXPECT_EQ(program.output.count(visit + "no mail of the alert run was accepted; not recorded"), 1)
+        << program.output.toStdString();
     EXPECT_EQ(program.output.count("warning: domain \"" + F + "\", alert: 3 of 3 mails were not accepted"), 1)
         << program.output.toStdString();
     EXPECT_TRUE(proxy.Log().contains("connection 6 refused"));
@@ -338,12 +354,8 @@ TEST(TollwickFaults, AStopDuringAHeldMailReplyEndsAtOnceWithTheMailProgram)
         ASSERT_NE(proxy.Port(), 0);
         TempDir root;
         const QString admins = tag + "admins@oktest.lan";
-        AlertDomainSetup setup;
-        setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
-        UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
-                               now.toString("mm"));
-        setup.email->m_strPort = QString::number(proxy.Port());
-        ASSERT_FALSE(WriteAlertDomain(root.Path(), setup).isEmpty());
+        ASSERT_FALSE(
+            WriteAlertDomain(root.Path(), AlertDueNow(dc, smtp, tag, ou, admins, now, proxy.Port())).isEmpty());
 
         TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
         ASSERT_TRUE(program.Start());
@@ -363,6 +375,181 @@ TEST(TollwickFaults, AStopDuringAHeldMailReplyEndsAtOnceWithTheMailProgram)
         EXPECT_TRUE(smtp.Messages(user.mail).empty());
         dc.DeleteSubtree(ou);
     }
+}
+
+// The mail server cannot be reached for eight visits and more: the journal
+// (no -v) gets at most three lines for the domain however many mails and
+// tries (the mail program's own complaints included), each mail leaves one
+// failed copy, and once the server is back every reminder arrives exactly once.
+TEST(TollwickFaults, AMailOutageIsToldOnceAndEveryReminderArrivesOnceAfterIt)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+
+    const QString tag = NewTag("out");
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const std::vector<TestUser> users = NumberedUsers(tag, 3);
+    const QString ou = AddExpiringUsers(dc, tag, now, users, kDay - 40 * kMinute);
+    ASSERT_FALSE(ou.isEmpty());
+
+    TempDir control;
+    const QString outage = control.FilePath("outage");
+    ASSERT_TRUE(WriteFileBytes(outage, "down"));
+    TcpProxy proxy(smtp.host, smtp.starttlsPort, {.refuseWhileFileExists = outage});
+    ASSERT_NE(proxy.Port(), 0);
+    TempDir root;
+    const QString admins = tag + "admins@oktest.lan";
+    const QString F = WriteAlertDomain(root.Path(), AlertDueNow(dc, smtp, tag, ou, admins, now, proxy.Port()));
+    ASSERT_FALSE(F.isEmpty());
+
+    TollwickProgram program(root.Path(), dc.caFile, smtp.caFile, /*verbose=*/false);
+    ASSERT_TRUE(program.Start());
+    // A visit comes about every 1.2 s: 8 visits and more, with several tries
+    // of the run (5 mails, each tried directly and by the mail program).
+    QElapsedTimer outageTime;
+    outageTime.start();
+    while (outageTime.elapsed() < 10000 || proxy.Log().count(" refused") < 3 * 10) {
+        ASSERT_LT(outageTime.elapsed(), kWaitMs) << proxy.Log().toStdString();
+        program.WaitForOutput([](const QString&) { return false; }, 500);
+    }
+    const QString duringOutage = program.output;
+    EXPECT_TRUE(smtp.Messages(admins).empty());
+    ASSERT_TRUE(QFile::remove(outage));
+
+    for (const TestUser& u : users)
+        ASSERT_TRUE(smtp.WaitForMessages(1, kWaitMs, u.mail)) << program.output.toStdString();
+    ASSERT_TRUE(smtp.WaitForMessages(2, kWaitMs, admins)) << program.output.toStdString();
+    ASSERT_TRUE(program.WaitForOutput([](const QString& out) { return out.contains("info: "); }, kWaitMs))
+        << program.output.toStdString();
+    // A few more visits: nothing goes out twice.
+    program.WaitForOutput([](const QString&) { return false; }, 3000);
+    EXPECT_TRUE(program.Stop()) << program.output.toStdString();
+
+    const QStringList lines = program.output.split('\n', Qt::SkipEmptyParts);
+    EXPECT_LE(lines.size(), 3) << program.output.toStdString();
+    EXPECT_EQ(duringOutage.count("Tollwick: warning: domain \"" + F + "\", alert: 5 of 5 mails were not accepted"), 1)
+        << duringOutage.toStdString();
+    EXPECT_TRUE(duringOutage.contains("It wrote: Quillary: ")) << duringOutage.toStdString();
+    EXPECT_FALSE(program.output.contains(smtp.password));
+    EXPECT_EQ(program.output.count("Tollwick: info: domain \"" + F +
+                                   "\", alert: 3 reminders sent, 0 failed; administrators' report sent; status mail "
+                                   "sent"),
+              1)
+        << program.output.toStdString();
+
+    for (const TestUser& u : users) EXPECT_EQ(smtp.Messages(u.mail).size(), 1u) << u.mail.toStdString();
+    const std::vector<StoredMail> adminMails = smtp.Messages(admins);
+    ASSERT_EQ(adminMails.size(), 2u);
+    EXPECT_EQ(ParseMail(adminMails[1].raw).text.count(" Send successfully !"), 3);
+    const QString archive = JoinPath({root.Path(), "AlertDatafiles", F});
+    const QStringList failed = QDir(JoinPath(archive, "Failed")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(failed.size(), 2) << failed.join(", ").toStdString();
+    EXPECT_TRUE(failed[0].startsWith("Notification "));
+    EXPECT_TRUE(failed[1].startsWith("Users mail Status "));
+    EXPECT_EQ(QDir(JoinPath(archive, "Success")).entryList(QDir::Files).size(), 2);
+    dc.DeleteSubtree(ou);
+}
+
+// True once the proxy's last word on its connections is that it holds back
+// one of the server's replies.
+bool ProxyHoldsAReply(const QString& log)
+{
+    const qsizetype hold = log.lastIndexOf(QLatin1String("hold "));
+    return hold >= 0 && log.indexOf(QLatin1String("pass "), hold) < 0;
+}
+
+// The scheduler is killed (SIGKILL) again and again in the send phase of an
+// alert run, slowed by the proxy, and started again each time: every mail of
+// the run arrives exactly once. Each kill comes at a random moment of the
+// run, the first at which the proxy holds back one of the server's replies:
+// anywhere in a mail's transaction but the moment between the server's
+// acceptance (its reply passes at once) and the ledger's write, the one
+// moment where a repeat is admitted.
+TEST(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+
+    const QString tag = NewTag("kil");
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    constexpr int kUsers = 24;
+    const std::vector<TestUser> users = NumberedUsers(tag, kUsers);
+    const QString ou = AddExpiringUsers(dc, tag, now, users, kDay - 40 * kMinute);
+    ASSERT_FALSE(ou.isEmpty());
+
+    // Plain SMTP, so the proxy sees where a message's data ends.
+    TcpProxy proxy(smtp.host, smtp.plainPort, {.delayMs = 40, .promptAfterData = true});
+    ASSERT_NE(proxy.Port(), 0);
+    TempDir root;
+    const QString admins = tag + "admins@oktest.lan";
+    AlertDomainSetup setup = AlertDueNow(dc, smtp, tag, ou, admins, now, proxy.Port());
+    setup.email = EmailSettingFile{smtp.host, QString::number(proxy.Port()), "No", "", "", "No", "tollwick@oktest.lan"};
+    const QString F = WriteAlertDomain(root.Path(), setup);
+    ASSERT_FALSE(F.isEmpty());
+    const QString visit = "visit \"" + F + "\": ";
+
+    const unsigned seed = unsigned(QDateTime::currentMSecsSinceEpoch());
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    int kills = 0;
+    for (int round = 0; round < 15; ++round) {
+        TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitForOutput(
+            [&](const QString& out) {
+                return out.contains(visit + "connected; running the alert") ||
+                       out.contains(visit + "connected; alerted today");
+            },
+            kWaitMs))
+            << program.output.toStdString();
+        if (program.output.contains(visit + "connected; alerted today")) break;  // all went out
+        program.WaitForOutput([](const QString&) { return false; }, int(random() % 1000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!ProxyHoldsAReply(proxy.LogSoFar(2)) && !program.output.contains("info: ") && waited.elapsed() < 5000)
+            program.WaitForOutput([](const QString&) { return false; }, 1);
+        if (!ProxyHoldsAReply(proxy.LogSoFar(0))) {
+            // The run ended before a kill could come.
+            ASSERT_TRUE(program.output.contains("info: ")) << program.output.toStdString();
+            EXPECT_TRUE(program.Stop());
+            break;
+        }
+        program.process.kill();
+        ASSERT_TRUE(program.process.waitForFinished(10000));
+        ++kills;
+    }
+    // The last start sends what is left, once.
+    {
+        TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitForTrace(visit + "connected; alerted today", 1, 3 * kWaitMs))
+            << program.output.toStdString();
+        EXPECT_TRUE(program.Stop());
+    }
+    std::cout << "kills in the send phase: " << kills << std::endl;
+    EXPECT_GE(kills, 5);
+
+    int duplicates = 0, lost = 0;
+    for (const TestUser& u : users) {
+        const size_t got = smtp.Messages(u.mail).size();
+        if (got == 0) ++lost;
+        if (got > 1) duplicates += int(got) - 1;
+    }
+    const std::vector<StoredMail> adminMails = smtp.Messages(admins);
+    QStringList subjects;
+    for (const StoredMail& m : adminMails) subjects << ParseMail(m.raw).subject;
+    EXPECT_EQ(
+        subjects.join(" | ").toStdString(),
+        ("\"" + F + "\" Password Expiry Users Notification | \"" + F + "\"Notify Users mail Status").toStdString());
+    EXPECT_EQ(duplicates, 0);
+    EXPECT_EQ(lost, 0);
+    // The status mail names every reminder of the day as sent, those of the
+    // runs before the kills included.
+    ASSERT_FALSE(adminMails.empty());
+    EXPECT_EQ(ParseMail(adminMails.back().raw).text.count(" Send successfully !"), kUsers);
+    dc.DeleteSubtree(ou);
 }
 
 }  // namespace

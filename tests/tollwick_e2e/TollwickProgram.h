@@ -18,12 +18,14 @@ inline QString TollwickProgramPath()
 
 class TollwickProgram : public TestProcess {
 public:
-    TollwickProgram(const QString& dataRoot, const QString& dcCa, const QString& smtpCa)
-        : TestProcess(TollwickProgramPath(), {"-v"},
+    // Without VERBOSE only what the service's journal gets: warnings and info lines.
+    // An alert run whose every mail failed is tried again after 1 s, 2 s, 4 s ...
+    TollwickProgram(const QString& dataRoot, const QString& dcCa, const QString& smtpCa, bool verbose = true)
+        : TestProcess(TollwickProgramPath(), verbose ? QStringList{"-v"} : QStringList{},
                       {{"OSTRIK_DATA_DIR", dataRoot},
                        {"OSTRIK_SMTP_CA_FILE", smtpCa},
                        {"LDAPTLS_CACERT", dcCa},
-                       {"OK_TOLLWICK_PERIODS_MS", "200,500,500"}})
+                       {"OK_TOLLWICK_PERIODS_MS", "200,500,500,1000"}})
     {}
     bool IsRunning() const { return process.state() == QProcess::Running; }
     // Waits until the trace holds LINE at least COUNT times.

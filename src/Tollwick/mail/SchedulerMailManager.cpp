@@ -36,7 +36,11 @@ int CChilyMailManager::SendMail()
     }
     if (SendWithKit() != 0) return 0;
     if (SendThroughQuillary(&error)) return 0;
-    if (m_strLastError.isEmpty()) m_strLastError = error;
+    // Both ways' reasons: the direct one's and the mail program's own words.
+    if (m_strLastError.isEmpty())
+        m_strLastError = error;
+    else if (!error.isEmpty())
+        m_strLastError += QStringLiteral(" Then through the mail program: ") + error;
     return -1;
 }
 
@@ -65,7 +69,8 @@ bool CChilyMailManager::SendThroughQuillary(QString* error)
     if (!mail::JobFieldsAreSingleLines(job, error)) return false;
     return mail::SendThroughExternalProgram(QString::fromLatin1(mail::kSchedulerJobFileName),
                                             Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
-                                            {QStringLiteral("SCH"), QString()}, error);
+                                            {QStringLiteral("SCH"), QString()}, error,
+                                            /*captureErrorOutput=*/true);
 }
 
 }  // namespace ok::tollwick

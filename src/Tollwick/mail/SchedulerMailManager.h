@@ -21,13 +21,16 @@ public:
     CChilyMailManager() = default;
     virtual ~CChilyMailManager() = default;
 
-    // 0 when the mail was sent directly or by the external program, -1 otherwise.
+    // 0 when the mail was sent directly or by the external program, -1
+    // otherwise, with m_strLastError. The external program's standard error is
+    // captured into m_strLastError, never passed on to the scheduler's own: the
+    // scheduler reports failures at most once per domain, kind and day.
     int SendMail();
     // One direct attempt (STARTTLS, then without it when no login is sent): 1 sent, 0 not.
     unsigned char SendWithKit();
 
     QStringList m_arrAttachments;  // full paths, in attaching order; empty entries skipped
-    QString m_strLastError;        // why the last send failed (for the record only)
+    QString m_strLastError;        // why the last send failed (never holds the password)
     QString m_strBodyPrefix;       // put in front of the default body
     // The account, addresses (handed on unchanged) and subject are the shared fields.
     QString m_strBodyText;  // HTML; empty for a mail that only carries attachments

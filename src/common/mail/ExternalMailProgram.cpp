@@ -4,14 +4,18 @@
 #include "platform/Folders.h"
 #include "platform/StopRequest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -21,6 +25,9 @@ namespace ok::mail {
 namespace {
 
 constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::minutes(10);
+// How much of a program's standard error is kept: enough for its reasons, not
+// enough for a runaway program to fill the journal.
+constexpr qsizetype kErrorOutputLimit = 4096;
 std::atomic<long long> g_timeoutMs{0};
 
 struct SpawnAttributes {
@@ -29,6 +36,45 @@ struct SpawnAttributes {
     ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
     SpawnAttributes(const SpawnAttributes&) = delete;
     SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+};
+
+struct SpawnFileActions {
+    posix_spawn_file_actions_t actions;
+    SpawnFileActions() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions); }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+};
+
+// An anonymous file that takes a child's standard error: unlike a pipe it
+// never fills up and stalls the child while nobody reads.
+class CapturedOutput {
+public:
+    CapturedOutput() : m_fd(memfd_create("mail-program-stderr", MFD_CLOEXEC)) {}
+    ~CapturedOutput()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+    int Fd() const { return m_fd; }
+    // The first bytes written, each line trimmed, empty lines dropped, joined by " | ".
+    QString Text() const
+    {
+        struct stat info {};
+        if (m_fd < 0 || fstat(m_fd, &info) != 0 || info.st_size <= 0) return {};
+        QByteArray bytes(static_cast<qsizetype>(std::min<off_t>(info.st_size, kErrorOutputLimit)), '\0');
+        const ssize_t n = pread(m_fd, bytes.data(), static_cast<size_t>(bytes.size()), 0);
+        if (n <= 0) return {};
+        bytes.truncate(n);
+        QStringList lines;
+        for (const QByteArray& line : bytes.split('\n'))
+            if (const QString text = QString::fromLocal8Bit(line).trimmed(); !text.isEmpty()) lines << text;
+        return lines.join(QStringLiteral(" | "));
+    }
+
+private:
+    int m_fd;
 };
 
 // Waits for PID to end until DEADLINE; true when it ended. The child is left
@@ -76,7 +122,8 @@ QString OwnProgramPath()
     return n > 0 ? QString::fromLocal8Bit(buffer, n) : QString();
 }
 
-ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, std::chrono::milliseconds timeout)
+ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, std::chrono::milliseconds timeout,
+                             bool captureErrorOutput)
 {
     ProgramRun run;
     const QByteArray path = program.toLocal8Bit();
@@ -97,8 +144,18 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
     posix_spawnattr_setpgroup(&spawn.attr, 0);
     posix_spawnattr_setflags(&spawn.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
+    SpawnFileActions files;
+    std::optional<CapturedOutput> captured;
+    if (captureErrorOutput) {
+        captured.emplace();
+        if (captured->Fd() >= 0) posix_spawn_file_actions_adddup2(&files.actions, captured->Fd(), STDERR_FILENO);
+    }
+    const auto takeOutput = [&] {
+        if (captured) run.errorOutput = captured->Text();
+    };
+
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.constData(), nullptr, &spawn.attr, argPointers.data(), environ);
+    const int rc = posix_spawn(&pid, path.constData(), &files.actions, &spawn.attr, argPointers.data(), environ);
     if (rc != 0) {
         run.error = QStringLiteral("The mail program \"%1\" cannot be started: %2")
                         .arg(program, QString::fromLocal8Bit(std::strerror(rc)));
@@ -121,8 +178,10 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
         run.timedOut = true;
         run.error = QStringLiteral("The mail program did not end within %1 seconds and was stopped.")
                         .arg(timeout.count() / 1000.0);
+        takeOutput();
         return run;
     }
+    takeOutput();
     if (WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
     } else {
@@ -133,7 +192,7 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
 }
 
 bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes, const QStringList& args,
-                                QString* error)
+                                QString* error, bool captureErrorOutput)
 {
     if (StopRequested()) {
         if (error) *error = QStringLiteral("The mail program was not started: this program is stopping.");
@@ -145,7 +204,7 @@ bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jo
     RemoveFileIfPresent(jobPath);
     if (!WriteNewPrivateFile(jobPath, jobBytes, error)) return false;
     const ProgramRun run = RunProgramAndWait(ExternalMailProgramPath(), QStringList{OwnProgramPath()} + args,
-                                             ExternalMailProgramTimeout());
+                                             ExternalMailProgramTimeout(), captureErrorOutput);
     RemoveFileIfPresent(jobPath);
     if (run.exitCode == 1) return true;
     if (error) {
@@ -153,6 +212,7 @@ bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jo
                      ? run.error
                      : QStringLiteral("The mail program reported that the mail was not sent (exit code %1).")
                            .arg(run.exitCode);
+        if (!run.errorOutput.isEmpty()) *error += QStringLiteral(" It wrote: ") + run.errorOutput;
     }
     return false;
 }

@@ -25,19 +25,25 @@ struct ProgramRun {
     bool timedOut = false;
     int exitCode = -1;  // valid when the program ended normally
     QString error;
+    QString errorOutput;  // what it wrote to standard error, when captured (lines joined by " | ")
 };
 
 // Starts PROGRAM with ARGV (argument 0 included) through posix_spawn, no
 // shell, in a process group of its own, and waits at most TIMEOUT; a program
-// still running then is ended (TERM, then KILL) and reaped.
-ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, std::chrono::milliseconds timeout);
+// still running then is ended (TERM, then KILL) and reaped. With
+// CAPTURE_ERROR_OUTPUT its standard error goes to an anonymous file instead of
+// ours and comes back in errorOutput (at most its first few kilobytes).
+ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, std::chrono::milliseconds timeout,
+                             bool captureErrorOutput = false);
 
 // The last way of both mail jobs: writes the job file JOB_FILE_NAME in the
 // owner-only job folder right before the start, runs the mail program with
 // ARGS after argument 0 (this program's path), waits, and removes the file on
 // every path. True only when the program exited with code 1. When the job file
-// cannot be written the program is not started.
+// cannot be written the program is not started. With CAPTURE_ERROR_OUTPUT the
+// program's standard error does not reach ours: a failure's *ERROR ends with
+// what it wrote there, so the caller decides how often it is reported.
 bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes, const QStringList& args,
-                                QString* error);
+                                QString* error, bool captureErrorOutput = false);
 
 }  // namespace ok::mail

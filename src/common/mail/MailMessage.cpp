@@ -180,7 +180,14 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
         g_mime_message_set_message_id(message.get(), id.get());
     }
 
-    GPtr<GMimeTextPart> text(MakeUtf8TextPart(spec.htmlBody ? "html" : "plain", Utf8(spec.body)));
+    GPtr<GMimeTextPart> text;
+    {
+        // Without the room the conversion sets aside for the worst case (three
+        // bytes a unit): a long body is held once more as the part's content.
+        QByteArray body = Utf8(spec.body);
+        body.squeeze();
+        text.reset(MakeUtf8TextPart(spec.htmlBody ? "html" : "plain", body));
+    }
 
     QList<QPair<QString, QByteArray>> files;
     for (const QString& path : spec.attachments) {
@@ -215,6 +222,10 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
         if (error) *error = QStringLiteral("The mail could not be composed.");
         return false;
     }
+    // The parts' contents go before the message's bytes are copied out.
+    text.reset();
+    message.reset();
+    files.clear();
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
     *out = QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
     return true;

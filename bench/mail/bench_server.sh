@@ -1,0 +1,21 @@
+# Sourced by the mail benchmarks (needs $here and $work): a certificate for
+# $OK_BENCH_SMTP_HOST (default 127.0.0.1) that the clients are told to trust, and the local SMTP server
+# (STARTTLS with a login) on fd 3 until the sourcing script closes it. Sets
+# $port, $server_pid, OK_BENCH_SMTP_USER, OK_BENCH_SMTP_PASSWORD and
+# OSTRIK_SMTP_CA_FILE.
+export OK_BENCH_SMTP_HOST=${OK_BENCH_SMTP_HOST:-127.0.0.1}
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$OK_BENCH_SMTP_HOST" \
+    -addext "subjectAltName=IP:$OK_BENCH_SMTP_HOST" \
+    -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+export OK_BENCH_SMTP_USER=bench@oktest.lan
+export OK_BENCH_SMTP_PASSWORD="Bench-$(openssl rand -hex 8)"
+export OSTRIK_SMTP_CA_FILE=$work/cert.pem
+
+# The server runs until its stdin (our fd 3) closes.
+mkfifo "$work/in"
+/usr/bin/python3 "$here/bench_smtp_server.py" "$work/cert.pem" "$work/key.pem" "$OK_BENCH_SMTP_USER" \
+    "$OK_BENCH_SMTP_PASSWORD" <"$work/in" >"$work/port" 2>"$work/server.log" &
+server_pid=$!
+exec 3>"$work/in"
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+port=$(head -1 "$work/port")

@@ -1,0 +1,145 @@
+#include "Tollwick/MailLedger.h"
+
+#include "platform/Folders.h"
+#include "platform/SafeFiles.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ok::tollwick {
+namespace {
+
+const QString kLedgerFolder = QStringLiteral("Temp Data/OKZTR Backup/MailLedger");
+
+// Writes all of BYTES (a short write is carried on).
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// The whole file from its start.
+bool ReadAll(int fd, QByteArray* bytes)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    bytes->resize(static_cast<qsizetype>(info.st_size));
+    qsizetype done = 0;
+    while (done < bytes->size()) {
+        const ssize_t n =
+            ::pread(fd, bytes->data() + done, static_cast<size_t>(bytes->size() - done), static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += n;
+    }
+    bytes->truncate(done);
+    return true;
+}
+
+}  // namespace
+
+QString MailLedger::PathOf(const QString& dataRoot, const QString& domainFolder)
+{
+    return JoinPath({dataRoot, kLedgerFolder, domainFolder});
+}
+
+MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, const QDate& day)
+{
+    if (!IsSafePathComponent(domainFolder)) {
+        m_error = QStringLiteral("the domain folder name cannot name a ledger file");
+        return;
+    }
+    const QString folderPath = JoinPath(dataRoot, kLedgerFolder);
+    QString why;
+    // (Made first: a data root other than the programs' own, as in tests, is
+    // opened as it is and its folders are not made on the way.)
+    MakeOwnerOnlyFolder(folderPath);
+    const FileDescriptor folder = OpenFolderNoFollow(folderPath, /*create=*/true, &why);
+    if (!folder.IsOpen()) {
+        m_error = QStringLiteral("the folder %1 cannot be opened: %2").arg(folderPath, why);
+        return;
+    }
+    // Read and appended to; never through a link, never anything but a plain file.
+    m_fd = ::openat(folder.Get(), QFile::encodeName(domainFolder).constData(),
+                    O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        Fail(QStringLiteral("cannot be opened"));
+        return;
+    }
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Fail(QStringLiteral("is not a regular file"));
+        return;
+    }
+    ::fcntl(m_fd, F_SETFL, O_APPEND);  // O_NONBLOCK was only for the open (a planted FIFO)
+    if ((info.st_mode & 07777) != 0600 && ::fchmod(m_fd, 0600) != 0) {
+        Fail(QStringLiteral("cannot be made owner-only"));
+        return;
+    }
+
+    QByteArray bytes;
+    if (!ReadAll(m_fd, &bytes)) {
+        Fail(QStringLiteral("cannot be read"));
+        return;
+    }
+    const QByteArray dayLine = day.toString(Qt::ISODate).toLatin1();
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast();  // the text after the last LF: empty, or an entry cut short
+    if (!lines.isEmpty() && lines.first() == dayLine) {
+        for (qsizetype i = 1; i < lines.size(); ++i) m_entries.insert(lines[i]);
+        // An entry cut short is ended here, so the next one starts a line of its own.
+        if (!bytes.endsWith('\n') && !WriteAll(m_fd, "\n")) Fail(QStringLiteral("cannot be written"));
+        return;
+    }
+    // Another day's ledger, or none yet: today's starts empty.
+    if (::ftruncate(m_fd, 0) != 0 || !WriteAll(m_fd, dayLine + '\n')) {
+        Fail(QStringLiteral("cannot be written"));
+        return;
+    }
+}
+
+MailLedger::~MailLedger()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+void MailLedger::Fail(const QString& what)
+{
+    m_error = QStringLiteral("the mail ledger %1: %2").arg(what, ErrnoText(errno));
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+QByteArray MailLedger::Entry(const char* what, const LedgerKey& key)
+{
+    QByteArray entry = QByteArray(what) + '\t' + QUrl::toPercentEncoding(key.kind);
+    if (!key.userDn.isEmpty() || key.number != 0)
+        entry += '\t' + QUrl::toPercentEncoding(key.userDn) + '\t' + QByteArray::number(key.number);
+    return entry;
+}
+
+bool MailLedger::Append(const QByteArray& entry)
+{
+    if (m_fd < 0) return false;
+    // One write for the whole line: a kill leaves it whole or not written.
+    if (!WriteAll(m_fd, entry + '\n')) {
+        m_error = QStringLiteral("the mail ledger cannot be written: %1").arg(ErrnoText(errno));
+        return false;
+    }
+    m_entries.insert(entry);
+    return true;
+}
+
+}  // namespace ok::tollwick

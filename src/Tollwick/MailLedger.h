@@ -1,0 +1,79 @@
+#pragma once
+
+// What a domain's alert run has handed to the mail server today. The entry
+// for a mail is written right after the server accepted it, so a run started
+// again after the scheduler was killed skips what went out before: no mail
+// goes out twice and none is lost. Only a kill between the server's reply and
+// the ledger's write can repeat that one mail.
+//
+// One file per domain: <data root>/Temp Data/OKZTR Backup/MailLedger/<domain
+// folder>, owner-only (0600); neither it nor a folder on the way below the
+// data root is opened through a symbolic link. UTF-8 text, every line ended
+// by one LF:
+//
+//   line 1    the day the entries belong to, "yyyy-MM-dd"; a ledger of
+//             another day is emptied when it is opened
+//   then      one entry per line, each appended with a single write as it happens:
+//               "sent" TAB key          the server accepted the mail
+//               "failed-copy" TAB key   the copy of the failed mail was kept
+//                                       under Failed/ (once per mail and day)
+//             key = the mail's kind; for a reminder followed by TAB, the
+//             user's distinguished name, TAB and the reminder's number for
+//             that user within the run (from 1: one run can remind a user
+//             twice, and users can share an address, so neither the address
+//             nor the name alone tells the mails apart)
+//
+// Every field is percent-encoded (RFC 3986: letters, digits and "-._~" kept),
+// so none holds a TAB or a line break. A last line without its LF (a write cut
+// short) is not an entry.
+
+#include <QByteArray>
+#include <QDate>
+#include <QSet>
+#include <QString>
+
+namespace ok::tollwick {
+
+// What makes a mail of an alert run itself.
+struct LedgerKey {
+    QString kind;    // "Notification", "Users" or "Users mail Status"
+    QString userDn;  // reminders only
+    int number = 0;  // reminders only: the user's reminder number in the run, from 1
+};
+
+class MailLedger {
+public:
+    // Opens (creating it when missing) DOMAIN_FOLDER's ledger for DAY below
+    // DATA_ROOT. When it cannot be opened, IsOpen() is false, Error() says
+    // why, nothing is held and nothing is recorded.
+    MailLedger(const QString& dataRoot, const QString& domainFolder, const QDate& day);
+    ~MailLedger();
+    MailLedger(const MailLedger&) = delete;
+    MailLedger& operator=(const MailLedger&) = delete;
+
+    // The path of DOMAIN_FOLDER's ledger below DATA_ROOT.
+    static QString PathOf(const QString& dataRoot, const QString& domainFolder);
+
+    bool IsOpen() const { return m_fd >= 0; }
+    const QString& Error() const { return m_error; }
+
+    bool WasSent(const LedgerKey& key) const { return m_entries.contains(Entry(kSent, key)); }
+    bool FailedCopyKept(const LedgerKey& key) const { return m_entries.contains(Entry(kFailedCopy, key)); }
+    // Append the entry and hand it to the system at once (it survives the
+    // process). False, with Error(), when it could not be written.
+    bool RecordSent(const LedgerKey& key) { return Append(Entry(kSent, key)); }
+    bool RecordFailedCopy(const LedgerKey& key) { return Append(Entry(kFailedCopy, key)); }
+
+private:
+    static constexpr const char* kSent = "sent";
+    static constexpr const char* kFailedCopy = "failed-copy";
+    static QByteArray Entry(const char* what, const LedgerKey& key);
+    bool Append(const QByteArray& entry);
+    void Fail(const QString& what);
+
+    int m_fd = -1;
+    QString m_error;
+    QSet<QByteArray> m_entries;
+};
+
+}  // namespace ok::tollwick

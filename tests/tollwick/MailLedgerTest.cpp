@@ -1,0 +1,129 @@
+// The ledger of the mails a domain's alert run had accepted today: its bytes,
+// what a new day, a write cut short and a planted link do to it.
+
+#include "Tollwick/MailLedger.h"
+#include "platform/Folders.h"
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace ok::tollwick {
+namespace {
+
+using ok::test::ReadFileBytes;
+using ok::test::TempDir;
+using ok::test::WriteFileBytes;
+
+const QDate kDay(2030, 3, 10);
+const LedgerKey kReport{"Notification"};
+const LedgerKey kStatus{"Users mail Status"};
+
+TEST(MailLedgerTest, EntriesSurviveAReopenTheSameDayAndAreExactBytes)
+{
+    TempDir root;
+    // Two reminders of one user, and a name with the separators in it.
+    const LedgerKey first{"Users", "CN=Ann,OU=Staff,DC=corp", 1};
+    const LedgerKey second{"Users", "CN=Ann,OU=Staff,DC=corp", 2};
+    const LedgerKey odd{"Users", "CN=a\tb\nc,DC=corp", 1};
+    {
+        MailLedger ledger(root.Path(), "CORP", kDay);
+        ASSERT_TRUE(ledger.IsOpen()) << ledger.Error().toStdString();
+        EXPECT_FALSE(ledger.WasSent(first));
+        ASSERT_TRUE(ledger.RecordSent(kReport));
+        ASSERT_TRUE(ledger.RecordSent(first));
+        ASSERT_TRUE(ledger.RecordSent(odd));
+        ASSERT_TRUE(ledger.RecordFailedCopy(kStatus));
+    }
+    const QString path = MailLedger::PathOf(root.Path(), "CORP");
+    EXPECT_EQ(path, root.Path() + "/Temp Data/OKZTR Backup/MailLedger/CORP");
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("2030-03-10\n"
+                                              "sent\tNotification\n"
+                                              "sent\tUsers\tCN%3DAnn%2COU%3DStaff%2CDC%3Dcorp\t1\n"
+                                              "sent\tUsers\tCN%3Da%09b%0Ac%2CDC%3Dcorp\t1\n"
+                                              "failed-copy\tUsers%20mail%20Status\n"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    MailLedger again(root.Path(), "CORP", kDay);
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_TRUE(again.WasSent(kReport));
+    EXPECT_TRUE(again.WasSent(first));
+    EXPECT_FALSE(again.WasSent(second));
+    EXPECT_TRUE(again.WasSent(odd));
+    EXPECT_FALSE(again.WasSent(kStatus));
+    EXPECT_TRUE(again.FailedCopyKept(kStatus));
+    EXPECT_FALSE(again.FailedCopyKept(kReport));
+
+    // Another domain has a ledger of its own.
+    EXPECT_FALSE(MailLedger(root.Path(), "SALES", kDay).WasSent(kReport));
+}
+
+TEST(MailLedgerTest, ANewDayStartsEmptyAndACutEntryIsNoEntry)
+{
+    TempDir root;
+    const QString path = MailLedger::PathOf(root.Path(), "CORP");
+    ASSERT_TRUE(MakeOwnerOnlyFolder(QFileInfo(path).absolutePath()));
+    // Yesterday's ledger.
+    ASSERT_TRUE(WriteFileBytes(path, "2030-03-09\nsent\tNotification\n"));
+    {
+        MailLedger ledger(root.Path(), "CORP", kDay);
+        ASSERT_TRUE(ledger.IsOpen());
+        EXPECT_FALSE(ledger.WasSent(kReport));
+    }
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("2030-03-10\n"));
+
+    // A kill in the middle of a write: the cut entry counts for nothing, and
+    // the next entry starts a line of its own.
+    ASSERT_TRUE(WriteFileBytes(path, "2030-03-10\nsent\tNotification\nsent\tUsers%20mail%20Sta"));
+    {
+        MailLedger ledger(root.Path(), "CORP", kDay);
+        EXPECT_TRUE(ledger.WasSent(kReport));
+        EXPECT_FALSE(ledger.WasSent(kStatus));
+        ASSERT_TRUE(ledger.RecordSent(kStatus));
+    }
+    EXPECT_TRUE(MailLedger(root.Path(), "CORP", kDay).WasSent(kStatus));
+    EXPECT_EQ(ReadFileBytes(path),
+              QByteArray("2030-03-10\nsent\tNotification\nsent\tUsers%20mail%20Sta\nsent\tUsers%20mail%20Status\n"));
+}
+
+TEST(MailLedgerTest, NothingIsWrittenThroughALink)
+{
+    TempDir root;
+    TempDir elsewhere;
+    const QString target = elsewhere.FilePath("target");
+    ASSERT_TRUE(WriteFileBytes(target, "untouched"));
+
+    // The ledger file is a link.
+    const QString path = MailLedger::PathOf(root.Path(), "CORP");
+    ASSERT_TRUE(MakeOwnerOnlyFolder(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, path));
+    {
+        MailLedger ledger(root.Path(), "CORP", kDay);
+        EXPECT_FALSE(ledger.IsOpen());
+        EXPECT_FALSE(ledger.Error().isEmpty());
+        EXPECT_FALSE(ledger.RecordSent(kReport));
+    }
+    // A folder on the way below the data root is a link.
+    TempDir other;
+    const QByteArray dataDir = qgetenv("OSTRIK_DATA_DIR");
+    qputenv("OSTRIK_DATA_DIR", other.Path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("OSTRIK_DATA_DIR", dataDir); });
+    ASSERT_TRUE(MakeOwnerOnlyFolder(other.FilePath("Temp Data")));
+    ASSERT_TRUE(QFile::link(elsewhere.Path(), other.FilePath("Temp Data/OKZTR Backup")));
+    EXPECT_FALSE(MailLedger(other.Path(), "CORP", kDay).IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.FilePath("MailLedger")));
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("untouched"));
+
+    // A name that is no single file name.
+    EXPECT_FALSE(MailLedger(root.Path(), "../CORP", kDay).IsOpen());
+}
+
+}  // namespace
+}  // namespace ok::tollwick
