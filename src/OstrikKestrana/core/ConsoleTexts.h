@@ -38,6 +38,9 @@ inline const QString kReportFormatLabel = QStringLiteral("Report Format :");
 inline const QString kSelectedOUsLabel = QStringLiteral("Selected OUs:");
 inline const QString kExchangeServerLabel = QStringLiteral("Exchange Server Name :");
 inline const QString kDescriptionLabel = QStringLiteral("Description :");
+// The report page's button that opens the scheduled-report wizard, and the
+// wizard's title.
+inline const QString kScheduleReportText = QStringLiteral("Schedule Report");
 // The button that opens a settings dialog from its page.
 inline const QString kConfigureButtonText = QStringLiteral("Configure");
 

@@ -164,7 +164,7 @@ void CReportPage::BuildControls()
     m_btnGenerate->setDefault(true);
     place(m_btnGenerate, 261, 90, 76, 14);
     connect(m_btnGenerate, &QPushButton::clicked, this, &CReportPage::OnGenerateReport);
-    m_btnSchedule = new QPushButton(QStringLiteral("Schedule Report"), m_content);
+    m_btnSchedule = new QPushButton(kScheduleReportText, m_content);
     m_btnSchedule->setObjectName(QStringLiteral("btnSchedule"));
     m_btnSchedule->setToolTip(QStringLiteral("Schedule report"));
     place(m_btnSchedule, 340, 90, 76, 14);

@@ -19,18 +19,14 @@ std::optional<WizardPageTitles> PresetPageTitles(int code)
 {
     const auto kind = ReportKindFromCode(code);
     if (!kind) return std::nullopt;
-    const QString prefix = QStringLiteral("Schedule Report - ");
-    QString report;
-    switch (*kind) {
-        case ReportKind::RecentLogonFailures: report = QStringLiteral("Recent Logon Failures Report"); break;
-        case ReportKind::PasswordChanged: report = QStringLiteral("Password Changed Users Report"); break;
-        case ReportKind::NeverExpires: report = QStringLiteral("Password Never Expired Users Report"); break;
-        case ReportKind::Expired: report = QStringLiteral("Password Expired Users Report"); break;
-        case ReportKind::SoonToExpire: report = QStringLiteral("Soon To Expire Users Report"); break;
-        case ReportKind::ChangeAtNextLogon: {
-            const QString title = QStringLiteral("Password Change At Next Logon Users Report");
-            return WizardPageTitles{prefix + title, prefix + QChar(u' ') + title, prefix + QChar(u' ') + title};
-        }
+    const QString prefix = kScheduleReportText + QStringLiteral(" - ");
+    // The report's title in the schedule files, but for the never-expires
+    // report, which the wizard calls "...Never Expired...".
+    const QString report = *kind == ReportKind::NeverExpires ? QStringLiteral("Password Never Expired Users Report")
+                                                             : ReportKindInfoOf(*kind).title;
+    if (*kind == ReportKind::ChangeAtNextLogon) {
+        // Its second and third pages have a blank more after the dash.
+        return WizardPageTitles{prefix + report, prefix + QChar(u' ') + report, prefix + QChar(u' ') + report};
     }
     return WizardPageTitles{prefix + report, prefix + report, prefix + report};
 }
