@@ -341,6 +341,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             if (!ExpiresWithinDays(user, days, m_clock)) continue;
             const QDateTime now = m_clock.Now();
             QList<ReportCell> cells;
+            cells.reserve(keys.size());  // a row of thousands takes no spare room
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
             adminGrid.AddRow(cells);
         }
@@ -379,6 +380,8 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
                                    user.m_strPasswordLastSet, user.m_strPasswordExpiry});
             }
         }
+        // The records are done with; their texts live on in the grids' cells.
+        result.m_lstUsers = {};
         if (email && statusGrid.RowCount() > 0)
             tally.status = dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),
                                            Quoted(F) + QStringLiteral("Notify Users mail Status"),

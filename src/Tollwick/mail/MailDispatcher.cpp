@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace ok::tollwick {
 
 namespace {
@@ -104,21 +106,23 @@ bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireF
     }
 
     // Reminders ("Users") are never kept: no copy is built for them. A report
-    // mail's copy takes its files in before they are removed; a mail without
-    // files gets its copy after the send, and only when it is kept, so the
-    // copy and the message on the wire never take memory at once.
+    // mail's copy takes its files in before they are removed. A mail without
+    // files is kept as the very bytes that went to the server (its Date and
+    // Message-ID included); only a mail that could not even be composed gets
+    // a copy of its own, built from what it holds that a mail can carry.
     const bool keeps = kind != QLatin1String("Users");
+    const bool withFiles = attachmentFlag || !job.m_arrAttachments.isEmpty();
     const auto buildCopy = [&] {
         return BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
     };
-    QByteArray copy = keeps && attachmentFlag ? buildCopy() : QByteArray();
+    QByteArray copy = keeps && withFiles ? buildCopy() : QByteArray();
     const bool sent = job.SendMail() == 0;
     if (!sent && error) *error = job.m_strLastError;
     if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
     if (!sent && !keepFailedCopy)
         copy.clear();
-    else if (keeps && !attachmentFlag)
-        copy = buildCopy();
+    else if (keeps && !withFiles)
+        copy = job.m_composedMessage.isEmpty() ? buildCopy() : std::exchange(job.m_composedMessage, {});
     SaveArchiveCopy(archiveRoot, sent, kind, copy);
     return sent;
 }

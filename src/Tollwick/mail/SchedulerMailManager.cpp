@@ -54,11 +54,13 @@ unsigned char CChilyMailManager::SendWithKit()
     spec.htmlBody = true;
     spec.attachments = m_arrAttachments;
 
-    QByteArray message;
-    if (!mail::BuildMimeMessage(spec, &message, &m_strLastError)) return 0;
+    m_composedMessage.clear();
+    if (!mail::BuildMimeMessage(spec, &m_composedMessage, &m_strLastError)) return 0;
     const mail::SmtpAccount account{m_strSmtpServer, m_nPort, m_bAuthentication != 0, m_strUserName, m_strPassword};
-    return mail::SmtpSendWithStartTlsFallback(account, m_bSSL != 0, m_strSender, spec.to, message, &m_strLastError) ? 1
-                                                                                                                    : 0;
+    return mail::SmtpSendWithStartTlsFallback(account, m_bSSL != 0, m_strSender, spec.to, m_composedMessage,
+                                              &m_strLastError)
+               ? 1
+               : 0;
 }
 
 bool CChilyMailManager::SendThroughQuillary(QString* error)

@@ -34,6 +34,9 @@ public:
     QString m_strBodyPrefix;       // put in front of the default body
     // The account, addresses (handed on unchanged) and subject are the shared fields.
     QString m_strBodyText;  // HTML; empty for a mail that only carries attachments
+    // The last send's message in MIME form, the very bytes handed to the
+    // server (empty when it could not be composed); the archive keeps these.
+    QByteArray m_composedMessage;
 
 private:
     bool SendThroughQuillary(QString* error);
