@@ -123,12 +123,12 @@ bool LdapAlertDirectory::QueryUsers(const DomainConnectionSettings& account, con
     return QueryUsersOfDomain(result, account.server, account.user, account.password, m_clock);
 }
 
-bool DispatcherAlertMailer::Dispatch(const AlertMail& mail, QString* error)
+bool DispatcherAlertMailer::Dispatch(AlertMail mail, QString* error)
 {
     const QStringList none;
-    return DispatchMail(m_testBaseFolder, none, none, none, none, none, none, mail.body, mail.subject, mail.to,
-                        mail.server, mail.portText, mail.user, mail.password, mail.sender, mail.sslText, mail.authText,
-                        mail.kind, mail.archiveRoot, false, error, mail.keepFailedCopy);
+    return DispatchMail(m_testBaseFolder, none, none, none, none, none, none, std::move(mail.body), mail.subject,
+                        mail.to, mail.server, mail.portText, mail.user, mail.password, mail.sender, mail.sslText,
+                        mail.authText, mail.kind, mail.archiveRoot, false, error, mail.keepFailedCopy);
 }
 
 // --- rules and texts -------------------------------------------------------
@@ -305,9 +305,10 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         }
         const bool keepsCopies = mail.kind != QLatin1String("Users");
         mail.keepFailedCopy = !ledger.FailedCopyKept(key);
+        const bool keepFailedCopy = mail.keepFailedCopy;
         ++tally.attempted;
         QString error;
-        if (m_mailer.Dispatch(mail, &error)) {
+        if (m_mailer.Dispatch(std::move(mail), &error)) {
             ++tally.accepted;
             if (!ledger.RecordSent(key) && ledger.IsOpen())
                 dlg.WarnOnce(F, WarningKind::MailLedgerNotWritten,
@@ -315,7 +316,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
             return true;
         }
         if (tally.firstError.isEmpty()) tally.firstError = error;
-        if (keepsCopies && mail.keepFailedCopy) ledger.RecordFailedCopy(key);
+        if (keepsCopies && keepFailedCopy) ledger.RecordFailedCopy(key);
         return false;
     };
 
@@ -348,11 +349,12 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         QString body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (args.strNotifyAdmin == QLatin1String("Yes") && email)
-            tally.report = dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
-                                           args.strAdminAddresses, kNotificationKind),
-                                    {kNotificationKind})
-                               ? MailOutcome::Sent
-                               : MailOutcome::Failed;
+            tally.report =
+                dispatch(mailOf(std::move(body), Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+                                args.strAdminAddresses, kNotificationKind),
+                         {kNotificationKind})
+                    ? MailOutcome::Sent
+                    : MailOutcome::Failed;
     }
 
     // 10. The reminders and the report on them.

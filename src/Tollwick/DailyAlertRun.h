@@ -54,7 +54,8 @@ class AlertMailer {
 public:
     virtual ~AlertMailer() = default;
     // True when the mail was sent; otherwise *ERROR says why (never the password).
-    virtual bool Dispatch(const AlertMail& mail, QString* error) = 0;
+    // MAIL is taken by value: its body is let go of as soon as the message holds it.
+    virtual bool Dispatch(AlertMail mail, QString* error) = 0;
 };
 
 // The real ones: the scheduler's directory functions and DispatchMail.
@@ -73,7 +74,7 @@ class DispatcherAlertMailer final : public AlertMailer {
 public:
     // TEST_BASE_FOLDER is handed on to DispatchMail (alert mails remove nothing).
     explicit DispatcherAlertMailer(QString testBaseFolder) : m_testBaseFolder(std::move(testBaseFolder)) {}
-    bool Dispatch(const AlertMail& mail, QString* error) override;
+    bool Dispatch(AlertMail mail, QString* error) override;
 
 private:
     QString m_testBaseFolder;

@@ -171,7 +171,7 @@ public:
 
 class FakeMailer final : public AlertMailer {
 public:
-    bool Dispatch(const AlertMail& mail, QString* error) override
+    bool Dispatch(AlertMail mail, QString* error) override
     {
         // The process is killed before this mail reaches the server.
         if (killAt == int(sent.size())) throw std::runtime_error("killed");

@@ -98,7 +98,7 @@ bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireF
     job.m_strPassword = password;
     job.m_strSender = sender;
     job.m_strSubject = subject;
-    job.m_strBodyText = body;
+    job.m_strBodyText = std::move(body);  // the only holder: the send lets go of a long text
     job.m_strRecipients = to;
     for (const QStringList* list : {&neverExpireFiles, &changeAtNextLogonFiles, &expiredFiles, &soonToExpireFiles,
                                     &recentLogonFailuresFiles, &passwordChangedFiles}) {
@@ -113,7 +113,7 @@ bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireF
     const bool keeps = kind != QLatin1String("Users");
     const bool withFiles = attachmentFlag || !job.m_arrAttachments.isEmpty();
     const auto buildCopy = [&] {
-        return BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, body, attachmentFlag);
+        return BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, job.m_strBodyText, attachmentFlag);
     };
     QByteArray copy = keeps && withFiles ? buildCopy() : QByteArray();
     const bool sent = job.SendMail() == 0;

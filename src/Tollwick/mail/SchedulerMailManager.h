@@ -39,6 +39,9 @@ public:
     QByteArray m_composedMessage;
 
 private:
+    // The body text is let go of once the message holds it; the job file
+    // then takes it back from the message. Its length, or -1 while it is held.
+    qsizetype m_bodyInMessageLength = -1;
     bool SendThroughQuillary(QString* error);
 };
 
