@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/domaintree/DomainSettingsTree.h"
-#include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/PasswordScrambler.h"
 #include "common/settingsfiles/NotificationFile.h"
 #include "platform/SafeFiles.h"
 #include "platform/Utf16LineFile.h"

@@ -1,6 +1,7 @@
 // The readers against truncated and odd files, as both programs read them.
 
 #include "GoldenBytes.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/NotificationFile.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
@@ -186,6 +187,35 @@ TEST(SettingsWriters, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_FALSE(WriteTemplateSettingFile(path, {QStringLiteral("T\n"), QStringLiteral("new")}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("line break"))) << error.toStdString();
     EXPECT_EQ(ReadTemplateSettingFile(path)->m_strColumnLine, QStringLiteral("old"));
+}
+
+TEST(SettingsReaders, LinesPastTheEndReadEmpty)
+{
+    // Cut after the user name: the password line is missing, not a scrambled
+    // empty text, and the server follows it.
+    const DomainConnectionSettings ads = DecodeAdsSettingFile(QStringLiteral("CORP.TEST\nadmin"));
+    EXPECT_EQ(ads, (DomainConnectionSettings{QStringLiteral("CORP.TEST"), QStringLiteral("admin"), {}, {}}));
+    EXPECT_EQ(DecodeAdsSettingFile(QString()), DomainConnectionSettings{});
+
+    const EmailSettingFile mail = DecodeEmailSettingFile(QStringLiteral("smtp\n\nYes\n"));
+    EXPECT_EQ(mail.m_strSmtpServer, QStringLiteral("smtp"));
+    EXPECT_EQ(mail.m_strPort, QString());
+    EXPECT_EQ(mail.m_strAuthentication, QStringLiteral("Yes"));
+    EXPECT_EQ(mail.m_strPassword, QString());
+    EXPECT_EQ(mail.m_strSender, QString());
+
+    EXPECT_EQ(DecodeTemplateSettingFile(QStringLiteral("T")), (TemplateSettingFile{QStringLiteral("T"), {}}));
+}
+
+TEST(SettingsReaders, TemplatesAreNotReadThroughALink)
+{
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(WriteTemplateSettingFile(outside, {QStringLiteral("T"), QStringLiteral("<COLUMN NAMES><mail;>")}));
+    const QString planted = dir.filePath(QStringLiteral("planted"));
+    ASSERT_TRUE(QFile::link(outside, planted));
+    EXPECT_FALSE(ReadTemplateSettingFile(planted).has_value());
+    EXPECT_TRUE(ReadTemplateSettingFile(outside).has_value());
 }
 
 TEST(SettingsPaths, FilesAreFoundIgnoringCaseAndUnsafeNamesHaveNoPath)

@@ -91,6 +91,14 @@ int ChartLegendRows(const QStringList& names, const QFont& font, int width)
         }
         x += entry;
     }
+    if (rows == 1) {
+        // Laid out by the chart itself, one row needs more room than our own
+        // rows do: the chart cuts the names short ("Within 30 da...") well
+        // before their bare widths fill the row.
+        int oneRow = kRowStart;
+        for (const QString& name : names) oneRow += metrics.horizontalAdvance(name) + metrics.height() + 24;
+        if (oneRow > width && names.size() > 1) rows = 2;
+    }
     return rows;
 }
 

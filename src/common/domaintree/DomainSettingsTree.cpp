@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/FolderTree.h"
-#include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/PasswordScrambler.h"
 #include "common/settingsfiles/NotificationFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"

@@ -1,24 +1,25 @@
 #include "common/settingsfiles/AdsSettingFile.h"
 
-#include "common/domaintree/PasswordScrambler.h"
-#include "common/settingsfiles/SettingsLines.h"
+#include "common/settingsfiles/SettingsFormat.h"
 #include "common/settingsfiles/SettingsPaths.h"
-#include "platform/Utf16LineFile.h"
 
 namespace ok {
 
 namespace {
 
-settingsfiles::BuiltFile BuildFile(const DomainConnectionSettings& s)
-{
-    settingsfiles::BuiltFile file;
-    auto& lines = file.lines;
-    lines.Add(s.domain.toUpper(), "domain name");
-    lines.Add(s.user, "user name");
-    lines.AddPassword(s.password);
-    lines.Add(s.server, "server");
-    return file;
-}
+using S = DomainConnectionSettings;
+using settingsfiles::PasswordLine;
+using settingsfiles::TextLine;
+
+QString UpperCased(const QString& text) { return text.toUpper(); }
+
+constexpr settingsfiles::FormatLine<S> kLines[] = {
+    TextLine(&S::domain, "domain name", UpperCased),
+    TextLine(&S::user, "user name"),
+    PasswordLine(&S::password),
+    TextLine(&S::server, "server"),
+};
+constexpr settingsfiles::FileFormat<S> kFormat{kLines};
 
 }  // namespace
 
@@ -29,28 +30,19 @@ QString AdsSettingFilePath(const QString& domainFolder)
 
 QString EncodeAdsSettingFile(const DomainConnectionSettings& settings)
 {
-    return settingsfiles::JoinFile(BuildFile(settings));
+    return settingsfiles::Encode(kFormat, settings);
 }
 
-DomainConnectionSettings DecodeAdsSettingFile(const QString& text)
-{
-    Utf16LineReader reader(text);
-    DomainConnectionSettings s;
-    s.domain = reader.ReadLine();
-    s.user = reader.ReadLine();
-    s.password = UnscramblePassword(reader.ReadLine());
-    s.server = reader.ReadLine();
-    return s;
-}
+DomainConnectionSettings DecodeAdsSettingFile(const QString& text) { return settingsfiles::Decode(kFormat, text); }
 
 std::optional<DomainConnectionSettings> ReadAdsSettingFile(const QString& path)
 {
-    return settingsfiles::ReadWith(path, DecodeAdsSettingFile);
+    return settingsfiles::Read(kFormat, path);
 }
 
 bool WriteAdsSettingFile(const QString& path, const DomainConnectionSettings& settings, QString* error)
 {
-    return settingsfiles::WriteFile(path, BuildFile(settings), error);
+    return settingsfiles::Write(kFormat, path, settings, error);
 }
 
 }  // namespace ok

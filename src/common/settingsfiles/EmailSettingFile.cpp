@@ -1,28 +1,27 @@
 #include "common/settingsfiles/EmailSettingFile.h"
 
-#include "common/domaintree/PasswordScrambler.h"
-#include "common/settingsfiles/SettingsLines.h"
+#include "common/settingsfiles/SettingsFormat.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/DecimalText.h"
-#include "platform/Utf16LineFile.h"
 
 namespace ok {
 
 namespace {
 
-settingsfiles::BuiltFile BuildFile(const EmailSettingFile& s)
-{
-    settingsfiles::BuiltFile file;
-    auto& lines = file.lines;
-    lines.Add(s.m_strSmtpServer, "SMTP server");
-    lines.Add(s.m_strPort, "SMTP port");
-    lines.Add(s.m_strAuthentication, "authentication switch");
-    lines.Add(s.m_strUserName, "user name");
-    lines.AddPassword(s.m_strPassword);
-    lines.Add(s.m_strSSL, "SSL switch");
-    lines.Add(s.m_strSender, "sender address");
-    return file;
-}
+using S = EmailSettingFile;
+using settingsfiles::PasswordLine;
+using settingsfiles::TextLine;
+
+constexpr settingsfiles::FormatLine<S> kLines[] = {
+    TextLine(&S::m_strSmtpServer, "SMTP server"),
+    TextLine(&S::m_strPort, "SMTP port"),
+    TextLine(&S::m_strAuthentication, "authentication switch"),
+    TextLine(&S::m_strUserName, "user name"),
+    PasswordLine(&S::m_strPassword),
+    TextLine(&S::m_strSSL, "SSL switch"),
+    TextLine(&S::m_strSender, "sender address"),
+};
+constexpr settingsfiles::FileFormat<S> kFormat{kLines};
 
 }  // namespace
 
@@ -38,33 +37,15 @@ QString EmailSettingFilePath(const QString& domainFolder)
                                        QStringLiteral("selectEmailsettingfile"));
 }
 
-QString EncodeEmailSettingFile(const EmailSettingFile& settings)
-{
-    return settingsfiles::JoinFile(BuildFile(settings));
-}
+QString EncodeEmailSettingFile(const EmailSettingFile& settings) { return settingsfiles::Encode(kFormat, settings); }
 
-EmailSettingFile DecodeEmailSettingFile(const QString& text)
-{
-    Utf16LineReader reader(text);
-    EmailSettingFile s;
-    s.m_strSmtpServer = reader.ReadLine();
-    s.m_strPort = reader.ReadLine();
-    s.m_strAuthentication = reader.ReadLine();
-    s.m_strUserName = reader.ReadLine();
-    s.m_strPassword = UnscramblePassword(reader.ReadLine());
-    s.m_strSSL = reader.ReadLine();
-    s.m_strSender = reader.ReadLine();
-    return s;
-}
+EmailSettingFile DecodeEmailSettingFile(const QString& text) { return settingsfiles::Decode(kFormat, text); }
 
-std::optional<EmailSettingFile> ReadEmailSettingFile(const QString& path)
-{
-    return settingsfiles::ReadWith(path, DecodeEmailSettingFile);
-}
+std::optional<EmailSettingFile> ReadEmailSettingFile(const QString& path) { return settingsfiles::Read(kFormat, path); }
 
 bool WriteEmailSettingFile(const QString& path, const EmailSettingFile& settings, QString* error)
 {
-    return settingsfiles::WriteFile(path, BuildFile(settings), error);
+    return settingsfiles::Write(kFormat, path, settings, error);
 }
 
 }  // namespace ok

@@ -1,7 +1,7 @@
 #include "common/settingsfiles/NotificationFile.h"
 
 #include "common/settingsfiles/EmailAddressRule.h"
-#include "common/settingsfiles/SettingsLines.h"
+#include "common/settingsfiles/SettingsFormat.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/Utf16LineFile.h"
 
@@ -11,32 +11,51 @@ namespace {
 
 const QString kBreak = QStringLiteral("<br>");
 
-settingsfiles::BuiltFile BuildFile(const NotificationFile& s)
+using S = NotificationFile;
+using settingsfiles::FormatLine;
+using settingsfiles::FormatLines;
+using settingsfiles::TextLine;
+
+// The rule's day counts: "0" (every day) one line, "1" (three times) three,
+// "2" (only when) one; any other rule text none.
+constexpr FormatLine<S> kEveryDayLines[] = {TextLine(&S::m_strEveryDayDays, "rule day count")};
+constexpr FormatLine<S> kThreeTimesLines[] = {
+    TextLine(&S::m_strFirstDays, "rule day count"),
+    TextLine(&S::m_strSecondDays, "rule day count"),
+    TextLine(&S::m_strLastDays, "rule day count"),
+};
+constexpr FormatLine<S> kOnlyWhenLines[] = {TextLine(&S::m_strOnlyWhenDays, "rule day count")};
+
+FormatLines<S> RuleLines(const QString& rule)
 {
-    settingsfiles::BuiltFile out;
-    auto& lines = out.lines;
-    lines.Add(s.m_strAlertHour, "alert hour");
-    lines.Add(s.m_strAlertMinute, "alert minute");
-    lines.Add(s.m_strNotifyAdmin, "notify-administrators switch");
-    lines.Add(s.m_strCustomFlag, "day-choice marker");
-    lines.Add(s.m_strCustomDays, "day count");
-    lines.Add(JoinRecipientLines(s.m_strAdminAddresses), "administrator addresses");
-    lines.Add(s.StoredUserText(), "user text");
-    lines.Add(s.m_strTemplateName, "template name");
-    lines.Add(s.m_strNotifyUsers, "notify-users switch");
-    lines.Add(s.m_strRuleType, "rule");
-    if (s.m_strRuleType == QLatin1String("0")) {
-        lines.Add(s.m_strEveryDayDays, "rule day count");
-    } else if (s.m_strRuleType == QLatin1String("1")) {
-        lines.Add(s.m_strFirstDays, "rule day count");
-        lines.Add(s.m_strSecondDays, "rule day count");
-        lines.Add(s.m_strLastDays, "rule day count");
-    } else if (s.m_strRuleType == QLatin1String("2")) {
-        lines.Add(s.m_strOnlyWhenDays, "rule day count");
-    }
-    out.finalLineFeed = settingsfiles::AddOuTail(lines, s.m_ouScope);
-    return out;
+    if (rule == QLatin1String("0")) return kEveryDayLines;
+    if (rule == QLatin1String("1")) return kThreeTimesLines;
+    if (rule == QLatin1String("2")) return kOnlyWhenLines;
+    return {};
 }
+
+void WriteRuleLines(settingsfiles::BuiltFile& file, const S& s)
+{
+    settingsfiles::WriteLines(file, RuleLines(s.m_strRuleType), s);
+}
+
+void ReadRuleLines(Utf16LineReader& reader, S& s) { settingsfiles::ReadLines(reader, RuleLines(s.m_strRuleType), s); }
+
+constexpr FormatLine<S> kLines[] = {
+    TextLine(&S::m_strAlertHour, "alert hour"),
+    TextLine(&S::m_strAlertMinute, "alert minute"),
+    TextLine(&S::m_strNotifyAdmin, "notify-administrators switch"),
+    TextLine(&S::m_strCustomFlag, "day-choice marker"),
+    TextLine(&S::m_strCustomDays, "day count"),
+    TextLine(&S::m_strAdminAddresses, "administrator addresses", JoinRecipientLines),
+    TextLine(&S::m_strUserText, "user text", EncodeUserMailText, DecodeUserMailText),
+    TextLine(&S::m_strTemplateName, "template name"),
+    TextLine(&S::m_strNotifyUsers, "notify-users switch"),
+    TextLine(&S::m_strRuleType, "rule"),
+    settingsfiles::LineRun<S>("rule day counts", WriteRuleLines, ReadRuleLines),
+    settingsfiles::OuTailLines<S>(),
+};
+constexpr settingsfiles::FileFormat<S> kFormat{kLines};
 
 }  // namespace
 
@@ -73,46 +92,15 @@ QString NotificationFilePath(const QString& domainFolder)
                                        QStringLiteral("NotificationFile"));
 }
 
-QString EncodeNotificationFile(const NotificationFile& settings)
-{
-    return settingsfiles::JoinFile(BuildFile(settings));
-}
+QString EncodeNotificationFile(const NotificationFile& settings) { return settingsfiles::Encode(kFormat, settings); }
 
-NotificationFile DecodeNotificationFile(const QString& text)
-{
-    Utf16LineReader reader(text);
-    NotificationFile s;
-    s.m_strAlertHour = reader.ReadLine();
-    s.m_strAlertMinute = reader.ReadLine();
-    s.m_strNotifyAdmin = reader.ReadLine();
-    s.m_strCustomFlag = reader.ReadLine();
-    s.m_strCustomDays = reader.ReadLine();
-    s.m_strAdminAddresses = reader.ReadLine();
-    s.m_strUserText = DecodeUserMailText(reader.ReadLine());
-    s.m_strTemplateName = reader.ReadLine();
-    s.m_strNotifyUsers = reader.ReadLine();
-    s.m_strRuleType = reader.ReadLine();
-    if (s.m_strRuleType == QLatin1String("0")) {
-        s.m_strEveryDayDays = reader.ReadLine();
-    } else if (s.m_strRuleType == QLatin1String("1")) {
-        s.m_strFirstDays = reader.ReadLine();
-        s.m_strSecondDays = reader.ReadLine();
-        s.m_strLastDays = reader.ReadLine();
-    } else if (s.m_strRuleType == QLatin1String("2")) {
-        s.m_strOnlyWhenDays = reader.ReadLine();
-    }
-    s.m_ouScope = ReadOuTail(reader);
-    return s;
-}
+NotificationFile DecodeNotificationFile(const QString& text) { return settingsfiles::Decode(kFormat, text); }
 
-std::optional<NotificationFile> ReadNotificationFile(const QString& path)
-{
-    return settingsfiles::ReadWith(path, DecodeNotificationFile);
-}
+std::optional<NotificationFile> ReadNotificationFile(const QString& path) { return settingsfiles::Read(kFormat, path); }
 
 bool WriteNotificationFile(const QString& path, const NotificationFile& settings, QString* error)
 {
-    return settingsfiles::WriteFile(path, BuildFile(settings), error);
+    return settingsfiles::Write(kFormat, path, settings, error);
 }
 
 QString NotifierSwitchFilePath(const QString& domainFolder)

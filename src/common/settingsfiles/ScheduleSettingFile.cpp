@@ -2,7 +2,7 @@
 
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/ScheduleEntry.h"
-#include "common/settingsfiles/SettingsLines.h"
+#include "common/settingsfiles/SettingsFormat.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/DecimalText.h"
 #include "platform/Utf16LineFile.h"
@@ -11,29 +11,62 @@ namespace ok {
 
 namespace {
 
-const QString kCSV = QStringLiteral("CSV");
-const QString kPDF = QStringLiteral("PDF");
-const QString kHTML = QStringLiteral("HTML");
 const QString kAll = QStringLiteral("All");
 const QString kCustom = QStringLiteral("Custom");
 
-settingsfiles::BuiltFile BuildFile(const ScheduleSettingFile& s)
+using S = ScheduleSettingFile;
+using settingsfiles::BuiltFile;
+using settingsfiles::TextLine;
+
+QString DashWhenEmpty(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
+
+// Each report kind in file order: its title (empty when not chosen) and,
+// after a title of a kind with a day range, the day line.
+void WriteReports(BuiltFile& file, const S& s)
 {
-    settingsfiles::BuiltFile out;
-    auto& lines = out.lines;
-    lines.Add(s.m_strScheduleName, "schedule name");
-    lines.Add(s.m_strDescription.isEmpty() ? QStringLiteral("-") : s.m_strDescription, "description");
     for (std::size_t i = 0; i < s.m_reports.size(); ++i) {
         const ScheduledReport& report = s.m_reports[i];
-        lines.Add(report.m_strTitle, "report title");
+        file.lines.Add(report.m_strTitle, "report title");
         if (!report.m_strTitle.isEmpty() && ReportKindsInFileOrder()[i].hasDayLine)
-            lines.Add(report.m_strDays, "day range");
+            file.lines.Add(report.m_strDays, "day range");
     }
-    lines.AddFixed(s.m_bCSV ? kCSV : QString());
-    lines.AddFixed(s.m_bPDF ? kPDF : QString());
-    lines.AddFixed(s.m_bHTML ? kHTML : QString());
-    lines.Add(s.m_strSubject, "subject");
-    lines.Add(JoinRecipientLines(s.m_strRecipients), "recipients");
+}
+
+void ReadReports(Utf16LineReader& reader, S& s)
+{
+    for (std::size_t i = 0; i < s.m_reports.size(); ++i) {
+        ScheduledReport& report = s.m_reports[i];
+        report.m_strTitle = reader.ReadLine();
+        if (!report.m_strTitle.isEmpty() && ReportKindsInFileOrder()[i].hasDayLine)
+            report.m_strDays = reader.ReadLine();
+    }
+}
+
+// One line per document format: its word when chosen, else empty.
+struct FormatMark {
+    bool S::*chosen;
+    QLatin1String word;
+};
+constexpr FormatMark kFormatMarks[] = {
+    {&S::m_bCSV, QLatin1String("CSV")},
+    {&S::m_bPDF, QLatin1String("PDF")},
+    {&S::m_bHTML, QLatin1String("HTML")},
+};
+
+void WriteFormatMarks(BuiltFile& file, const S& s)
+{
+    for (const FormatMark& mark : kFormatMarks) file.lines.AddFixed(s.*mark.chosen ? QString(mark.word) : QString());
+}
+
+void ReadFormatMarks(Utf16LineReader& reader, S& s)
+{
+    for (const FormatMark& mark : kFormatMarks) s.*mark.chosen = reader.ReadLine() == mark.word;
+}
+
+// "<", one line per entry, ">".
+void WriteEntries(BuiltFile& file, const S& s)
+{
+    auto& lines = file.lines;
     lines.AddFixed(QStringLiteral("<"));
     for (const QString& entry : s.m_arrEntries) {
         if (entry.isEmpty() || entry == QLatin1String("<") || entry == QLatin1String(">"))
@@ -41,9 +74,32 @@ settingsfiles::BuiltFile BuildFile(const ScheduleSettingFile& s)
         lines.Add(entry, "entry line");
     }
     lines.AddFixed(QStringLiteral(">"));
-    out.finalLineFeed = settingsfiles::AddOuTail(lines, s.m_ouScope);
-    return out;
 }
+
+// A ">" in place of the opening "<" means the list is empty; the list runs up
+// to ">" or the end of the file, passing over empty and "<" lines.
+void ReadEntries(Utf16LineReader& reader, S& s)
+{
+    if (reader.ReadLine() == QLatin1String(">")) return;
+    while (!reader.AtEnd()) {
+        const QString line = reader.ReadLine();
+        if (line == QLatin1String(">")) break;
+        if (line.isEmpty() || line == QLatin1String("<")) continue;
+        s.m_arrEntries << line;
+    }
+}
+
+constexpr settingsfiles::FormatLine<S> kLines[] = {
+    TextLine(&S::m_strScheduleName, "schedule name"),
+    TextLine(&S::m_strDescription, "description", DashWhenEmpty),
+    settingsfiles::LineRun<S>("report titles and day ranges", WriteReports, ReadReports),
+    settingsfiles::LineRun<S>("format marks", WriteFormatMarks, ReadFormatMarks),
+    TextLine(&S::m_strSubject, "subject"),
+    TextLine(&S::m_strRecipients, "recipients", JoinRecipientLines),
+    settingsfiles::LineRun<S>("entry lines", WriteEntries, ReadEntries),
+    settingsfiles::OuTailLines<S>(),
+};
+constexpr settingsfiles::FileFormat<S> kFormat{kLines};
 
 }  // namespace
 
@@ -108,9 +164,8 @@ QString ScheduleSettingFile::ReportTitles() const
 QString ScheduleSettingFile::Formats() const
 {
     QStringList formats;
-    if (m_bCSV) formats << kCSV;
-    if (m_bPDF) formats << kPDF;
-    if (m_bHTML) formats << kHTML;
+    for (const FormatMark& mark : kFormatMarks)
+        if (this->*mark.chosen) formats << QString(mark.word);
     return formats.join(QChar(u','));
 }
 
@@ -141,47 +196,19 @@ QString ScheduleFilePath(const QString& domainFolder, const QString& name)
 
 QString EncodeScheduleSettingFile(const ScheduleSettingFile& schedule)
 {
-    return settingsfiles::JoinFile(BuildFile(schedule));
+    return settingsfiles::Encode(kFormat, schedule);
 }
 
-ScheduleSettingFile DecodeScheduleSettingFile(const QString& text)
-{
-    Utf16LineReader reader(text);
-    ScheduleSettingFile s;
-    s.m_strScheduleName = reader.ReadLine();
-    s.m_strDescription = reader.ReadLine();
-    for (std::size_t i = 0; i < s.m_reports.size(); ++i) {
-        ScheduledReport& report = s.m_reports[i];
-        report.m_strTitle = reader.ReadLine();
-        if (!report.m_strTitle.isEmpty() && ReportKindsInFileOrder()[i].hasDayLine)
-            report.m_strDays = reader.ReadLine();
-    }
-    s.m_bCSV = reader.ReadLine() == kCSV;
-    s.m_bPDF = reader.ReadLine() == kPDF;
-    s.m_bHTML = reader.ReadLine() == kHTML;
-    s.m_strSubject = reader.ReadLine();
-    s.m_strRecipients = reader.ReadLine();
-    // The list opens with "<"; a ">" in its place means the list is empty.
-    if (reader.ReadLine() != QLatin1String(">")) {
-        while (!reader.AtEnd()) {
-            const QString line = reader.ReadLine();
-            if (line == QLatin1String(">")) break;
-            if (line.isEmpty() || line == QLatin1String("<")) continue;
-            s.m_arrEntries << line;
-        }
-    }
-    s.m_ouScope = ReadOuTail(reader);
-    return s;
-}
+ScheduleSettingFile DecodeScheduleSettingFile(const QString& text) { return settingsfiles::Decode(kFormat, text); }
 
 std::optional<ScheduleSettingFile> ReadScheduleSettingFile(const QString& path)
 {
-    return settingsfiles::ReadWith(path, DecodeScheduleSettingFile);
+    return settingsfiles::Read(kFormat, path);
 }
 
 bool WriteScheduleSettingFile(const QString& path, const ScheduleSettingFile& schedule, QString* error)
 {
-    return settingsfiles::WriteFile(path, BuildFile(schedule), error);
+    return settingsfiles::Write(kFormat, path, schedule, error);
 }
 
 }  // namespace ok

@@ -1,6 +1,6 @@
 #include "common/settingsfiles/SettingsLines.h"
 
-#include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/PasswordScrambler.h"
 #include "platform/Utf16LineFile.h"
 
 namespace ok::settingsfiles {

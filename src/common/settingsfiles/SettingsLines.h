@@ -21,10 +21,8 @@ public:
     void AddPassword(const QString& password);
     // Adds a line whose content is fixed by the format.
     void AddFixed(const QString& line) { m_lines << line; }
-    void AddAll(const QStringList& lines) { m_lines << lines; }
 
     const QStringList& Lines() const { return m_lines; }
-    QStringList& MutableLines() { return m_lines; }
     bool Refused() const { return !m_refusedField.isEmpty(); }
     const QString& RefusedField() const { return m_refusedField; }
     void Refuse(const QString& why);
@@ -61,14 +59,7 @@ QString JoinFile(const BuiltFile& file);
 // the field.
 bool WriteFile(const QString& path, const BuiltFile& file, QString* error);
 
-// The text of PATH handed to DECODE; empty when the file cannot be opened.
+// The text of PATH; empty when the file cannot be opened.
 std::optional<QString> ReadFileText(const QString& path);
-template <typename Decode>
-auto ReadWith(const QString& path, Decode decode) -> std::optional<decltype(decode(QString()))>
-{
-    const auto text = ReadFileText(path);
-    if (!text) return std::nullopt;
-    return decode(*text);
-}
 
 }  // namespace ok::settingsfiles

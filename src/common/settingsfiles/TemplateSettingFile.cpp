@@ -1,10 +1,7 @@
 #include "common/settingsfiles/TemplateSettingFile.h"
 
-#include <QFileInfo>
-
-#include "common/settingsfiles/SettingsLines.h"
+#include "common/settingsfiles/SettingsFormat.h"
 #include "common/settingsfiles/SettingsPaths.h"
-#include "platform/Utf16LineFile.h"
 
 namespace ok {
 
@@ -12,13 +9,14 @@ namespace {
 
 const QString kColumnHead = QStringLiteral("<Column Names>");
 
-settingsfiles::BuiltFile BuildFile(const TemplateSettingFile& t)
-{
-    settingsfiles::BuiltFile file;
-    file.lines.Add(t.m_strTemplateName, "template name");
-    file.lines.Add(t.m_strColumnLine, "column line");
-    return file;
-}
+using S = TemplateSettingFile;
+using settingsfiles::TextLine;
+
+constexpr settingsfiles::FormatLine<S> kLines[] = {
+    TextLine(&S::m_strTemplateName, "template name"),
+    TextLine(&S::m_strColumnLine, "column line"),
+};
+constexpr settingsfiles::FileFormat<S> kFormat{kLines, /*readsLinks=*/false};
 
 }  // namespace
 
@@ -85,28 +83,18 @@ QString TemplateFilePath(const QString& domainFolder, const QString& name)
     return settingsfiles::NamedFileInDomain(domainFolder, QStringLiteral("TemplateSetting"), name);
 }
 
-QString EncodeTemplateSettingFile(const TemplateSettingFile& tmpl) { return settingsfiles::JoinFile(BuildFile(tmpl)); }
+QString EncodeTemplateSettingFile(const TemplateSettingFile& tmpl) { return settingsfiles::Encode(kFormat, tmpl); }
 
-TemplateSettingFile DecodeTemplateSettingFile(const QString& text)
-{
-    Utf16LineReader reader(text);
-    TemplateSettingFile t;
-    t.m_strTemplateName = reader.ReadLine();
-    t.m_strColumnLine = reader.ReadLine();
-    return t;
-}
+TemplateSettingFile DecodeTemplateSettingFile(const QString& text) { return settingsfiles::Decode(kFormat, text); }
 
 std::optional<TemplateSettingFile> ReadTemplateSettingFile(const QString& path)
 {
-    // A link planted in the template folder would show an outside file's
-    // lines as a template: links are not read.
-    if (QFileInfo(path).isSymLink()) return std::nullopt;
-    return settingsfiles::ReadWith(path, DecodeTemplateSettingFile);
+    return settingsfiles::Read(kFormat, path);
 }
 
 bool WriteTemplateSettingFile(const QString& path, const TemplateSettingFile& tmpl, QString* error)
 {
-    return settingsfiles::WriteFile(path, BuildFile(tmpl), error);
+    return settingsfiles::Write(kFormat, path, tmpl, error);
 }
 
 }  // namespace ok

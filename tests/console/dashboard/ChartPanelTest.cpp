@@ -165,7 +165,8 @@ TEST(ChartPanelLayout, LegendEntriesWrapRatherThanBeingCut)
     const QStringList names{"Within 7 days", "Within 15 days", "Within 30 days"};
     EXPECT_EQ(ChartLegendRows(names, font, kWidePanel - 8), 1);
     EXPECT_EQ(ChartLegendRows(names, font, kNarrowPanel - 8), 2);
-    EXPECT_EQ(ChartLegendRows(names, font, 60), 3);  // never fewer than one entry a row
+    EXPECT_EQ(ChartLegendRows(names, font, 312), 2);  // a panel the chart's own row would cut short
+    EXPECT_EQ(ChartLegendRows(names, font, 60), 3);   // never fewer than one entry a row
 }
 
 TEST(ChartPanelLayout, ValueAxisStepsFitThePlotHeight)

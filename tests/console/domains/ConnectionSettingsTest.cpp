@@ -5,7 +5,7 @@
 
 #include "DomainTestKit.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
-#include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/PasswordScrambler.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "support/gui/FindChild.h"
 

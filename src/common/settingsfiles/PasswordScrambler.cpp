@@ -1,4 +1,4 @@
-#include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/PasswordScrambler.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/domaintree/PasswordScrambler.h"
+#include "common/settingsfiles/PasswordScrambler.h"
 
 namespace ok {
 namespace {
