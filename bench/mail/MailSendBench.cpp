@@ -65,17 +65,24 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        const QStringList none;
+        ok::tollwick::OutgoingMail mail;
+        mail.account = {qEnvironmentVariable("OK_BENCH_SMTP_HOST", QStringLiteral("127.0.0.1")),
+                        port.toInt(),
+                        true,
+                        user,
+                        password,
+                        false,
+                        QStringLiteral("tollwick@oktest.lan")};
+        mail.subject = QStringLiteral("Password Expiry Notification");
+        mail.kind = QStringLiteral("Users");
+        const ok::tollwick::MailPlaces places{scratch.path(), scratch.path()};
         for (int i = 0; i < n; ++i) {
             const ok::tollwick::LedgerKey key{QStringLiteral("Users"),
                                               QStringLiteral("CN=user%1,OU=Staff,DC=oktest,DC=lan").arg(i), 1};
             if (ledger && ledger->WasSent(key)) continue;
-            const bool sent = ok::tollwick::DispatchMail(
-                scratch.path(), none, none, none, none, none, none, ReminderBody(i),
-                QStringLiteral("Password Expiry Notification"), QStringLiteral("user%1@oktest.lan").arg(i),
-                qEnvironmentVariable("OK_BENCH_SMTP_HOST", QStringLiteral("127.0.0.1")), port, user, password,
-                QStringLiteral("tollwick@oktest.lan"), QStringLiteral("No"), QStringLiteral("Yes"),
-                QStringLiteral("Users"), scratch.path(), false);
+            mail.body = ReminderBody(i);
+            mail.to = QStringLiteral("user%1@oktest.lan").arg(i);
+            const bool sent = ok::tollwick::DispatchMail(mail, places);
             failed += sent ? 0 : 1;
             if (sent && ledger && !ledger->RecordSent(key)) ++failed;
         }

@@ -11,6 +11,7 @@
 #include "Tollwick/TimerSeam.h"
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/NotificationFile.h"
 #include "platform/Clock.h"
@@ -37,10 +38,14 @@ long PeakKilobytes()
 }
 
 // The users a query of a large OU would give.
-class SyntheticDirectory final : public AlertDirectory {
+class SyntheticDirectory final : public SchedulerDirectory {
 public:
     SyntheticDirectory(int n, const QDateTime& now) : m_n(n), m_now(now) {}
-    bool CheckDomainCredentials(const DomainConnectionSettings&) override { return true; }
+    AccountTestResult TestAccount(const DomainConnectionSettings&, BindFailure* failure) override
+    {
+        if (failure) *failure = {};
+        return AccountTestResult::Ok;
+    }
     bool QueryUsers(const DomainConnectionSettings&, const std::optional<QStringList>&,
                     stDomainUsersResult* result) override
     {
@@ -69,15 +74,6 @@ class NoTimers final : public TimerSeam {
 public:
     void StartTimer(int, int) override {}
     void KillTimer(int) override {}
-};
-
-class AcceptingAccounts final : public AccountTester {
-public:
-    AccountTestResult Test(const DomainConnectionSettings&, BindFailure* failure) override
-    {
-        if (failure) *failure = {};
-        return AccountTestResult::Ok;
-    }
 };
 
 }  // namespace
@@ -115,34 +111,39 @@ int main(int argc, char** argv)
 
     const SystemClock clock;
     SyntheticDirectory directory(n, clock.Now());
-    DispatcherAlertMailer mailer(root.path());
+    DispatchingMailSender mailer;
     DailyAlertRun run(clock, directory, mailer);
     NoTimers timers;
-    AcceptingAccounts accounts;
     TollwickServices services;
     services.clock = &clock;
     services.timers = &timers;
-    services.accounts = &accounts;
+    services.directory = &directory;
     services.dataRoot = root.path();
     services.programFolder = root.path();
     services.warn = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     CTollwickDlg dlg(services);
     dlg.OnInitDialog();
 
-    AlertArguments args;
-    args.strDomainFolder = QFileInfo(domainFolder).fileName();
-    args.strDays = QStringLiteral("14");
-    args.strOULine = QStringLiteral("All");
-    args.strTemplateName = QStringLiteral("SampleTemplate1");
-    args.strAdminAddresses = QStringLiteral("admins@oktest.lan");
-    args.strUserText = QStringLiteral("Call the desk.");
-    args.strNotifyUsers = QStringLiteral("Yes");
-    args.strNotifyAdmin = QStringLiteral("Yes");
-    args.strRule = QStringLiteral("0");
-    args.strEveryDayDays = QStringLiteral("14");
+    NotificationFile settings;
+    settings.m_strCustomDays = QStringLiteral("14");
+    settings.m_ouScope = OuScope::All();
+    settings.m_strTemplateName = QStringLiteral("SampleTemplate1");
+    settings.m_strAdminAddresses = QStringLiteral("admins@oktest.lan");
+    settings.m_strUserText = QStringLiteral("Call the desk.");
+    settings.m_strNotifyUsers = QStringLiteral("Yes");
+    settings.m_strNotifyAdmin = QStringLiteral("Yes");
+    settings.m_strRuleType = QStringLiteral("0");
+    settings.m_strEveryDayDays = QStringLiteral("14");
+    // The connection settings as the visit hands them over: as stored.
+    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
+    if (!stored) {
+        std::fprintf(stderr, "the connection settings could not be read\n");
+        return 1;
+    }
+    const DomainAlert alert{QFileInfo(domainFolder).fileName(), *stored, settings};
 
     const long before = PeakKilobytes();
-    const int result = run.RunAlert(dlg, args);
+    const int result = run.RunAlert(dlg, alert);
     const long after = PeakKilobytes();
     std::printf("users %d peak_kb_before %ld peak_kb %ld result %d\n", n, before, after, result);
     return result == kAlertRunDone ? 0 : 1;

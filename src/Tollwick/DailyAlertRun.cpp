@@ -1,14 +1,14 @@
 #include "Tollwick/DailyAlertRun.h"
 
 #include "Tollwick/MailLedger.h"
-#include "Tollwick/TollwickDlg.h"
-#include "Tollwick/mail/MailDispatcher.h"
+#include "Tollwick/ReportGrids.h"
+#include "Tollwick/RunContext.h"
 #include "common/directory/UserRowRules.h"
 #include "common/mail/MailMessage.h"
 #include "common/mail/SmtpCore.h"
 #include "common/reportdocs/ReportMaker.h"
 #include "common/reportdocs/ReportTextOut.h"
-#include "common/settingsfiles/AdsSettingFile.h"
+#include "common/mail/MailAccount.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/TemplateSettingFile.h"
@@ -105,32 +105,6 @@ QString AdminCell(AlertColumnKey key, const CSelDomainUsersInfo& user, const QDa
 
 }  // namespace
 
-// --- the real dependencies -------------------------------------------------
-
-bool LdapAlertDirectory::CheckDomainCredentials(const DomainConnectionSettings& account)
-{
-    return ok::tollwick::CheckDomainCredentials(account.domain, account.user, account.password, account.server);
-}
-
-bool LdapAlertDirectory::QueryUsers(const DomainConnectionSettings& account, const std::optional<QStringList>& ouDns,
-                                    stDomainUsersResult* result)
-{
-    if (ouDns) {
-        result->m_bSubtree = false;
-        return QueryUsersOfOUs(result, &*ouDns, account.server, account.user, account.password, m_clock);
-    }
-    result->m_bSubtree = true;
-    return QueryUsersOfDomain(result, account.server, account.user, account.password, m_clock);
-}
-
-bool DispatcherAlertMailer::Dispatch(AlertMail mail, QString* error)
-{
-    const QStringList none;
-    return DispatchMail(m_testBaseFolder, none, none, none, none, none, none, std::move(mail.body), mail.subject,
-                        mail.to, mail.server, mail.portText, mail.user, mail.password, mail.sender, mail.sslText,
-                        mail.authText, mail.kind, mail.archiveRoot, false, error, mail.keepFailedCopy);
-}
-
 // --- rules and texts -------------------------------------------------------
 
 bool SetAlertColumns(ReportTable& grid, const QString& columnLine, QStringList* keys)
@@ -161,7 +135,7 @@ bool ExpiresWithinDays(const CSelDomainUsersInfo& user, int days, const ok::Cloc
            CompareWholeSeconds(user.m_tPasswordExpiry, clock.Now()) > 0;
 }
 
-QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const AlertArguments& args, const ok::Clock& clock)
+QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const NotificationFile& settings, const ok::Clock& clock)
 {
     QList<int> counts;
     const auto exactDay = [&](const QString& text) {
@@ -170,15 +144,16 @@ QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const AlertArgumen
         const qint64 wholeDays = clock.Now().secsTo(user.m_tPasswordExpiry) / 86400;
         if (wholeDays == qint64(n) - 1) counts << n;
     };
-    if (args.strRule == QLatin1String("0")) {
-        const int n = ReadDecimalInt(args.strEveryDayDays);
+    const QString& rule = settings.m_strRuleType;
+    if (rule == QLatin1String("0")) {
+        const int n = ReadDecimalInt(settings.m_strEveryDayDays);
         if (ExpiresWithinDays(user, n, clock)) counts << n;
-    } else if (args.strRule == QLatin1String("1")) {
-        exactDay(args.strFirstDays);
-        exactDay(args.strSecondDays);
-        exactDay(args.strLastDays);
-    } else if (args.strRule == QLatin1String("2")) {
-        exactDay(args.strOnlyWhenDays);
+    } else if (rule == QLatin1String("1")) {
+        exactDay(settings.m_strFirstDays);
+        exactDay(settings.m_strSecondDays);
+        exactDay(settings.m_strLastDays);
+    } else if (rule == QLatin1String("2")) {
+        exactDay(settings.m_strOnlyWhenDays);
     }
     return counts;
 }
@@ -221,84 +196,80 @@ QString ReminderBody(const QString& userName, const QString& remaining, const QS
 
 // --- the run ---------------------------------------------------------------
 
-DailyAlertRun::DailyAlertRun(const ok::Clock& clock, AlertDirectory& directory, AlertMailer& mailer)
+DailyAlertRun::DailyAlertRun(const ok::Clock& clock, SchedulerDirectory& directory, MailSender& mailer)
     : m_clock(clock), m_directory(directory), m_mailer(mailer)
-{}
-
-int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
 {
-    const QString& F = args.strDomainFolder;
-    if (!IsSafePathComponent(F)) return kAlertRunFailed;
-    const QString domainFolder = JoinPath(dlg.m_strInfoFolder, F);
+    m_gridMailStatus.SetColumns(MailStatusGridColumns());
+}
 
-    // 1-2. The connection settings and the account.
-    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
-    if (!stored) return kAlertRunFailed;
-    const DomainConnectionSettings& account = *stored;
+int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
+{
+    const QString& F = alert.domainFolder;
+    if (!IsSafePathComponent(F)) return kAlertRunFailed;
+    const SchedulerPlaces& places = context.Places();
+    const QString domainFolder = JoinPath(places.infoFolder, F);
+    const NotificationFile& settings = alert.settings;
+
+    // 1-2. The connection settings and the account, as the visit read and tested them.
+    const DomainConnectionSettings& account = alert.account;
     // The domain's name becomes the archive folder: it must be one safe component.
     if (!IsSafePathComponent(account.domain)) return kAlertRunFailed;
-    if (!m_directory.CheckDomainCredentials(account)) return kAlertRunFailed;
 
     // 3. The archive root.
-    const QString archiveRoot = JoinPath({dlg.m_strDataRoot, QStringLiteral("AlertDatafiles"), account.domain});
+    const QString archiveRoot = JoinPath({places.dataRoot, QStringLiteral("AlertDatafiles"), account.domain});
     MakeOwnerOnlyFolder(archiveRoot);
+    const MailPlaces mailPlaces{places.testBaseFolder, archiveRoot};
 
     // 4. Days, day text, OU text.
-    const int days = ReadDecimalInt(args.strDays);
-    const QString dayText = args.strDays + QStringLiteral(" Days");
-    const bool selected = args.strOULine == QLatin1String("[SELECTED]");
-    const QString ouText = selected ? args.arrOUNames.join(QLatin1Char(';')) : QStringLiteral("All");
+    const int days = ReadDecimalInt(settings.m_strCustomDays);
+    const QString dayText = settings.m_strCustomDays + QStringLiteral(" Days");
+    const OuScope& scope = settings.m_ouScope;
+    const QString ouText = scope.m_bSelected ? scope.m_arrOUNames.join(QLatin1Char(';')) : QStringLiteral("All");
 
     // 5. The users. A failed or cut-short query must not read as "nobody
     // expires": nothing is sent and the run is retried.
     stDomainUsersResult result;
     const bool queried =
-        m_directory.QueryUsers(account, selected ? std::optional<QStringList>(args.arrOUDNs) : std::nullopt, &result);
+        m_directory.QueryUsers(account, scope.m_bSelected ? std::optional(scope.m_arrOUDNs) : std::nullopt, &result);
     if (!queried) {
-        dlg.WarnOnce(F, WarningKind::FailedQuery,
-                     QStringLiteral("domain %1, alert: the user query failed or was cut short; nothing was sent, "
-                                    "the alert runs again at the next visit")
-                         .arg(Quoted(F)));
+        context.WarnOnce(F, WarningKind::FailedQuery,
+                         QStringLiteral("domain %1, alert: the user query failed or was cut short; nothing was sent, "
+                                        "the alert runs again at the next visit")
+                             .arg(Quoted(F)));
         return kAlertRunFailed;
     }
     const QList<CSelDomainUsersInfo>& users = result.m_lstUsers;
 
     // 6. The column template.
     QString columnLine;
-    if (const QString path = TemplateFilePath(domainFolder, args.strTemplateName); !path.isEmpty())
+    if (const QString path = TemplateFilePath(domainFolder, settings.m_strTemplateName); !path.isEmpty())
         if (const std::optional<TemplateSettingFile> tmpl = ReadTemplateSettingFile(path))
             columnLine = tmpl->m_strColumnLine;
 
     // 7. The mail account.
-    const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
+    const std::optional<mail::MailAccount> email =
+        mail::ReadMailAccount(EmailSettingFilePath(domainFolder), mail::MailAccountReading::Scheduler);
     const auto mailOf = [&](QString body, QString subject, QString to, QString kind) {
-        AlertMail m;
+        OutgoingMail m;
+        m.account = *email;
         m.body = std::move(body);
         m.subject = std::move(subject);
         m.to = std::move(to);
-        m.server = email->m_strSmtpServer;
-        m.portText = email->m_strPort;
-        m.user = email->m_strUserName;
-        m.password = email->m_strPassword;
-        m.sender = email->m_strSender;
-        m.sslText = email->m_strSSL;
-        m.authText = email->m_strAuthentication;
         m.kind = std::move(kind);
-        m.archiveRoot = archiveRoot;
         return m;
     };
 
     // The mails the server accepted today: a run started again after a kill
     // sends none of them twice.
-    MailLedger ledger(dlg.m_strDataRoot, F, m_clock.Now().date());
+    MailLedger ledger(places.dataRoot, F, m_clock.Now().date());
     if (!ledger.IsOpen())
-        dlg.WarnOnce(F, WarningKind::MailLedgerNotWritten,
-                     QStringLiteral("domain %1, alert: %2; the mails go out, but a restart during the run may "
-                                    "send some twice")
-                         .arg(Quoted(F), ledger.Error()));
+        context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
+                         QStringLiteral("domain %1, alert: %2; the mails go out, but a restart during the run may "
+                                        "send some twice")
+                             .arg(Quoted(F), ledger.Error()));
     SendTally tally;
     // Sends MAIL unless the ledger holds it; true when it went out (now or earlier today).
-    const auto dispatch = [&](AlertMail mail, const LedgerKey& key) {
+    const auto dispatch = [&](OutgoingMail mail, const LedgerKey& key) {
         if (ledger.WasSent(key)) {
             ++tally.earlier;
             return true;
@@ -308,11 +279,11 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         const bool keepFailedCopy = mail.keepFailedCopy;
         ++tally.attempted;
         QString error;
-        if (m_mailer.Dispatch(std::move(mail), &error)) {
+        if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
             ++tally.accepted;
             if (!ledger.RecordSent(key) && ledger.IsOpen())
-                dlg.WarnOnce(F, WarningKind::MailLedgerNotWritten,
-                             QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
+                context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
+                                 QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
             return true;
         }
         if (tally.firstError.isEmpty()) tally.firstError = error;
@@ -326,12 +297,9 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
     // Every mail of the run goes through the one account: they share one SMTP connection.
     const mail::SmtpConnectionReuse oneConnection;
 
-    // 9. The administrators' report (grid 1234577 of the scheduler object).
-    ReportTable& adminGrid = dlg.m_gridAdminAlert;
-    ReportTable& statusGrid = dlg.m_gridMailStatus;
-    if (statusGrid.ColumnCount() == 0) {
-        for (const auto& c : MailStatusGridColumns()) statusGrid.AddColumn(c.title, c.width);
-    }
+    // 9. The administrators' report (grid 1234577).
+    ReportTable& adminGrid = m_gridAdminAlert;
+    ReportTable& statusGrid = m_gridMailStatus;
     QStringList keyTexts;
     if (SetAlertColumns(adminGrid, columnLine, &keyTexts)) {
         QList<AlertColumnKey> keys;
@@ -348,23 +316,24 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         }
         QString body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
-        if (args.strNotifyAdmin == QLatin1String("Yes") && email)
+        if (settings.m_strNotifyAdmin == QLatin1String("Yes") && email)
             tally.report =
                 dispatch(mailOf(std::move(body), Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
-                                args.strAdminAddresses, kNotificationKind),
+                                settings.m_strAdminAddresses, kNotificationKind),
                          {kNotificationKind})
                     ? MailOutcome::Sent
                     : MailOutcome::Failed;
     }
 
     // 10. The reminders and the report on them.
-    if (args.strNotifyUsers == QLatin1String("Yes")) {
+    const QString userText = settings.StoredUserText();
+    if (settings.m_strNotifyUsers == QLatin1String("Yes")) {
         statusGrid.RemoveAllRows();
         for (const CSelDomainUsersInfo& user : users) {
-            const qsizetype reminders = email ? ReminderDayCounts(user, args, m_clock).size() : 0;
+            const qsizetype reminders = email ? ReminderDayCounts(user, settings, m_clock).size() : 0;
             for (qsizetype r = 0; r < reminders; ++r) {
-                const QString body = ReminderBody(
-                    user.m_strName, RemainingTimeText(m_clock.Now(), user.m_tPasswordExpiry), args.strUserText);
+                const QString body =
+                    ReminderBody(user.m_strName, RemainingTimeText(m_clock.Now(), user.m_tPasswordExpiry), userText);
                 QString addressCell = user.m_strMail;
                 bool sent = false;
                 if (user.m_strMail.isEmpty()) {
@@ -387,7 +356,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         if (email && statusGrid.RowCount() > 0)
             tally.status = dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),
                                            Quoted(F) + QStringLiteral("Notify Users mail Status"),
-                                           args.strAdminAddresses, kStatusKind),
+                                           settings.m_strAdminAddresses, kStatusKind),
                                     {kStatusKind})
                                ? MailOutcome::Sent
                                : MailOutcome::Failed;
@@ -396,7 +365,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
         // Not one mail of the day reached anybody: tried again after a pause.
         const bool none = tally.accepted == 0 && tally.earlier == 0;
         const QString reason = tally.firstError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(tally.firstError);
-        dlg.WarnOnce(
+        context.WarnOnce(
             F, WarningKind::MailNotSent,
             QStringLiteral("domain %1, alert: %2 of %3 mails were not accepted by the mail server%4; %5")
                 .arg(Quoted(F))
@@ -407,7 +376,7 @@ int DailyAlertRun::RunAlert(CTollwickDlg& dlg, const AlertArguments& args)
                                                    "failed reminders")));
         if (none) return kAlertRunNoMailAccepted;
     }
-    dlg.Inform(QStringLiteral("domain %1, alert: %2").arg(Quoted(F), tally.Summary()));
+    context.Inform(QStringLiteral("domain %1, alert: %2").arg(Quoted(F), tally.Summary()));
     return kAlertRunDone;
 }
 

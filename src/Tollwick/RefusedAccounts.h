@@ -8,7 +8,7 @@
 // still runs once the password is mended on the server), or after an hour.
 // An unreachable server is not remembered: it costs no failed logon.
 
-#include "Tollwick/AccountTester.h"
+#include "Tollwick/directory/SchedulerDirectory.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -5,17 +5,17 @@
 
 namespace ok::tollwick {
 
-class CTollwickDlg;
+class RunContext;
 
 class ScheduledReportRun {
 public:
     virtual ~ScheduledReportRun() = default;
     // Runs on the worker thread. For each entry it asks
-    // CTollwickDlg::IsScheduleDue (which hands back the day of the decision)
-    // and, after the mail, records the run with CTollwickDlg::RecordScheduleRun
-    // under that day. It should return soon after CTollwickDlg::StopRequested()
+    // RunContext::IsScheduleDue (which hands back the day of the decision)
+    // and, after the mail, records the run with RunContext::RecordScheduleRun
+    // under that day. It should return soon after RunContext::StopRequested()
     // turns true (between reports), so shutdown can join it.
-    virtual int RunScheduledReports(CTollwickDlg& dlg) = 0;
+    virtual int RunScheduledReports(RunContext& context) = 0;
 };
 
 }  // namespace ok::tollwick

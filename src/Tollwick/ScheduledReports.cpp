@@ -1,12 +1,13 @@
 #include "Tollwick/ScheduledReports.h"
 
-#include "Tollwick/TollwickDlg.h"
+#include "Tollwick/RunContext.h"
 #include "common/directory/UserRowRules.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/FolderTree.h"
-#include "Tollwick/mail/MailDispatcher.h"
 #include "common/mail/MailMessage.h"
+#include "common/mail/MailAccount.h"
 #include "common/settingsfiles/AdsSettingFile.h"
+#include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
@@ -107,67 +108,29 @@ QString DaysCaption(const QString& dayRangeLine)
 }
 
 // ---------------------------------------------------------------------------
-// The real directory and mailer
-
-bool LdapReportDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
-                                          const DomainConnectionSettings& account)
-{
-    return ok::tollwick::QueryUsersOfOUs(result, &ouDns, account.server, account.user, account.password, &m_clock);
-}
-
-bool LdapReportDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account)
-{
-    return ok::tollwick::QueryUsersOfDomain(result, account.server, account.user, account.password, &m_clock);
-}
-
-QStringList& ReportMail::Attachments(ReportKind reportKind)
-{
-    return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
-}
-
-const QStringList& ReportMail::Attachments(ReportKind reportKind) const
-{
-    return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
-}
-
-QStringList ReportMail::AllAttachments() const
-{
-    QStringList all;
-    for (const QStringList& files : attachments) all += files;
-    return all;
-}
-
-bool DispatcherReportMailer::Send(const ReportMail& mail, QString* error)
-{
-    const auto& a = mail.attachments;
-    const EmailSettingFile& smtp = mail.account;
-    return DispatchMail(mail.testBaseFolder, a[0], a[1], a[2], a[3], a[4], a[5], QString(), mail.subject, mail.to,
-                        smtp.m_strSmtpServer, smtp.m_strPort, smtp.m_strUserName, smtp.m_strPassword, smtp.m_strSender,
-                        smtp.m_strSSL, smtp.m_strAuthentication, mail.kind, mail.archiveRoot, true, error);
-}
-
-// ---------------------------------------------------------------------------
 // The run
 
 // One domain's part of a run: its settings, its schedules and their due entries.
 class CScheduledReports::DomainPass {
 public:
-    DomainPass(CScheduledReports& run, CTollwickDlg& dlg, const QString& F) : m_run(run), m_dlg(dlg), m_F(F) {}
+    DomainPass(CScheduledReports& run, RunContext& context, const QString& F) : m_run(run), m_context(context), m_F(F)
+    {}
 
     void Run()
     {
-        const QString domainFolder = JoinPath(m_dlg.m_strInfoFolder, m_F);
+        const QString domainFolder = JoinPath(m_context.Places().infoFolder, m_F);
         const std::optional<DomainConnectionSettings> account = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
         if (!account) return Trace(QStringLiteral("no connection settings"));
         m_account = *account;
 
-        const std::optional<EmailSettingFile> email = ReadEmailSettingFile(EmailSettingFilePath(domainFolder));
+        const std::optional<mail::MailAccount> email =
+            mail::ReadMailAccount(EmailSettingFilePath(domainFolder), mail::MailAccountReading::Scheduler);
         if (!email) return Trace(QStringLiteral("no e-mail account; no schedule runs"));
         m_email = *email;
 
         const QString scheduleFolder = ScheduleFolderPath(domainFolder);
         for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {
-            if (m_dlg.StopRequested() || m_abandoned) return;
+            if (m_context.StopRequested() || m_abandoned) return;
             const std::optional<ScheduleSettingFile> schedule = ReadScheduleSettingFile(JoinPath(scheduleFolder, name));
             if (!schedule) continue;
             RunSchedule(*schedule);
@@ -178,8 +141,8 @@ private:
     void Trace(const QString& line) const { m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line)); }
     void Warn(WarningKind kind, const QString& scheduleName, const QString& line) const
     {
-        m_dlg.WarnOnce(m_F, kind,
-                       QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
+        m_context.WarnOnce(m_F, kind,
+                           QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
     }
 
     void RunSchedule(const ScheduleSettingFile& schedule)
@@ -191,12 +154,8 @@ private:
                       .arg(Quoted(name)));
             return;
         }
-        if (schedule.m_ouScope.m_bSelected) {
-            m_dlg.m_arrScheduleOUNames = schedule.m_ouScope.m_arrOUNames;
-            m_dlg.m_arrScheduleOUDNs = schedule.m_ouScope.m_arrOUDNs;
-        }
         for (const QString& line : schedule.m_arrEntries) {
-            if (m_dlg.StopRequested() || m_abandoned) return;
+            if (m_context.StopRequested() || m_abandoned) return;
             RunEntry(schedule, EntryLine::Parse(line));
         }
     }
@@ -207,7 +166,7 @@ private:
         if (std::tuple(now.time().hour(), now.time().minute()) < std::tuple(entry.Hour(), entry.Minute())) return;
         const ScheduleRunRow row{m_F, schedule.m_strScheduleName, entry.m_strType, entry.m_strTime};
         QDate decidedDay;
-        if (!m_dlg.IsScheduleDue(row, now, &decidedDay)) return;
+        if (!m_context.IsScheduleDue(row, now, &decidedDay)) return;
         // The date tests come before the query: an entry that is not for
         // today costs no search of the directory.
         if (!entry.MatchesDate(now.date())) return;
@@ -219,14 +178,9 @@ private:
         }
         if (!AccountUsable()) return;
         stDomainUsersResult users;
-        bool queried = false;
-        if (schedule.m_ouScope.m_bSelected) {
-            users.m_bSubtree = false;
-            queried = m_run.m_services.directory->QueryUsersOfOUs(&users, m_dlg.m_arrScheduleOUDNs, m_account);
-        } else {
-            users.m_bSubtree = true;
-            queried = m_run.m_services.directory->QueryUsersOfDomain(&users, m_account);
-        }
+        const OuScope& scope = schedule.m_ouScope;
+        const bool queried = m_run.m_services.directory->QueryUsers(
+            m_account, scope.m_bSelected ? std::optional(scope.m_arrOUDNs) : std::nullopt, &users);
         if (!queried) {
             // An incomplete user list would make wrong reports: nothing is
             // sent or recorded. A lost connection stops the domain's other
@@ -247,7 +201,7 @@ private:
             return;
         }
         m_run.m_failedEntries.remove(entryKey);
-        if (m_dlg.StopRequested()) return;
+        if (m_context.StopRequested()) return;
         ProduceAndMail(schedule, users, row, decidedDay);
     }
 
@@ -259,15 +213,15 @@ private:
         if (!m_accountTested) {
             m_accountTested = true;
             BindFailure failure;
-            const std::optional<AccountTestResult> tested = m_dlg.TestDomainAccount(
-                m_F, m_account, m_run.m_services.clock->Now(), false, *m_run.m_services.accounts, &failure);
+            const std::optional<AccountTestResult> tested =
+                m_context.TestDomainAccount(m_F, m_account, m_run.m_services.clock->Now(), false, &failure);
             m_accountOk = tested == AccountTestResult::Ok;
             if (!tested) {
                 Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
             } else if (!m_accountOk) {
                 Trace(QStringLiteral("the account test failed (%1); retried on the next run")
                           .arg(DescribeBindFailure(failure)));
-                m_dlg.WarnAccountTestFailed(
+                m_context.WarnAccountTestFailed(
                     m_F, failure,
                     tested == AccountTestResult::InvalidCredentials
                         ? QStringLiteral("no schedule runs until it succeeds; tried again when its settings change "
@@ -286,14 +240,16 @@ private:
         const ReportFileWriter& write = services.writeReportFile;
         const QString ouText = schedule.m_ouScope.OuText();
 
-        ReportMail mail;
+        OutgoingMail mail;
         QString subject = schedule.m_strSubject.trimmed();
         mail.subject = subject.isEmpty() ? QStringLiteral("Ostrik Kestrana") : subject;
         mail.to = schedule.m_strRecipients;
         mail.account = m_email;
         mail.kind = schedule.m_strScheduleName;
-        mail.archiveRoot = JoinPath({m_dlg.m_strDataRoot, QStringLiteral("ScheduleDatafile"), m_F});
-        mail.testBaseFolder = m_dlg.m_strTestBaseFolder;
+        mail.carriesReportFiles = true;
+        const SchedulerPlaces& places = m_context.Places();
+        const MailPlaces mailPlaces{places.testBaseFolder,
+                                    JoinPath({places.dataRoot, QStringLiteral("ScheduleDatafile"), m_F})};
 
         for (const ReportKind kind : ReportKindsInSchedulerOrder()) {
             const ok::ScheduledReport& chosen = schedule.Report(kind);
@@ -303,7 +259,7 @@ private:
             const QString caption = hasDayRange ? DaysCaption(chosen.m_strDays) : QString();
             const QString dayRange = hasDayRange ? chosen.m_strDays : QString();
 
-            ReportTable& grid = m_dlg.Grid(kind);
+            ReportTable& grid = m_run.m_grids.Grid(kind);
             grid.RemoveAllRows();
             for (const CSelDomainUsersInfo& user : users.m_lstUsers) {
                 if (auto cells = ScheduledReportRow(kind, user, days, *services.clock)) grid.AddRow(std::move(*cells));
@@ -316,9 +272,8 @@ private:
             for (const auto& [chosenFormat, format] : formats) {
                 if (!chosenFormat) continue;
                 QString error;
-                const std::optional<QString> path =
-                    write(m_dlg.m_reportGrids, dayRange, chosen.m_strTitle, m_account.domain, ouText, caption, format,
-                          services.clock->Now(), &error);
+                const std::optional<QString> path = write(m_run.m_grids, dayRange, chosen.m_strTitle, m_account.domain,
+                                                          ouText, caption, format, services.clock->Now(), &error);
                 if (path) {
                     mail.Attachments(kind) << *path;
                 } else {
@@ -332,16 +287,16 @@ private:
             }
         }
 
-        if (m_dlg.StopRequested()) {
+        if (m_context.StopRequested()) {
             // Shutting down between the files and the mail: nothing goes out
             // and nothing is recorded; the entry runs after the restart.
-            DeleteFolderTree(JoinPath(mail.testBaseFolder, QStringLiteral("test")));
+            DeleteFolderTree(JoinPath(mailPlaces.testBaseFolder, QStringLiteral("test")));
             return;
         }
-        MakeOwnerOnlyFolder(mail.archiveRoot);
+        MakeOwnerOnlyFolder(mailPlaces.archiveRoot);
         QString error;
-        const bool sent = services.mailer->Send(mail, &error);
-        if (!sent && m_dlg.StopRequested()) {
+        const bool sent = services.mailer->Send(mail, mailPlaces, &error);
+        if (!sent && m_context.StopRequested()) {
             // The stop cut the mail short: the entry runs after the restart.
             Trace(QStringLiteral("schedule %1: mail stopped; not recorded").arg(Quoted(row.scheduleName)));
             return;
@@ -353,24 +308,25 @@ private:
                      .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
         // Without a refused recipient the server takes all or none of them.
         const qsizetype recipients = mail::SplitAddressList(mail.to).size();
-        m_dlg.Inform(QStringLiteral("domain %1, schedule %2 (%3 %4): %5 files attached, %6 of %7 recipients accepted")
-                         .arg(Quoted(m_F), Quoted(row.scheduleName), row.scheduleType, row.scheduleTime)
-                         .arg(mail.AllAttachments().size())
-                         .arg(sent ? recipients : 0)
-                         .arg(recipients));
+        m_context.Inform(
+            QStringLiteral("domain %1, schedule %2 (%3 %4): %5 files attached, %6 of %7 recipients accepted")
+                .arg(Quoted(m_F), Quoted(row.scheduleName), row.scheduleType, row.scheduleTime)
+                .arg(mail.AllAttachments().size())
+                .arg(sent ? recipients : 0)
+                .arg(recipients));
         Trace(QStringLiteral("schedule %1 (%2 %3): mail %4")
                   .arg(Quoted(row.scheduleName), row.scheduleType, row.scheduleTime,
                        sent ? QStringLiteral("sent") : QStringLiteral("failed")));
         // A failed mail counts as run for the day all the same; its copy in
         // Failed/ records it.
-        m_dlg.RecordScheduleRun(decidedDay, row);
+        m_context.RecordScheduleRun(decidedDay, row);
     }
 
     CScheduledReports& m_run;
-    CTollwickDlg& m_dlg;
+    RunContext& m_context;
     const QString m_F;
     DomainConnectionSettings m_account;
-    EmailSettingFile m_email;
+    mail::MailAccount m_email;
     bool m_accountTested = false;
     bool m_accountOk = false;
     bool m_abandoned = false;  // the account test or a query failed: the rest waits for the next run
@@ -393,11 +349,11 @@ void CScheduledReports::Trace(const QString& line) const
     if (m_services.trace) m_services.trace(line);
 }
 
-int CScheduledReports::RunScheduledReports(CTollwickDlg& dlg)
+int CScheduledReports::RunScheduledReports(RunContext& context)
 {
-    for (const QString& F : dlg.GetDomainFolders()) {
-        if (dlg.StopRequested()) break;
-        DomainPass(*this, dlg, F).Run();
+    for (const QString& F : context.GetDomainFolders()) {
+        if (context.StopRequested()) break;
+        DomainPass(*this, context, F).Run();
     }
     return 1;
 }

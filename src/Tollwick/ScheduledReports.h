@@ -5,12 +5,12 @@
 // domain's users, fills the report grids of the chosen kinds, writes them as
 // CSV, HTML and PDF files, mails them in one mail and records the run.
 
-#include "Tollwick/AccountTester.h"
 #include "Tollwick/ScheduledReportRun.h"
+#include "Tollwick/directory/SchedulerDirectory.h"
 #include "Tollwick/directory/TollwickDirectory.h"
-#include "common/reportdocs/ReportTable.h"
+#include "Tollwick/mail/MailDispatcher.h"
 #include "Tollwick/reports/SchedulerReportFiles.h"
-#include "common/settingsfiles/EmailSettingFile.h"
+#include "common/reportdocs/ReportTable.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -18,66 +18,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <optional>
 
 namespace ok::tollwick {
-
-// The directory queries of the run.
-class ReportDirectory {
-public:
-    virtual ~ReportDirectory() = default;
-    // The users of the chosen OUs (one level each), or of the whole domain.
-    // False when the query failed or was cut short: its users must not be reported.
-    virtual bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
-                                 const DomainConnectionSettings& account) = 0;
-    virtual bool QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account) = 0;
-};
-
-// The real queries over LDAP.
-class LdapReportDirectory final : public ReportDirectory {
-public:
-    explicit LdapReportDirectory(const ok::Clock& clock) : m_clock(clock) {}
-    bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
-                         const DomainConnectionSettings& account) override;
-    bool QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings& account) override;
-
-private:
-    const ok::Clock& m_clock;
-};
-
-// One schedule's mail with its report files.
-struct ReportMail {
-    // The report files, per kind in the scheduler's order of the kinds (never
-    // expires, change at next logon, expired, soon to expire, recent logon
-    // failures, password changed): the order of the mail's attachments.
-    std::array<QStringList, kReportKindCount> attachments;
-    QString subject;
-    QString to;
-    EmailSettingFile account;  // the password in clear
-    QString kind;              // the schedule's name
-    QString archiveRoot;       // <data root>/ScheduleDatafile/<domain folder>
-    QString testBaseFolder;    // where the scratch folder "test" of the report files is
-
-    QStringList& Attachments(ReportKind reportKind);
-    const QStringList& Attachments(ReportKind reportKind) const;
-    QStringList AllAttachments() const;
-};
-
-class ReportMailer {
-public:
-    virtual ~ReportMailer() = default;
-    // Sends the mail, removes the scratch folder, archives a copy under
-    // Success/ or Failed/. True when sent; otherwise *ERROR says why (never the password).
-    virtual bool Send(const ReportMail& mail, QString* error) = 0;
-};
-
-// The real one: the scheduler's mail dispatcher.
-class DispatcherReportMailer final : public ReportMailer {
-public:
-    bool Send(const ReportMail& mail, QString* error) override;
-};
 
 // Writes one report file; the signature of WriteReportFile.
 using ReportFileWriter = std::function<std::optional<QString>(
@@ -86,9 +30,10 @@ using ReportFileWriter = std::function<std::optional<QString>(
 
 struct ScheduledReportServices {
     const ok::Clock* clock = nullptr;
-    AccountTester* accounts = nullptr;
-    ReportDirectory* directory = nullptr;
-    ReportMailer* mailer = nullptr;
+    // The user queries (the account test goes through the run context, which
+    // remembers refused accounts).
+    SchedulerDirectory* directory = nullptr;
+    MailSender* mailer = nullptr;
     ReportFileWriter writeReportFile;  // empty: WriteReportFile
     // One line per notable event (never a password); may be empty.
     std::function<void(const QString&)> trace;
@@ -108,15 +53,18 @@ class CScheduledReports final : public ScheduledReportRun {
 public:
     explicit CScheduledReports(ScheduledReportServices services);
 
-    // One pass over every domain; returns 1. Fills and writes the report
-    // grids of DLG.
-    int RunScheduledReports(CTollwickDlg& dlg) override;
+    // One pass over every domain; returns 1. Fills and writes the run's
+    // report grids.
+    int RunScheduledReports(RunContext& context) override;
+    // The six report kinds' grids, each with its columns (worker thread only).
+    const SchedulerReportGrids& Grids() const { return m_grids; }
 
 private:
     class DomainPass;
     void Trace(const QString& line) const;
 
     ScheduledReportServices m_services;
+    SchedulerReportGrids m_grids;
     // Entries (as schedule log lines) whose user query the server refused,
     // with the time of the failure (worker thread only).
     QHash<QString, QDateTime> m_failedEntries;

@@ -165,7 +165,8 @@ int RunTollwick(int argc, char** argv)
     sigaction(SIGINT, &action, nullptr);
 
     ok::SystemClock clock;
-    DirectoryAccountTester accounts;
+    LdapSchedulerDirectory directory(&clock);
+    DispatchingMailSender mailer;
     // The dialog is created after the timers, so it is destroyed first.
     CTollwickDlg* dlgPtr = nullptr;
     QtTimerSeam timers([&dlgPtr](int id) {
@@ -175,19 +176,15 @@ int RunTollwick(int argc, char** argv)
     TollwickServices services;
     services.clock = &clock;
     services.timers = &timers;
-    services.accounts = &accounts;
+    services.directory = &directory;
     services.periods = PeriodsFromEnvironment();
     services.dataRoot = dataRoot;
     services.programFolder = ok::ProgramFolder();
     if (verbose) services.trace = WriteLine;
     services.warn = WriteLine;
-    LdapAlertDirectory alertDirectory(&clock);
-    DispatcherAlertMailer alertMailer(dataRoot);
-    DailyAlertRun alertRun(clock, alertDirectory, alertMailer);
+    DailyAlertRun alertRun(clock, directory, mailer);
     services.alertRun = &alertRun;
-    LdapReportDirectory reportDirectory(clock);
-    DispatcherReportMailer reportMailer;
-    CScheduledReports reportRun({&clock, &accounts, &reportDirectory, &reportMailer, {}, services.trace});
+    CScheduledReports reportRun({&clock, &directory, &mailer, {}, services.trace});
     services.reportRun = &reportRun;
     auto dlg = std::make_unique<CTollwickDlg>(services);
     dlgPtr = dlg.get();

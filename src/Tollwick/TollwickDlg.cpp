@@ -27,7 +27,7 @@ CTollwickDlg::CTollwickDlg(const TollwickServices& services, QObject* parent)
     : QObject(parent),
       m_clock(*services.clock),
       m_timers(*services.timers),
-      m_accounts(*services.accounts),
+      m_directory(*services.directory),
       m_alertRun(services.alertRun),
       m_reportRun(services.reportRun),
       m_periods(services.periods),
@@ -38,6 +38,7 @@ CTollwickDlg::CTollwickDlg(const TollwickServices& services, QObject* parent)
     m_strExeFolder = services.programFolder;
     m_strInfoFolder = InfoFolderPath(services.dataRoot);
     m_strTestBaseFolder = services.dataRoot;
+    m_places = {m_strDataRoot, m_strInfoFolder, m_strTestBaseFolder};
 }
 
 CTollwickDlg::~CTollwickDlg()
@@ -97,8 +98,6 @@ void CTollwickDlg::Inform(const QString& line) const
 
 void CTollwickDlg::OnInitDialog()
 {
-    m_gridMailStatus.SetColumns(MailStatusGridColumns());
-
     const QString tempData = JoinPath(m_strDataRoot, QStringLiteral("Temp Data"));
     const QString backup = JoinPath(tempData, QStringLiteral("OKZTR Backup"));
     for (const QString& folder : {tempData, backup}) {
@@ -199,7 +198,7 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     const QDateTime testTime = m_clock.Now();
     BindFailure failure;
     const std::optional<AccountTestResult> tested =
-        TestDomainAccount(F, account, testTime, IsAlertMinute(domainFolder, testTime), m_accounts, &failure);
+        TestDomainAccount(F, account, testTime, IsAlertMinute(domainFolder, testTime), &failure);
     if (!tested) {
         Trace(where + QStringLiteral("stored account was refused; not tried again before its settings change, "
                                      "the alert minute or an hour has passed"));
@@ -220,9 +219,6 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
             return;
     }
 
-    m_arrAlertOUNames.clear();
-    m_arrAlertOUDNs.clear();
-
     // The notifier switch: exactly "1".
     const std::optional<QString> notifier = ReadNotifierSwitch(NotifierSwitchFilePath(domainFolder));
     if (!notifier || *notifier != QLatin1String("1")) {
@@ -235,10 +231,6 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     if (!settings) {
         Trace(where + QStringLiteral("no notification settings"));
         return;
-    }
-    if (settings->m_ouScope.m_bSelected) {
-        m_arrAlertOUNames = settings->m_ouScope.m_arrOUNames;
-        m_arrAlertOUDNs = settings->m_ouScope.m_arrOUDNs;
     }
 
     // The alert time.
@@ -269,26 +261,9 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         }
     }
 
-    AlertArguments args;
-    args.strDomainFolder = F;
-    args.strDays = settings->m_strCustomDays;
-    args.strOULine = settings->m_ouScope.m_bSelected ? QStringLiteral("[SELECTED]") : settings->m_ouScope.m_strLine;
-    args.strTemplateName = settings->m_strTemplateName;
-    args.strAdminAddresses = settings->m_strAdminAddresses;
-    args.strUserText = settings->StoredUserText();
-    args.strNotifyUsers = settings->m_strNotifyUsers;
-    args.strNotifyAdmin = settings->m_strNotifyAdmin;
-    args.strRule = settings->m_strRuleType;
-    args.strEveryDayDays = settings->m_strEveryDayDays;
-    args.strFirstDays = settings->m_strFirstDays;
-    args.strSecondDays = settings->m_strSecondDays;
-    args.strLastDays = settings->m_strLastDays;
-    args.strOnlyWhenDays = settings->m_strOnlyWhenDays;
-    args.arrOUNames = m_arrAlertOUNames;
-    args.arrOUDNs = m_arrAlertOUDNs;
     Trace(where + QStringLiteral("connected; running the alert"));
     try {
-        const int result = m_alertRun->RunAlert(*this, args);
+        const int result = m_alertRun->RunAlert(*this, {F, account, *settings});
         if (result == kAlertRunFailed) {
             Trace(where + QStringLiteral("alert run failed; not recorded, tried again at the next visit"));
             return;
@@ -328,12 +303,12 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
 std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& F,
                                                                  const DomainConnectionSettings& account,
                                                                  const QDateTime& now, bool alertMinute,
-                                                                 AccountTester& tester, BindFailure* failure)
+                                                                 BindFailure* failure)
 {
     const QByteArray digest = AccountDigest(account);
     if (!m_refusedAccounts.MayTry(F, digest, now, alertMinute)) return std::nullopt;
     BindFailure cause;
-    const AccountTestResult result = tester.Test(account, &cause);
+    const AccountTestResult result = m_directory.TestAccount(account, &cause);
     m_refusedAccounts.Record(F, digest, result, now);
     if (failure) *failure = cause;
     return result;

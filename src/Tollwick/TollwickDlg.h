@@ -1,20 +1,19 @@
 #pragma once
 
 // The scheduler object: what the hidden dialog of the scheduler held. It owns
-// the run lists of the day with their logs, the day stamps, the OU arrays of
-// the runs, the schedule worker and the timer cycle that drives everything.
+// the run lists of the day with their logs, the day stamps, the schedule
+// worker and the timer cycle that drives everything, and is the runs' context.
 // Timer events, the visits and the alert runs happen on the thread that owns
 // the timers; the scheduled-report run happens on the worker thread. Every
 // change of a run list or log is made under one lock.
 
-#include "Tollwick/AccountTester.h"
 #include "Tollwick/AlertRun.h"
 #include "Tollwick/RefusedAccounts.h"
-#include "Tollwick/ReportGrids.h"
+#include "Tollwick/RunContext.h"
 #include "Tollwick/RunLog.h"
 #include "Tollwick/ScheduledReportRun.h"
 #include "Tollwick/TimerSeam.h"
-#include "Tollwick/reports/SchedulerReportFiles.h"
+#include "Tollwick/directory/SchedulerDirectory.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>
@@ -44,27 +43,12 @@ struct AlertRunRow {
     bool operator==(const AlertRunRow&) const = default;
 };
 
-// What went wrong in a way the administrator must hear of even without -v.
-enum class WarningKind {
-    RefusedAccount,        // the server refused the stored directory account
-    FailedQuery,           // a user query failed or was cut short
-    ReportNotWritten,      // a scheduled report file could not be written
-    MailNotSent,           // a mail was not accepted by the server
-    MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
-    // The account test failed for another cause than refused credentials:
-    DirectoryUnreachable,     // no answer from the server
-    TlsRefused,               // StartTLS refused, or no TLS on the port
-    CertificateNotTrusted,    // the server's certificate is not trusted here
-    CertificateNameMismatch,  // the server's certificate is for another host name
-    AccountTestFailed,        // any other cause (the library's text says it)
-};
-
 // What the scheduler works with; everything outside the process is here so
 // tests can replace it.
 struct TollwickServices {
     const ok::Clock* clock = nullptr;
     TimerSeam* timers = nullptr;
-    AccountTester* accounts = nullptr;
+    SchedulerDirectory* directory = nullptr;  // the account tests of the visits and runs
     AlertRun* alertRun = nullptr;             // none: due alerts are reported, not run
     ScheduledReportRun* reportRun = nullptr;  // none: no worker is started
     TimerPeriods periods;
@@ -79,7 +63,7 @@ struct TollwickServices {
     std::function<void(const QString&)> warn;
 };
 
-class CTollwickDlg : public QObject {
+class CTollwickDlg : public QObject, public RunContext {
 public:
     explicit CTollwickDlg(const TollwickServices& services, QObject* parent = nullptr);
     // Joins a running worker (unbounded): nothing it uses is freed under it.
@@ -99,7 +83,7 @@ public:
 
     // The domain folders under info/, in a stable order (names compared
     // ignoring case); names that cannot safely be one line of a log are left out.
-    QStringList GetDomainFolders() const;
+    QStringList GetDomainFolders() const override;
 
     // Whether the alert of domain F is to run now; the caller has checked that
     // NOW_MINUTES (hour*60+minute) is not earlier than ALERT_MINUTES. May remove
@@ -117,34 +101,34 @@ public:
     // the day the decision belongs to, to be handed to RecordScheduleRun. NOW
     // is the caller's one reading of the clock for the whole decision (its
     // time and date tests too), so midnight cannot fall between them.
-    bool IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay = nullptr);
+    bool IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay = nullptr) override;
     // Records a run under the day it was decided: a row at the top of the
     // schedule list and a line in the schedule log. When the schedule day has
     // rolled over since the decision, that day is over and nothing is
     // recorded for the new one (the entry runs again when due). False when
     // not recorded.
-    bool RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row);
+    bool RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row) override;
     // The account test of domain F (visits and worker alike) through the one
     // memory of refused accounts: nullopt when the account was refused
     // earlier and is not to be tried now (see RefusedAccounts).
     // *FAILURE (when given) gets the cause of a failed test.
     std::optional<AccountTestResult> TestDomainAccount(const QString& F, const DomainConnectionSettings& account,
-                                                       const QDateTime& now, bool alertMinute, AccountTester& tester,
-                                                       BindFailure* failure = nullptr);
+                                                       const QDateTime& now, bool alertMinute,
+                                                       BindFailure* failure = nullptr) override;
     // The warning of a failed account test of domain F, by its cause and
     // naming the server, through WarnOnce; CONSEQUENCE says what the
     // scheduler does about it.
-    void WarnAccountTestFailed(const QString& F, const BindFailure& failure, const QString& consequence);
+    void WarnAccountTestFailed(const QString& F, const BindFailure& failure, const QString& consequence) override;
     // Writes "warning: " and LINE to the warning sink (standard error, the
     // service's journal), at most once per domain F, kind and day (the later
     // ones of the day go to the trace, as do all once the stop has begun). LINE names the domain, the schedule
     // and the reason, never a password. Both threads may call it.
-    void WarnOnce(const QString& F, WarningKind kind, const QString& line);
+    void WarnOnce(const QString& F, WarningKind kind, const QString& line) override;
     // Writes "info: " and LINE to the warning sink: one line per finished
     // run, so the journal tells what went out without -v. Both threads may call it.
-    void Inform(const QString& line) const;
+    void Inform(const QString& line) const override;
     // True once shutdown has begun; a long run should end between reports.
-    bool StopRequested() const { return m_bStopRequested.load(); }
+    bool StopRequested() const override { return m_bStopRequested.load(); }
     // Marks the shutdown as begun, from any thread (the stop signal's): no
     // further domain is visited, and a run it interrupts is not recorded.
     void RequestStop() { m_bStopRequested = true; }
@@ -161,28 +145,15 @@ public:
     QDateTime ScheduleDay() const;
     bool IsScheduleRunning() const { return m_bScheduleRunning.load(); }
     const TimerPeriods& Periods() const { return m_periods; }
+    const SchedulerPlaces& Places() const override { return m_places; }
 
-    // Members the runs use directly (each by one thread only) -------------
+    // The folders (fixed at construction) and the run logs' paths ---------
     QString m_strInfoFolder;       // <data root>/info
     QString m_strExeFolder;        // the program folder
     QString m_strDataRoot;         // the data root
     QString m_strTestBaseFolder;   // where the scratch folder "test" of the report files goes
     QString m_strAlertLogPath;     // set by OnInitDialog
     QString m_strScheduleLogPath;  // set by OnInitDialog
-    // The OUs of the domain being visited (timer thread; read by the alert run).
-    QStringList m_arrAlertOUNames;
-    QStringList m_arrAlertOUDNs;
-    // The eight off-screen report grids. The alert run alone uses the
-    // admin-alert and mail-status grids (timer thread); the scheduled-report
-    // run fills and writes the six report kinds' grids (worker), each created
-    // with its columns (ids and columns in the report-kind table).
-    ok::ReportTable m_gridAdminAlert;  // 1234577, columns from the column template
-    ok::ReportTable m_gridMailStatus;  // 123480
-    ok::SchedulerReportGrids m_reportGrids;
-    ok::ReportTable& Grid(ok::ReportKind kind) { return m_reportGrids.Grid(kind); }
-    // The OUs of the schedule being run (worker thread only).
-    QStringList m_arrScheduleOUNames;
-    QStringList m_arrScheduleOUDNs;
 
 private:
     // Today's lines of a log handed to ADD_ROW (under the lock); a log of
@@ -201,7 +172,8 @@ private:
 
     const ok::Clock& m_clock;
     TimerSeam& m_timers;
-    AccountTester& m_accounts;
+    SchedulerDirectory& m_directory;
+    SchedulerPlaces m_places;
     AlertRun* m_alertRun;
     ScheduledReportRun* m_reportRun;
     TimerPeriods m_periods;

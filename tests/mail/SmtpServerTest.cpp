@@ -99,11 +99,19 @@ TEST_F(SmtpServerTest, NonAsciiBodyArrivesAndIsArchivedAsWritten)
         const QString to = Unique("reminder");
         const QString archiveRoot = JoinPath(DataRoot(), to);
         ASSERT_TRUE(QDir().mkpath(archiveRoot));
-        const QStringList none;
-        ASSERT_TRUE(tollwick::DispatchMail(
-            DataRoot(), none, none, none, none, none, none, body, QStringLiteral("Kennwort läuft ab"), to, Smtp().host,
-            QString::number(Smtp().starttlsPort), Smtp().user, Smtp().password, QStringLiteral("tollwick@example.org"),
-            QStringLiteral("No"), QStringLiteral("Yes"), QStringLiteral("Notification"), archiveRoot, false));
+        tollwick::OutgoingMail mail;
+        mail.account = {Smtp().host,
+                        Smtp().starttlsPort,
+                        true,
+                        Smtp().user,
+                        Smtp().password,
+                        false,
+                        QStringLiteral("tollwick@example.org")};
+        mail.to = to;
+        mail.subject = QStringLiteral("Kennwort läuft ab");
+        mail.body = body;
+        mail.kind = QStringLiteral("Notification");
+        ASSERT_TRUE(tollwick::DispatchMail(mail, {DataRoot(), archiveRoot}));
         const ParsedMail delivered = ParseMail(Arrived(to).raw);
         EXPECT_EQ(delivered.text, body);
         EXPECT_EQ(delivered.subject, QStringLiteral("Kennwort läuft ab"));

@@ -1,5 +1,7 @@
 #include "TollwickTestDoubles.h"
 
+#include "Tollwick/DailyAlertRun.h"
+#include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
 #include "platform/Folders.h"
 #include "support/TestFiles.h"
@@ -27,8 +29,9 @@ protected:
     FakeTimers timers;
     // "good" accounts pass, "refused" ones are invalid credentials, anything
     // else fails as unreachable.
-    FakeAccountTester accounts{AccountTestResult::Failed,
-                               {{"good", AccountTestResult::Ok}, {"refused", AccountTestResult::InvalidCredentials}}};
+    FakeSchedulerDirectory accounts{
+        AccountTestResult::Failed,
+        {{"good", AccountTestResult::Ok}, {"refused", AccountTestResult::InvalidCredentials}}};
     RecordingAlertRun alerts;
     AlertRun* otherAlertRun = nullptr;  // in place of ALERTS when set
     GatedReportRun reports;
@@ -44,7 +47,7 @@ protected:
         TollwickServices services;
         services.clock = &clock;
         services.timers = &timers;
-        services.accounts = &accounts;
+        services.directory = &accounts;
         services.alertRun = otherAlertRun ? otherAlertRun : &alerts;
         services.reportRun = withReports ? &reports : nullptr;
         services.dataRoot = root.Path();
@@ -83,12 +86,20 @@ TEST_F(TollwickDlgTest, StartUpCreatesTheFoldersAndBothLogsAndArmsTimer1)
     EXPECT_EQ(timers.armed, (QMap<int, int>{{kTimerVisit, 10000}}));
     EXPECT_TRUE(dlg->AlertRuns().isEmpty());
     EXPECT_EQ(dlg->AlertDay(), At(5, 9, 0));
-    EXPECT_EQ(dlg->Grid(ReportKind::RecentLogonFailures).ColumnTitles(),
+}
+
+TEST_F(TollwickDlgTest, EachRunOwnsItsGridsCreatedWithTheirColumns)
+{
+    DispatchingMailSender mailer;
+    const CScheduledReports reportRun({&clock, &accounts, &mailer, {}, {}});
+    const ReportTable& failures = reportRun.Grids().Grid(ReportKind::RecentLogonFailures);
+    EXPECT_EQ(failures.ColumnTitles(),
               (QStringList{"Name", "OU Name", "Email Address", "Bad Password Time", "Password Last Set",
                            "Days Since Password Set", "Password Expiry Date"}));
-    EXPECT_EQ(dlg->Grid(ReportKind::RecentLogonFailures).Column(6).width, 200);
-    EXPECT_EQ(dlg->m_gridMailStatus.Column(3).title, QStringLiteral("Status (SendEmail)"));
-    EXPECT_EQ(dlg->m_gridAdminAlert.ColumnCount(), 0);
+    EXPECT_EQ(failures.Column(6).width, 200);
+    const DailyAlertRun alertRun(clock, accounts, mailer);
+    EXPECT_EQ(alertRun.MailStatusGrid().Column(3).title, QStringLiteral("Status (SendEmail)"));
+    EXPECT_EQ(alertRun.AdminAlertGrid().ColumnCount(), 0);
 }
 
 TEST_F(TollwickDlgTest, TodaysLogsAreReadBackAndLeftAsTheyAre)
@@ -335,11 +346,9 @@ TEST_F(TollwickDlgTest, TheAlertRunGetsTheFourteenTextsAndTheOUs)
         Visit(At(5, 8, 30));
         ASSERT_EQ(alerts.runs.size(), 1u);
         const RecordedAlert& run = alerts.runs[0];
-        EXPECT_EQ(run.args.Texts(), c.texts);
-        EXPECT_EQ(run.args.arrOUNames, c.ouNames);
-        EXPECT_EQ(run.args.arrOUDNs, c.ouDNs);
-        EXPECT_EQ(run.dlgOUNames, c.ouNames);
-        EXPECT_EQ(run.dlgOUDNs, c.ouDNs);
+        EXPECT_EQ(AlertTexts(run.alert), c.texts);
+        EXPECT_EQ(run.alert.settings.m_ouScope.m_arrOUNames, c.ouNames);
+        EXPECT_EQ(run.alert.settings.m_ouScope.m_arrOUDNs, c.ouDNs);
     }
 }
 
@@ -426,7 +435,7 @@ TEST_F(TollwickDlgTest, AnAlertTimeAlreadyPassedAtStartRunsOnTheFirstVisitUnless
     Start();
     Visit(At(5, 9, 0));
     ASSERT_EQ(alerts.runs.size(), 1u);
-    EXPECT_EQ(alerts.runs[0].args.strDomainFolder, QStringLiteral("CORP"));
+    EXPECT_EQ(alerts.runs[0].alert.domainFolder, QStringLiteral("CORP"));
     EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}, {"SALES", ""}}));
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nSALES\nCORP\n"));
 }
@@ -448,20 +457,24 @@ TEST_F(TollwickDlgTest, ARestartWithinTheAlertMinuteDoesNotAlertAgain)
 // it got.
 class StoppedAlertRun final : public AlertRun {
 public:
-    int RunAlert(CTollwickDlg& dlg, const AlertArguments& args) override
+    explicit StoppedAlertRun(std::unique_ptr<CTollwickDlg>& scheduler) : m_scheduler(scheduler) {}
+    int RunAlert(RunContext&, const DomainAlert& alert) override
     {
-        domains << args.strDomainFolder;
-        dlg.RequestStop();
+        domains << alert.domainFolder;
+        m_scheduler->RequestStop();
         return kAlertRunDone;
     }
     QStringList domains;
+
+private:
+    std::unique_ptr<CTollwickDlg>& m_scheduler;
 };
 
 TEST_F(TollwickDlgTest, AnAlertRunCutByAStopIsNotRecordedAndRunsAfterTheRestart)
 {
     GoodDomain("CORP", "08", "00");
     GoodDomain("SALES", "08", "00");
-    StoppedAlertRun stopped;
+    StoppedAlertRun stopped(dlg);
     otherAlertRun = &stopped;
     Start();
     Visit(At(5, 9, 0));
@@ -473,7 +486,7 @@ TEST_F(TollwickDlgTest, AnAlertRunCutByAStopIsNotRecordedAndRunsAfterTheRestart)
     Start();
     Visit(At(5, 9, 1));
     ASSERT_EQ(alerts.runs.size(), 2u);
-    EXPECT_EQ(alerts.runs[0].args.strDomainFolder, QStringLiteral("CORP"));
+    EXPECT_EQ(alerts.runs[0].alert.domainFolder, QStringLiteral("CORP"));
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\nSALES\n"));
 }
 
@@ -549,7 +562,7 @@ TEST_F(TollwickDlgTest, ARunIsRecordedUnderTheDayItWasDecided)
     const ScheduleRunRow late{"CORP", "Nightly", "Daily", "23:59"};
     const ScheduleRunRow early{"CORP", "Morning", "Daily", "00:00"};
     QDate lateDay;
-    reports.body = [&](CTollwickDlg& d) { ASSERT_TRUE(d.IsScheduleDue(late, At(5, 23, 59), &lateDay)); };
+    reports.body = [&](RunContext& d) { ASSERT_TRUE(d.IsScheduleDue(late, At(5, 23, 59), &lateDay)); };
     clock.Set(At(5, 23, 59));
     Start();
     dlg->OnTimer(kTimerSchedule);
@@ -617,7 +630,7 @@ TEST_F(TollwickDlgTest, WithoutAnAlertRunADueAlertIsNotRecorded)
     TollwickServices services;
     services.clock = &clock;
     services.timers = &timers;
-    services.accounts = &accounts;
+    services.directory = &accounts;
     services.dataRoot = root.Path();
     QStringList trace;
     services.trace = [&trace](const QString& line) { trace << line; };
@@ -643,7 +656,7 @@ TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun)
     TollwickServices services;
     services.clock = &clock;
     services.timers = &timers;
-    services.accounts = &accounts;
+    services.directory = &accounts;
     services.alertRun = &alerts;
     services.dataRoot = root.Path();
     services.warn = [this](const QString& line) { warnings << line; };

@@ -2,15 +2,15 @@
 
 namespace ok::test {
 
-int RecordingAlertRun::RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args)
+int RecordingAlertRun::RunAlert(ok::tollwick::RunContext&, const ok::tollwick::DomainAlert& alert)
 {
-    runs.push_back({args, dlg.m_arrAlertOUNames, dlg.m_arrAlertOUDNs});
+    runs.push_back({alert});
     return result;
 }
 
-int GatedReportRun::RunScheduledReports(ok::tollwick::CTollwickDlg& dlg)
+int GatedReportRun::RunScheduledReports(ok::tollwick::RunContext& context)
 {
-    if (body) body(dlg);
+    if (body) body(context);
     {
         std::lock_guard guard(m_lock);
         ++started;
@@ -34,6 +34,25 @@ void GatedReportRun::Release()
         m_released = true;
     }
     m_changed.notify_all();
+}
+
+QStringList AlertTexts(const ok::tollwick::DomainAlert& alert)
+{
+    const NotificationFile& n = alert.settings;
+    return {alert.domainFolder,
+            n.m_strCustomDays,
+            n.m_ouScope.m_bSelected ? QStringLiteral("[SELECTED]") : n.m_ouScope.m_strLine,
+            n.m_strTemplateName,
+            n.m_strAdminAddresses,
+            n.StoredUserText(),
+            n.m_strNotifyUsers,
+            n.m_strNotifyAdmin,
+            n.m_strRuleType,
+            n.m_strEveryDayDays,
+            n.m_strFirstDays,
+            n.m_strSecondDays,
+            n.m_strLastDays,
+            n.m_strOnlyWhenDays};
 }
 
 QStringList SimpleNotification(const QString& hour, const QString& minute)

@@ -21,14 +21,12 @@
 namespace ok::test {
 
 struct RecordedAlert {
-    ok::tollwick::AlertArguments args;
-    QStringList dlgOUNames;  // the scheduler's alert OU arrays when the run started
-    QStringList dlgOUDNs;
+    ok::tollwick::DomainAlert alert;
 };
 
 class RecordingAlertRun final : public ok::tollwick::AlertRun {
 public:
-    int RunAlert(ok::tollwick::CTollwickDlg& dlg, const ok::tollwick::AlertArguments& args) override;
+    int RunAlert(ok::tollwick::RunContext& context, const ok::tollwick::DomainAlert& alert) override;
     std::vector<RecordedAlert> runs;
     int result = ok::tollwick::kAlertRunDone;  // what every run returns
 };
@@ -37,8 +35,8 @@ public:
 // then waits until released.
 class GatedReportRun final : public ok::tollwick::ScheduledReportRun {
 public:
-    int RunScheduledReports(ok::tollwick::CTollwickDlg& dlg) override;
-    std::function<void(ok::tollwick::CTollwickDlg&)> body;
+    int RunScheduledReports(ok::tollwick::RunContext& context) override;
+    std::function<void(ok::tollwick::RunContext&)> body;
     void WaitStarted(int count);
     void Release();  // lets every current and later run end
     std::atomic<int> started{0};
@@ -48,6 +46,11 @@ private:
     std::condition_variable m_changed;
     bool m_released = false;
 };
+
+// The fourteen texts of an alert as the visit read them: the domain folder,
+// days, the OU line ("All" or "[SELECTED]"), template, addresses, the stored
+// user text, the two switches, the rule and its five day counts.
+QStringList AlertTexts(const ok::tollwick::DomainAlert& alert);
 
 // A NotificationFile with alert time HH:MM, rule "2" 5 and the OU line "All".
 QStringList SimpleNotification(const QString& hour, const QString& minute);

@@ -39,12 +39,12 @@ QString WriteAlertDomain(const QString& dataRoot, const AlertDomainSetup& setup)
 }
 
 DlgHarness::DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::tollwick::AlertRun* run,
-                       ok::tollwick::AccountTester* accounts)
+                       ok::tollwick::SchedulerDirectory* directory)
 {
     ok::tollwick::TollwickServices services;
     services.clock = &clock;
     services.timers = &timers;
-    services.accounts = accounts ? accounts : &accepting;
+    services.directory = directory ? directory : &accepting;
     services.alertRun = run;
     services.dataRoot = dataRoot;
     services.programFolder = dataRoot;

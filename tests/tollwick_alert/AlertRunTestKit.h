@@ -7,7 +7,7 @@
 #include "support/Fixtures.h"
 #include "support/SchedulerDoubles.h"
 #include "support/TestClock.h"
-#include "Tollwick/AccountTester.h"
+#include "Tollwick/directory/SchedulerDirectory.h"
 #include "Tollwick/TimerSeam.h"
 #include "Tollwick/TollwickDlg.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -44,11 +44,11 @@ void UseFixtureMailAndRules(AlertDomainSetup* setup, const SmtpFixture& smtp, co
 // The scheduler object over DATA_ROOT with the given alert run.
 struct DlgHarness {
     DlgHarness(const QString& dataRoot, const ok::Clock& clock, ok::tollwick::AlertRun* run,
-               ok::tollwick::AccountTester* accounts = nullptr);
+               ok::tollwick::SchedulerDirectory* directory = nullptr);
     DlgHarness(const DlgHarness&) = delete;
     DlgHarness& operator=(const DlgHarness&) = delete;
     FakeTimers timers;
-    FakeAccountTester accepting;
+    FakeSchedulerDirectory accepting;
     QStringList journal;  // the warnings and info lines, as the service's journal gets them
     std::unique_ptr<ok::tollwick::CTollwickDlg> dlg;
 };

@@ -125,11 +125,10 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
     const QString F = test::WriteAlertDomain(root.Path(), setup);
     ASSERT_FALSE(F.isEmpty());
 
-    DirectoryAccountTester accounts;
-    LdapAlertDirectory directory(&clock);
-    DispatcherAlertMailer mailer(root.Path());
+    LdapSchedulerDirectory directory(&clock);
+    DispatchingMailSender mailer;
     DailyAlertRun run(clock, directory, mailer);
-    test::DlgHarness harness(root.Path(), clock, &run, &accounts);
+    test::DlgHarness harness(root.Path(), clock, &run, &directory);
     harness.dlg->OnInitDialog();
     harness.dlg->OnTimer1();
     ASSERT_EQ(harness.dlg->AlertRuns().size(), 1);

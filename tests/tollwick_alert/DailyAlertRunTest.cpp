@@ -4,6 +4,7 @@
 
 #include "AlertRunTestKit.h"
 #include "Tollwick/DailyAlertRun.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "platform/TimeTexts.h"
 #include "support/TestFiles.h"
 
@@ -38,14 +39,14 @@ CSelDomainUsersInfo User(const QString& name, const QString& mail, qint64 second
 
 constexpr qint64 kMin = 60, kHour = 3600, kDay = 86400;
 
-AlertArguments Rule(const QString& rule, const QString& a, const QString& b = {}, const QString& c = {})
+NotificationFile Rule(const QString& rule, const QString& a, const QString& b = {}, const QString& c = {})
 {
-    AlertArguments args;
-    args.strRule = rule;
-    if (rule == "0") args.strEveryDayDays = a;
-    if (rule == "1") args.strFirstDays = a, args.strSecondDays = b, args.strLastDays = c;
-    if (rule == "2") args.strOnlyWhenDays = a;
-    return args;
+    NotificationFile settings;
+    settings.m_strRuleType = rule;
+    if (rule == "0") settings.m_strEveryDayDays = a;
+    if (rule == "1") settings.m_strFirstDays = a, settings.m_strSecondDays = b, settings.m_strLastDays = c;
+    if (rule == "2") settings.m_strOnlyWhenDays = a;
+    return settings;
 }
 
 TEST(AlertRules, ReminderDayCountsFollowTheRule)
@@ -53,7 +54,7 @@ TEST(AlertRules, ReminderDayCountsFollowTheRule)
     const TestClock clock(kNow);
     struct Case {
         const char* what;
-        AlertArguments args;
+        NotificationFile settings;
         qint64 toExpiry;
         QList<int> expected;
     } cases[] = {
@@ -74,9 +75,9 @@ TEST(AlertRules, ReminderDayCountsFollowTheRule)
         {"rule text with a blank", Rule("0", "14"), kDay, {}},
         {"unknown rule", Rule("3", "14"), kDay, {}},
     };
-    cases[14].args.strRule = " 0";
+    cases[14].settings.m_strRuleType = " 0";
     for (const Case& c : cases) {
-        EXPECT_EQ(ReminderDayCounts(User("u", "u@corp.example", c.toExpiry), c.args, clock), c.expected) << c.what;
+        EXPECT_EQ(ReminderDayCounts(User("u", "u@corp.example", c.toExpiry), c.settings, clock), c.expected) << c.what;
     }
 }
 
@@ -146,33 +147,11 @@ TEST(AlertRules, OneAddressPerReminder)
 
 // --- the whole run ---------------------------------------------------------
 
-class FakeDirectory final : public AlertDirectory {
+class FakeMailer final : public MailSender {
 public:
-    bool CheckDomainCredentials(const DomainConnectionSettings& account) override
+    bool Send(OutgoingMail mail, const MailPlaces& places, QString* error) override
     {
-        checkedAccount = account;
-        return credentialsOk;
-    }
-    bool QueryUsers(const DomainConnectionSettings&, const std::optional<QStringList>& ouDns,
-                    stDomainUsersResult* result) override
-    {
-        ++queries;
-        queriedOus = ouDns;
-        result->m_lstUsers = users;
-        return queryOk;
-    }
-    bool credentialsOk = true;
-    bool queryOk = true;
-    QList<CSelDomainUsersInfo> users;
-    int queries = 0;
-    std::optional<QStringList> queriedOus;
-    DomainConnectionSettings checkedAccount;
-};
-
-class FakeMailer final : public AlertMailer {
-public:
-    bool Dispatch(AlertMail mail, QString* error) override
-    {
+        archiveRoot = places.archiveRoot;
         // The process is killed before this mail reaches the server.
         if (killAt == int(sent.size())) throw std::runtime_error("killed");
         sent.push_back(mail);
@@ -180,7 +159,8 @@ public:
         if (!ok) *error = "421 the test server is down";
         return ok;
     }
-    std::vector<AlertMail> sent;
+    std::vector<OutgoingMail> sent;
+    QString archiveRoot;  // of the last mail
     QStringList failFor;
     int killAt = -1;
 };
@@ -217,37 +197,26 @@ protected:
             F = test::WriteAlertDomain(root->Path(), setup);
         harness = std::make_unique<test::DlgHarness>(root->Path(), clock, nullptr);
         harness->dlg->OnInitDialog();
-        const NotificationFile& n = setup.notification;
-        args.strDomainFolder = F;
-        args.strDays = n.m_strCustomDays;
-        args.strOULine = n.m_ouScope.m_bSelected ? "[SELECTED]" : "All";
-        args.strTemplateName = n.m_strTemplateName;
-        args.strAdminAddresses = n.m_strAdminAddresses;
-        args.strUserText = n.StoredUserText();
-        args.strNotifyUsers = n.m_strNotifyUsers;
-        args.strNotifyAdmin = n.m_strNotifyAdmin;
-        args.strRule = n.m_strRuleType;
-        args.strEveryDayDays = n.m_strEveryDayDays;
-        args.strFirstDays = n.m_strFirstDays;
-        args.strSecondDays = n.m_strSecondDays;
-        args.strLastDays = n.m_strLastDays;
-        args.strOnlyWhenDays = n.m_strOnlyWhenDays;
-        args.arrOUNames = n.m_ouScope.m_arrOUNames;
-        args.arrOUDNs = n.m_ouScope.m_arrOUDNs;
-        harness->dlg->m_arrAlertOUNames = args.arrOUNames;
-        harness->dlg->m_arrAlertOUDNs = args.arrOUDNs;
-        return run.RunAlert(*harness->dlg, args);
+        return run.RunAlert(*harness->dlg, Alert());
+    }
+
+    // What the visit hands the run: the connection settings as stored.
+    DomainAlert Alert() const
+    {
+        const std::optional<DomainConnectionSettings> account =
+            ReadAdsSettingFile(AdsSettingFilePath(root->FilePath("info/" + F)));
+        EXPECT_TRUE(account.has_value());
+        return {F, account.value_or(DomainConnectionSettings{}), setup.notification};
     }
 
     QString ArchiveRoot() const { return root->FilePath("AlertDatafiles/CORP.EXAMPLE"); }
 
     std::unique_ptr<test::TempDir> root = std::make_unique<test::TempDir>();
     TestClock clock{kNow};
-    FakeDirectory directory;
+    test::FakeSchedulerDirectory directory;
     FakeMailer mailer;
     DailyAlertRun run{clock, directory, mailer};
     test::AlertDomainSetup setup;
-    AlertArguments args;
     QString F;
     std::unique_ptr<test::DlgHarness> harness;
 };
@@ -270,18 +239,17 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
 
     ASSERT_EQ(Run(), kAlertRunDone);
     EXPECT_FALSE(directory.queriedOus.has_value());  // "All": the whole domain
-    EXPECT_EQ(directory.checkedAccount.password, "pw");
-    ASSERT_EQ(mailer.sent.size(), 4u);  // report, Ann, Fay, status
+    EXPECT_EQ(directory.queriedAccount.password, "pw");
+    EXPECT_TRUE(directory.tested.isEmpty());  // the visit tested the account
+    ASSERT_EQ(mailer.sent.size(), 4u);        // report, Ann, Fay, status
 
-    const AlertMail& report = mailer.sent[0];
+    const OutgoingMail& report = mailer.sent[0];
     EXPECT_EQ(report.kind, "Notification");
     EXPECT_EQ(report.subject, "\"" + F + "\" Password Expiry Users Notification");
     EXPECT_EQ(report.to, "admin1@corp.example;admin2@corp.example");
-    EXPECT_EQ(report.server, "smtp.corp.example");
-    EXPECT_EQ(report.portText, "587");
-    EXPECT_EQ(report.password, "s3cret");
-    EXPECT_EQ(report.sender, "alerts@corp.example");
-    EXPECT_EQ(report.archiveRoot, ArchiveRoot());
+    EXPECT_EQ(report.account,
+              (mail::MailAccount{"smtp.corp.example", 587, true, "mailer", "s3cret", true, "alerts@corp.example"}));
+    EXPECT_EQ(mailer.archiveRoot, ArchiveRoot());
     EXPECT_TRUE(QFileInfo(ArchiveRoot()).isDir());
     const QString reportRows =
         "<TABLE BORDER=1>\r\n<TR><TH>Name</TH><TH>Email Address</TH><TH>Password Expires In(days)</TH>"
@@ -291,7 +259,7 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
         "<br>Selected OUs: All<br>Selected Days: 14 Days<br>Generated on: " + kStamp + "</b><br><br>"))
         << report.body.toStdString();
     EXPECT_FALSE(report.body.contains("No users  found"));
-    const ReportTable& grid = harness->dlg->m_gridAdminAlert;
+    const ReportTable& grid = run.AdminAlertGrid();
     ASSERT_EQ(grid.RowCount(), 5);  // Ann, Bob, Cy, Dee, Fay
     EXPECT_EQ(grid.RowTexts(0), QStringList({"Ann", "ann@corp.example", "6 days and 23 hours",
                                              FormatDirectoryTime(kNow.addSecs(6 * kDay + 23 * kHour))}));
@@ -299,7 +267,7 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
     EXPECT_TRUE(report.body.contains("Cy&lt;b&gt;"));
     EXPECT_FALSE(report.body.contains("Cy<b>"));
 
-    const AlertMail& ann = mailer.sent[1];
+    const OutgoingMail& ann = mailer.sent[1];
     EXPECT_EQ(ann.kind, "Users");
     EXPECT_EQ(ann.to, "ann@corp.example");
     EXPECT_EQ(ann.subject, "Password Expiry Notification");
@@ -310,14 +278,14 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
     EXPECT_EQ(mailer.sent[2].to, "fay@corp.example");
     EXPECT_TRUE(mailer.sent[2].body.contains("<b>0 days and 0 hours</b>"));
 
-    const AlertMail& status = mailer.sent[3];
+    const OutgoingMail& status = mailer.sent[3];
     EXPECT_EQ(status.kind, "Users mail Status");
     EXPECT_EQ(status.subject, "\"" + F + "\"Notify Users mail Status");
-    EXPECT_EQ(status.to, args.strAdminAddresses);
+    EXPECT_EQ(status.to, setup.notification.m_strAdminAddresses);
     EXPECT_TRUE(status.body.startsWith("<b>Ostrik Kestrana : " + kAnchor +
                                        "<br>Notify Users Mail Status Report<br>Domain Name : " + F +
                                        "<br>Selected OUs: All<br>Generated on: " + kStamp + "</b><br><br><TABLE"));
-    const ReportTable& st = harness->dlg->m_gridMailStatus;
+    const ReportTable& st = run.MailStatusGrid();
     EXPECT_EQ(st.ColumnTitles(), QStringList({"Name", "OU Name", "Email Address", "Status (SendEmail)",
                                               "Password Last Set", "Password Expiry Date"}));
     ASSERT_EQ(st.RowCount(), 4);
@@ -354,13 +322,8 @@ TEST_F(DailyAlertRunTest, SelectedOusAreQueriedAndNamedEscaped)
 TEST_F(DailyAlertRunTest, FailedQueryOrAccountSendsNothingAndAsksForARetry)
 {
     directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
-    directory.queryOk = false;
+    directory.fail = true;
     EXPECT_EQ(Run(), kAlertRunFailed);
-    EXPECT_TRUE(mailer.sent.empty());
-
-    directory.queryOk = true;
-    directory.credentialsOk = false;
-    EXPECT_EQ(run.RunAlert(*test::DlgHarness(root->Path(), clock, nullptr).dlg, args), kAlertRunFailed);
     EXPECT_TRUE(mailer.sent.empty());
     EXPECT_EQ(directory.queries, 1);
 }
@@ -403,10 +366,10 @@ TEST_F(DailyAlertRunTest, ARunStartedAgainSendsOnlyWhatTheServerHasNotAccepted)
     mailer.killAt = -1;
     ASSERT_EQ(Run(), kAlertRunDone);
     QStringList sent;
-    for (const AlertMail& m : mailer.sent) sent << m.kind + " " + m.to;
-    EXPECT_EQ(sent, QStringList({"Notification " + args.strAdminAddresses, "Users ann@corp.example",
+    for (const OutgoingMail& m : mailer.sent) sent << m.kind + " " + m.to;
+    EXPECT_EQ(sent, QStringList({"Notification " + setup.notification.m_strAdminAddresses, "Users ann@corp.example",
                                  "Users ann@corp.example", "Users desk@corp.example", "Users desk@corp.example",
-                                 "Users mail Status " + args.strAdminAddresses}));
+                                 "Users mail Status " + setup.notification.m_strAdminAddresses}));
     // The status mail lists every reminder of the day as sent.
     const QString status = mailer.sent.back().body;
     EXPECT_EQ(status.count(" Send successfully !"), 4) << status.toStdString();
@@ -418,7 +381,7 @@ TEST_F(DailyAlertRunTest, ARunStartedAgainSendsOnlyWhatTheServerHasNotAccepted)
     mailer.sent.clear();
     ASSERT_EQ(Run(), kAlertRunDone);
     EXPECT_TRUE(mailer.sent.empty());
-    EXPECT_EQ(harness->dlg->m_gridMailStatus.RowCount(), 4);
+    EXPECT_EQ(run.MailStatusGrid().RowCount(), 4);
 
     // The next day is a day of its own (no reminder is due then).
     clock.Set(kNow.addDays(1));
@@ -432,10 +395,11 @@ TEST_F(DailyAlertRunTest, ARunStartedAgainSendsOnlyWhatTheServerHasNotAccepted)
 TEST_F(DailyAlertRunTest, AFailedMailLeavesOneCopyADay)
 {
     directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
-    mailer.failFor = {"ann@corp.example", args.strAdminAddresses, setup.notification.m_strAdminAddresses};
+    mailer.failFor = {"ann@corp.example", setup.notification.m_strAdminAddresses,
+                      setup.notification.m_strAdminAddresses};
     const auto keptCopies = [&] {
         QStringList kept;
-        for (const AlertMail& m : mailer.sent)
+        for (const OutgoingMail& m : mailer.sent)
             if (m.kind != "Users" && m.keepFailedCopy) kept << m.kind;
         mailer.sent.clear();
         return kept;
@@ -480,23 +444,22 @@ TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
         c.change(setup);
         ASSERT_EQ(Run(), kAlertRunDone) << c.what;
         QStringList kinds;
-        for (const AlertMail& m : mailer.sent) kinds << m.kind;
+        for (const OutgoingMail& m : mailer.sent) kinds << m.kind;
         EXPECT_EQ(kinds, c.kinds) << c.what;
     }
     // Without an account the report grid is still filled, and no status row is made.
-    EXPECT_EQ(harness->dlg->m_gridAdminAlert.RowCount(), 2);
-    EXPECT_EQ(harness->dlg->m_gridMailStatus.RowCount(), 0);
+    EXPECT_EQ(run.AdminAlertGrid().RowCount(), 2);
+    EXPECT_EQ(run.MailStatusGrid().RowCount(), 0);
 }
 
 TEST_F(DailyAlertRunTest, ADomainNameThatCannotNameAFolderIsRefused)
 {
     F = test::WriteAlertDomain(root->Path(), setup);
     // Line 1 of the connection settings names the archive folder.
-    const QString ads = root->FilePath("info/" + F + "/AdsSetting/AdsSettingFile");
-    ASSERT_TRUE(test::WriteFileBytes(ads, test::Utf16LeBytes("../../ESCAPE\nsvc\n\ndc1")));
+    DomainAlert alert = Alert();
+    alert.account.domain = "../../ESCAPE";
     test::DlgHarness scheduler(root->Path(), clock, nullptr);
-    args.strDomainFolder = F;
-    EXPECT_EQ(run.RunAlert(*scheduler.dlg, args), kAlertRunFailed);
+    EXPECT_EQ(run.RunAlert(*scheduler.dlg, alert), kAlertRunFailed);
     EXPECT_TRUE(mailer.sent.empty());
     EXPECT_EQ(directory.queries, 0);
     EXPECT_FALSE(QFileInfo::exists(root->FilePath("ESCAPE")));
@@ -507,15 +470,18 @@ TEST_F(DailyAlertRunTest, TheVisitDoesNotRecordAFailedRun)
 {
     F = test::WriteAlertDomain(root->Path(), setup);
     directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
-    directory.queryOk = false;
-    test::DlgHarness scheduler(root->Path(), clock, &run);
+    directory.fail = true;
+    test::DlgHarness scheduler(root->Path(), clock, &run, &directory);
     scheduler.dlg->OnInitDialog();
     scheduler.dlg->OnTimer1();
     EXPECT_TRUE(scheduler.dlg->AlertRuns().isEmpty());
     EXPECT_TRUE(mailer.sent.empty());
 
-    directory.queryOk = true;
+    directory.fail = false;
     scheduler.dlg->OnTimer1();
+    // One account test per visit: the run uses the account the visit tested.
+    EXPECT_EQ(directory.tested.size(), 2);
+    EXPECT_EQ(directory.queries, 2);
     ASSERT_EQ(scheduler.dlg->AlertRuns().size(), 1);
     EXPECT_EQ(scheduler.dlg->AlertRuns()[0].domain, F);
     EXPECT_EQ(mailer.sent.size(), 3u);

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace ok::test {
 namespace {
 
@@ -25,11 +27,19 @@ protected:
                   const QString& port = QStringLiteral("1"),
                   const QString& to = QStringLiteral("a@example.org;b@example.org"))
     {
-        return tollwick::DispatchMail(DataRoot(), lists6[0], lists6[1], lists6[2], lists6[3], lists6[4], lists6[5],
-                                      attachments ? QString() : QStringLiteral("<p>Hello</p>"),
-                                      QStringLiteral("Subject"), to, QStringLiteral("127.0.0.1"), port,
-                                      QStringLiteral("mailer"), QStringLiteral("pw"), QStringLiteral("ok@example.org"),
-                                      ssl, auth, kind, ArchiveRoot(), attachments);
+        // The switches and the port as the settings file holds them, read the scheduler's way.
+        const EmailSettingFile stored{
+            QStringLiteral("127.0.0.1"),     port, auth, QStringLiteral("mailer"), QStringLiteral("pw"), ssl,
+            QStringLiteral("ok@example.org")};
+        tollwick::OutgoingMail mail;
+        mail.account = mail::MailAccountFrom(stored, mail::MailAccountReading::Scheduler);
+        mail.to = to;
+        mail.subject = QStringLiteral("Subject");
+        mail.body = attachments ? QString() : QStringLiteral("<p>Hello</p>");
+        std::copy(std::begin(lists6), std::end(lists6), mail.attachments.begin());
+        mail.kind = kind;
+        mail.carriesReportFiles = attachments;
+        return tollwick::DispatchMail(mail, {DataRoot(), ArchiveRoot()});
     }
     QStringList Archived(const QString& outcome) const
     {

@@ -10,31 +10,9 @@ namespace ok::test {
 
 using namespace ok::tollwick;
 
-bool FakeDirectory::QueryUsersOfOUs(stDomainUsersResult* result, const QStringList& ouDns,
-                                    const DomainConnectionSettings&)
+bool RecordingMailer::Send(OutgoingMail mail, const MailPlaces& places, QString* error)
 {
-    ++queries;
-    lastOuDns = ouDns;
-    lastSubtree = result->m_bSubtree;
-    const bool failed = fail || failOus;
-    result->m_lstUsers = failed ? users.mid(0, 1) : users;
-    result->m_bConnectionFailed = failed && connectionFailed;
-    return !failed;
-}
-
-bool FakeDirectory::QueryUsersOfDomain(stDomainUsersResult* result, const DomainConnectionSettings&)
-{
-    ++queries;
-    lastOuDns.clear();
-    lastSubtree = result->m_bSubtree;
-    result->m_lstUsers = fail ? users.mid(0, 1) : users;
-    result->m_bConnectionFailed = fail && connectionFailed;
-    return !fail;
-}
-
-bool RecordingMailer::Send(const ReportMail& mail, QString* error)
-{
-    Recorded recorded{mail, {}};
+    Recorded recorded{mail, places, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
     if (!result && error) *error = QStringLiteral("refused by the test");
@@ -77,7 +55,7 @@ CTollwickDlg& ReportRunHarness::Dlg()
         TollwickServices services;
         services.clock = &clock;
         services.timers = &m_timers;
-        services.accounts = &accounts;
+        services.directory = realDirectory ? realDirectory : &accounts;
         services.dataRoot = Root();
         services.programFolder = Root();
         services.warn = [this](const QString& line) { warnings << line; };

@@ -20,29 +20,18 @@
 
 namespace ok::test {
 
-class FakeDirectory final : public ok::tollwick::ReportDirectory {
-public:
-    bool QueryUsersOfOUs(ok::tollwick::stDomainUsersResult* result, const QStringList& ouDns,
-                         const ok::DomainConnectionSettings& account) override;
-    bool QueryUsersOfDomain(ok::tollwick::stDomainUsersResult* result,
-                            const ok::DomainConnectionSettings& account) override;
-    QList<ok::tollwick::CSelDomainUsersInfo> users;
-    bool fail = false;             // a failed query still hands back what it found so far
-    bool failOus = false;          // only the queries of chosen OUs fail
-    bool connectionFailed = true;  // a failure is a lost connection (else a refused search)
-    int queries = 0;
-    QStringList lastOuDns;
-    bool lastSubtree = false;
-};
+// The run's directory: the scripted scheduler directory.
+using FakeDirectory = FakeSchedulerDirectory;
 
 // Records every mail; the attachments' files are checked while they exist.
-class RecordingMailer final : public ok::tollwick::ReportMailer {
+class RecordingMailer final : public ok::tollwick::MailSender {
 public:
     struct Recorded {
-        ok::tollwick::ReportMail mail;
+        ok::tollwick::OutgoingMail mail;
+        ok::tollwick::MailPlaces places;
         QList<QByteArray> files;  // the attachments' bytes at send time, in mail order
     };
-    bool Send(const ok::tollwick::ReportMail& mail, QString* error) override;
+    bool Send(ok::tollwick::OutgoingMail mail, const ok::tollwick::MailPlaces& places, QString* error) override;
     std::vector<Recorded> mails;
     bool result = true;
     std::function<void()> whileSending;  // called inside every send when set
@@ -72,7 +61,9 @@ public:
     void Restart();
 
     TestClock clock;
-    FakeAccountTester accounts;
+    FakeSchedulerDirectory accounts;  // the scheduler object's account tests
+    // When set before Dlg(): the scheduler object tests accounts with it instead.
+    ok::tollwick::SchedulerDirectory* realDirectory = nullptr;
     QStringList warnings;  // what the scheduler object wrote to its warning sink
 
 private:

@@ -5,7 +5,7 @@
 #include "MimeParts.h"
 #include "ReportRunHarness.h"
 
-#include "Tollwick/AccountTester.h"
+#include "Tollwick/directory/SchedulerDirectory.h"
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"
@@ -104,10 +104,10 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports)
     weekly.m_ouScope = scope;
     harness.AddSchedule(folder, weekly);
 
-    DirectoryAccountTester accounts;
-    LdapReportDirectory directory(harness.clock);
-    DispatcherReportMailer mailer;
-    CScheduledReports run({&harness.clock, &accounts, &directory, &mailer, {}, {}});
+    LdapSchedulerDirectory directory(&harness.clock);
+    DispatchingMailSender mailer;
+    harness.realDirectory = &directory;
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
     run.RunScheduledReports(harness.Dlg());
 
     const StoredMails dailyMails = smtp.WaitForMessages(1, 30000, dailyTo);

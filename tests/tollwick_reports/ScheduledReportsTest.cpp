@@ -39,7 +39,7 @@ TEST_P(ScheduleDueTest, RunsExactlyTheDueEntries)
     harness.AddSchedule(folder, MakeSchedule(QStringLiteral("Weekly report"), {QString::fromLatin1(c.entry)}));
     FakeDirectory directory;
     RecordingMailer mailer;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
 
     EXPECT_EQ(run.RunScheduledReports(harness.Dlg()), 1);
     EXPECT_EQ(mailer.mails.size(), c.due ? 1u : 0u);
@@ -86,7 +86,7 @@ TEST(ScheduledReportsTest, AnEntryRunsOnceADayAndAgainTheNextDay)
                              {QStringLiteral("Daily;-;09:00;1/1/2014;-"), QStringLiteral("Daily;-;10:00;1/1/2014;-")}));
     FakeDirectory directory;
     RecordingMailer mailer;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
 
     run.RunScheduledReports(harness.Dlg());
     run.RunScheduledReports(harness.Dlg());
@@ -278,18 +278,18 @@ TEST(ScheduledReportsTest, OneMailWithTheFilesOfEveryChosenKindAndFormat)
     never.m_strPasswordExpiry = QStringLiteral("Never Expired");
     directory.users = {never, User(QStringLiteral("sam"), harness.clock.Now(), 30, 5)};
     RecordingMailer mailer;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
     run.RunScheduledReports(harness.Dlg());
 
-    EXPECT_EQ(directory.lastOuDns, schedule.m_ouScope.m_arrOUDNs);
+    EXPECT_EQ(directory.queriedOus, schedule.m_ouScope.m_arrOUDNs);
     EXPECT_FALSE(directory.lastSubtree);
     ASSERT_EQ(mailer.mails.size(), 1u);
     const auto& sent = mailer.mails[0];
     EXPECT_EQ(sent.mail.subject, QStringLiteral("Ostrik Kestrana"));
     EXPECT_EQ(sent.mail.to, QStringLiteral("admin@oktest.lan"));
     EXPECT_EQ(sent.mail.kind, QStringLiteral("Mixed"));
-    EXPECT_EQ(sent.mail.account.m_strPassword, QStringLiteral("MailSecret"));
-    EXPECT_EQ(sent.mail.archiveRoot,
+    EXPECT_EQ(sent.mail.account.password, QStringLiteral("MailSecret"));
+    EXPECT_EQ(sent.places.archiveRoot,
               JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN")}));
     const QString test = JoinPath(harness.Root(), QStringLiteral("test"));
     EXPECT_EQ(sent.mail.Attachments(ReportKind::NeverExpires),
@@ -322,7 +322,7 @@ TEST(ScheduledReportsTest, FailedQueryOrAccountTestSendsAndRecordsNothing)
     directory.users = {User(QStringLiteral("ann"), harness.clock.Now(), 3, 5)};
     directory.fail = true;
     RecordingMailer mailer;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
 
     run.RunScheduledReports(harness.Dlg());
     EXPECT_TRUE(mailer.mails.empty());
@@ -358,7 +358,7 @@ TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWork
     harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
     FakeDirectory directory;
     RecordingMailer mailer;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
     harness.accounts.result = AccountTestResult::InvalidCredentials;
     const auto pass = [&](int hour, int minute) {  // one cycle: the visits, then the worker
         harness.clock.Set(At(2014, 6, 2, hour, minute));
@@ -439,7 +439,7 @@ TEST(ScheduledReportsTest, ARefusedSearchStopsOnlyItsEntryForAnHour)
     directory.failOus = true;
     directory.connectionFailed = false;
     RecordingMailer mailer;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
 
     run.RunScheduledReports(harness.Dlg());
     ASSERT_EQ(mailer.mails.size(), 1u);
@@ -476,7 +476,7 @@ TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry)
                         MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;23:59;1/1/2014;-")}));
     FakeDirectory directory;
     RecordingMailer mailer;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
     run.RunScheduledReports(harness.Dlg());
     ASSERT_EQ(mailer.mails.size(), 1u);
 
@@ -484,7 +484,7 @@ TEST(ScheduledReportsTest, OneReadingOfTheClockDecidesAnEntry)
     const QDateTime nextDay = At(2014, 6, 3, 0, 0);
     harness.clock.Set(nextDay);
     SteppingClock stepping(lastSecond, nextDay);
-    CScheduledReports acrossMidnight({&stepping, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports acrossMidnight({&stepping, &directory, &mailer, {}, {}});
     acrossMidnight.RunScheduledReports(harness.Dlg());
     EXPECT_EQ(mailer.mails.size(), 1u);
 
@@ -502,7 +502,7 @@ TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported)
     harness.AddSchedule(folder, schedule);
     FakeDirectory directory;
     RecordingMailer mailer;
-    ScheduledReportServices services{&harness.clock, &harness.accounts, &directory, &mailer, {}, {}};
+    ScheduledReportServices services{&harness.clock, &directory, &mailer, {}, {}};
     services.writeReportFile = [](const SchedulerReportGrids& grids, const QString& range, const QString& title,
                                   const QString& domain, const QString& ous, const QString& days, const QString& format,
                                   const QDateTime& now, QString* error) -> std::optional<QString> {
@@ -559,7 +559,7 @@ TEST(ScheduledReportsTest, AFailedMailCountsAsRunUnlessAStopCutItShort)
         RecordingMailer mailer;
         mailer.result = false;
         if (stopped) mailer.whileSending = [&harness] { harness.Dlg().RequestStop(); };
-        CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+        CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
         run.RunScheduledReports(harness.Dlg());
         run.RunScheduledReports(harness.Dlg());
         EXPECT_EQ(mailer.mails.size(), 1u);
@@ -586,11 +586,11 @@ TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
 
     FakeDirectory directory;
     RecordingMailer mailer;
-    CScheduledReports run({&harness.clock, &harness.accounts, &directory, &mailer, {}, {}});
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
     run.RunScheduledReports(harness.Dlg());
     ASSERT_EQ(mailer.mails.size(), 1u);
     EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("R"));
-    EXPECT_TRUE(mailer.mails[0].mail.archiveRoot.endsWith(QStringLiteral("/OKTEST.LAN")));
+    EXPECT_TRUE(mailer.mails[0].places.archiveRoot.endsWith(QStringLiteral("/OKTEST.LAN")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "OstrikKestrana/settings/EmailAccountChecks.h"
 
+#include "common/mail/MailAccount.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/SettingsNames.h"
 
@@ -8,13 +9,6 @@ namespace ok::console {
 namespace {
 
 QString YesNo(bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); }
-
-bool SwitchFromStored(const QString& word, bool fallback)
-{
-    if (word == QLatin1String("Yes")) return true;
-    if (word == QLatin1String("No")) return false;
-    return fallback;
-}
 
 }  // namespace
 
@@ -43,14 +37,16 @@ EmailSettingFile EmailAccountValues::ToFile() const
 
 EmailAccountValues EmailAccountValues::FromStored(const EmailSettingFile& stored)
 {
+    const mail::MailAccount read = mail::MailAccountFrom(stored, mail::MailAccountReading::ConsoleEditor);
     EmailAccountValues v;
-    v.server = stored.m_strSmtpServer;
-    v.port = stored.m_strPort.isEmpty() ? QStringLiteral("25") : stored.m_strPort;
-    v.authentication = SwitchFromStored(stored.m_strAuthentication, true);
-    v.user = stored.m_strUserName;
-    v.password = stored.m_strPassword;
-    v.ssl = SwitchFromStored(stored.m_strSSL, false);
-    v.sender = stored.m_strSender;
+    v.server = read.server;
+    // A stored port is shown as it is written; an empty one as the reader's default.
+    v.port = stored.m_strPort.isEmpty() ? QString::number(read.port) : stored.m_strPort;
+    v.authentication = read.authentication;
+    v.user = read.user;
+    v.password = read.password;
+    v.ssl = read.ssl;
+    v.sender = read.sender;
     return v;
 }
 

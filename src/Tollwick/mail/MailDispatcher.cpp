@@ -4,7 +4,6 @@
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
 #include "Tollwick/mail/SchedulerMailManager.h"
-#include "platform/DecimalText.h"
 #include "platform/Folders.h"
 
 #include <QDateTime>
@@ -82,48 +81,60 @@ QString ArchiveFileName(const QString& kind, const QDateTime& time, int copy)
     return name + QStringLiteral(".eml");
 }
 
-bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireFiles,
-                  const QStringList& changeAtNextLogonFiles, const QStringList& expiredFiles,
-                  const QStringList& soonToExpireFiles, const QStringList& recentLogonFailuresFiles,
-                  const QStringList& passwordChangedFiles, QString body, QString subject, QString to, QString server,
-                  QString portText, QString user, QString password, QString sender, QString sslText, QString authText,
-                  QString kind, QString archiveRoot, bool attachmentFlag, QString* error, bool keepFailedCopy)
+QStringList& OutgoingMail::Attachments(ReportKind reportKind)
 {
+    return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
+}
+
+const QStringList& OutgoingMail::Attachments(ReportKind reportKind) const
+{
+    return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
+}
+
+QStringList OutgoingMail::AllAttachments() const
+{
+    QStringList all;
+    for (const QStringList& files : attachments) all += files;
+    return all;
+}
+
+bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
+{
+    const bool attachmentFlag = mail.carriesReportFiles;
+    QString body = attachmentFlag ? QString() : std::exchange(mail.body, {});
     CChilyMailManager job;
-    job.m_strSmtpServer = server;
-    job.m_bAuthentication = authText.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-    job.m_bSSL = sslText.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-    job.m_nPort = ReadDecimalInt(portText);
-    job.m_strUserName = user;
-    job.m_strPassword = password;
-    job.m_strSender = sender;
-    job.m_strSubject = subject;
+    job.m_strSmtpServer = mail.account.server;
+    job.m_bAuthentication = mail.account.authentication ? 1 : 0;
+    job.m_bSSL = mail.account.ssl ? 1 : 0;
+    job.m_nPort = mail.account.port;
+    job.m_strUserName = mail.account.user;
+    job.m_strPassword = mail.account.password;
+    job.m_strSender = mail.account.sender;
+    job.m_strSubject = mail.subject;
     job.m_strBodyText = std::move(body);  // the only holder: the send lets go of a long text
-    job.m_strRecipients = to;
-    for (const QStringList* list : {&neverExpireFiles, &changeAtNextLogonFiles, &expiredFiles, &soonToExpireFiles,
-                                    &recentLogonFailuresFiles, &passwordChangedFiles}) {
-        job.m_arrAttachments += *list;
-    }
+    job.m_strRecipients = mail.to;
+    job.m_arrAttachments = mail.AllAttachments();
 
     // Reminders ("Users") are never kept: no copy is built for them. A report
     // mail's copy takes its files in before they are removed. A mail without
     // files is kept as the very bytes that went to the server (its Date and
     // Message-ID included); only a mail that could not even be composed gets
     // a copy of its own, built from what it holds that a mail can carry.
-    const bool keeps = kind != QLatin1String("Users");
+    const bool keeps = mail.kind != QLatin1String("Users");
     const bool withFiles = attachmentFlag || !job.m_arrAttachments.isEmpty();
     const auto buildCopy = [&] {
-        return BuildArchiveCopy(sender, to, subject, job.m_arrAttachments, job.m_strBodyText, attachmentFlag);
+        return BuildArchiveCopy(mail.account.sender, mail.to, mail.subject, job.m_arrAttachments, job.m_strBodyText,
+                                attachmentFlag);
     };
     QByteArray copy = keeps && withFiles ? buildCopy() : QByteArray();
     const bool sent = job.SendMail() == 0;
     if (!sent && error) *error = job.m_strLastError;
-    if (attachmentFlag) RemoveScratchFolder(testBaseFolder);
-    if (!sent && !keepFailedCopy)
+    if (attachmentFlag) RemoveScratchFolder(places.testBaseFolder);
+    if (!sent && !mail.keepFailedCopy)
         copy.clear();
     else if (keeps && !withFiles)
         copy = job.m_composedMessage.isEmpty() ? buildCopy() : std::exchange(job.m_composedMessage, {});
-    SaveArchiveCopy(archiveRoot, sent, kind, copy);
+    SaveArchiveCopy(places.archiveRoot, sent, mail.kind, copy);
     return sent;
 }
 

@@ -1,28 +1,72 @@
 #pragma once
 
+#include "common/mail/MailAccount.h"
+#include "common/reportdocs/ReportKinds.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <utility>
+
 namespace ok::tollwick {
 
+// One mail of the scheduler, as its run made it.
+struct OutgoingMail {
+    mail::MailAccount account;
+    QString to;  // the recipients as one text
+    QString subject;
+    QString body;  // HTML; ignored for a mail of report files (a fixed text goes out)
+    // The report files per kind, in the scheduler's order of the kinds (never
+    // expires, change at next logon, expired, soon to expire, recent logon
+    // failures, password changed): the order of the mail's attachments.
+    std::array<QStringList, kReportKindCount> attachments;
+    // The archive kind: "Notification", "Users" (never kept), "Users mail
+    // Status" or a schedule's name.
+    QString kind;
+    // A scheduled report's mail: its content is its files, and the scratch
+    // folder they were written to is removed after the send.
+    bool carriesReportFiles = false;
+    // False: a failure keeps no copy under Failed (one was kept earlier today).
+    bool keepFailedCopy = true;
+
+    QStringList& Attachments(ReportKind reportKind);
+    const QStringList& Attachments(ReportKind reportKind) const;
+    QStringList AllAttachments() const;  // in attaching order
+};
+
+// Where a mail's files are.
+struct MailPlaces {
+    QString testBaseFolder;  // holds the scratch folder "test" of the report files
+    QString archiveRoot;     // the domain's archive: copies go to Success/ or Failed/
+};
+
 // Every mail of the scheduler goes out here: a mail job is filled and sent
-// once, the scratch folder TEST_BASE_FOLDER/test of the report files is
-// removed after a report mail (sent or not), and a copy of the mail is kept
-// as an .eml file in ARCHIVE_ROOT/Success or ARCHIVE_ROOT/Failed (kind "Users"
-// is never kept). The six lists are attached in this order. SSL_TEXT and
-// AUTH_TEXT are "Yes" in any case for on; PORT_TEXT is read as a decimal
-// number. True when the mail was sent; otherwise *ERROR (when given) says why
-// (both ways' reasons, the mail program's own words included; never the
-// password). KEEP_FAILED_COPY false: a failed mail leaves no copy under Failed
-// (its copy was kept by an earlier attempt the same day).
-bool DispatchMail(const QString& testBaseFolder, const QStringList& neverExpireFiles,
-                  const QStringList& changeAtNextLogonFiles, const QStringList& expiredFiles,
-                  const QStringList& soonToExpireFiles, const QStringList& recentLogonFailuresFiles,
-                  const QStringList& passwordChangedFiles, QString body, QString subject, QString to, QString server,
-                  QString portText, QString user, QString password, QString sender, QString sslText, QString authText,
-                  QString kind, QString archiveRoot, bool attachmentFlag, QString* error = nullptr,
-                  bool keepFailedCopy = true);
+// once, the scratch folder of the report files is removed after a report mail
+// (sent or not), and a copy of the mail is kept as an .eml file in the
+// archive root's Success or Failed folder (kind "Users" is never kept). True
+// when the mail was sent; otherwise *ERROR (when given) says why (both ways'
+// reasons, the mail program's own words included; never the password).
+// MAIL is taken by value: a body moved in is let go of once the message holds it.
+bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error = nullptr);
+
+// The way the runs send their mails, so they can be tested without a server.
+class MailSender {
+public:
+    virtual ~MailSender() = default;
+    // MAIL by value, so a run can move a long body in (see DispatchMail).
+    virtual bool Send(OutgoingMail mail, const MailPlaces& places, QString* error) = 0;
+};
+
+// The real one: DispatchMail.
+class DispatchingMailSender final : public MailSender {
+public:
+    bool Send(OutgoingMail mail, const MailPlaces& places, QString* error) override
+    {
+        return DispatchMail(std::move(mail), places, error);
+    }
+};
 
 // The name of an archive copy: KIND, a blank, the local time as day-month-year,
 // hour-minute-second-millisecond (no leading zeros, "-" between the fields),

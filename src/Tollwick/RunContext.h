@@ -1,0 +1,78 @@
+#pragma once
+
+// What a run (the daily alert run of a domain, the scheduled-report run) may
+// ask of the scheduler while it works: due checks and recording, the account
+// test through the shared memory of refused accounts, the once-a-day
+// warnings, and whether the stop has begun. The scheduler object implements
+// it; tests hand the runs a stand-in or the real object.
+
+#include "Tollwick/RunLog.h"
+#include "Tollwick/directory/SchedulerDirectory.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ok::tollwick {
+
+// What went wrong in a way the administrator must hear of even without -v.
+enum class WarningKind {
+    RefusedAccount,        // the server refused the stored directory account
+    FailedQuery,           // a user query failed or was cut short
+    ReportNotWritten,      // a scheduled report file could not be written
+    MailNotSent,           // a mail was not accepted by the server
+    MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
+    // The account test failed for another cause than refused credentials:
+    DirectoryUnreachable,     // no answer from the server
+    TlsRefused,               // StartTLS refused, or no TLS on the port
+    CertificateNotTrusted,    // the server's certificate is not trusted here
+    CertificateNameMismatch,  // the server's certificate is for another host name
+    AccountTestFailed,        // any other cause (the library's text says it)
+};
+
+// The scheduler's folders, fixed when it starts.
+struct SchedulerPlaces {
+    QString dataRoot;        // the data root
+    QString infoFolder;      // <data root>/info: one folder per domain
+    QString testBaseFolder;  // where the scratch folder "test" of the report files goes
+};
+
+class RunContext {
+public:
+    virtual ~RunContext() = default;
+
+    virtual const SchedulerPlaces& Places() const = 0;
+    // The domain folders under info/, in a stable order.
+    virtual QStringList GetDomainFolders() const = 0;
+
+    // True when ROW has not run on the current schedule day; *DECIDED_DAY
+    // gets the day the decision belongs to, to be handed to
+    // RecordScheduleRun. NOW is the caller's one reading of the clock for the
+    // whole decision.
+    virtual bool IsScheduleDue(const ScheduleRunRow& row, const QDateTime& now, QDate* decidedDay) = 0;
+    // Records a run under the day it was decided; false when that day is over.
+    virtual bool RecordScheduleRun(const QDate& decidedDay, const ScheduleRunRow& row) = 0;
+
+    // The account test of domain F through the one memory of refused
+    // accounts: nullopt when the account was refused earlier and is not to be
+    // tried now. *FAILURE (when given) gets the cause of a failed test.
+    virtual std::optional<AccountTestResult> TestDomainAccount(const QString& F,
+                                                               const DomainConnectionSettings& account,
+                                                               const QDateTime& now, bool alertMinute,
+                                                               BindFailure* failure) = 0;
+    // The warning of a failed account test, by its cause and naming the
+    // server; CONSEQUENCE says what the scheduler does about it.
+    virtual void WarnAccountTestFailed(const QString& F, const BindFailure& failure, const QString& consequence) = 0;
+    // "warning: " and LINE in the journal, at most once per domain, kind and
+    // day. LINE never holds a password. Both threads may call it.
+    virtual void WarnOnce(const QString& F, WarningKind kind, const QString& line) = 0;
+    // "info: " and LINE in the journal: one line per finished run.
+    virtual void Inform(const QString& line) const = 0;
+    // True once shutdown has begun; a long run should end between reports.
+    virtual bool StopRequested() const = 0;
+};
+
+}  // namespace ok::tollwick
