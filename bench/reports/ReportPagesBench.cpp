@@ -13,7 +13,9 @@
 // users that the blocking query returns ("same_rows yes"). A save runs on a
 // worker while the wait dialog is modal: the same gap is measured there.
 
-#include "OstrikKestrana/reports/ReportDirectory.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/Directory.h"
+#include "OstrikKestrana/core/FrameSeams.h"
 #include "OstrikKestrana/reports/ReportPageClasses.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
@@ -34,13 +36,22 @@ namespace {
 
 using namespace ok::console;
 
-class SyntheticDirectory final : public ReportDirectory {
+class SyntheticDirectory final : public Directory {
 public:
     explicit SyntheticDirectory(int count) : m_count(count) {}
     bool CheckDomainCredentials(const QString&, const QString&, const QString&, const QString&, QString*,
                                 ok::BindFailure*) override
     {
         return true;
+    }
+    bool ConnectToDomain(const QString&, const QString&, const QString&, QString*, QString*, QString*,
+                         ok::BindFailure*) override
+    {
+        return false;
+    }
+    bool EnumerateDomainOUs(QList<CDomainOUsData>*, const QString&, const QString&, const QString&) override
+    {
+        return false;
     }
     bool QueryUsersOfDomain(stDomainUsersResult* result, const QString&, const QString&, const QString&,
                             const ok::Clock*) override
@@ -71,14 +82,23 @@ private:
 };
 
 // The live directory, timing its query.
-class TimedDirectory final : public ReportDirectory {
+class TimedDirectory final : public Directory {
 public:
-    explicit TimedDirectory(ReportDirectory& inner) : m_inner(inner) {}
+    explicit TimedDirectory(Directory& inner) : m_inner(inner) {}
     qint64 queryMs = 0;
     bool CheckDomainCredentials(const QString& d, const QString& u, const QString& p, const QString& s, QString* e,
                                 ok::BindFailure* f) override
     {
         return m_inner.CheckDomainCredentials(d, u, p, s, e, f);
+    }
+    bool ConnectToDomain(const QString& d, const QString& u, const QString& p, QString* n, QString* s, QString* e,
+                         ok::BindFailure* f) override
+    {
+        return m_inner.ConnectToDomain(d, u, p, n, s, e, f);
+    }
+    bool EnumerateDomainOUs(QList<CDomainOUsData>* o, const QString& s, const QString& u, const QString& p) override
+    {
+        return m_inner.EnumerateDomainOUs(o, s, u, p);
     }
     bool QueryUsersOfDomain(stDomainUsersResult* r, const QString& s, const QString& u, const QString& p,
                             const ok::Clock* c) override
@@ -100,7 +120,18 @@ public:
     }
 
 private:
-    ReportDirectory& m_inner;
+    Directory& m_inner;
+};
+
+// The page reports on the domain of the one tab there is.
+class OneTab final : public DomainTabsSeam {
+public:
+    explicit OneTab(QString label) : m_label(std::move(label)) {}
+    int GetActiveTab() const override { return 0; }
+    QString GetTabLabel(int) const override { return m_label; }
+
+private:
+    QString m_label;
 };
 
 class Sink final : public MessageSink {
@@ -175,12 +206,16 @@ int main(int argc, char** argv)
                              live ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dc.example")});
 
     SyntheticDirectory synthetic(10000);
-    TimedDirectory timed(live ? LiveReportDirectory() : static_cast<ReportDirectory&>(synthetic));
+    TimedDirectory timed(live ? LiveDirectory() : static_cast<Directory&>(synthetic));
     // With a real DC the bench OU's users expired long ago: the expired page
     // with "All Days" lists all of them.
     const ok::ReportKind kind = live ? ok::ReportKind::Expired : ok::ReportKind::SoonToExpire;
-    auto page = MakeReportPage(kind, services, nullptr, &timed);
-    page->SetActiveDomainSource([domain] { return domain; });
+    services.directory = &timed;
+    const OneTab tab(domain);
+    ActiveDomain active;
+    active.ReadTabsOf(&tab);
+    services.activeDomain = &active;
+    auto page = MakeReportPage(kind, services);
     if (live) {
         page->m_strOUs = QStringLiteral("bench");
         page->m_arrOUDNs = QStringList{QString::fromLocal8Bit(argv[4])};

@@ -1,6 +1,6 @@
 #include "OstrikKestrana/controls/CGraph2DBar.h"
 
-#include "OstrikKestrana/dashboard/DashboardResources.h"
+#include "OstrikKestrana/resources/DashboardResources.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,8 +1,9 @@
 #include "OstrikKestrana/dashboard/CDashBoardReport.h"
 
-#include "OstrikKestrana/dashboard/DashboardBusySeam.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/DashboardBusySeam.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/SharedFrame.h"
 
 #include <QBarSet>
 #include <QChartView>
@@ -45,10 +46,8 @@ int KindOfChart(int chartId)
 
 }  // namespace
 
-CDashBoardReport::CDashBoardReport(const ConsoleServices& services, QWidget* parent, DashboardDirectory* directory)
-    : QWidget(parent),
-      m_services(services),
-      m_directory(directory != nullptr ? directory : &ConsoleDashboardDirectory())
+CDashBoardReport::CDashBoardReport(const ConsoleServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_directory(&DirectoryOf(services))
 {
     setObjectName(QStringLiteral("dashboardBody"));
     for (const ChartPlace& place : kCharts) {
@@ -127,7 +126,7 @@ void CDashBoardReport::SetDomain(const QString& domain)
 
 void CDashBoardReport::OnCountTimer()
 {
-    if (CMainFrame::FromApplication() == nullptr || CountRunning() || WindowQueryRuns()) {
+    if (SharedFrameOfApplication() == nullptr || CountRunning() || WindowQueryRuns()) {
         m_timer100.start(kCountRetryMs);
         return;
     }
@@ -159,7 +158,7 @@ void CDashBoardReport::StartCount(int kind)
     request.domain = m_strDashboardDomain;
     // Read here, on the window thread: a folder that differs from another
     // only in case is told apart by the tab.
-    request.domainFolder = TabFolderOf(m_services.dataRoot, m_strDashboardDomain);
+    request.domainFolder = ActiveDomainOf(m_services).TabFolderOf(m_services.dataRoot, m_strDashboardDomain);
     request.kind = kind;
     request.directory = m_directory;
     request.clock = m_services.clock;
@@ -254,11 +253,10 @@ void CDashBoardReport::OnBusyTimer() { WriteBusyFlags(m_bCounting.load()); }
 
 void CDashBoardReport::WriteBusyFlags(bool busy)
 {
-    CMainFrame* frame = CMainFrame::FromApplication();
-    if (frame == nullptr || frame->m_pDomainTabCtrl == nullptr) return;
-    frame->m_bDashboardBusy = busy;
-    if (auto* tabs = dynamic_cast<DomainTabsBusySeam*>(frame->m_pDomainTabCtrl)) tabs->SetBusy(busy);
-    frame->UpdateCommandStates();
+    SharedFrame* frame = SharedFrameOfApplication();
+    if (frame == nullptr || frame->DomainTabs() == nullptr) return;
+    frame->SetDashboardBusy(busy);
+    if (auto* tabs = dynamic_cast<DomainTabsBusySeam*>(frame->DomainTabs())) tabs->SetBusy(busy);
 }
 
 void CDashBoardReport::StopCounting()

@@ -9,7 +9,7 @@
 
 #include "OstrikKestrana/controls/CGraph2DBar.h"
 #include "OstrikKestrana/dashboard/DashboardCountJob.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -23,9 +23,7 @@ namespace ok::console {
 class CDashBoardReport : public QWidget, public ChartRefreshHost {
     Q_OBJECT
 public:
-    // DIRECTORY null: the console's directory.
-    explicit CDashBoardReport(const ConsoleServices& services, QWidget* parent = nullptr,
-                              DashboardDirectory* directory = nullptr);
+    explicit CDashBoardReport(const ConsoleServices& services, QWidget* parent = nullptr);
     ~CDashBoardReport() override;
 
     // Stores the domain (trimmed). Counts when nothing is counted yet (all
@@ -65,7 +63,7 @@ private:
     void JoinWorker();
 
     const ConsoleServices& m_services;
-    DashboardDirectory* m_directory;
+    Directory* m_directory;
 
     CGraph2DBar* m_chartExpiring = nullptr;     // 101, top left
     CGraph2DBar* m_chartBadPassword = nullptr;  // 102, bottom left

@@ -1,6 +1,6 @@
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
 
-#include "OstrikKestrana/dashboard/DashboardResources.h"
+#include "OstrikKestrana/resources/DashboardResources.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,12 +28,11 @@ QLabel* MakeLabel(const QString& text, const char* name, const QFont& font, cons
 
 }  // namespace
 
-CDomainDashboard::CDomainDashboard(const ConsoleServices& services, QWidget* parent, DashboardDirectory* directory)
-    : QWidget(parent)
+CDomainDashboard::CDomainDashboard(const ConsoleServices& services, QWidget* parent) : QWidget(parent)
 {
     EnsureDashboardResources();
     setObjectName(QStringLiteral("dashboardPage"));
-    m_dashBoardReport = new CDashBoardReport(services, this, directory);
+    m_dashBoardReport = new CDashBoardReport(services, this);
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("dashboardPicture"));

@@ -16,9 +16,7 @@ namespace ok::console {
 class CDomainDashboard : public QWidget {
     Q_OBJECT
 public:
-    // DIRECTORY null: the console's directory.
-    explicit CDomainDashboard(const ConsoleServices& services, QWidget* parent = nullptr,
-                              DashboardDirectory* directory = nullptr);
+    explicit CDomainDashboard(const ConsoleServices& services, QWidget* parent = nullptr);
 
     // Hands DOMAIN (a tab label or a domain name) to the body unchanged.
     void SetDomain(const QString& domain);

@@ -4,30 +4,6 @@
 #include "platform/Folders.h"
 
 namespace ok::console {
-namespace {
-
-class DirectoryOfConsole final : public DashboardDirectory {
-public:
-    bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText, ok::BindFailure* failure) override
-    {
-        return ok::console::CheckDomainCredentials(domain, user, password, server, errorText, failure);
-    }
-    bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
-                            const QString& password, const ok::Clock* clock) override
-    {
-        return ok::console::QueryUsersOfDomain(result, server, user, password, clock);
-    }
-};
-
-}  // namespace
-
-DashboardDirectory& ConsoleDashboardDirectory()
-{
-    static DirectoryOfConsole directory;
-    return directory;
-}
-
 DomainConnectionSettings ReadDashboardDomainSettings(const QString& dataRoot, const QString& domain)
 {
     const QString info = JoinPath(dataRoot, QStringLiteral("info"));

@@ -4,6 +4,7 @@
 // read the connection settings, test the account, query and count. Plain
 // values in and out; no widget, so it runs on the worker and in tests.
 
+#include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/dashboard/DashboardCounts.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 
@@ -12,19 +13,6 @@
 #include <atomic>
 
 namespace ok::console {
-
-// The directory calls of a count; tests put a fake in its place.
-class DashboardDirectory {
-public:
-    virtual ~DashboardDirectory() = default;
-    virtual bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                        const QString& server, QString* errorText, ok::BindFailure* failure) = 0;
-    virtual bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,
-                                    const QString& password, const ok::Clock* clock) = 0;
-};
-
-// The console's directory.
-DashboardDirectory& ConsoleDashboardDirectory();
 
 // The connection settings of DOMAIN (a folder under DATA_ROOT/info, named
 // ignoring case): the first matching folder whose AdsSettingFile can be read.
@@ -36,7 +24,7 @@ struct DashboardCountRequest {
     QString domain;        // trimmed
     QString domainFolder;  // the tab's own folder (a path), when known: only it is read
     int kind = kAllDashboardKinds;
-    DashboardDirectory* directory = nullptr;
+    Directory* directory = nullptr;
     const ok::Clock* clock = nullptr;
 };
 

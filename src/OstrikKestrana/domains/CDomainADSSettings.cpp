@@ -1,12 +1,13 @@
 #include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/Directory.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
-#include "OstrikKestrana/domains/PageLook.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/controls/PageLook.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/SharedFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "platform/Folders.h"
@@ -39,7 +40,7 @@ void Wipe(QString& secret)
 }  // namespace
 
 CDomainADSSettings::CDomainADSSettings(const ConsoleServices& services, QWidget* container)
-    : QDialog(container), m_services(services), m_activeDomain(&ActiveDomainName)
+    : QDialog(container), m_services(services)
 {
     // A page is a plain child of its container, never a window of its own.
     setWindowFlags(Qt::Widget);
@@ -47,7 +48,7 @@ CDomainADSSettings::CDomainADSSettings(const ConsoleServices& services, QWidget*
 }
 
 CDomainADSSettings::CDomainADSSettings(const ConsoleServices& services, QWidget* parent, int mode)
-    : QDialog(parent), m_services(services), m_activeDomain(&ActiveDomainName)
+    : QDialog(parent), m_services(services)
 {
     m_bDialogMode = 1;
     m_nMode = mode;
@@ -195,8 +196,8 @@ void CDomainADSSettings::ApplyDialogMode()
     m_btnSave->setToolTip(QStringLiteral("Apply"));
     m_subtitle->setText(kDialogSubtitle);
     resize(kScrollWidth + 20, 400);
-    if (const CMainFrame* frame = CMainFrame::FromApplication()) {
-        const QRect client = frame->geometry();
+    if (SharedFrame* frame = SharedFrameOfApplication()) {
+        const QRect client = frame->FrameWindow()->geometry();
         move(client.center() - rect().center());
     }
 }
@@ -218,12 +219,13 @@ void CDomainADSSettings::PushFields()
 
 bool CDomainADSSettings::LoadDomainSettings()
 {
-    const QString active = m_activeDomain ? m_activeDomain().trimmed() : QString();
+    const QString active = ActiveDomainOf(m_services).Name();
     DomainConnectionSettings settings;
     // An empty or unusable active domain would name the info folder itself or another folder.
     if (active.isEmpty() || !IsSafePathComponent(active) ||
-        !ReadDomainSettingsOf(m_services.dataRoot, active, &settings.domain, &settings.user, &settings.password,
-                              &settings.server)) {
+        !ActiveDomainOf(m_services)
+             .ReadDomainSettingsOf(m_services.dataRoot, active, &settings.domain, &settings.user, &settings.password,
+                                   &settings.server)) {
         m_services.messages->Error(this, kSettingsNotFound);
         return false;
     }
@@ -292,7 +294,8 @@ bool CDomainADSSettings::SaveEditedSettings()
         m_services.messages->Error(this, ConnectionFailureMessage(m_strDomain, kDomainNotContactedError));
         return false;
     }
-    const QString path = AdsSettingFilePath(DomainFolderOf(m_services.dataRoot, m_strDomain));
+    const QString path =
+        AdsSettingFilePath(ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, m_strDomain));
     // Only the stored server is kept; a file that cannot be read gives none.
     QString server;
     if (std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(path)) {
@@ -301,7 +304,7 @@ bool CDomainADSSettings::SaveEditedSettings()
     }
     QString error;
     ok::BindFailure failure;
-    if (!Accounts(m_services)
+    if (!DirectoryOf(m_services)
              .CheckDomainCredentials(m_strDomain, m_strUserName, m_strPassword, server, &error, &failure)) {
         ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         return false;
@@ -326,7 +329,7 @@ void CDomainADSSettings::OnConnectDomain()
     QString server;
     QString error;
     ok::BindFailure failure;
-    if (!Accounts(m_services)
+    if (!DirectoryOf(m_services)
              .ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error, &failure)) {
         ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         if (error == kInvalidCredentialError) m_editUser->setFocus();

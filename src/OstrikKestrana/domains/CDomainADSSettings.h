@@ -58,7 +58,6 @@ public:
     QString m_strServer;
 
     // Where the active domain comes from (the active tab, trimmed).
-    void SetActiveDomainSource(std::function<QString()> source) { m_activeDomain = std::move(source); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -73,7 +72,6 @@ private:
     bool SaveEditedSettings();
 
     const ConsoleServices& m_services;
-    std::function<QString()> m_activeDomain;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;

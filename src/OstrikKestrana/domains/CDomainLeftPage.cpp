@@ -1,14 +1,14 @@
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/Directory.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/domains/CSSplitter.h"
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -30,7 +30,7 @@ void CDomainLeftPage::OnCommand(int command)
     auto* splitter = qobject_cast<CSSplitter*>(parentWidget());
     auto* view = splitter != nullptr ? qobject_cast<CDomainView*>(splitter->parentWidget()) : nullptr;
     if (view == nullptr) return;
-    const DomainAccountResult test = TestDomainAccount(Accounts(m_services), m_services.dataRoot, view->ActiveDomain());
+    const DomainAccountResult test = TestDomainAccount(m_services, view->ActiveDomain());
     if (!test.ok) {
         ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
         view->RightPage()->ShowPage(kPageDomainConfiguration);

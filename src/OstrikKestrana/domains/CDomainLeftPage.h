@@ -4,7 +4,7 @@
 // Each command first reads the domain's connection settings and tests the
 // account; a failure is shown and leads to the domain configuration page.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // The container's empty placeholder page: created and sized with the other
 // pages, never shown by any page index; Esc inside it does nothing.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
-#include "OstrikKestrana/domains/PageLook.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/controls/PageLook.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>
@@ -24,7 +24,7 @@ QAbstractScrollArea* ScrollAreaOf(QWidget* page)
 
 CDomainRightPage::CDomainRightPage(const ConsoleServices& services, QWidget* parent,
                                    const std::vector<DomainPageEntry>& table)
-    : QWidget(parent), m_activeDomain(&ActiveDomainName)
+    : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("domainRightPage"));
     setPalette(WhitePagePalette(palette()));  // the pages are white whatever the look
@@ -78,7 +78,7 @@ void CDomainRightPage::ShowPage(int nPage)
                 page->widget->show();
                 // An empty active domain would name the info folder itself: the
                 // page is shown as it stands, not loaded.
-                const QString domain = m_activeDomain ? m_activeDomain().trimmed() : QString();
+                const QString domain = ActiveDomainOf(m_services).Name();
                 if (page->entry->type.load != nullptr && !domain.isEmpty())
                     page->entry->type.load(page->widget, domain);
                 break;

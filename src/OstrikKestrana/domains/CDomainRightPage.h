@@ -5,7 +5,7 @@
 // caption band and shows one at a time by page index.
 
 #include "OstrikKestrana/domains/DomainPageTable.h"
-#include "OstrikKestrana/domains/PageWheel.h"
+#include "OstrikKestrana/controls/PageWheel.h"
 
 #include <QString>
 #include <QWidget>
@@ -44,10 +44,6 @@ public:
     QWidget* Page(int index) const;
     QWidget* PageByTemplate(int templateId) const;
 
-    // Where the active domain comes from (the active tab, trimmed); tests
-    // set their own.
-    void SetActiveDomainSource(std::function<QString()> source) { m_activeDomain = std::move(source); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -60,7 +56,7 @@ private:
     const PlacedPage* Find(int index) const;
 
     std::vector<PlacedPage> m_pages;
-    std::function<QString()> m_activeDomain;
+    const ConsoleServices& m_services;
     QString m_strCaption;
     int m_nCurrentPage = -1;
     WheelLineScroller m_wheel;

@@ -1,21 +1,20 @@
 #include "OstrikKestrana/domains/CDomainView.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/Directory.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CSSplitter.h"
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 
 #include <QResizeEvent>
 #include <QWheelEvent>
 
 namespace ok::console {
 
-CDomainView::CDomainView(const ConsoleServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_activeDomain(&ActiveDomainName)
+CDomainView::CDomainView(const ConsoleServices& services, QWidget* parent) : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("domainView"));
     m_wndSplitter = new CSSplitter(this);
@@ -24,25 +23,16 @@ CDomainView::CDomainView(const ConsoleServices& services, QWidget* parent)
     m_wndSplitter->m_nInitialLeftWidth = InitialLeftWidth(ReadStoredSplitterWidth());
     m_wndSplitter->setGeometry(0, 0, 2000, 2000);
     m_wndSplitter->CreateVertical(m_wndLeftPage, m_wndRightPage);
-    SetActiveDomainSource(&ActiveDomainName);
 }
 
-void CDomainView::SetActiveDomainSource(std::function<QString()> source)
-{
-    m_activeDomain = std::move(source);
-    auto relay = [this] { return ActiveDomain(); };
-    m_wndRightPage->SetActiveDomainSource(relay);
-    if (auto* connection = qobject_cast<CDomainADSSettings*>(m_wndRightPage->Page(9))) {
-        connection->SetActiveDomainSource(relay);
-    }
-}
+QString CDomainView::ActiveDomain() const { return ActiveDomainOf(m_services).Name(); }
 
 void CDomainView::RefreshDashboard(const QString& domain) { m_wndRightPage->RefreshDashboard(domain); }
 
 void CDomainView::OnDomainTabActivated(const QString& label)
 {
     if (label.isEmpty()) return;
-    const DomainAccountResult test = TestDomainAccount(Accounts(m_services), m_services.dataRoot, label);
+    const DomainAccountResult test = TestDomainAccount(m_services, label);
     if (!test.ok) {
         ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
         m_wndRightPage->ShowPage(9);

@@ -5,7 +5,7 @@
 // domain's account: a failure is shown and leads to the domain configuration
 // page, a success refreshes the dashboard when that is the page shown.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QString>
 #include <QWidget>
@@ -29,9 +29,7 @@ public:
     void OnDomainTabActivated(const QString& label);
 
     // The active domain by the console's rule (the active tab's label, trimmed).
-    QString ActiveDomain() const { return m_activeDomain ? m_activeDomain() : QString(); }
-    // Tests give their own source; it reaches the container and page 9 too.
-    void SetActiveDomainSource(std::function<QString()> source);
+    QString ActiveDomain() const;
 
     CSSplitter* Splitter() const { return m_wndSplitter; }
     CDomainLeftPage* LeftPage() const { return m_wndLeftPage; }
@@ -43,7 +41,6 @@ protected:
 
 private:
     const ConsoleServices& m_services;
-    std::function<QString()> m_activeDomain;
     CSSplitter* m_wndSplitter = nullptr;
     CDomainLeftPage* m_wndLeftPage = nullptr;
     CDomainRightPage* m_wndRightPage = nullptr;

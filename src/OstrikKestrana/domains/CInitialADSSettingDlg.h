@@ -5,7 +5,7 @@
 // which tests the account and adds the domain. After a failed connection the
 // page moves the focus to the field the error points at.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QWidget>
 

@@ -1,15 +1,16 @@
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/Directory.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/TabLabels.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/SharedFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
@@ -49,6 +50,7 @@ COstrikKestranaView::COstrikKestranaView(const ConsoleServices& services, QWidge
 {
     setObjectName(QStringLiteral("mainView"));
     m_wndDomainTabs = new COstrikTabCtrl(this);
+    m_wndDomainTabs->TellChangesTo(&ActiveDomainOf(m_services));
     m_wndDomainTabs->hide();
     m_dlgFirstRun = new CInitialADSSettingDlg(services, this);
     m_dlgFirstRun->m_pView = this;
@@ -157,7 +159,7 @@ void COstrikKestranaView::OnConfigureFirstDomain()
     QString server;
     QString error;
     ok::BindFailure failure;
-    if (!Accounts(m_services)
+    if (!DirectoryOf(m_services)
              .ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error, &failure)) {
         ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
         m_dlgFirstRun->m_strLastError = error;
@@ -216,7 +218,7 @@ void COstrikKestranaView::resizeEvent(QResizeEvent* event)
     m_dlgFirstRun->setGeometry(0, 0, size.width(), size.height());
     ShowFirstRunPage(m_wndDomainTabs->GetTabsNum() == 0);
     if (!m_bFrameLinked) {
-        if (CMainFrame* frame = qobject_cast<CMainFrame*>(window())) {
+        if (auto* frame = dynamic_cast<SharedFrame*>(window())) {
             m_bFrameLinked = true;
             frame->LinkMainView(this, m_wndDomainTabs);
         }

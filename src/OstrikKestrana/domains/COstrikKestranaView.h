@@ -5,8 +5,8 @@
 // add-domain dialog), creates their settings trees and tabs, and removes a
 // tab after "Remove Domain" deleted the domain's tree.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
-#include "OstrikKestrana/shell/FrameSeams.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
+#include "OstrikKestrana/core/FrameSeams.h"
 
 #include <QString>
 #include <QStringList>

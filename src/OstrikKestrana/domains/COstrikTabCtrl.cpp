@@ -2,7 +2,8 @@
 
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/SharedFrame.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -143,6 +144,7 @@ bool COstrikTabCtrl::SetActiveTab(int index)
         m_bar->setCurrentIndex(index);
     }
     m_stack->setCurrentIndex(index);
+    if (m_activeDomain != nullptr) m_activeDomain->NotifyChanged();
     if (auto* view = qobject_cast<CDomainView*>(m_stack->widget(index))) {
         // Told after the change was handled.
         QMetaObject::invokeMethod(
@@ -170,6 +172,7 @@ QWidget* COstrikTabCtrl::RemoveTab(int index)
         --m_nColouredTab;
     }
     if (m_bar->count() > 0 && wasActive) SetActiveTab(std::min(index, m_bar->count() - 1));
+    if (m_bar->count() == 0 && wasActive && m_activeDomain != nullptr) m_activeDomain->NotifyChanged();
     m_bar->update();
     return window;
 }

@@ -5,8 +5,8 @@
 // dashboard counts (m_bBusy) the control keeps its current tab. A tab that
 // becomes active tells its domain view, after the change was handled.
 
-#include "OstrikKestrana/dashboard/DashboardBusySeam.h"
-#include "OstrikKestrana/shell/FrameSeams.h"
+#include "OstrikKestrana/core/DashboardBusySeam.h"
+#include "OstrikKestrana/core/FrameSeams.h"
 
 #include <QColor>
 #include <QStringList>
@@ -41,6 +41,8 @@ private:
     COstrikTabCtrl& m_owner;
 };
 
+class ActiveDomain;
+
 class COstrikTabCtrl : public QWidget, public DomainTabsSeam, public DomainTabsBusySeam {
     Q_OBJECT
 public:
@@ -52,6 +54,9 @@ public:
     int GetActiveTab() const override;
     QString GetTabLabel(int index) const override;
     QString GetTabFolder(int index) const override;
+
+    // Told after each change of the active tab (null: nobody).
+    void TellChangesTo(ActiveDomain* activeDomain) { m_activeDomain = activeDomain; }
 
     // DomainTabsBusySeam: the dashboard counts (the current tab stays).
     void SetBusy(bool busy) override { m_bBusy = busy ? 1 : 0; }
@@ -82,6 +87,7 @@ public:
     int m_nColouredTab = -1;
 
 private:
+    ActiveDomain* m_activeDomain = nullptr;
     DomainTabBar* m_bar = nullptr;
     QStackedWidget* m_stack = nullptr;
     std::vector<QColor> m_colours;

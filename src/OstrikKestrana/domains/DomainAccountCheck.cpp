@@ -1,15 +1,16 @@
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
 
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/Directory.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/Folders.h"
 
 namespace ok::console {
 
-DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString& dataRoot, const QString& activeDomain)
+DomainAccountResult TestDomainAccount(const ConsoleServices& services, const QString& activeDomain)
 {
     DomainAccountResult result;
     const QString name = activeDomain.trimmed();
@@ -20,13 +21,14 @@ DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString
     QString server;
     // An empty name would read the info folder itself; a name with a separator another folder.
     if (name.isEmpty() || !IsSafePathComponent(name) ||
-        !ReadDomainSettingsOf(dataRoot, name, &domain, &user, &password, &server)) {
+        !ActiveDomainOf(services).ReadDomainSettingsOf(services.dataRoot, name, &domain, &user, &password, &server)) {
         result.errorText = kSettingsUnreadableError;
         result.message = ConnectionFailureMessage(name, kSettingsUnreadableError);
         return result;
     }
     result.domain = domain;
-    result.ok = directory.CheckDomainCredentials(domain, user, password, server, &result.errorText, &result.failure);
+    result.ok = DirectoryOf(services).CheckDomainCredentials(domain, user, password, server, &result.errorText,
+                                                             &result.failure);
     password.fill(QLatin1Char('\0'));
     password.clear();
     if (!result.ok) result.message = ConnectionFailureMessage(domain, result.errorText, result.failure);

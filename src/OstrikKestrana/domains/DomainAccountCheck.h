@@ -9,7 +9,7 @@
 
 namespace ok::console {
 
-class AccountDirectory;
+struct ConsoleServices;
 
 struct DomainAccountResult {
     bool ok = false;
@@ -20,9 +20,10 @@ struct DomainAccountResult {
 };
 
 // ACTIVE_DOMAIN is the trimmed tab label. An empty or unusable name, or
-// settings that cannot be read, fail the test without any bind.
-DomainAccountResult TestDomainAccount(AccountDirectory& directory, const QString& dataRoot,
-                                      const QString& activeDomain);
+// settings that cannot be read, fail the test without any bind. The settings
+// are read from the services' data root (the active tab's own folder when it
+// stands for that domain) and tested through their directory.
+DomainAccountResult TestDomainAccount(const ConsoleServices& services, const QString& activeDomain);
 
 // The error text when the settings file of the domain cannot be read.
 inline const QString kSettingsUnreadableError = QStringLiteral(" Connection settings could not be read !");

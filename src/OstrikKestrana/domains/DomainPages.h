@@ -27,7 +27,7 @@
 // A page class plugs in with one line of the page table (DomainPageTable.cpp):
 // PageOf<TheClass>().
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "OstrikKestrana/domains/SplitterRules.h"
 
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/SharedFrame.h"
 #include "platform/Registry.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ QString SplitterProfileKey()
     return QStringLiteral("Software\\Local AppWizard-Generated Applications\\Kestrana\\splt\\init_v57355");
 }
 
-QString EarlierSplitterProfileKey() { return CMainFrame::FirstRunKey() + QStringLiteral("\\splt\\init_v57355"); }
+QString EarlierSplitterProfileKey() { return ConsoleSettingsKey() + QStringLiteral("\\splt\\init_v57355"); }
 
 QString ReadStoredSplitterWidth()
 {

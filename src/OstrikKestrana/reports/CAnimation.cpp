@@ -1,6 +1,6 @@
 #include "OstrikKestrana/reports/CAnimation.h"
 
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 
 #include <QCloseEvent>
 #include <QDir>

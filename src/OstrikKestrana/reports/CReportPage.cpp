@@ -1,14 +1,15 @@
 #include "OstrikKestrana/reports/CReportPage.h"
 
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
-#include "OstrikKestrana/reports/ReportDirectory.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
 #include "OstrikKestrana/reports/WindowThreadQuery.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/SharedFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "platform/Clock.h"
@@ -75,13 +76,8 @@ const ok::Clock& ClockOf(const ConsoleServices& services)
 
 }  // namespace
 
-CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent,
-                         ReportDirectory* directory)
-    : QWidget(parent),
-      m_desc(desc),
-      m_services(services),
-      m_directory(directory != nullptr ? *directory : LiveReportDirectory()),
-      m_activeDomain(ActiveDomainName)
+CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent)
+    : QWidget(parent), m_desc(desc), m_services(services), m_directory(DirectoryOf(services))
 {
     setObjectName(QString::fromLatin1(desc.className));
     MakeWhite(this);
@@ -301,7 +297,7 @@ void CReportPage::OnSelchangeDays()
     ShowCustomDays(m_cmbDays != nullptr && m_cmbDays->currentIndex() == kCustomDaysIndex);
 }
 
-QString CReportPage::ActiveDomain() const { return m_activeDomain ? m_activeDomain().trimmed() : QString(); }
+QString CReportPage::ActiveDomain() const { return ActiveDomainOf(m_services).Name(); }
 
 bool CReportPage::QueryRuns() const { return m_bGenerating || WindowQueryRuns(); }
 
@@ -325,7 +321,8 @@ void CReportPage::OnGenerateReport()
     QString user;
     QString password;
     QString server;
-    ReadDomainSettingsOf(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
+    ActiveDomainOf(m_services)
+        .ReadDomainSettingsOf(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
     // The directory work stays on the window thread, which keeps painting
     // meanwhile; every message comes after it. Nothing re-enters the page,
@@ -500,7 +497,8 @@ void CReportPage::OnScheduleReport()
 {
     if (QueryRuns()) return;
     const QString domain = ActiveDomain();
-    const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, domain));
+    const QString account =
+        EmailSettingFilePath(ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
@@ -540,7 +538,8 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
 {
     m_strDomain = ActiveDomain();
     if (m_strDomain.isEmpty()) return;
-    const QString account = EmailSettingFilePath(DomainFolderOf(m_services.dataRoot, m_strDomain));
+    const QString account =
+        EmailSettingFilePath(ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, m_strDomain));
     if (!QFileInfo::exists(account)) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunReportEmailAccountEditor(m_services, this, m_strDomain)) return;

@@ -17,7 +17,7 @@
 #include "OstrikKestrana/reports/ReportRules.h"
 #include "OstrikKestrana/reports/ReportTableModel.h"
 #include "OstrikKestrana/reports/WorkerWait.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -34,20 +34,16 @@ class QTableView;
 namespace ok::console {
 
 class CGenLinkButtons;
-class ReportDirectory;
 
 class CReportPage : public QWidget {
     Q_OBJECT
 public:
-    // DIRECTORY: null for the live directory.
-    CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent = nullptr,
-                ReportDirectory* directory = nullptr);
+    CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent = nullptr);
     ~CReportPage() override;
 
     const ReportPageDescription& Description() const { return m_desc; }
     // The domain the page reports on: the active tab's label (trimmed).
     // Replaceable where there is no main frame (tests, the page container).
-    void SetActiveDomainSource(std::function<QString()> source) { m_activeDomain = std::move(source); }
     // Where a mailed report's private scratch folder is made (the system's
     // temporary folder unless set).
     void SetScratchRoot(const QString& folder) { m_scratchRoot = folder; }
@@ -118,8 +114,7 @@ private:
 
     const ReportPageDescription& m_desc;
     const ConsoleServices& m_services;
-    ReportDirectory& m_directory;
-    std::function<QString()> m_activeDomain;
+    Directory& m_directory;
     QString m_scratchRoot;
     bool m_bGenerating = false;
 

@@ -8,13 +8,12 @@
 
 namespace ok::console {
 
-#define OK_REPORT_PAGE(ClassName, Kind)                                                           \
-    class ClassName final : public CReportPage {                                                  \
-    public:                                                                                       \
-        explicit ClassName(const ConsoleServices& services, QWidget* parent = nullptr,            \
-                           ReportDirectory* directory = nullptr)                                  \
-            : CReportPage(ReportPageDescriptionOf(ReportKind::Kind), services, parent, directory) \
-        {}                                                                                        \
+#define OK_REPORT_PAGE(ClassName, Kind)                                                \
+    class ClassName final : public CReportPage {                                       \
+    public:                                                                            \
+        explicit ClassName(const ConsoleServices& services, QWidget* parent = nullptr) \
+            : CReportPage(ReportPageDescriptionOf(ReportKind::Kind), services, parent) \
+        {}                                                                             \
     };
 
 OK_REPORT_PAGE(CActiveUserReport, SoonToExpire)
@@ -27,7 +26,7 @@ OK_REPORT_PAGE(CPasswordChangeAtNextLogon, ChangeAtNextLogon)
 #undef OK_REPORT_PAGE
 
 // The page of KIND, for the page container's table.
-std::unique_ptr<CReportPage> MakeReportPage(ReportKind kind, const ConsoleServices& services, QWidget* parent = nullptr,
-                                            ReportDirectory* directory = nullptr);
+std::unique_ptr<CReportPage> MakeReportPage(ReportKind kind, const ConsoleServices& services,
+                                            QWidget* parent = nullptr);
 
 }  // namespace ok::console

@@ -8,20 +8,11 @@
 
 namespace ok::console {
 
-namespace {
-
-ActiveDomainSource Fixed(const QString& domain)
-{
-    return [domain] { return domain; };
-}
-
-}  // namespace
-
 std::optional<OuPickerChoice> RunReportOuPicker(const ConsoleServices& services, QWidget* parent, const QString& domain,
                                                 const QString& currentOUs, const QStringList& selectedDNs)
 {
     CEnumOUs picker(services, parent);
-    picker.SetActiveDomainSource(Fixed(domain));
+    picker.SetDomain(domain);
     picker.m_strCurrentOUs = currentOUs;
     if (currentOUs != QLatin1String("All")) picker.m_arrSelectedDNs = selectedDNs;
     if (picker.DoModal() != QDialog::Accepted) return std::nullopt;
@@ -31,7 +22,7 @@ std::optional<OuPickerChoice> RunReportOuPicker(const ConsoleServices& services,
 bool RunReportEmailAccountEditor(const ConsoleServices& services, QWidget* parent, const QString& domain)
 {
     CEmailSetting_Add_Modify editor(services, parent);
-    editor.SetActiveDomainSource(Fixed(domain));
+    editor.SetDomain(domain);
     return editor.DoModal() == QDialog::Accepted;
 }
 
@@ -39,7 +30,7 @@ std::optional<RecipientChoice> RunReportRecipientDialog(const ConsoleServices& s
                                                         const QString& domain, const QString& presetSubject)
 {
     CEmailAddressRecipient dialog(services, parent);
-    dialog.SetActiveDomainSource(Fixed(domain));
+    dialog.SetDomain(domain);
     dialog.m_strSubject = presetSubject;
     if (dialog.DoModal() != QDialog::Accepted) return std::nullopt;
     // The dialog hands back what was typed; a mailed report takes the subject

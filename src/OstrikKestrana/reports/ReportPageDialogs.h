@@ -5,7 +5,7 @@
 // scheduled-report wizard. Each runs through the dialog runner; the page
 // hands over and gets back plain values only.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QString>
 #include <QStringList>

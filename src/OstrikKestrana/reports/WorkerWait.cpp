@@ -1,7 +1,7 @@
 #include "OstrikKestrana/reports/WorkerWait.h"
 
 #include "OstrikKestrana/reports/CAnimation.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <system_error>
 

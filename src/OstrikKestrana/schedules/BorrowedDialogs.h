@@ -4,7 +4,7 @@
 // e-mail account editor, each run through the dialog runner.
 
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/schedules/BorrowedDialogs.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 #include "OstrikKestrana/schedules/ScheduleCommands.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 
 #include <QComboBox>
@@ -171,7 +171,7 @@ void CDomainSchedule::OnMouseWheel(int angleDelta) { m_wheel.Scroll(m_pScroll->v
 
 bool CDomainSchedule::LoadDomainSchedules(const QString& domain)
 {
-    const QString folder = ExistingDomainFolder(m_services.dataRoot, domain.trimmed());
+    const QString folder = ExistingDomainFolder(m_services, domain.trimmed());
     if (folder.isEmpty()) return false;
     // Nothing of an earlier load survives: the list is always read afresh.
     m_listSchedules.clear();
@@ -236,7 +236,7 @@ void CDomainSchedule::OnScheduleSelChange()
 
 void CDomainSchedule::OnAddSchedule()
 {
-    const QString folder = ExistingDomainFolder(m_services.dataRoot, ActiveDomainName());
+    const QString folder = ExistingDomainFolder(m_services, ActiveDomainOf(m_services).Name());
     if (folder.isEmpty() || !QFileInfo::exists(EmailSettingFilePath(folder))) {
         m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
         if (!RunEmailAccountEditor(m_services, this)) return;
@@ -261,7 +261,7 @@ void CDomainSchedule::OnModifySchedule()
     const QString selected = m_comboSchedules->currentText();
     CScheduledReportSheet sheet(m_services, this);
     sheet.m_bModify = true;
-    const QString folder = ExistingDomainFolder(m_services.dataRoot, ActiveDomainName());
+    const QString folder = ExistingDomainFolder(m_services, ActiveDomainOf(m_services).Name());
     if (const auto stored = ReadStoredSchedule(folder, selected)) {
         sheet.FillFromFile(stored->file);
         sheet.m_strStoredFileName = stored->fileName;
@@ -288,7 +288,7 @@ void CDomainSchedule::OnRemoveSchedule()
     }
     const QString selected = m_comboSchedules->currentText();
     const int index = m_comboSchedules->currentIndex();
-    const QString folder = ExistingDomainFolder(m_services.dataRoot, ActiveDomainName());
+    const QString folder = ExistingDomainFolder(m_services, ActiveDomainOf(m_services).Name());
     QString error;
     switch (RemoveScheduleFile(folder, selected, &error)) {
         case RemoveOutcome::Removed:

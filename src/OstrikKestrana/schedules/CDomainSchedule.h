@@ -4,8 +4,8 @@
 // reports, shows the chosen one read-only, and adds, modifies and removes
 // them through the scheduled-report wizard.
 
-#include "OstrikKestrana/domains/PageWheel.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/controls/PageWheel.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 #include "OstrikKestrana/schedules/ScheduleCommands.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 #include "common/domaintree/DomainSettingsTree.h"
 
 #include <QGridLayout>
@@ -51,7 +51,7 @@ bool CScheduledEmailSettings::validatePage()
 {
     m_strSubject = m_pSubject->text();
     m_strRecipients = m_pRecipients->toPlainText();
-    const QString domainFolder = ExistingDomainFolder(m_sheet.Services().dataRoot, ActiveDomainName());
+    const QString domainFolder = ExistingDomainFolder(m_sheet.Services(), ActiveDomainOf(m_sheet.Services()).Name());
     const PageCheck check = FinishSchedule(domainFolder, m_strSubject, m_strRecipients, m_sheet);
     return Passes(*m_sheet.Services().messages, check);
 }

@@ -6,7 +6,7 @@
 // through the dialog runner and read them after it was accepted.
 
 #include "OstrikKestrana/schedules/ScheduleSheetValues.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QWizard>
 

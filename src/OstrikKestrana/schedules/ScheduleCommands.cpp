@@ -1,6 +1,7 @@
 #include "OstrikKestrana/schedules/ScheduleCommands.h"
 
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/CaseInsensitivePath.h"
 
@@ -11,9 +12,9 @@ namespace ok::console {
 
 const QString kScheduleFileWriteErrorMessage = QStringLiteral("Schedule setting file creating error.");
 
-QString ExistingDomainFolder(const QString& dataRoot, const QString& domain)
+QString ExistingDomainFolder(const ConsoleServices& services, const QString& domain)
 {
-    return ExistingDomainFolderOf(dataRoot, domain);
+    return ActiveDomainOf(services).ExistingDomainFolderOf(services.dataRoot, domain);
 }
 
 std::vector<ListedSchedule> ReadScheduleFiles(const QString& domainFolder)

@@ -15,9 +15,11 @@
 
 namespace ok::console {
 
-// The domain's folder under <data root>/info found ignoring case; empty when
-// there is none.
-QString ExistingDomainFolder(const QString& dataRoot, const QString& domain);
+struct ConsoleServices;
+
+// The domain's folder under <data root>/info (the active tab's own, else
+// found ignoring case); empty when there is none.
+QString ExistingDomainFolder(const ConsoleServices& services, const QString& domain);
 
 // One schedule file as the scheduled-reports page lists it.
 struct ListedSchedule {

@@ -9,7 +9,7 @@
 // m_strHour, m_strMinute, m_dtStart, m_strDays, m_strMonths.
 
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QDate>
 #include <QDialog>

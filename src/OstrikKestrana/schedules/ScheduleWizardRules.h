@@ -5,7 +5,7 @@
 // rules, the checks in their order with their messages and focus targets.
 
 #include "OstrikKestrana/schedules/ScheduleSheetValues.h"
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QDate>
 #include <QString>

@@ -144,7 +144,6 @@ void CDomainEMailSettings::OnConfigure()
     // The editor starts from the account as read (a missing one: port 25,
     // authentication on, SSL off).
     CEmailSetting_Add_Modify editor(m_services, this);
-    PrepareDialog(editor);
     editor.PresetFrom(EmailAccountValues::FromStored(m_account.value_or(EmailSettingFile{})));
     if (editor.DoModal() == QDialog::Accepted) {
         LoadDomainSettings(ActiveDomain());

@@ -486,7 +486,6 @@ void CDomainNotification::OnApply()
     if (!QFileInfo(EmailSettingFilePath(folder)).isFile()) {
         ShowError(kEmailNotConfiguredMessage);
         CEmailSetting_Add_Modify editor(m_services, this);
-        PrepareDialog(editor);
         if (editor.DoModal() != QDialog::Accepted) return;
     }
     QString error;
@@ -512,8 +511,6 @@ void CDomainNotification::OnApply()
 void CDomainNotification::OnSelectOUs()
 {
     CEnumOUs picker(m_services, this);
-    PrepareDialog(picker);
-    if (m_ouLoader) picker.SetOuLoader(m_ouLoader);
     if (m_strOUs == QLatin1String("All")) {
         picker.m_strCurrentOUs = m_strOUs;
         m_arrOUNames.clear();
@@ -548,7 +545,6 @@ QString CDomainNotification::TemplateFolder() const
 void CDomainNotification::OnAddTemplate()
 {
     CTemplateAdd_Modify editor(m_services, this);
-    PrepareDialog(editor);
     if (editor.DoModal() == QDialog::Accepted) {
         FillTemplateList(ActiveDomain());
         m_bEdited = true;
@@ -573,7 +569,6 @@ void CDomainNotification::OnModifyTemplate()
         }
     }
     CTemplateAdd_Modify editor(m_services, this);
-    PrepareDialog(editor);
     editor.m_bModify = true;
     editor.m_strTemplateName = name;
     editor.m_strColumnLine = columnLine;

@@ -40,8 +40,6 @@ public:
     // What the controls hold now.
     AlertPageValues Values() const;
     bool IsApplyEnabled() const;
-    // The OU picker this page opens reads the domain through LOADER (tests).
-    void SetOuLoader(OuLoader loader) { m_ouLoader = std::move(loader); }
     AlertEnables Enables() const;
 
 private:
@@ -89,7 +87,6 @@ private:
     // Set by the administrator's own edits, cleared by a load or an apply.
     bool m_bEdited = false;
     bool m_bLoading = false;
-    OuLoader m_ouLoader;
 };
 
 }  // namespace ok::console

@@ -1,9 +1,9 @@
 #include "OstrikKestrana/settings/CEnumOUs.h"
 
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
-#include "OstrikKestrana/domains/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/settings/HeaderCheckBoxClicks.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -22,8 +22,7 @@ constexpr int kDnColumnWidth = 392;
 constexpr int kNoColumnSorts = 255;
 }  // namespace
 
-CEnumOUs::CEnumOUs(const ConsoleServices& services, QWidget* parent)
-    : SettingsDialog(services, parent), m_loader(LoadDomainOUs)
+CEnumOUs::CEnumOUs(const ConsoleServices& services, QWidget* parent) : SettingsDialog(services, parent)
 {
     setObjectName(QStringLiteral("ouPickerDialog"));
     setWindowTitle(QStringLiteral("Active Directory OUs List"));
@@ -93,13 +92,15 @@ void CEnumOUs::StartLoading()
     m_account = {};
     const QString domain = ActiveDomain();
     if (!domain.isEmpty()) {
-        ReadDomainSettingsOf(m_services.dataRoot, domain, &m_account.domain, &m_account.user, &m_account.password,
-                             &m_account.server);
+        ActiveDomainOf(m_services)
+            .ReadDomainSettingsOf(m_services.dataRoot, domain, &m_account.domain, &m_account.user, &m_account.password,
+                                  &m_account.server);
     }
     m_status->setText(QStringLiteral("Reading the OUs of %1 ...").arg(m_account.domain));
     if (m_worker.joinable()) m_worker.join();
-    m_worker = std::jthread([this, loader = m_loader, account = m_account] {
-        const OuLoadResult result = loader(account);
+    // The worker gets the directory and a copy of the account, never the dialog's members.
+    m_worker = std::jthread([this, &directory = DirectoryOf(m_services), account = m_account] {
+        const OuLoadResult result = LoadDomainOUs(directory, account);
         QMetaObject::invokeMethod(
             this, [this, result] { OnLoaded(result); }, Qt::QueuedConnection);
     });

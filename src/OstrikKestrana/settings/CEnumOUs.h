@@ -35,9 +35,6 @@ public:
     QString m_strCurrentOUs;
     // True after a run whose account test failed.
     bool m_bConnectionFailed = false;
-
-    // Tests read the domain through a fake.
-    void SetOuLoader(OuLoader loader) { m_loader = std::move(loader); }
     // Processes events until the worker's result has been applied or
     // TIMEOUT_MS passed; true when it has.
     bool WaitForOUs(int timeoutMs = 60000);
@@ -54,7 +51,6 @@ private:
 
     CGenericListCtrl* m_listOUs;
     QLabel* m_status;
-    OuLoader m_loader;
     DomainConnectionSettings m_account;
     OuLoadResult m_loadResult;
     bool m_bRunning = false;

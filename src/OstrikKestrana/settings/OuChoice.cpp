@@ -25,14 +25,14 @@ std::optional<OuChoice> CollectOuChoice(const QList<CDomainOUsData>& rows, const
     return choice;
 }
 
-OuLoadResult LoadDomainOUs(const DomainConnectionSettings& account)
+OuLoadResult LoadDomainOUs(Directory& directory, const DomainConnectionSettings& account)
 {
     OuLoadResult result;
-    result.accountAccepted = CheckDomainCredentials(account.domain, account.user, account.password, account.server,
-                                                    &result.errorText, &result.failure);
+    result.accountAccepted = directory.CheckDomainCredentials(account.domain, account.user, account.password,
+                                                              account.server, &result.errorText, &result.failure);
     if (!result.accountAccepted) return result;
     QList<CDomainOUsData> ous;
-    if (EnumerateDomainOUs(&ous, account.server, account.user, account.password)) result.ous = ous;
+    if (directory.EnumerateDomainOUs(&ous, account.server, account.user, account.password)) result.ous = ous;
     FreeDomainOUsList(&ous);
     return result;
 }

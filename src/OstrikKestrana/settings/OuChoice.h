@@ -3,7 +3,7 @@
 // The OU picker's decisions: which rows open ticked, what OK hands back, and
 // the directory work behind the list.
 
-#include "OstrikKestrana/directory/ConsoleDirectory.h"
+#include "OstrikKestrana/core/Directory.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 
 #include <QList>
@@ -38,8 +38,7 @@ struct OuLoadResult {
     QList<CDomainOUsData> ous;  // empty when the listing failed or found nothing
     ok::BindFailure failure;    // the account test's cause
 };
-using OuLoader = std::function<OuLoadResult(const DomainConnectionSettings&)>;
-// Through the directory: CheckDomainCredentials, then EnumerateDomainOUs.
-OuLoadResult LoadDomainOUs(const DomainConnectionSettings& account);
+// Through DIRECTORY: CheckDomainCredentials, then EnumerateDomainOUs.
+OuLoadResult LoadDomainOUs(Directory& directory, const DomainConnectionSettings& account);
 
 }  // namespace ok::console

@@ -1,19 +1,13 @@
 #include "OstrikKestrana/settings/SettingsDialog.h"
 
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 #include "common/domaintree/DomainSettingsTree.h"
 
 #include <QKeyEvent>
 
 namespace ok::console {
 
-ActiveDomainSource DefaultActiveDomainSource()
-{
-    return [] { return ActiveDomainName(); };
-}
-
-SettingsDialog::SettingsDialog(const ConsoleServices& services, QWidget* parent)
-    : QDialog(parent), m_services(services), m_activeDomain(DefaultActiveDomainSource())
+SettingsDialog::SettingsDialog(const ConsoleServices& services, QWidget* parent) : QDialog(parent), m_services(services)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
@@ -24,13 +18,16 @@ int SettingsDialog::DoModal()
     return m_services.dialogs->Run(*this);
 }
 
-QString SettingsDialog::ActiveDomain() const { return m_activeDomain ? m_activeDomain().trimmed() : QString(); }
+QString SettingsDialog::ActiveDomain() const
+{
+    return m_domain ? m_domain->trimmed() : ActiveDomainOf(m_services).Name();
+}
 
 QString SettingsDialog::ActiveDomainFolder() const
 {
     const QString domain = ActiveDomain();
     if (domain.isEmpty()) return {};
-    return DomainFolderOf(m_services.dataRoot, domain);
+    return ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, domain);
 }
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event)

@@ -2,20 +2,16 @@
 
 // The base of the settings dialogs: modal runs go through the dialog runner,
 // Esc never closes them (Cancel and the close box do), and the domain they
-// work on is the active domain, fetched afresh each time it is needed.
+// work on is the active domain, fetched afresh each time it is needed (or
+// the one their opener already fixed).
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QDialog>
 
-#include <functional>
+#include <optional>
 
 namespace ok::console {
-
-// Where a dialog or page learns the active domain; the default applies the
-// console's one rule (the active tab's label, trimmed).
-using ActiveDomainSource = std::function<QString()>;
-ActiveDomainSource DefaultActiveDomainSource();
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
@@ -25,8 +21,9 @@ public:
     // Runs the dialog modally through the console's dialog runner.
     virtual int DoModal();
 
-    // Tests and the pages that already know the domain replace the source.
-    void SetActiveDomainSource(ActiveDomainSource source) { m_activeDomain = std::move(source); }
+    // An opener that already knows the domain fixes it here; otherwise the
+    // dialog reads the active domain each time.
+    void SetDomain(const QString& domain) { m_domain = domain; }
     QString ActiveDomain() const;
     // <data root>/info/<active domain>, found ignoring case; empty without an active domain.
     QString ActiveDomainFolder() const;
@@ -40,7 +37,7 @@ protected:
     const ConsoleServices& m_services;
 
 private:
-    ActiveDomainSource m_activeDomain;
+    std::optional<QString> m_domain;
 };
 
 }  // namespace ok::console

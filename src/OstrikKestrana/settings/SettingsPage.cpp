@@ -1,7 +1,7 @@
 #include "OstrikKestrana/settings/SettingsPage.h"
 
-#include "OstrikKestrana/domains/PageLook.h"
-#include "OstrikKestrana/shell/CMainFrame.h"
+#include "OstrikKestrana/controls/PageLook.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 
 #include "common/domaintree/DomainSettingsTree.h"
 
@@ -11,8 +11,7 @@
 
 namespace ok::console {
 
-SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_activeDomain(DefaultActiveDomainSource())
+SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent) : QWidget(parent), m_services(services)
 {
     MakeWhite(this);
 
@@ -29,11 +28,11 @@ SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent)
     layout->addWidget(m_scroll);
 }
 
-QString SettingsPage::ActiveDomain() const { return m_activeDomain ? m_activeDomain().trimmed() : QString(); }
+QString SettingsPage::ActiveDomain() const { return ActiveDomainOf(m_services).Name(); }
 
 QString SettingsPage::ExistingDomainFolder(const QString& domain) const
 {
-    return ExistingDomainFolderOf(m_services.dataRoot, domain);
+    return ActiveDomainOf(m_services).ExistingDomainFolderOf(m_services.dataRoot, domain);
 }
 
 void SettingsPage::SetMinimumContentSize(const QSize& size) { m_content->setMinimumSize(size); }
@@ -42,7 +41,5 @@ void SettingsPage::ShowError(const QString& text)
 {
     if (m_services.messages != nullptr) m_services.messages->Error(this, text);
 }
-
-void SettingsPage::PrepareDialog(SettingsDialog& dialog) const { dialog.SetActiveDomainSource(m_activeDomain); }
 
 }  // namespace ok::console

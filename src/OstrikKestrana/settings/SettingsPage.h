@@ -24,7 +24,6 @@ public:
     // page was left as it was.
     virtual bool Load(const QString& domain) = 0;
 
-    void SetActiveDomainSource(ActiveDomainSource source) { m_activeDomain = std::move(source); }
     QString ActiveDomain() const;
     // <data root>/info/<domain> when that folder exists (found ignoring case), else empty.
     QString ExistingDomainFolder(const QString& domain) const;
@@ -37,13 +36,10 @@ protected:
     QWidget* Content() const { return m_content; }
     void SetMinimumContentSize(const QSize& size);
     void ShowError(const QString& text);
-    // Dialogs opened by the page work on the page's active domain.
-    void PrepareDialog(SettingsDialog& dialog) const;
 
     const ConsoleServices& m_services;
 
 private:
-    ActiveDomainSource m_activeDomain;
     QScrollArea* m_scroll;
     QWidget* m_content;
 };

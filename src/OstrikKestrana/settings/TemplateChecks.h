@@ -2,7 +2,7 @@
 
 // The template editor's checks, in their order, as plain values.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "OstrikKestrana/resources/KestranaResources.h"
 
-#include "OstrikKestrana/shell/ProductAddresses.h"
+#include "OstrikKestrana/core/ProductAddresses.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
 

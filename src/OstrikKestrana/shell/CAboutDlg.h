@@ -4,7 +4,7 @@
 // "Software Homepage" and "License Agreement" (license.rtf from the program
 // folder), both opened through the shell opener.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QDialog>
 

@@ -2,11 +2,13 @@
 
 #include "OstrikKestrana/resources/KestranaResources.h"
 
+#include "OstrikKestrana/core/ActiveDomain.h"
+
 #include "OstrikKestrana/controls/GenericBars.h"
 #include "OstrikKestrana/controls/MPCStatusBar.h"
-#include "OstrikKestrana/shell/ApplicationLooks.h"
+#include "OstrikKestrana/controls/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
-#include "OstrikKestrana/shell/ProductAddresses.h"
+#include "OstrikKestrana/core/ProductAddresses.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "platform/FolderTree.h"
 #include "platform/CaseInsensitivePath.h"
@@ -84,67 +86,14 @@ void CMainFrame::LinkMainView(MainViewSeam* view, DomainTabsSeam* tabs)
     if (m_pDomainTabCtrl == nullptr) m_pDomainTabCtrl = tabs;
 }
 
-QString CMainFrame::ActiveDomain() const
-{
-    if (m_pDomainTabCtrl == nullptr) return {};
-    const int index = m_pDomainTabCtrl->GetActiveTab();
-    if (index < 0) return {};
-    return m_pDomainTabCtrl->GetTabLabel(index).trimmed();
-}
+QString CMainFrame::ActiveDomain() const { return ok::console::ActiveDomain::NameIn(m_pDomainTabCtrl); }
 
-QString CMainFrame::ActiveDomainFolder() const
-{
-    if (m_pDomainTabCtrl == nullptr) return {};
-    const int index = m_pDomainTabCtrl->GetActiveTab();
-    return index < 0 ? QString() : m_pDomainTabCtrl->GetTabFolder(index);
-}
+QString CMainFrame::ActiveDomainFolder() const { return ok::console::ActiveDomain::FolderIn(m_pDomainTabCtrl); }
 
-QString ActiveDomainName()
+void CMainFrame::SetDashboardBusy(bool busy)
 {
-    const CMainFrame* frame = CMainFrame::FromApplication();
-    return frame != nullptr ? frame->ActiveDomain() : QString();
-}
-
-WindowQueryGate* FrameQueryGate()
-{
-    CMainFrame* frame = CMainFrame::FromApplication();
-    return frame != nullptr ? &frame->m_queryGate : nullptr;
-}
-
-bool WindowQueryRuns()
-{
-    const WindowQueryGate* gate = FrameQueryGate();
-    return gate != nullptr && gate->Busy();
-}
-
-QString TabFolderOf(const QString& dataRoot, const QString& domain)
-{
-    const QString name = domain.trimmed();
-    const CMainFrame* frame = CMainFrame::FromApplication();
-    if (frame == nullptr || name.isEmpty()) return {};
-    const QString folder = frame->ActiveDomainFolder();
-    if (folder.isEmpty() || !IsSafePathComponent(folder)) return {};
-    if (frame->ActiveDomain().compare(name, Qt::CaseInsensitive) != 0) return {};
-    return JoinPath(InfoFolderPath(dataRoot), folder);
-}
-
-QString DomainFolderOf(const QString& dataRoot, const QString& domain)
-{
-    const QString tabFolder = TabFolderOf(dataRoot, domain);
-    return tabFolder.isEmpty() ? DomainSettingsFolder(dataRoot, domain.trimmed()) : tabFolder;
-}
-
-QString ExistingDomainFolderOf(const QString& dataRoot, const QString& domain)
-{
-    if (domain.trimmed().isEmpty()) return {};
-    const QString folder = DomainFolderOf(dataRoot, domain);
-    return QFileInfo(folder).isDir() ? folder : QString();
-}
-
-bool ReadDomainSettingsOf(const QString& dataRoot, const QString& domain, QString* domainName, QString* user,
-                          QString* password, QString* server)
-{
-    return ReadDomainSettingsInFolder(DomainFolderOf(dataRoot, domain), domainName, user, password, server);
+    m_bDashboardBusy = busy;
+    UpdateCommandStates();
 }
 
 QAction* CMainFrame::AddCommand(int id, const QString& text, const QString& name)
@@ -366,10 +315,7 @@ void CMainFrame::OnAppAbout()
     m_services.dialogs->Run(about);
 }
 
-QString CMainFrame::FirstRunKey()
-{
-    return QStringLiteral("Software\\Local AppWizard-Generated Applications\\Ostrik Kestrana");
-}
+QString CMainFrame::FirstRunKey() { return ConsoleSettingsKey(); }
 
 void CMainFrame::ShowAtStart()
 {

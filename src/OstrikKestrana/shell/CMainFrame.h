@@ -7,9 +7,8 @@
 // here (LinkMainView), and the dashboard tells it when it counts
 // (m_bDashboardBusy).
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
-#include "OstrikKestrana/shell/FrameSeams.h"
-#include "OstrikKestrana/shell/WindowQueryGate.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
+#include "OstrikKestrana/core/SharedFrame.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -35,7 +34,7 @@ inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr int ID_HELP = 57670;
 inline constexpr int ID_APP_ABOUT = 57664;
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public SharedFrame {
     Q_OBJECT
 public:
     explicit CMainFrame(const ConsoleServices& services, QWidget* parent = nullptr);
@@ -55,7 +54,11 @@ public:
     // Held while a report page's Generate queries on the window thread:
     // closing, tab changes and Remove Domain wait for its end.
     WindowQueryGate m_queryGate;
-    void LinkMainView(MainViewSeam* view, DomainTabsSeam* tabs);
+    void LinkMainView(MainViewSeam* view, DomainTabsSeam* tabs) override;
+    WindowQueryGate& QueryGate() override { return m_queryGate; }
+    DomainTabsSeam* DomainTabs() const override { return m_pDomainTabCtrl; }
+    void SetDashboardBusy(bool busy) override;
+    QWidget* FrameWindow() override { return this; }
 
     // The frame of this application (null when the main window is not one).
     static CMainFrame* FromApplication();
@@ -118,31 +121,5 @@ private:
     QActionGroup* m_looks = nullptr;
     QTimer m_updateTimer;
 };
-
-// The active domain by the one rule every page applies afresh each time it
-// needs it: the application's main frame, its domain tab control, the active
-// tab's label trimmed. Empty when any of these is missing.
-QString ActiveDomainName();
-
-// The frame's gate for queries on the window thread; null without a frame.
-WindowQueryGate* FrameQueryGate();
-// True while a report page's Generate queries on the window thread.
-bool WindowQueryRuns();
-
-// The settings folder <data root>/info/<folder> of DOMAIN (a domain name or a
-// tab label, trimmed). Two folders can differ only in case (restored on a
-// file system that tells case apart) and their tabs then show one label: for
-// the active tab's domain (compared ignoring case) it is that tab's own
-// folder, else the folder found ignoring case (the name as given when none).
-QString DomainFolderOf(const QString& dataRoot, const QString& domain);
-// Only the first case: the active tab's own folder, empty otherwise.
-QString TabFolderOf(const QString& dataRoot, const QString& domain);
-// DomainFolderOf when that folder exists, else empty (also for an empty DOMAIN).
-QString ExistingDomainFolderOf(const QString& dataRoot, const QString& domain);
-
-// The connection settings from DomainFolderOf(DATA_ROOT, DOMAIN); false, and
-// the outputs untouched, when its AdsSettingFile cannot be read.
-bool ReadDomainSettingsOf(const QString& dataRoot, const QString& domain, QString* domainName, QString* user,
-                          QString* password, QString* server);
 
 }  // namespace ok::console

@@ -3,7 +3,7 @@
 // The console's help: our own HTML pages in the program folder's help/
 // folder, shown in one window titled "Help- Ostrik Kestrana".
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 #include <QWidget>
 

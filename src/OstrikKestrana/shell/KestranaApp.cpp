@@ -3,7 +3,7 @@
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
-#include "OstrikKestrana/shell/DesktopSeams.h"
+#include "OstrikKestrana/core/DesktopSeams.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
 #include "platform/BrokenPipe.h"
 #include "platform/Clock.h"
@@ -152,6 +152,7 @@ bool COstrikKestranaApp::InitInstance()
     m_services.shell = m_shell.get();
     m_services.help = m_help.get();
     m_services.clock = &m_clock;
+    m_services.activeDomain = &m_activeDomain;
     m_services.serviceControl = m_serviceControl.get();
     m_services.programFolder = programFolder;
     m_services.dataRoot = dataRoot;

@@ -3,7 +3,8 @@
 // The console program around CMainFrame: one instance per data root, the
 // settings names, the seams of the running program, the first show.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstanceLock.h"
 
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<ShellOpener> m_shell;
     std::unique_ptr<HelpViewer> m_help;
     SystemClock m_clock;
+    ActiveDomain m_activeDomain;
     std::unique_ptr<ServiceControl> m_serviceControl;
     SingleInstanceLock m_instance;
     ConsoleServices m_services;

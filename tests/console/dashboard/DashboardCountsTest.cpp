@@ -131,7 +131,7 @@ protected:
         return RunDashboardCount(request, stop);
     }
     ok::test::TempDir data;
-    ok::test::FakeDashboardDirectory directory;
+    ok::test::ScriptedDirectory directory;
     ok::test::TestClock clock{kNow};
     std::atomic<bool> stop{false};
 };
@@ -140,7 +140,7 @@ TEST_F(DashboardCountJobTest, FindsTheDomainFolderIgnoringCaseAndPassesOverOneWi
 {
     ASSERT_TRUE(QDir().mkpath(data.Path() + "/info/OKTEST.LAN"));  // no settings file inside
     ok::test::MakeDomain(data.Path(), "oktest.lan").WriteAccount("admin", "pw", "dc1");
-    directory.users = {{Days(3), "x"}};
+    directory.users = ok::test::MakeDashboardUsers({{Days(3), "x"}});
 
     const DashboardCountResult result = Run("OkTest.Lan");
     EXPECT_TRUE(result.accountOk);
@@ -164,7 +164,7 @@ TEST_F(DashboardCountJobTest, TheTabsOwnFolderIsTheOnlyOneRead)
     request.domainFolder = data.Path() + "/info/sales";  // its settings cannot be read
     DashboardCountResult result = RunDashboardCount(request, stop);
     EXPECT_FALSE(result.accountOk);
-    EXPECT_EQ(directory.checks, 0);
+    EXPECT_EQ(directory.checks.size(), 0);
 
     ok::test::MakeDomain(data.Path(), "sales").WriteAccount("lower", "pw", "dc2");
     result = RunDashboardCount(request, stop);
@@ -212,9 +212,10 @@ TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying
                 .WriteAccount(c.settings.user, c.settings.password, c.settings.server);
         }
         directory.With([&](auto& d) {
+            d.refuseAll = !c.refusal.isEmpty();
             d.refusal = c.refusal;
             d.refusalCause = c.cause;
-            d.checks = 0;
+            d.checks.clear();
             d.queries = 0;
             return 0;
         });
@@ -224,7 +225,7 @@ TEST_F(DashboardCountJobTest, MissingSettingsOrRefusedAccountFailWithoutQuerying
         EXPECT_EQ(result.domainRead, c.domainRead) << c.name;
         EXPECT_EQ(result.errorText, c.errorText) << c.name;
         EXPECT_EQ(result.failure.kind, c.cause) << c.name;
-        EXPECT_EQ(directory.checks, c.checks) << c.name;
+        EXPECT_EQ(directory.checks.size(), c.checks) << c.name;
         EXPECT_EQ(directory.queries, 0) << c.name;
     }
 }

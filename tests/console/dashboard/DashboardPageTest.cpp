@@ -46,6 +46,7 @@ protected:
     void SetUp() override
     {
         t.Services().dataRoot = data.Path();
+        t.Services().directory = &directory;
         t.Services().messages = &sink;
         now = t.clock.Now();
         ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
@@ -53,7 +54,7 @@ protected:
         tabs.AddTab(new QWidget, QStringLiteral("OTHER.LAN     "));
         frame = std::make_unique<CMainFrame>(t.Services());
         frame->LinkMainView(nullptr, &tabs);
-        page = std::make_unique<CDomainDashboard>(t.Services(), nullptr, &directory);
+        page = std::make_unique<CDomainDashboard>(t.Services());
         page->resize(1000, 700);
         page->show();
     }
@@ -67,7 +68,7 @@ protected:
     CGraph2DBar* Chart(int id) const { return Body()->ChartById(id); }
     void SetUsers(const QList<DashboardUser>& users)
     {
-        directory.With([&](auto& d) { return d.users = users; });
+        directory.With([&](auto& d) { return d.users = ok::test::MakeDashboardUsers(users); });
     }
     int Queries()
     {
@@ -115,7 +116,7 @@ protected:
     ok::test::TempDir data;
     ok::test::ConsoleTestServices t;
     WatchingSink sink;
-    ok::test::FakeDashboardDirectory directory;
+    ok::test::ScriptedDirectory directory;
     COstrikTabCtrl tabs;
     QDateTime now;
     std::unique_ptr<CMainFrame> frame;
@@ -158,7 +159,7 @@ TEST_F(DashboardPageTest, NothingToShowGivesDataNotAvailableEverywhereAndTheNext
     int queries = 0;
     for (const Case& c : cases) {
         sink.shown.clear();
-        directory.With([&](auto& d) { return d.queryOk = c.queryOk; });
+        directory.With([&](auto& d) { return d.queryFails = !c.queryOk; });
         FullCount(c.users);
         EXPECT_EQ(Queries(), ++queries) << c.name;
         for (int id = 101; id <= 104; ++id) EXPECT_TRUE(NoData(id)) << c.name << " chart " << id;
@@ -174,7 +175,7 @@ TEST_F(DashboardPageTest, NothingToShowGivesDataNotAvailableEverywhereAndTheNext
 TEST_F(DashboardPageTest, ARefreshWhoseQueryFailsIsSaidAndEmptiesOnlyItsChart)
 {
     FullCount({{Days(3), "x", now.addSecs(-60), "x", 1, "x"}});
-    directory.With([](auto& d) { return d.queryOk = false; });
+    directory.With([](auto& d) { return d.queryFails = true; });
     bool frameBusyAtMessage = true;
     sink.onShow = [&] { frameBusyAtMessage = frame->m_bDashboardBusy.load() || tabs.m_bBusy; };
     Chart(101)->RefreshButton()->click();
@@ -272,7 +273,7 @@ TEST_F(DashboardPageTest, WrongPasswordZeroesOnlyItsKindAndEverythingIsSettledBe
 {
     FullCount({{Days(3), "x", now.addSecs(-60), "x", 1, "x"}, {Days(-3), "x"}});
     const DashboardCounts before = Body()->Counts();
-    directory.With([](auto& d) { return d.refusal = QStringLiteral(" Invalid credential !"); });
+    directory.Refuse(QStringLiteral(" Invalid credential !"));
     bool countingAtMessage = true;
     bool frameBusyAtMessage = true;
     WindowCounts badAtMessage{-1, -1, -1};
@@ -306,7 +307,7 @@ TEST_F(DashboardPageTest, SettingsRemovedAfterACountLeaveNoAccountBehind)
     Chart(101)->RefreshButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.shown.isEmpty(); }, 5000));
     EXPECT_EQ(sink.shown[0].text, "\"\"");
-    EXPECT_EQ(directory.With([](auto& d) { return d.checks; }), 1);
+    EXPECT_EQ(directory.With([](auto& d) { return d.checks.size(); }), 1);
     ASSERT_TRUE(WaitShown());
     EXPECT_TRUE(NoData(101));
 }

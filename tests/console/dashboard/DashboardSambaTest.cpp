@@ -112,7 +112,7 @@ TEST(DashboardSamba, FullCountEqualsTheCountsFromTheDcsOwnValues)
     DashboardCountRequest request;
     request.dataRoot = data.Path();
     request.domain = dc.realm.toLower();
-    request.directory = &ConsoleDashboardDirectory();
+    request.directory = &LiveDirectory();
     request.clock = &clock;
     const std::atomic<bool> stop{false};
 
@@ -152,7 +152,7 @@ TEST(DashboardSamba, WrongPasswordFailsTheCountWithTheDirectorysText)
     request.dataRoot = data.Path();
     request.domain = dc.realm;
     request.kind = kKindExpiring;
-    request.directory = &ConsoleDashboardDirectory();
+    request.directory = &LiveDirectory();
     const std::atomic<bool> stop{false};
     const DashboardCountResult result = RunDashboardCount(request, stop);
     EXPECT_FALSE(result.accountOk);
@@ -180,7 +180,7 @@ TEST(DashboardSamba, AQueryCutShortIsAFailureNotAnEmptyDomain)
         DashboardCountRequest request;
         request.dataRoot = data.Path();
         request.domain = dc.realm;
-        request.directory = &ConsoleDashboardDirectory();
+        request.directory = &LiveDirectory();
         const DashboardCountResult result = RunDashboardCount(request, stop);
         if (!result.accountOk) continue;  // the cut fell inside the account test
         EXPECT_TRUE(proxy.Log().contains(" cut")) << "the whole query fit below " << cutAfter << " bytes";

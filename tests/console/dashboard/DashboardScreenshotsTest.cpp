@@ -27,14 +27,15 @@ protected:
             QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
         }
         t.Services().dataRoot = data.Path();
+        t.Services().directory = &directory;
         ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
     }
 
     void Shoot(const QList<DashboardUser>& users, const QString& name, QSize size = QSize(1000, 700))
     {
-        directory.users = users;
+        directory.users = ok::test::MakeDashboardUsers(users);
         CMainFrame frame(t.Services());
-        CDomainDashboard page(t.Services(), nullptr, &directory);
+        CDomainDashboard page(t.Services());
         page.resize(size);
         page.show();
         page.SetDomain(QStringLiteral("OKTEST.LAN     "));
@@ -49,7 +50,7 @@ protected:
     ok::test::ScopedConfigHome config;
     ok::test::TempDir data;
     ok::test::ConsoleTestServices t;
-    ok::test::FakeDashboardDirectory directory;
+    ok::test::ScriptedDirectory directory;
 };
 
 TEST_F(DashboardScreenshots, TestDomainWithBars)

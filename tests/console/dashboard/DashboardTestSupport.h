@@ -3,9 +3,7 @@
 // can be held on a latch, so a test sees the dashboard while it counts.
 
 #include "OstrikKestrana/dashboard/DashboardCountJob.h"
-
-#include <condition_variable>
-#include <mutex>
+#include "support/gui/ScriptedDirectory.h"
 
 namespace ok::test {
 
@@ -31,70 +29,11 @@ inline ok::console::CSelDomainUsersInfo MakeDashboardUser(const DashboardUser& s
     return user;
 }
 
-class FakeDashboardDirectory final : public ok::console::DashboardDirectory {
-public:
-    bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText, ok::BindFailure* failure) override
-    {
-        std::lock_guard guard(m_lock);
-        ++checks;
-        lastAccount = {domain, user, password, server};
-        if (!refusal.isEmpty()) {
-            *errorText = refusal;
-            if (failure) *failure = {refusalCause, server, 0, {}};
-            return false;
-        }
-        return true;
-    }
-    bool QueryUsersOfDomain(ok::console::stDomainUsersResult* result, const QString&, const QString&, const QString&,
-                            const ok::Clock*) override
-    {
-        std::unique_lock guard(m_lock);
-        ++queries;
-        inQuery = true;
-        m_released.wait(guard, [this] { return !blocked; });
-        inQuery = false;
-        for (const DashboardUser& spec : users) {
-            result->m_lstUsers.push_back(std::make_unique<ok::console::CSelDomainUsersInfo>(MakeDashboardUser(spec)));
-        }
-        return queryOk;
-    }
-
-    // Queries wait from now until Release.
-    void Block()
-    {
-        std::lock_guard guard(m_lock);
-        blocked = true;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard guard(m_lock);
-            blocked = false;
-        }
-        m_released.notify_all();
-    }
-    template <class F>
-    auto With(F f)
-    {
-        std::lock_guard guard(m_lock);
-        return f(*this);
-    }
-
-    // Guarded by the lock (use With from the test thread).
-    QList<DashboardUser> users;
-    bool queryOk = true;
-    QString refusal;  // non-empty: the account test fails with this text
-    ok::BindFailureKind refusalCause = ok::BindFailureKind::RefusedCredentials;  // and this cause
-    int checks = 0;
-    int queries = 0;
-    bool inQuery = false;
-    bool blocked = false;
-    ok::DomainConnectionSettings lastAccount;
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_released;
-};
+inline QList<ok::console::CSelDomainUsersInfo> MakeDashboardUsers(const QList<DashboardUser>& specs)
+{
+    QList<ok::console::CSelDomainUsersInfo> users;
+    for (const DashboardUser& spec : specs) users.append(MakeDashboardUser(spec));
+    return users;
+}
 
 }  // namespace ok::test

@@ -10,7 +10,7 @@
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "support/gui/FindChild.h"
@@ -124,10 +124,10 @@ TEST(ConnectionCause, TheAddAndEditDialogsSayTheCause)
 
     CDomainADSSettings edit(bed.Services(), nullptr, CDomainADSSettings::kModeEdit);
     bed.directory.goodPassword = "right";
-    bed.directory.checkError = kDomainNotContactedError;
+    bed.directory.refusal = kDomainNotContactedError;
     const QByteArray before = test::ReadFileBytes(bed.AdsSettingFile("sales"));
     ExpectCausesSaid(bed, "\"sales\"" + kDomainNotContactedError, MessageKind::Error, [&](BindFailureKind kind) {
-        bed.directory.checkCause = kind;
+        bed.directory.refusalCause = kind;
         edit.SetFields("sales", "SALES\\admin", "new pass");
         edit.OnSaveSettings();
         EXPECT_EQ(edit.result(), 0);
@@ -140,19 +140,19 @@ TEST(ConnectionCause, NavigationAndTabActivationSayTheCause)
     test::DomainTestBed bed;
     ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
     CDomainView view(bed.Services());
-    view.SetActiveDomainSource([] { return QStringLiteral("SALES     "); });
+    bed.services.ScriptActiveDomain([] { return QStringLiteral("SALES     "); });
     view.resize(1000, 600);
     view.show();
     bed.directory.goodPassword = "changed";
-    bed.directory.checkError = kDomainNotContactedError;
+    bed.directory.refusal = kDomainNotContactedError;
     const QString first = "\"SALES\"" + kDomainNotContactedError;
     ExpectCausesSaid(bed, first, MessageKind::Plain, [&](BindFailureKind kind) {
-        bed.directory.checkCause = kind;
+        bed.directory.refusalCause = kind;
         view.LeftPage()->OnCommand(ID_NAV_DASHBOARD);
         EXPECT_EQ(view.RightPage()->CurrentPage(), 9);
     });
     ExpectCausesSaid(bed, first, MessageKind::Plain, [&](BindFailureKind kind) {
-        bed.directory.checkCause = kind;
+        bed.directory.refusalCause = kind;
         view.OnDomainTabActivated("SALES     ");
         EXPECT_EQ(view.RightPage()->CurrentPage(), 9);
     });

@@ -58,7 +58,7 @@ protected:
     {
         // As a page: a child of its container.
         auto page = std::make_unique<CDomainADSSettings>(bed.Services(), &container);
-        page->SetActiveDomainSource([] { return QStringLiteral("SALES     "); });
+        bed.services.ScriptActiveDomain([] { return QStringLiteral("SALES     "); });
         container.resize(800, 500);
         page->resize(800, 500);
         container.show();
@@ -127,7 +127,7 @@ TEST_F(ConnectionSettings, MissingSettingsFileIsReportedAndTheFieldsStay)
     auto page = Page();
     ASSERT_TRUE(page->LoadDomainSettings());
     for (const QString& active : {QStringLiteral("OTHER"), QString()}) {
-        page->SetActiveDomainSource([active] { return active; });
+        bed.services.ScriptActiveDomain([active] { return active; });
         EXPECT_FALSE(page->LoadDomainSettings());
         EXPECT_EQ(Controls(*page).user->text(), "SALES\\admin");
     }
@@ -157,9 +157,9 @@ TEST_F(ConnectionSettings, EditRewritesTheFileByteForByteKeepingTheServer)
     EXPECT_EQ(edit.result(), QDialog::Accepted);
     EXPECT_TRUE(bed.services.sink.Shown().isEmpty());
     // Tested against the stored server, not the domain name.
-    ASSERT_EQ(bed.directory.checks.size(), 1);
-    EXPECT_EQ(bed.directory.checks[0].server, "dc1.sales.example.com");
-    EXPECT_EQ(bed.directory.checks[0].password, " New pass ");
+    ASSERT_EQ(bed.directory.WindowChecks().size(), 1);
+    EXPECT_EQ(bed.directory.WindowChecks()[0].server, "dc1.sales.example.com");
+    EXPECT_EQ(bed.directory.WindowChecks()[0].password, " New pass ");
     const QByteArray expected = test::Utf16LeBytes("SALES\nadmin@sales.example.com\n" + ScramblePassword(" New pass ") +
                                                    "\ndc1.sales.example.com");
     EXPECT_EQ(test::ReadFileBytes(path), expected);
@@ -275,7 +275,7 @@ TEST_F(ConnectionSettings, EscIsSwallowedAndEnterOnlyConfiguresTheAddDialog)
     QTest::keyClick(&edit, Qt::Key_Return);
     EXPECT_TRUE(edit.isVisible());
     EXPECT_EQ(edit.result(), 0);
-    EXPECT_TRUE(bed.directory.checks.isEmpty());
+    EXPECT_TRUE(bed.directory.WindowChecks().isEmpty());
 
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     add.show();

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "DomainTestKit.h"
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/DomainPageTable.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
-#include "OstrikKestrana/domains/PageWheel.h"
+#include "OstrikKestrana/controls/PageWheel.h"
 #include "OstrikKestrana/domains/SplitterRules.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 
@@ -193,16 +193,16 @@ TEST_F(AccountStep, ReadsTheSettingsAndTestsTheAccountWithThem)
 {
     ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
     bed.directory.goodPassword = "Secret1!";
-    const DomainAccountResult pass = TestDomainAccount(bed.directory, bed.DataRoot(), "SALES     ");
+    const DomainAccountResult pass = TestDomainAccount(bed.Services(), "SALES     ");
     EXPECT_TRUE(pass.ok);
     EXPECT_EQ(pass.domain, "SALES");
-    ASSERT_EQ(bed.directory.checks.size(), 1);
-    EXPECT_EQ(bed.directory.checks[0].user, "SALES\\admin");
-    EXPECT_EQ(bed.directory.checks[0].password, "Secret1!");
-    EXPECT_EQ(bed.directory.checks[0].server, "dc1");
+    ASSERT_EQ(bed.directory.WindowChecks().size(), 1);
+    EXPECT_EQ(bed.directory.WindowChecks()[0].user, "SALES\\admin");
+    EXPECT_EQ(bed.directory.WindowChecks()[0].password, "Secret1!");
+    EXPECT_EQ(bed.directory.WindowChecks()[0].server, "dc1");
 
     bed.directory.goodPassword = "other";
-    const DomainAccountResult fail = TestDomainAccount(bed.directory, bed.DataRoot(), "SALES");
+    const DomainAccountResult fail = TestDomainAccount(bed.Services(), "SALES");
     EXPECT_FALSE(fail.ok);
     EXPECT_EQ(fail.message, "\"SALES\" Invalid credential !");
 }
@@ -216,11 +216,11 @@ TEST_F(AccountStep, NoSettingsOrNoDomainFailsWithoutAnyBind)
                                     {"ROGUE", "x\\y", "pw", "rogue"}));
     for (const QString& active : {QString(), QStringLiteral("   "), QStringLiteral("MISSING"), QStringLiteral(".."),
                                   QStringLiteral("sales/../sales")}) {
-        const DomainAccountResult result = TestDomainAccount(bed.directory, bed.DataRoot(), active);
+        const DomainAccountResult result = TestDomainAccount(bed.Services(), active);
         EXPECT_FALSE(result.ok) << active.toStdString();
         EXPECT_EQ(result.message, "\"" + active.trimmed() + "\"" + kSettingsUnreadableError);
     }
-    EXPECT_TRUE(bed.directory.checks.isEmpty());
+    EXPECT_TRUE(bed.directory.WindowChecks().isEmpty());
 }
 
 TEST_F(AccountStep, DomainListHasOneEntryPerReadableFolderSortedIgnoringCase)

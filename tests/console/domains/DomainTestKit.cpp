@@ -9,35 +9,10 @@
 
 namespace ok::test {
 
-bool FakeAccountDirectory::CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                                  const QString& server, QString* errorText, ok::BindFailure* failure)
-{
-    checks.append({domain, user, password, server});
-    if (goodPassword.isEmpty() || password == goodPassword) return true;
-    if (errorText != nullptr) *errorText = checkError;
-    if (failure != nullptr) *failure = {checkCause, server, 0, {}};
-    return false;
-}
-
-bool FakeAccountDirectory::ConnectToDomain(const QString& domain, const QString& user, const QString& password,
-                                           QString* netbiosName, QString* server, QString* errorText,
-                                           ok::BindFailure* failure)
-{
-    connects.append({domain, user, password, QString()});
-    if (!connectError.isEmpty()) {
-        if (errorText != nullptr) *errorText = connectError;
-        if (failure != nullptr) *failure = {connectCause, domain, 0, {}};
-        return false;
-    }
-    *netbiosName = foundNetbios;
-    *server = foundServer;
-    return true;
-}
-
 DomainTestBed::DomainTestBed()
 {
     Services().dataRoot = data.Path();
-    Services().accounts = &directory;
+    Services().directory = &directory;
 }
 
 bool DomainTestBed::AddDomain(const QString& domain, const QString& user, const QString& password,

@@ -1,11 +1,10 @@
 #pragma once
-// What the domain area's widget tests share: a directory double that answers
-// the account test and the domain search as told and records each call, and
-// a data root with domain folders written through the shared tree code.
+// What the domain area's widget tests share: the scripted directory in the
+// services, and a data root with domain folders written through the shared tree code.
 
-#include "OstrikKestrana/domains/AccountDirectory.h"
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"
+#include "support/gui/ScriptedDirectory.h"
 #include "support/gui/ScopedConfigHome.h"
 
 #include <QString>
@@ -19,32 +18,6 @@ class COstrikKestranaView;
 }  // namespace ok::console
 
 namespace ok::test {
-
-class FakeAccountDirectory final : public ok::console::AccountDirectory {
-public:
-    struct Call {
-        QString domain, user, password, server;
-    };
-    bool CheckDomainCredentials(const QString& domain, const QString& user, const QString& password,
-                                const QString& server, QString* errorText, ok::BindFailure* failure) override;
-    bool ConnectToDomain(const QString& domain, const QString& user, const QString& password, QString* netbiosName,
-                         QString* server, QString* errorText, ok::BindFailure* failure) override;
-
-    // The account test passes unless the password is not this one (empty: always passes).
-    QString goodPassword;
-    // What a failed account test gives: the error text and the cause (its
-    // server is the one tested).
-    QString checkError = QStringLiteral(" Invalid credential !");
-    ok::BindFailureKind checkCause = ok::BindFailureKind::RefusedCredentials;
-    // What the domain search finds; an empty error text means it succeeds.
-    QString connectError;
-    ok::BindFailureKind connectCause = ok::BindFailureKind::Unreachable;
-    QString foundNetbios = QStringLiteral("SALES");
-    QString foundServer = QStringLiteral("dc1.sales.example.com");
-
-    QList<Call> checks;
-    QList<Call> connects;
-};
 
 // A data root in a temporary folder, the user's settings in another, and the
 // console's services pointing at the doubles.
@@ -64,7 +37,7 @@ public:
     ScopedConfigHome config;
     TempDir data;
     ConsoleTestServices services;
-    FakeAccountDirectory directory;
+    ScriptedDirectory directory;
 };
 
 }  // namespace ok::test

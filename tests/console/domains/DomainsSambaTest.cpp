@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dc.IsUp());
-        bed.Services().accounts = nullptr;  // the real directory
+        bed.Services().directory = nullptr;  // the real directory
     }
     void Open() { view = bed.OpenConsole(frame); }
     void Configure(const QString& domain, const QString& user, const QString& password)

@@ -10,11 +10,13 @@
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "support/gui/FindChild.h"
 
+#include <QSignalSpy>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -68,7 +70,29 @@ TEST_F(MainView, TabsStandInReverseSortedOrderFirstActiveAndWhite)
     // The view registered itself and its tabs with the frame.
     EXPECT_EQ(frame->m_pDomainTabCtrl, Tabs());
     EXPECT_EQ(frame->ActiveDomain(), "GAMMA");
-    EXPECT_EQ(ActiveDomainName(), "GAMMA");
+    EXPECT_EQ(ActiveDomainOf(bed.Services()).Name(), "GAMMA");
+}
+
+TEST_F(MainView, EveryChangeOfTheActiveTabIsToldThroughTheActiveDomain)
+{
+    ASSERT_TRUE(bed.AddDomain("alpha"));
+    ASSERT_TRUE(bed.AddDomain("beta"));
+    Open();
+    ActiveDomain& active = ActiveDomainOf(bed.Services());
+    QSignalSpy changed(&active, &ActiveDomain::changed);
+    EXPECT_EQ(active.Name(), "BETA");
+
+    Tabs()->SetActiveTab(1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(active.Name(), "ALPHA");
+    EXPECT_EQ(active.Folder(), "alpha");
+
+    view->OnRemoveDomainTab(1);  // the active tab goes: the other one is active
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(active.Name(), "BETA");
+    view->OnRemoveDomainTab(0);  // the last one goes
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(active.Name(), QString());
 }
 
 TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
@@ -77,7 +101,7 @@ TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
     ASSERT_TRUE(bed.AddDomain("beta"));
     Open();
     QCoreApplication::processEvents();
-    const auto checks = bed.directory.checks.size();
+    const auto checks = bed.directory.WindowChecks().size();
     const QRect second = Tabs()->TabBar()->tabRect(1);
 
     // The dashboard reaches the flag through the frame's tab control.
@@ -88,7 +112,7 @@ TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
     QCoreApplication::processEvents();
     EXPECT_EQ(Tabs()->GetActiveTab(), 0);
     EXPECT_EQ(Tabs()->GetTabBkColor(0), QColor(Qt::white));
-    EXPECT_EQ(bed.directory.checks.size(), checks);  // nothing was told
+    EXPECT_EQ(bed.directory.WindowChecks().size(), checks);  // nothing was told
 
     busy->SetBusy(false);
     QTest::mouseClick(Tabs()->TabBar(), Qt::LeftButton, {}, second.center());
@@ -96,10 +120,10 @@ TEST_F(MainView, ClickingATabActivatesItUnlessTheDashboardCounts)
     EXPECT_EQ(Tabs()->GetTabBkColor(1), QColor(Qt::white));
     EXPECT_EQ(Tabs()->GetTabBkColor(0), QColor(255, 220, 120));
     // The activated view tests its account after the change was handled.
-    EXPECT_EQ(bed.directory.checks.size(), checks);
+    EXPECT_EQ(bed.directory.WindowChecks().size(), checks);
     QCoreApplication::processEvents();
-    ASSERT_EQ(bed.directory.checks.size(), checks + 1);
-    EXPECT_EQ(bed.directory.checks.last().domain, "ALPHA");
+    ASSERT_EQ(bed.directory.WindowChecks().size(), checks + 1);
+    EXPECT_EQ(bed.directory.WindowChecks().last().domain, "ALPHA");
 }
 
 TEST_F(MainView, FailingAccountOnActivationShowsTheDomainPage)
@@ -304,15 +328,16 @@ TEST_F(MainView, FoldersDifferingOnlyInCaseEachTabReadsAndRemovesOnlyItsOwn)
     ASSERT_EQ(Labels(), QStringList({"SALES     ", "SALES     "}));
 
     for (int index : {1, 0}) {
-        bed.directory.checks.clear();
+        bed.directory.ClearChecks();
         Tabs()->SetActiveTab(index);
         QCoreApplication::processEvents();  // the activated tab tests its account
         const QString folder = Tabs()->GetTabFolder(index);
         const QString user = folder == "sales" ? "SALES\\lower" : "SALES\\upper";
         EXPECT_EQ(frame->ActiveDomainFolder(), folder);
-        ASSERT_EQ(bed.directory.checks.size(), 1) << folder.toStdString();
-        EXPECT_EQ(bed.directory.checks[0].user, user);
-        EXPECT_EQ(DomainFolderOf(bed.DataRoot(), ActiveDomainName()), InfoPath(folder));
+        ASSERT_EQ(bed.directory.WindowChecks().size(), 1) << folder.toStdString();
+        EXPECT_EQ(bed.directory.WindowChecks()[0].user, user);
+        EXPECT_EQ(ActiveDomainOf(bed.Services()).DomainFolderOf(bed.DataRoot(), ActiveDomainOf(bed.Services()).Name()),
+                  InfoPath(folder));
         auto* connection = qobject_cast<CDomainADSSettings*>(view->DomainViewAt(index)->RightPage()->Page(9));
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(connection->LoadDomainSettings());

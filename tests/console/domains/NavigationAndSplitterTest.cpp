@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Secret1!", "dc1"));
         bed.directory.goodPassword = "Secret1!";
         view = std::make_unique<CDomainView>(bed.Services());
-        view->SetActiveDomainSource([this] { return active; });
+        bed.services.ScriptActiveDomain([this] { return active; });
         view->resize(1000, 600);
         view->show();
         QCoreApplication::processEvents();
@@ -65,10 +65,10 @@ TEST_F(DomainViewTest, EveryCommandTestsTheAccountFirst)
         EXPECT_EQ(Pages()->CurrentPage(), 9) << command;
     }
     // 114 reaches the page and does nothing, not even the account test.
-    const auto checks = bed.directory.checks.size();
+    const auto checks = bed.directory.WindowChecks().size();
     Pages()->ShowPage(3);
     view->LeftPage()->OnCommand(ID_NAV_NOTHING);
-    EXPECT_EQ(bed.directory.checks.size(), checks);
+    EXPECT_EQ(bed.directory.WindowChecks().size(), checks);
     EXPECT_EQ(Pages()->CurrentPage(), 3);
 }
 
@@ -91,7 +91,7 @@ TEST_F(DomainViewTest, UnreadableSettingsFailTheCommandWithoutABind)
 {
     active = QStringLiteral("GONE     ");
     view->LeftPage()->OnCommand(ID_NAV_EMAIL);
-    EXPECT_TRUE(bed.directory.checks.isEmpty());
+    EXPECT_TRUE(bed.directory.WindowChecks().isEmpty());
     // The refusal, then the domain page says it has no settings to show.
     EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"GONE\" Connection settings could not be read !",
                                                       "Settings file was not found. Please reinstall the software."}));
@@ -255,9 +255,9 @@ TEST_F(DomainViewTest, TabActivationTestsTheAccount)
     view->OnDomainTabActivated("SALES     ");
     EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"SALES\" Invalid credential !"}));
     EXPECT_EQ(Pages()->CurrentPage(), 9);
-    const auto checks = bed.directory.checks.size();
+    const auto checks = bed.directory.WindowChecks().size();
     view->OnDomainTabActivated(QString());
-    EXPECT_EQ(bed.directory.checks.size(), checks);
+    EXPECT_EQ(bed.directory.WindowChecks().size(), checks);
 }
 
 TEST_F(DomainViewTest, SplitterStartsAt325AndReleasesWhereTheTableSays)

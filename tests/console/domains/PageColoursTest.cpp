@@ -8,8 +8,8 @@
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/DomainPageTable.h"
-#include "OstrikKestrana/domains/PageLook.h"
-#include "OstrikKestrana/shell/ApplicationLooks.h"
+#include "OstrikKestrana/controls/PageLook.h"
+#include "OstrikKestrana/controls/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 
 #include <QAbstractSpinBox>

@@ -54,7 +54,7 @@ protected:
     {
         g_events.clear();
         container = std::make_unique<CDomainRightPage>(bed.Services(), nullptr, table);
-        container->SetActiveDomainSource([this] { return active; });
+        bed.services.ScriptActiveDomain([this] { return active; });
         container->resize(800, 500);
         container->show();
     }
@@ -194,7 +194,7 @@ TEST_F(PageContainer, APageWithoutWheelHandlingScrollsItsAreaOneLinePerNotch)
         entry.type = entry.index == kPageEmailConfiguration ? PageOf<ScrollingPage>() : PageOf<RecordingPage>();
     }
     CDomainRightPage pages(bed.Services(), nullptr, scrolling);
-    pages.SetActiveDomainSource([] { return QStringLiteral("SALES"); });
+    bed.services.ScriptActiveDomain([] { return QStringLiteral("SALES"); });
     pages.resize(600, 400);
     pages.show();
     pages.ShowPage(kPageEmailConfiguration);

@@ -100,7 +100,7 @@ TEST_F(KeyboardAndNames, EveryDialog)
 {
     ASSERT_TRUE(bed.AddDomain("sales"));
     bed.OpenConsole(frame);
-    const ActiveDomainSource sales = [] { return QStringLiteral("SALES"); };
+    const std::function<QString()> sales = [] { return QStringLiteral("SALES"); };
 
     CDomainADSSettings add(bed.Services(), frame.get(), CDomainADSSettings::kModeAdd);
     ExpectDialogReady(add, "add domain");
@@ -116,7 +116,7 @@ TEST_F(KeyboardAndNames, EveryDialog)
 
     // The settings dialogs open through the dialog runner, as they do in use.
     auto runThrough = [&](SettingsDialog& dialog, const QString& what) {
-        dialog.SetActiveDomainSource(sales);
+        bed.services.ScriptActiveDomain(sales);
         bed.services.runner.Answer([&](QDialog& d) {
             ExpectDialogReady(d, what);
             return int(QDialog::Rejected);
@@ -132,15 +132,13 @@ TEST_F(KeyboardAndNames, EveryDialog)
     CTemplateAdd_Modify templateEditor(bed.Services(), frame.get());
     runThrough(templateEditor, "mail template");
     CEnumOUs picker(bed.Services(), frame.get());
-    picker.SetOuLoader([](const DomainConnectionSettings&) {
-        return OuLoadResult{true, {}, {{"East", "OU=East,DC=sales"}, {"West", "OU=West,DC=sales"}}};
-    });
+    bed.directory.ous = {{"East", "OU=East,DC=sales"}, {"West", "OU=West,DC=sales"}};
     bed.services.runner.Answer([&](QDialog& d) {
         EXPECT_TRUE(picker.WaitForOUs());
         ExpectDialogReady(d, "OU picker");
         return int(QDialog::Rejected);
     });
-    picker.SetActiveDomainSource(sales);
+    bed.services.ScriptActiveDomain(sales);
     picker.DoModal();
 
     std::unique_ptr<CScheduleTimeDialog> timeDialogs[] = {

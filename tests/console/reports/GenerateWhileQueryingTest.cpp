@@ -62,9 +62,12 @@ protected:
     {
         ASSERT_TRUE(bed.AddDomain(QStringLiteral("alpha")));
         ASSERT_TRUE(bed.AddDomain(QStringLiteral("beta")));
+        // The dashboard counts through the bed's directory; the page gets its
+        // own, so only the page's query runs the test's steps.
+        bed.directory.queryFails = true;
         view = bed.OpenConsole(frame);
-        // The dashboard of the first tab counts once on its own (and fails on
-        // the made-up server); the test starts when it is done.
+        // The dashboard of the first tab counts once on its own (and its
+        // query fails); the test starts when it is done.
         QTRY_VERIFY_WITH_TIMEOUT(!Shown(ok::console::MessageKind::Error).isEmpty(), 20000);
         QTRY_VERIFY(!frame->m_bDashboardBusy.load());
         bed.services.sink.Clear();
@@ -73,8 +76,9 @@ protected:
         user.m_strDN = QStringLiteral("CN=ann,DC=alpha");
         user.m_strPasswordExpiry = QStringLiteral("Never Expired");
         directory.users = {user, user};
-        page = ok::console::MakeReportPage(ok::ReportKind::NeverExpires, bed.Services(), nullptr, &directory);
-        page->SetActiveDomainSource([this] { return frame->ActiveDomain(); });
+        pageServices = bed.Services();
+        pageServices.directory = &directory;
+        page = ok::console::MakeReportPage(ok::ReportKind::NeverExpires, pageServices);
         page->resize(900, 600);
         page->show();
         QCoreApplication::processEvents();
@@ -85,7 +89,8 @@ protected:
     DomainTestBed bed;
     std::unique_ptr<CMainFrame> frame;
     ok::console::COstrikKestranaView* view = nullptr;
-    FakeReportDirectory directory;
+    ok::test::ScriptedDirectory directory;
+    ok::console::ConsoleServices pageServices;
     std::unique_ptr<CReportPage> page;
 };
 
@@ -114,7 +119,7 @@ TEST_F(GenerateWhileQuerying, TabChangeRemoveDomainAndCloseWaitForItsEndThenRunI
     // question was asked and no folder went.
     EXPECT_EQ(duringQuery.join(' ').toStdString(), "1 0 0 alpha beta");
     EXPECT_EQ(page->Report().RowCount(), 2);
-    EXPECT_EQ(directory.checkedDomain, first);
+    EXPECT_EQ(directory.lastAccount.domain, first);
 
     // Then each ran once, in the order they came: the tab change, the
     // removal of the domain it made active, the close.

@@ -89,7 +89,7 @@ protected:
     {
         auto page = ok::console::MakeReportPage(kind, t.Services());
         const QString realm = SambaFixture::Get().realm;
-        page->SetActiveDomainSource([realm] { return realm + QStringLiteral("     "); });
+        t.ScriptActiveDomain([realm] { return realm + QStringLiteral("     "); });
         page->m_strOUs = s_tag;
         page->m_arrOUNames = QStringList{s_tag};
         page->m_arrOUDNs = QStringList{s_ou};

@@ -61,7 +61,7 @@ TEST_F(ReportPageTest, GenerateListsTheMatchingUsersOnceAndCountsThem)
     ASSERT_EQ(page->Report().RowCount(), 1);
     EXPECT_EQ(page->Report().CellText(0, 0), "soon");
     EXPECT_EQ(CountText(*page), "1");
-    EXPECT_EQ(directory.checkedDomain, "OKTEST.LAN");
+    EXPECT_EQ(directory.lastAccount.domain, "OKTEST.LAN");
     EXPECT_EQ(directory.subtree, true);
     EXPECT_EQ(page->m_strDomain, "OKTEST.LAN");
     EXPECT_EQ(page->m_strReportOUs, "All");
@@ -107,7 +107,7 @@ TEST_F(ReportPageTest, AFailedAccountTestShowsTheDomainAndTheErrorAndEmptiesTheG
     page->OnGenerateReport();
     ASSERT_EQ(CountText(*page), "1");
 
-    directory.refusal = QStringLiteral(" Invalid credential !");
+    directory.Refuse(QStringLiteral(" Invalid credential !"));
     page->OnGenerateReport();
     ASSERT_EQ(t.sink.Shown().size(), 1);
     EXPECT_EQ(t.sink.Shown().at(0).kind, MessageKind::Plain);
@@ -116,16 +116,15 @@ TEST_F(ReportPageTest, AFailedAccountTestShowsTheDomainAndTheErrorAndEmptiesTheG
     EXPECT_EQ(CountText(*page), "1");  // the count of the last generation stays
 
     // A certificate for another host is named under the text.
-    directory.refusal = QStringLiteral(" Domain either does not exist or could not be contacted !");
-    directory.refusalCause = BindFailureKind::CertificateNameMismatch;
+    directory.Refuse(QStringLiteral(" Domain either does not exist or could not be contacted !"),
+                     BindFailureKind::CertificateNameMismatch);
     page->OnGenerateReport();
     const QStringList lines = t.sink.Shown().last().text.split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "\"OKTEST.LAN\" Domain either does not exist or could not be contacted !");
     EXPECT_TRUE(lines[1].contains("made out for another host name")) << lines[1].toStdString();
     EXPECT_EQ(t.journal.size(), 1);
-    directory.refusal = QStringLiteral(" Invalid credential !");
-    directory.refusalCause = BindFailureKind::RefusedCredentials;
+    directory.Refuse(QStringLiteral(" Invalid credential !"), BindFailureKind::RefusedCredentials);
 
     // No account file: nothing between the quotes.
     QDir(data.FilePath("info/OKTEST.LAN")).removeRecursively();

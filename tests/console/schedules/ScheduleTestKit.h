@@ -8,7 +8,7 @@
 #include "OstrikKestrana/schedules/CScheduledEmailSettings.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
-#include "OstrikKestrana/shell/FrameSeams.h"
+#include "OstrikKestrana/core/FrameSeams.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"

@@ -121,7 +121,7 @@ protected:
     // Runs a fresh editor; SCRIPT drives it and its result is the run's.
     int Run(CEmailSetting_Add_Modify& editor, std::function<void(QDialog&)> script)
     {
-        editor.SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         t.runner.Answer([script](QDialog& d) {
             script(d);
             return d.result();

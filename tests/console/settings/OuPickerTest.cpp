@@ -70,13 +70,14 @@ TEST(OuChoice, OkHandsBackTheRowsInListOrder)
 
 class OuPicker : public ok::test::SettingsTest {
 protected:
-    void Prepare(CEnumOUs& picker, OuLoadResult result)
+    // The domain as the picker will read it: the account test's outcome and
+    // the OUs listed.
+    void Prepare(const OuLoadResult& result)
     {
-        picker.SetActiveDomainSource(&ActiveDomain);
-        picker.SetOuLoader([this, result](const DomainConnectionSettings& account) {
-            loadedWith = account;
-            return result;
-        });
+        t.ScriptActiveDomain(&ActiveDomain);
+        t.Services().directory = &directory;
+        if (!result.accountAccepted) directory.Refuse(result.errorText, result.failure.kind);
+        directory.ous = result.ous;
     }
     static OuLoadResult Listed() { return {true, {}, kOus}; }
     static QList<bool> Ticks(const CEnumOUs& picker)
@@ -86,13 +87,12 @@ protected:
             ticks << (picker.List()->topLevelItem(i)->checkState(0) == Qt::Checked);
         return ticks;
     }
-    DomainConnectionSettings loadedWith;
 };
 
 TEST_F(OuPicker, ListsTheDomainWithThePreTicksAndTheHeaderBox)
 {
     CEnumOUs picker(t.Services());
-    Prepare(picker, Listed());
+    Prepare(Listed());
     picker.m_strCurrentOUs = "East";
     picker.m_arrSelectedDNs = {"ou=east,dc=sales,dc=example"};
     t.runner.Answer([&](QDialog& d) {
@@ -109,7 +109,7 @@ TEST_F(OuPicker, ListsTheDomainWithThePreTicksAndTheHeaderBox)
     });
     EXPECT_EQ(picker.DoModal(), QDialog::Accepted);
     EXPECT_FALSE(picker.m_bConnectionFailed);
-    EXPECT_EQ(loadedWith, (DomainConnectionSettings{"SALES.EXAMPLE", "admin", "pw", "dc.sales.example"}));
+    EXPECT_EQ(directory.lastAccount, (DomainConnectionSettings{"SALES.EXAMPLE", "admin", "pw", "dc.sales.example"}));
     EXPECT_EQ(picker.m_arrSelectedNames, (QStringList{"East", "Night"}));
     EXPECT_EQ(picker.m_arrSelectedDNs, Dns().mid(2));
     EXPECT_EQ(picker.m_arrUnselectedNames, (QStringList{"sales", "Users"}));
@@ -118,7 +118,7 @@ TEST_F(OuPicker, ListsTheDomainWithThePreTicksAndTheHeaderBox)
 TEST_F(OuPicker, NothingTickedIsRefusedAndCancelKeepsTheCallersValues)
 {
     CEnumOUs picker(t.Services());
-    Prepare(picker, Listed());
+    Prepare(Listed());
     picker.m_strCurrentOUs = "Gone";
     picker.m_arrSelectedDNs = {"OU=Gone,DC=sales,DC=example"};
     t.runner.Answer([&](QDialog& d) {
@@ -141,7 +141,7 @@ TEST_F(OuPicker, NothingTickedIsRefusedAndCancelKeepsTheCallersValues)
 TEST_F(OuPicker, AnEmptyListingRefusesOkWithoutAnyOtherMessage)
 {
     CEnumOUs picker(t.Services());
-    Prepare(picker, {true, {}, {}});
+    Prepare({true, {}, {}});
     picker.m_strCurrentOUs = "All";
     t.runner.Answer([&](QDialog& d) {
         EXPECT_TRUE(picker.WaitForOUs());
@@ -155,7 +155,7 @@ TEST_F(OuPicker, AnEmptyListingRefusesOkWithoutAnyOtherMessage)
 TEST_F(OuPicker, HeaderBoxTicksAndClearsEveryRow)
 {
     CEnumOUs picker(t.Services());
-    Prepare(picker, Listed());
+    Prepare(Listed());
     picker.m_strCurrentOUs = "All";
     picker.resize(700, 530);
     t.runner.Answer([&](QDialog& d) {
@@ -180,7 +180,7 @@ TEST_F(OuPicker, ARefusedAccountShowsWhyOpensTheConnectionSettingsAndReturnsOkWi
     t.Services().editConnectionSettings = [&](QWidget*, const QString& domain, const QString& user,
                                               const QString& password) { edited << domain << user << password; };
     CEnumOUs picker(t.Services());
-    Prepare(picker, {false, " Invalid credential !", {}});
+    Prepare({false, " Invalid credential !", {}});
     picker.m_strCurrentOUs = "East";
     picker.m_arrSelectedNames = {"stale"};
     picker.m_arrSelectedDNs = {"OU=East,DC=sales,DC=example"};
@@ -202,8 +202,8 @@ TEST_F(OuPicker, ACertificateTheMachineDoesNotTrustIsNamedUnderTheAccountTestsTe
 {
     CEnumOUs picker(t.Services());
     OuLoadResult refused{false, " Domain either does not exist or could not be contacted !", {}};
-    refused.failure = {BindFailureKind::CertificateUntrusted, "dc1.sales.example", -11, {}};
-    Prepare(picker, refused);
+    refused.failure = {BindFailureKind::CertificateUntrusted, {}, 0, {}};
+    Prepare(refused);
     t.runner.Answer([&](QDialog& d) {
         EXPECT_TRUE(picker.WaitForOUs());
         return d.result();
@@ -212,7 +212,7 @@ TEST_F(OuPicker, ACertificateTheMachineDoesNotTrustIsNamedUnderTheAccountTestsTe
     const QStringList lines = t.sink.Texts().value(0).split('\n');
     ASSERT_EQ(lines.size(), 2) << t.sink.Texts().join('|').toStdString();
     EXPECT_EQ(lines[0], "\"SALES.EXAMPLE\" Domain either does not exist or could not be contacted !");
-    EXPECT_TRUE(lines[1].contains("\"dc1.sales.example\" is not trusted")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("\"dc.sales.example\" is not trusted")) << lines[1].toStdString();
     ASSERT_EQ(t.journal.size(), 1);
     EXPECT_TRUE(t.journal[0].contains("is not trusted")) << t.journal[0].toStdString();
 }

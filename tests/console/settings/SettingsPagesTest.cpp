@@ -42,7 +42,7 @@ protected:
 TEST_F(EmailPage, WithoutAnAccountEverythingReadsNA_AndConfigureStartsFromTheDefaults)
 {
     CDomainEMailSettings page(t.Services());
-    page.SetActiveDomainSource(&ActiveDomain);
+    t.ScriptActiveDomain(&ActiveDomain);
     page.Load("sales.example");
     for (const char* name :
          {"staticServer", "staticPort", "staticAuthentication", "staticUser", "staticSsl", "linkSender"})
@@ -76,7 +76,7 @@ TEST_F(EmailPage, ShowsTheAccountAndPrefillsTheEditorWithIt)
 {
     ASSERT_TRUE(WriteEmailSettingFile(EmailSettingFilePath(domainFolder), kAccount));
     CDomainEMailSettings page(t.Services());
-    page.SetActiveDomainSource(&ActiveDomain);
+    t.ScriptActiveDomain(&ActiveDomain);
     page.Load("SALES.EXAMPLE     ");
     EXPECT_EQ(Text(page, "staticServer"), "smtp.example.org");
     EXPECT_EQ(Text(page, "staticPort"), "587");
@@ -296,7 +296,7 @@ protected:
     {
         SettingsTest::SetUp();
         page = std::make_unique<CDomainNotification>(t.Services());
-        page->SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
     }
     QString Alert() const { return NotificationFilePath(domainFolder); }
     QString Switch() const { return NotifierSwitchFilePath(domainFolder); }
@@ -360,18 +360,15 @@ TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm)
          },
          {"Customfalse", "7"}},
         {"only when, two selected OUs",
-         [](CDomainNotification& p) {
-             FindChildOrFail<QRadioButton>(&p, "radioOnlyWhen")->setChecked(true);
-             p.SetOuLoader([](const DomainConnectionSettings&) {
-                 return OuLoadResult{true, {}, {{"A", "OU=A,DC=x"}, {"B", "OU=B,DC=x"}, {"C", "OU=C,DC=x"}}};
-             });
-         },
+         [](CDomainNotification& p) { FindChildOrFail<QRadioButton>(&p, "radioOnlyWhen")->setChecked(true); },
          {"Customfalse", "30"}},
     };
+    t.Services().directory = &directory;
+    directory.ous = {{"A", "OU=A,DC=x"}, {"B", "OU=B,DC=x"}, {"C", "OU=C,DC=x"}};
     for (const Case& c : cases) {
         QFile::remove(Alert());
         page = std::make_unique<CDomainNotification>(t.Services());
-        page->SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         page->Load(kTestDomain);
         Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org, b@example.org");
         Child<QPlainTextEdit>("editUserText")->setPlainText("Line one\nLine <two>");
@@ -407,7 +404,7 @@ TEST_F(AlertPage, WriteLoadWriteIsByteIdenticalForEachRuleAndOuForm)
 
         // A fresh page loads it and writes the same bytes back.
         page = std::make_unique<CDomainNotification>(t.Services());
-        page->SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         page->Load(kTestDomain);
         EXPECT_FALSE(page->IsApplyEnabled()) << c.what;
         EXPECT_EQ(Child<QPlainTextEdit>("editUserText")->toPlainText(), "Line one\nLine <two>");
@@ -466,7 +463,7 @@ TEST_F(AlertPage, AMissingSwitchShowsOffAndApplyingSwitchedOnWritesIt)
     // A tree restored without the switch's folder.
     ASSERT_TRUE(QDir(QFileInfo(Switch()).absolutePath()).removeRecursively());
     page = std::make_unique<CDomainNotification>(t.Services());
-    page->SetActiveDomainSource(&ActiveDomain);
+    t.ScriptActiveDomain(&ActiveDomain);
     page->Load(kTestDomain);
     EXPECT_FALSE(Child<QCheckBox>("checkNotifierSwitch")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>("checkNotifierSwitch")->isVisibleTo(page.get()));
@@ -506,7 +503,7 @@ TEST_F(AlertPage, ASwitchThatCannotBeWrittenIsAnErrorAndNoSuccess)
         c.plant();
         for (bool on : {true, false}) {
             page = std::make_unique<CDomainNotification>(t.Services());
-            page->SetActiveDomainSource(&ActiveDomain);
+            t.ScriptActiveDomain(&ActiveDomain);
             page->Load(kTestDomain);
             if (Child<QCheckBox>("checkNotifierSwitch")->isChecked() != on)
                 Child<QCheckBox>("checkNotifierSwitch")->click();
@@ -587,7 +584,7 @@ TEST_F(AlertPage, UnappliedChangesAreKeptUnlessTheAdministratorDropsThem)
     page->Load(kTestDomain);
     Child<QPlainTextEdit>("editAdminAddresses")->setPlainText("a@example.org");
     ApplyOk();
-    page->SetOuLoader([](const DomainConnectionSettings&) { return OuLoadResult{true, {}, {}}; });
+    t.Services().directory = &directory;  // an account that passes and no OUs
     t.runner.Answer(QDialog::Rejected);
     page->OnSelectOUs();      // a cancelled choice is no edit
     page->Load(kTestDomain);  // nothing changed: no question

@@ -48,7 +48,7 @@ protected:
     void SendTestMail(int port, const QString& recipient, const QString& subject)
     {
         CEmailSetting_Add_Modify editor(t.Services());
-        editor.SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         editor.m_strSmtpServer = " " + Smtp().host + " ";
         editor.m_strPort = QString::number(port);
         editor.m_strUserName = Smtp().user;
@@ -130,7 +130,7 @@ TEST_F(OuPickerOnTheDc, ListsTheDomainsOusAndContainersButNothingUnderSystem)
     ASSERT_FALSE(leaf.isEmpty());
     StoreAccount(Dc().adminPassword);
     CEnumOUs picker(t.Services());
-    picker.SetActiveDomainSource(&ActiveDomain);
+    t.ScriptActiveDomain(&ActiveDomain);
     picker.m_strCurrentOUs = "leaf";
     picker.m_arrSelectedDNs = {leaf.toLower()};
     t.runner.Answer([&](QDialog& d) {
@@ -163,7 +163,7 @@ TEST_F(OuPickerOnTheDc, AWrongStoredPasswordRunsTheFailureChain)
         EXPECT_EQ(user, Dc().adminUpn);
     };
     CEnumOUs picker(t.Services());
-    picker.SetActiveDomainSource(&ActiveDomain);
+    t.ScriptActiveDomain(&ActiveDomain);
     picker.m_strCurrentOUs = "All";
     t.runner.Answer([&](QDialog& d) {
         EXPECT_TRUE(picker.WaitForOUs());

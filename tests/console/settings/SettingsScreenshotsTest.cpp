@@ -48,7 +48,7 @@ protected:
     // Runs DIALOG through the runner and photographs it while it runs.
     void ShotDialog(SettingsDialog& dialog, const QString& name, std::function<void(QDialog&)> prepare = {})
     {
-        dialog.SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         t.runner.Answer([&](QDialog& d) {
             if (prepare) prepare(d);
             Shot(d, name);

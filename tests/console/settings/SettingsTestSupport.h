@@ -5,6 +5,7 @@
 #include "common/domaintree/DomainSettingsTree.h"
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"
+#include "support/gui/ScriptedDirectory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -31,6 +32,7 @@ protected:
 
     TempDir data;
     ConsoleTestServices t;
+    ScriptedDirectory directory;  // in the services only where a test puts it there
     QString domainFolder;
 };
 

@@ -64,7 +64,7 @@ protected:
     // Runs the editor; SCRIPT drives it, the run's result is the dialog's.
     int Run(CTemplateAdd_Modify& editor, std::function<void(QDialog&)> script)
     {
-        editor.SetActiveDomainSource(&ActiveDomain);
+        t.ScriptActiveDomain(&ActiveDomain);
         t.runner.Answer([script](QDialog& d) {
             script(d);
             return d.result();

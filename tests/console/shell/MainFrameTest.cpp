@@ -2,7 +2,8 @@
 
 #include "OstrikKestrana/controls/GenericBars.h"
 #include "OstrikKestrana/controls/MPCStatusBar.h"
-#include "OstrikKestrana/shell/ApplicationLooks.h"
+#include "OstrikKestrana/controls/ApplicationLooks.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Registry.h"
@@ -30,8 +31,10 @@ class FakeTabs final : public DomainTabsSeam {
 public:
     int GetActiveTab() const override { return active; }
     QString GetTabLabel(int index) const override { return labels.value(index); }
+    QString GetTabFolder(int index) const override { return folders.value(index); }
     int active = -1;
     QStringList labels;
+    QStringList folders;
 };
 
 class FakeView final : public MainViewSeam {
@@ -261,7 +264,7 @@ TEST_F(MainFrameTest, HelpAboutAndAddDomainGoThroughTheirSeams)
 
 TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration)
 {
-    EXPECT_EQ(ActiveDomainName(), QString());  // no frame
+    EXPECT_EQ(ActiveDomainOf(t.Services()).Name(), QString());  // no frame
     auto frame = MakeFrame();
     EXPECT_EQ(frame->ActiveDomain(), QString());  // no tabs yet
     FakeView first(data.Path()), second(data.Path());
@@ -274,9 +277,46 @@ TEST_F(MainFrameTest, LinkMainViewKeepsTheFirstRegistration)
     EXPECT_EQ(frame->m_pDomainTabCtrl, &tabs);
     EXPECT_EQ(frame->ActiveDomain(), "SALES");
     EXPECT_EQ(CMainFrame::FromApplication(), frame.get());
-    EXPECT_EQ(ActiveDomainName(), "SALES");
+    EXPECT_EQ(ActiveDomainOf(t.Services()).Name(), "SALES");
     tabs.active = -1;
-    EXPECT_EQ(ActiveDomainName(), QString());
+    EXPECT_EQ(ActiveDomainOf(t.Services()).Name(), QString());
+}
+
+// The active domain is read from the tab control at every call: a change of
+// tab, label or folder shows at once, nothing of an earlier tab stays.
+TEST_F(MainFrameTest, TheActiveDomainAndItsFolderFollowTheTabAtEveryCall)
+{
+    const QString info = data.Path() + "/info/";
+    ASSERT_TRUE(QDir().mkpath(info + "Sales"));
+    ActiveDomain active;
+    FakeTabs tabs;
+    active.ReadTabsOf(&tabs);
+    EXPECT_EQ(active.Name(), QString());
+    EXPECT_EQ(active.ExistingDomainFolderOf(data.Path(), active.Name()), QString());  // never info/ itself
+
+    tabs.labels = {"SALES     ", "OTHER     "};
+    tabs.folders = {"Sales", ""};
+    tabs.active = 0;
+    EXPECT_EQ(active.Name(), "SALES");
+    EXPECT_EQ(active.Folder(), "Sales");
+    struct Case {
+        const char* domain;
+        QString folder;
+    };
+    for (const Case& c :
+         {Case{"sales", info + "Sales"}, Case{" SALES     ", info + "Sales"}, Case{"OTHER", info + "OTHER"}}) {
+        EXPECT_EQ(active.DomainFolderOf(data.Path(), c.domain), c.folder) << c.domain;
+    }
+    EXPECT_EQ(active.TabFolderOf(data.Path(), "OTHER"), QString());  // not the active tab's domain
+
+    tabs.folders[0] = "../Sales";  // a folder that would leave info/ is not taken
+    EXPECT_EQ(active.TabFolderOf(data.Path(), "SALES"), QString());
+
+    tabs.active = 1;
+    EXPECT_EQ(active.Name(), "OTHER");
+    EXPECT_EQ(active.Folder(), QString());
+    tabs.labels[1] = "RENAMED     ";
+    EXPECT_EQ(active.Name(), "RENAMED");
 }
 
 class RemoveDomainTest : public MainFrameTest {

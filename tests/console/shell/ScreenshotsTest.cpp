@@ -3,7 +3,7 @@
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
-#include "OstrikKestrana/shell/ApplicationLooks.h"
+#include "OstrikKestrana/controls/ApplicationLooks.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "OstrikKestrana/shell/HelpWindow.h"

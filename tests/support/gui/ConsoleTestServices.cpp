@@ -47,6 +47,7 @@ ConsoleTestServices::ConsoleTestServices() : clock(QDateTime(QDate(2026, 3, 2), 
     m_services.shell = &shell;
     m_services.help = &help;
     m_services.clock = &clock;
+    m_services.activeDomain = &activeDomain;
     m_services.journal = [this](const QString& line) { journal << line; };
 }
 

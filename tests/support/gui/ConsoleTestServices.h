@@ -10,7 +10,9 @@
 //
 // No modal ever opens: the sink and the runner answer at once.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ActiveDomain.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
+#include "OstrikKestrana/core/FrameSeams.h"
 #include "support/TestClock.h"
 
 #include <QDialog>
@@ -83,6 +85,18 @@ public:
     QList<int> topics;
 };
 
+// One tab whose label the test gives (a function, so it may follow the
+// test's own state); no tab while the function is missing.
+class ScriptedDomainTabs final : public ok::console::DomainTabsSeam {
+public:
+    int GetActiveTab() const override { return label ? 0 : -1; }
+    QString GetTabLabel(int) const override { return label ? label() : QString(); }
+    QString GetTabFolder(int) const override { return folder; }
+
+    std::function<QString()> label;
+    QString folder;
+};
+
 class ConsoleTestServices {
 public:
     ConsoleTestServices();
@@ -96,6 +110,19 @@ public:
     RecordingHelpViewer help;
     TestClock clock;
     QStringList journal;  // the lines meant for standard error
+    // The services' active domain reads the main frame's tab control, as in
+    // the program, until a test scripts the active tab here.
+    ok::console::ActiveDomain activeDomain;
+    ScriptedDomainTabs tabs;
+    void ScriptActiveDomain(std::function<QString()> label)
+    {
+        tabs.label = std::move(label);
+        activeDomain.ReadTabsOf(&tabs);
+    }
+    void ScriptActiveDomain(const QString& label)
+    {
+        ScriptActiveDomain([label] { return label; });
+    }
 
 private:
     ok::console::ConsoleServices m_services;

@@ -1,4 +1,4 @@
-#include "OstrikKestrana/domains/PageWheel.h"
+#include "OstrikKestrana/controls/PageWheel.h"
 
 #include <QScrollBar>
 

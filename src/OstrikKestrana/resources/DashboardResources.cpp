@@ -1,4 +1,4 @@
-#include "OstrikKestrana/dashboard/DashboardResources.h"
+#include "OstrikKestrana/resources/DashboardResources.h"
 
 #include <QtGlobal>
 

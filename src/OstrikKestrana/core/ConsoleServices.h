@@ -2,7 +2,8 @@
 
 // The console's seams: everything a page does that a test must answer or
 // watch (message boxes, modal dialogs, opening addresses and files, help,
-// time, the scheduler service) goes through ONE struct, ConsoleServices.
+// time, the scheduler service, the directory, the active domain) goes
+// through ONE struct, ConsoleServices.
 //
 // How pages get them: the program builds one ConsoleServices at start-up
 // (RunKestrana) and hands it to CMainFrame; the frame passes the same struct
@@ -18,7 +19,9 @@
 // (`sink.Answer(QMessageBox::Yes)`, `runner.Answer(QDialog::Accepted)` or a
 // function that fills the dialog and returns its result), then drives the
 // widget, then reads what was shown (`sink.Shown()`, `runner.Ran()`). No
-// modal ever opens, so offscreen tests need no timers that click.
+// modal ever opens, so offscreen tests need no timers that click. The
+// directory is scripted with tests/support/gui/ScriptedDirectory.h (put in
+// `directory`), the active domain with `ScriptActiveDomain(label)`.
 
 #include <QMessageBox>
 #include <QString>
@@ -36,7 +39,8 @@ class ServiceControl;
 
 namespace ok::console {
 
-class AccountDirectory;
+class ActiveDomain;
+class Directory;
 
 // The caption of every message box of the console (the application title).
 inline constexpr char kMessageCaption[] = "Kestrana";
@@ -97,7 +101,8 @@ struct ConsoleServices {
     HelpViewer* help = nullptr;
     const ok::Clock* clock = nullptr;
     ok::ServiceControl* serviceControl = nullptr;  // null: the service is not checked
-    AccountDirectory* accounts = nullptr;          // null: the real directory (domains/AccountDirectory.h)
+    Directory* directory = nullptr;                // null: the live directory (core/Directory.h)
+    ActiveDomain* activeDomain = nullptr;          // null: read from the main frame (core/ActiveDomain.h)
     QString programFolder;                         // what ships: help pages, license.rtf, the wait clip, Tollwick
     QString dataRoot;                              // info/, logs, lock files
     // Opens the domain connection settings dialog in its edit mode with the

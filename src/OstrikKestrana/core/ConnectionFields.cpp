@@ -1,4 +1,4 @@
-#include "OstrikKestrana/domains/ConnectionFields.h"
+#include "OstrikKestrana/core/ConnectionFields.h"
 
 namespace ok::console {
 

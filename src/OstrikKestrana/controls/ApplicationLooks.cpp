@@ -1,4 +1,4 @@
-#include "OstrikKestrana/shell/ApplicationLooks.h"
+#include "OstrikKestrana/controls/ApplicationLooks.h"
 
 #include "platform/Registry.h"
 

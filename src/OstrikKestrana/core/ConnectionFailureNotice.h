@@ -5,7 +5,7 @@
 // standard error, where an administrator who started the console from a
 // shell or a service log finds it.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 #include "common/directory/BindFailure.h"
 
 #include <QString>

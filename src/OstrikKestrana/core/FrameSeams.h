@@ -2,7 +2,7 @@
 
 // What the main frame needs of the main view and of its domain tab control.
 // The view and the tab control (with the domain pages) implement these and
-// register themselves with the frame (CMainFrame::LinkMainView) once they
+// register themselves with the frame (SharedFrame::LinkMainView) once they
 // exist; until then the frame's pointers are null and every consumer must
 // accept that.
 

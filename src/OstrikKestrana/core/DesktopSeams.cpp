@@ -1,4 +1,4 @@
-#include "OstrikKestrana/shell/DesktopSeams.h"
+#include "OstrikKestrana/core/DesktopSeams.h"
 
 #include <QDesktopServices>
 #include <QDialog>

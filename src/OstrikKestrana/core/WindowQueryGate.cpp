@@ -1,4 +1,4 @@
-#include "OstrikKestrana/shell/WindowQueryGate.h"
+#include "OstrikKestrana/core/WindowQueryGate.h"
 
 #include <QTimer>
 

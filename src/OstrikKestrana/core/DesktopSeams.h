@@ -3,7 +3,7 @@
 // The seams as the running program has them: real message boxes, exec() of
 // the dialogs, the desktop's opener.
 
-#include "OstrikKestrana/shell/ConsoleServices.h"
+#include "OstrikKestrana/core/ConsoleServices.h"
 
 namespace ok::console {
 

@@ -1,4 +1,4 @@
-#include "OstrikKestrana/domains/PageLook.h"
+#include "OstrikKestrana/controls/PageLook.h"
 
 #include <QFrame>
 #include <QLinearGradient>
