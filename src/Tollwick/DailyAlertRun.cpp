@@ -276,9 +276,10 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
         }
         const bool keepsCopies = mail.kind != QLatin1String("Users");
         mail.keepFailedCopy = !ledger.FailedCopyKept(key);
+        const bool keepFailedCopy = mail.keepFailedCopy;
         ++tally.attempted;
         QString error;
-        if (m_mailer.Send(mail, mailPlaces, &error)) {
+        if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
             ++tally.accepted;
             if (!ledger.RecordSent(key) && ledger.IsOpen())
                 context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
@@ -286,7 +287,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             return true;
         }
         if (tally.firstError.isEmpty()) tally.firstError = error;
-        if (keepsCopies && mail.keepFailedCopy) ledger.RecordFailedCopy(key);
+        if (keepsCopies && keepFailedCopy) ledger.RecordFailedCopy(key);
         return false;
     };
 
@@ -309,17 +310,19 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             if (!ExpiresWithinDays(user, days, m_clock)) continue;
             const QDateTime now = m_clock.Now();
             QList<ReportCell> cells;
+            cells.reserve(keys.size());  // a row of thousands takes no spare room
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
             adminGrid.AddRow(cells);
         }
         QString body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid);
         if (adminGrid.RowCount() == 0) body += kNoUsers;
         if (settings.m_strNotifyAdmin == QLatin1String("Yes") && email)
-            tally.report = dispatch(mailOf(body, Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
-                                           settings.m_strAdminAddresses, kNotificationKind),
-                                    {kNotificationKind})
-                               ? MailOutcome::Sent
-                               : MailOutcome::Failed;
+            tally.report =
+                dispatch(mailOf(std::move(body), Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+                                settings.m_strAdminAddresses, kNotificationKind),
+                         {kNotificationKind})
+                    ? MailOutcome::Sent
+                    : MailOutcome::Failed;
     }
 
     // 10. The reminders and the report on them.
@@ -348,6 +351,8 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                                    user.m_strPasswordLastSet, user.m_strPasswordExpiry});
             }
         }
+        // The records are done with; their texts live on in the grids' cells.
+        result.m_lstUsers = {};
         if (email && statusGrid.RowCount() > 0)
             tally.status = dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),
                                            Quoted(F) + QStringLiteral("Notify Users mail Status"),

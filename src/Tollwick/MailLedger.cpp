@@ -3,10 +3,12 @@
 #include "platform/Folders.h"
 #include "platform/SafeFiles.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QUrl>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,7 +100,7 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast();  // the text after the last LF: empty, or an entry cut short
     if (!lines.isEmpty() && lines.first() == dayLine) {
-        for (qsizetype i = 1; i < lines.size(); ++i) m_entries.insert(lines[i]);
+        for (qsizetype i = 1; i < lines.size(); ++i) m_entries.insert(DigestOf(lines[i]));
         // An entry cut short is ended here, so the next one starts a line of its own.
         if (!bytes.endsWith('\n') && !WriteAll(m_fd, "\n")) Fail(QStringLiteral("cannot be written"));
         return;
@@ -130,6 +132,15 @@ QByteArray MailLedger::Entry(const char* what, const LedgerKey& key)
     return entry;
 }
 
+MailLedger::Digest MailLedger::DigestOf(const QByteArray& entry)
+{
+    const QByteArray hash = QCryptographicHash::hash(entry, QCryptographicHash::Sha256);
+    Digest digest;
+    std::memcpy(&digest.first, hash.constData(), sizeof digest.first);
+    std::memcpy(&digest.second, hash.constData() + sizeof digest.first, sizeof digest.second);
+    return digest;
+}
+
 bool MailLedger::Append(const QByteArray& entry)
 {
     if (m_fd < 0) return false;
@@ -138,7 +149,7 @@ bool MailLedger::Append(const QByteArray& entry)
         m_error = QStringLiteral("the mail ledger cannot be written: %1").arg(ErrnoText(errno));
         return false;
     }
-    m_entries.insert(entry);
+    m_entries.insert(DigestOf(entry));
     return true;
 }
 

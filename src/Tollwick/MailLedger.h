@@ -32,6 +32,8 @@
 #include <QSet>
 #include <QString>
 
+#include <utility>
+
 namespace ok::tollwick {
 
 // What makes a mail of an alert run itself.
@@ -57,8 +59,8 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     const QString& Error() const { return m_error; }
 
-    bool WasSent(const LedgerKey& key) const { return m_entries.contains(Entry(kSent, key)); }
-    bool FailedCopyKept(const LedgerKey& key) const { return m_entries.contains(Entry(kFailedCopy, key)); }
+    bool WasSent(const LedgerKey& key) const { return m_entries.contains(DigestOf(Entry(kSent, key))); }
+    bool FailedCopyKept(const LedgerKey& key) const { return m_entries.contains(DigestOf(Entry(kFailedCopy, key))); }
     // Append the entry and hand it to the system at once (it survives the
     // process). False, with Error(), when it could not be written.
     bool RecordSent(const LedgerKey& key) { return Append(Entry(kSent, key)); }
@@ -68,12 +70,16 @@ private:
     static constexpr const char* kSent = "sent";
     static constexpr const char* kFailedCopy = "failed-copy";
     static QByteArray Entry(const char* what, const LedgerKey& key);
+    // An entry is held as the first 128 bits of its SHA-256: a run of
+    // thousands of reminders keeps a few bytes per mail, not its line.
+    using Digest = std::pair<quint64, quint64>;
+    static Digest DigestOf(const QByteArray& entry);
     bool Append(const QByteArray& entry);
     void Fail(const QString& what);
 
     int m_fd = -1;
     QString m_error;
-    QSet<QByteArray> m_entries;
+    QSet<Digest> m_entries;
 };
 
 }  // namespace ok::tollwick

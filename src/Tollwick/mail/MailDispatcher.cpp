@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace ok::tollwick {
 
 namespace {
@@ -96,10 +98,10 @@ QStringList OutgoingMail::AllAttachments() const
     return all;
 }
 
-bool DispatchMail(const OutgoingMail& mail, const MailPlaces& places, QString* error)
+bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
 {
     const bool attachmentFlag = mail.carriesReportFiles;
-    const QString body = attachmentFlag ? QString() : mail.body;
+    QString body = attachmentFlag ? QString() : std::exchange(mail.body, {});
     CChilyMailManager job;
     job.m_strSmtpServer = mail.account.server;
     job.m_bAuthentication = mail.account.authentication ? 1 : 0;
@@ -109,26 +111,29 @@ bool DispatchMail(const OutgoingMail& mail, const MailPlaces& places, QString* e
     job.m_strPassword = mail.account.password;
     job.m_strSender = mail.account.sender;
     job.m_strSubject = mail.subject;
-    job.m_strBodyText = body;
+    job.m_strBodyText = std::move(body);  // the only holder: the send lets go of a long text
     job.m_strRecipients = mail.to;
     job.m_arrAttachments = mail.AllAttachments();
 
     // Reminders ("Users") are never kept: no copy is built for them. A report
-    // mail's copy takes its files in before they are removed; a mail without
-    // files gets its copy after the send, and only when it is kept, so the
-    // copy and the message on the wire never take memory at once.
+    // mail's copy takes its files in before they are removed. A mail without
+    // files is kept as the very bytes that went to the server (its Date and
+    // Message-ID included); only a mail that could not even be composed gets
+    // a copy of its own, built from what it holds that a mail can carry.
     const bool keeps = mail.kind != QLatin1String("Users");
+    const bool withFiles = attachmentFlag || !job.m_arrAttachments.isEmpty();
     const auto buildCopy = [&] {
-        return BuildArchiveCopy(mail.account.sender, mail.to, mail.subject, job.m_arrAttachments, body, attachmentFlag);
+        return BuildArchiveCopy(mail.account.sender, mail.to, mail.subject, job.m_arrAttachments, job.m_strBodyText,
+                                attachmentFlag);
     };
-    QByteArray copy = keeps && attachmentFlag ? buildCopy() : QByteArray();
+    QByteArray copy = keeps && withFiles ? buildCopy() : QByteArray();
     const bool sent = job.SendMail() == 0;
     if (!sent && error) *error = job.m_strLastError;
     if (attachmentFlag) RemoveScratchFolder(places.testBaseFolder);
     if (!sent && !mail.keepFailedCopy)
         copy.clear();
-    else if (keeps && !attachmentFlag)
-        copy = buildCopy();
+    else if (keeps && !withFiles)
+        copy = job.m_composedMessage.isEmpty() ? buildCopy() : std::exchange(job.m_composedMessage, {});
     SaveArchiveCopy(places.archiveRoot, sent, mail.kind, copy);
     return sent;
 }

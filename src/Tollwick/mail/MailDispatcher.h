@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 namespace ok::tollwick {
 
@@ -47,21 +48,23 @@ struct MailPlaces {
 // archive root's Success or Failed folder (kind "Users" is never kept). True
 // when the mail was sent; otherwise *ERROR (when given) says why (both ways'
 // reasons, the mail program's own words included; never the password).
-bool DispatchMail(const OutgoingMail& mail, const MailPlaces& places, QString* error = nullptr);
+// MAIL is taken by value: a body moved in is let go of once the message holds it.
+bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error = nullptr);
 
 // The way the runs send their mails, so they can be tested without a server.
 class MailSender {
 public:
     virtual ~MailSender() = default;
-    virtual bool Send(const OutgoingMail& mail, const MailPlaces& places, QString* error) = 0;
+    // MAIL by value, so a run can move a long body in (see DispatchMail).
+    virtual bool Send(OutgoingMail mail, const MailPlaces& places, QString* error) = 0;
 };
 
 // The real one: DispatchMail.
 class DispatchingMailSender final : public MailSender {
 public:
-    bool Send(const OutgoingMail& mail, const MailPlaces& places, QString* error) override
+    bool Send(OutgoingMail mail, const MailPlaces& places, QString* error) override
     {
-        return DispatchMail(mail, places, error);
+        return DispatchMail(std::move(mail), places, error);
     }
 };
 

@@ -7,6 +7,8 @@
 #include "common/mail/SmtpCore.h"
 #include "platform/Utf16LineFile.h"
 
+#include <utility>
+
 namespace ok::tollwick {
 
 namespace {
@@ -50,21 +52,51 @@ unsigned char CChilyMailManager::SendWithKit()
     spec.sender = m_strSender;
     spec.to = mail::SplitAddressList(m_strRecipients);
     spec.subject = m_strSubject;
-    spec.body = m_strBodyText.isEmpty() ? m_strBodyPrefix + kDirectDefaultBody : m_strBodyText;
     spec.htmlBody = true;
     spec.attachments = m_arrAttachments;
 
-    QByteArray message;
-    if (!mail::BuildMimeMessage(spec, &message, &m_strLastError)) return 0;
+    if (m_bodyInMessageLength >= 0) {  // a second send of this job: the text comes back first
+        bool ok = false;
+        m_strBodyText = mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
+        m_bodyInMessageLength = -1;
+    }
+    m_composedMessage.clear();
+    bool composed = false;
+    if (m_strBodyText.isEmpty()) {
+        spec.body = m_strBodyPrefix + kDirectDefaultBody;
+        composed = mail::BuildMimeMessage(spec, &m_composedMessage, &m_strLastError);
+    } else {
+        // The body moves into the message: a long report is not kept beside it.
+        const qsizetype length = m_strBodyText.size();
+        spec.body = std::exchange(m_strBodyText, {});
+        composed = mail::BuildMimeMessageReleasingBody(spec, &m_composedMessage, &m_strLastError);
+        if (spec.body.isNull() && composed)
+            m_bodyInMessageLength = length;
+        else
+            m_strBodyText = std::move(spec.body);
+    }
+    if (!composed) return 0;
     const mail::SmtpAccount account{m_strSmtpServer, m_nPort, m_bAuthentication != 0, m_strUserName, m_strPassword};
-    return mail::SmtpSendWithStartTlsFallback(account, m_bSSL != 0, m_strSender, spec.to, message, &m_strLastError) ? 1
-                                                                                                                    : 0;
+    return mail::SmtpSendWithStartTlsFallback(account, m_bSSL != 0, m_strSender, spec.to, m_composedMessage,
+                                              &m_strLastError)
+               ? 1
+               : 0;
 }
 
 bool CChilyMailManager::SendThroughQuillary(QString* error)
 {
     mail::MailJob job = JobForProgram(m_strSubject);
-    job.body = m_strBodyText.isEmpty() ? m_strBodyPrefix + kJobFileDefaultBody : m_strBodyText;
+    if (m_bodyInMessageLength >= 0) {
+        // Made only now that it is needed: from the message the server did not take.
+        bool ok = false;
+        job.body = mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
+        if (!ok) {
+            *error = QStringLiteral("The mail's text could not be taken back for the mail program.");
+            return false;
+        }
+    } else {
+        job.body = m_strBodyText.isEmpty() ? m_strBodyPrefix + kJobFileDefaultBody : m_strBodyText;
+    }
     job.attachments = m_arrAttachments;
     if (!mail::JobFieldsAreSingleLines(job, error)) return false;
     return mail::SendThroughExternalProgram(QString::fromLatin1(mail::kSchedulerJobFileName),

@@ -34,8 +34,14 @@ public:
     QString m_strBodyPrefix;       // put in front of the default body
     // The account, addresses (handed on unchanged) and subject are the shared fields.
     QString m_strBodyText;  // HTML; empty for a mail that only carries attachments
+    // The last send's message in MIME form, the very bytes handed to the
+    // server (empty when it could not be composed); the archive keeps these.
+    QByteArray m_composedMessage;
 
 private:
+    // The body text is let go of once the message holds it; the job file
+    // then takes it back from the message. Its length, or -1 while it is held.
+    qsizetype m_bodyInMessageLength = -1;
     bool SendThroughQuillary(QString* error);
 };
 

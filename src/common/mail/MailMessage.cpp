@@ -118,6 +118,17 @@ GMimeObject* MakeAttachment(const QString& path, const QByteArray& content)
     return GMIME_OBJECT(part);
 }
 
+// The decoded content of TEXT's part, read as UTF-8.
+QString TextBodyOf(GMimeTextPart& text)
+{
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(&text));
+    if (!content) return {};
+    GPtr<GMimeStream> decoded(g_mime_stream_mem_new());
+    if (g_mime_data_wrapper_write_to_stream(content, decoded.get()) < 0) return {};
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+}
+
 }  // namespace
 
 QStringList SplitAddressList(const QString& text)
@@ -153,7 +164,25 @@ bool CheckAddresses(const QStringList& addresses, QString* error)
     return true;
 }
 
-bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* error)
+namespace {
+
+// True when TEXT comes back unchanged from its part in a composed message:
+// valid UTF-16 (so UTF-8 gives it back) whose every line break is CR LF (the
+// composed message has CR LF line ends, whatever the text had).
+bool ComesBackFromMessage(QStringView text)
+{
+    if (!text.isValidUtf16()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r') && (i + 1 == text.size() || text[i + 1] != QLatin1Char('\n'))) return false;
+        if (text[i] == QLatin1Char('\n') && (i == 0 || text[i - 1] != QLatin1Char('\r'))) return false;
+    }
+    return true;
+}
+
+// Composes SPEC; with BODY_TO_RELEASE (SPEC's own body), lets go of that text
+// once it is encoded when it comes back from the message, and gives it back
+// when the mail cannot be composed after all.
+bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* out, QString* error)
 {
     EnsureGMime();
     out->clear();
@@ -180,15 +209,6 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
         g_mime_message_set_message_id(message.get(), id.get());
     }
 
-    GPtr<GMimeTextPart> text;
-    {
-        // Without the room the conversion sets aside for the worst case (three
-        // bytes a unit): a long body is held once more as the part's content.
-        QByteArray body = Utf8(spec.body);
-        body.squeeze();
-        text.reset(MakeUtf8TextPart(spec.htmlBody ? "html" : "plain", body));
-    }
-
     QList<QPair<QString, QByteArray>> files;
     for (const QString& path : spec.attachments) {
         if (path.isEmpty()) continue;
@@ -201,6 +221,15 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
         }
         files.append({path, file.readAll()});
     }
+
+    // The text once: as UTF-8 it becomes the part's content. A long report
+    // is not also held as UTF-16 meanwhile when the caller lets it go.
+    QByteArray utf8 = Utf8(spec.body);
+    utf8.squeeze();  // not the three bytes a unit the conversion sets aside
+    const bool released = bodyToRelease && ComesBackFromMessage(*bodyToRelease);
+    if (released) bodyToRelease->clear();
+    GPtr<GMimeTextPart> text(MakeUtf8TextPart(spec.htmlBody ? "html" : "plain", utf8));
+    utf8.clear();
 
     if (files.isEmpty()) {
         g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(text.get()));
@@ -220,6 +249,7 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
     GPtr<GMimeStream> stream(g_mime_stream_mem_new());
     if (g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), options.get(), stream.get()) < 0) {
         if (error) *error = QStringLiteral("The mail could not be composed.");
+        if (released) *bodyToRelease = TextBodyOf(*text);
         return false;
     }
     // The parts' contents go before the message's bytes are copied out.
@@ -229,6 +259,37 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
     *out = QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
     return true;
+}
+
+}  // namespace
+
+bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* error)
+{
+    return Compose(spec, nullptr, out, error);
+}
+
+bool BuildMimeMessageReleasingBody(MailMessageSpec& spec, QByteArray* out, QString* error)
+{
+    return Compose(spec, &spec.body, out, error);
+}
+
+QString ComposedTextBody(const QByteArray& message, qsizetype length, bool* ok)
+{
+    EnsureGMime();
+    *ok = false;
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.constData(), size_t(message.size())));
+    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GPtr<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
+    if (!parsed) return {};
+    GMimeObject* part = g_mime_message_get_mime_part(parsed.get());
+    if (part && GMIME_IS_MULTIPART(part)) part = g_mime_multipart_get_part(GMIME_MULTIPART(part), 0);
+    if (!part || !GMIME_IS_TEXT_PART(part)) return {};
+    QString text = TextBodyOf(*GMIME_TEXT_PART(part));
+    // The transfer encoding ends the part with a line break of its own.
+    if (text.size() == length + 2 && text.endsWith(QLatin1String("\r\n"))) text.chop(2);
+    if (text.size() != length) return {};
+    *ok = true;
+    return text;
 }
 
 }  // namespace ok::mail

@@ -36,5 +36,13 @@ struct MailMessageSpec {
 // The whole message in MIME form (UTF-8, CR LF line ends). False with *error
 // when an address is unsafe or an attachment cannot be read (unless skipped).
 bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* error);
+// The same, letting go of SPEC.body as soon as it is encoded when
+// ComposedTextBody gives it back exactly (valid UTF-16, every line break CR
+// LF); otherwise, and whenever the mail cannot be composed, SPEC.body stays.
+// A long report is then never held as text, as UTF-8 and as message at once.
+bool BuildMimeMessageReleasingBody(MailMessageSpec& spec, QByteArray* out, QString* error);
+// The text of MESSAGE's body (its first text part) as it was composed, LENGTH
+// units long; *OK false when the message holds no such text.
+QString ComposedTextBody(const QByteArray& message, qsizetype length, bool* ok);
 
 }  // namespace ok::mail

@@ -121,3 +121,77 @@ TEST(MailAddresses, SplitAndCheck)
 
 }  // namespace
 }  // namespace ok::mail
+
+namespace ok::mail {
+namespace {
+
+QByteArray WithoutMessageId(QByteArray message)
+{
+    const qsizetype at = message.indexOf("\r\nMessage-Id: ");
+    if (at >= 0) message.remove(at, message.indexOf("\r\n", at + 2) - at);
+    return message;
+}
+
+// A body moved into its message is let go of only when the message gives it
+// back exactly, the message's bytes are those of the plain build, and the
+// text the message gives back is the body, unit for unit.
+TEST(MailMessage, ABodyLetGoOfComesBackExactlyFromItsMessage)
+{
+    const QString longLine = QString(1200, QLatin1Char('x')) + QStringLiteral("=\t \r\n");
+    const struct {
+        QString body;
+        bool released;
+    } cases[] = {
+        {QStringLiteral("<TABLE>\r\n<TR><TD>a</TD></TR>\r\n</TABLE>\r\n"), true},  // 7bit, ends with a line break
+        {QStringLiteral("<TD>Jürgen Groß</TD>\r\nNo users  found."), true},        // quoted-printable
+        {QStringLiteral("Zażółć gęślą jaźń 日本語 😀\r\n.\r\nFrom here \r\n"),
+         true},                        // base64, a dot line, trailing blank
+        {longLine.repeated(3), true},  // soft line breaks
+        {QStringLiteral("bare\nline feed"), false},
+        {QStringLiteral("bare\rcarriage return"), false},
+        {QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" surrogate"), false},
+    };
+    for (const auto& c : cases) {
+        MailMessageSpec spec;
+        spec.sender = QStringLiteral("ok@example.org");
+        spec.to = {QStringLiteral("a@example.org")};
+        spec.subject = QStringLiteral("Report");
+        spec.htmlBody = true;
+        spec.date = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4));
+        spec.body = c.body;
+        QByteArray plain;
+        ASSERT_TRUE(BuildMimeMessage(spec, &plain, nullptr));
+        QByteArray message;
+        ASSERT_TRUE(BuildMimeMessageReleasingBody(spec, &message, nullptr));
+        EXPECT_EQ(WithoutMessageId(message), WithoutMessageId(plain)) << c.body.left(40).toStdString();
+        EXPECT_EQ(spec.body.isNull(), c.released) << c.body.left(40).toStdString();
+        if (!c.released) {
+            EXPECT_EQ(spec.body, c.body);
+            continue;
+        }
+        bool ok = false;
+        EXPECT_EQ(ComposedTextBody(message, c.body.size(), &ok), c.body);
+        EXPECT_TRUE(ok);
+    }
+}
+
+TEST(MailMessage, ABodyThatCannotBeComposedStaysAndNoTextComesFromAForeignMessage)
+{
+    MailMessageSpec spec;
+    spec.to = {QStringLiteral("bad address@example.org")};
+    spec.body = QStringLiteral("kept");
+    QByteArray message;
+    EXPECT_FALSE(BuildMimeMessageReleasingBody(spec, &message, nullptr));
+    EXPECT_EQ(spec.body, QStringLiteral("kept"));
+
+    bool ok = true;
+    EXPECT_TRUE(ComposedTextBody("Subject: x\r\nContent-Type: image/png\r\n\r\nAAAA\r\n", 4, &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    spec.to = {QStringLiteral("a@example.org")};
+    ASSERT_TRUE(BuildMimeMessage(spec, &message, nullptr));
+    EXPECT_TRUE(ComposedTextBody(message, 3, &ok).isEmpty());  // not the length it was composed with
+    EXPECT_FALSE(ok);
+}
+
+}  // namespace
+}  // namespace ok::mail

@@ -11,6 +11,7 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,13 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
     ASSERT_EQ(copies.size(), 2) << copies.join(", ").toStdString();
     EXPECT_EQ(copies.filter(QRegularExpression("^Notification .*\\.eml$")).size(), 1);
     EXPECT_EQ(copies.filter(QRegularExpression("^Users mail Status .*\\.eml$")).size(), 1);
+    // Each copy is the very mail the server took in, its Date and Message-ID included.
+    for (const auto& [pattern, received] : {std::pair{"^Notification .*\\.eml$", &adminMails[0]},
+                                            std::pair{"^Users mail Status .*\\.eml$", &adminMails[1]}}) {
+        QFile copy(archive.filePath(copies.filter(QRegularExpression(pattern)).value(0)));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << pattern;
+        EXPECT_TRUE(copy.readAll() == received->raw) << pattern;
+    }
 
     // A second visit the same day sends nothing.
     harness.dlg->OnTimer1();

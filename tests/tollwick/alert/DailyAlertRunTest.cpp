@@ -149,7 +149,7 @@ TEST(AlertRules, OneAddressPerReminder)
 
 class FakeMailer final : public MailSender {
 public:
-    bool Send(const OutgoingMail& mail, const MailPlaces& places, QString* error) override
+    bool Send(OutgoingMail mail, const MailPlaces& places, QString* error) override
     {
         archiveRoot = places.archiveRoot;
         // The process is killed before this mail reaches the server.

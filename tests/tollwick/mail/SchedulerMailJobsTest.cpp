@@ -64,6 +64,25 @@ TEST_F(SchedulerMailJob, ExitCodesDecide)
     EXPECT_EQ(job.SendMail(), -1);
 }
 
+// A long report that the message took over is taken back from the message for
+// the job file, unit for unit, at every send of the job.
+TEST_F(SchedulerMailJob, AReportTheMessageTookOverComesBackIntoTheJobFile)
+{
+    const QString row = QStringLiteral("<TR><TD>Jürgen Groß</TD><TD>Zażółć gęślą jaźń</TD><TD>x=y &nbsp; </TD></TR>");
+    QString body = QStringLiteral("<b>Report</b><br><br><TABLE>\r\n");
+    for (int i = 0; i < 2000; ++i) body += row + QStringLiteral("\r\n");
+    body += QString(1500, QLatin1Char('w')) + QStringLiteral("</TABLE>\r\n");
+    QString line10 = body;
+    line10.replace(QStringLiteral("\r\n"), QStringLiteral("*****!!!"));
+
+    auto job = Job();
+    job.m_strBodyText = body;
+    for (int send = 1; send <= 2; ++send) {
+        EXPECT_EQ(job.SendMail(), 0) << send;
+        EXPECT_TRUE(FakeJobBytes().endsWith(Utf16(QStringLiteral("\n") + line10 + QStringLiteral("\n")))) << send;
+    }
+}
+
 TEST_F(SchedulerMailJob, TwoThreadsSendOneAfterTheOther)
 {
     SetFakeSleepMs(300);

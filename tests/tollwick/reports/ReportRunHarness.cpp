@@ -10,7 +10,7 @@ namespace ok::test {
 
 using namespace ok::tollwick;
 
-bool RecordingMailer::Send(const OutgoingMail& mail, const MailPlaces& places, QString* error)
+bool RecordingMailer::Send(OutgoingMail mail, const MailPlaces& places, QString* error)
 {
     Recorded recorded{mail, places, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);

@@ -31,7 +31,7 @@ public:
         ok::tollwick::MailPlaces places;
         QList<QByteArray> files;  // the attachments' bytes at send time, in mail order
     };
-    bool Send(const ok::tollwick::OutgoingMail& mail, const ok::tollwick::MailPlaces& places, QString* error) override;
+    bool Send(ok::tollwick::OutgoingMail mail, const ok::tollwick::MailPlaces& places, QString* error) override;
     std::vector<Recorded> mails;
     bool result = true;
     std::function<void()> whileSending;  // called inside every send when set
