@@ -8,6 +8,7 @@ BUILD_PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libldap-dev libcurl4-openssl-dev libgmime-3.0-dev zlib1g-dev libharfbuzz-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format
 )
 PEER_PACKAGES=(
   samba samba-ad-dc ldb-tools python3-ldb python3-samba ldap-utils python3-aiosmtpd

@@ -19,7 +19,6 @@ namespace ok::tollwick {
 
 namespace {
 
-const QString kNeverExpired = QStringLiteral("Never Expired");
 // How long an entry whose query the server refused waits before it is tried again.
 constexpr qint64 kFailedEntryRetrySeconds = 3600;
 const QString kNotApplicable = QStringLiteral("N/A");
@@ -28,7 +27,7 @@ QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 
 QString MailCell(const CSelDomainUsersInfo& user)
 {
-    return user.m_strMail.isEmpty() ? QStringLiteral("mail address not specified !") : user.m_strMail;
+    return user.m_strMail.isEmpty() ? MissingMailText() : user.m_strMail;
 }
 
 ReportCell DaysOrNotApplicable(const CSelDomainUsersInfo& user)
@@ -40,7 +39,7 @@ ReportCell DaysOrNotApplicable(const CSelDomainUsersInfo& user)
 bool HasComputedExpiry(const CSelDomainUsersInfo& user)
 {
     return user.m_tPasswordExpiry.isValid() && !user.m_strPasswordExpiry.isEmpty() &&
-           user.m_strPasswordExpiry != kNeverExpired;
+           user.m_strPasswordExpiry != NeverExpiredText();
 }
 
 }  // namespace
@@ -55,11 +54,11 @@ std::optional<QList<ReportCell>> ScheduledReportRow(ReportKind kind, const CSelD
     switch (kind) {
         case ReportKind::NeverExpires:
         case ReportKind::ChangeAtNextLogon: {
-            const bool enters = kind == ReportKind::NeverExpires ? user.m_strPasswordExpiry == kNeverExpired
+            const bool enters = kind == ReportKind::NeverExpires ? user.m_strPasswordExpiry == NeverExpiredText()
                                                                  : user.m_bMustChangePassword;
             if (!enters) return std::nullopt;
-            const QString lastSet = user.m_strPasswordLastSet.isEmpty() ? QStringLiteral("Must Change at Next Logon")
-                                                                        : user.m_strPasswordLastSet;
+            const QString lastSet =
+                user.m_strPasswordLastSet.isEmpty() ? MustChangeAtNextLogonText() : user.m_strPasswordLastSet;
             return QList<ReportCell>{user.m_strName, user.m_strDN, MailCell(user), lastSet, DaysOrNotApplicable(user)};
         }
         case ReportKind::Expired:

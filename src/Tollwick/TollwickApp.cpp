@@ -7,6 +7,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/PrintableText.h"
+#include "platform/ServiceControl.h"
 #include "platform/SingleInstanceLock.h"
 #include "platform/StopRequest.h"
 
@@ -130,8 +131,6 @@ private:
 
 }  // namespace
 
-QString SchedulerLockFileName() { return QStringLiteral("Tollwick.lock"); }
-
 int RunTollwick(int argc, char** argv)
 {
     // Asked for its usage or version, or given what it does not know, it
@@ -149,7 +148,7 @@ int RunTollwick(int argc, char** argv)
     ok::SingleInstanceLock instance;
     // The data root holds stored passwords and mail: owner-only.
     if (!QDir(dataRoot).exists()) MakeOwnerOnlyFolder(dataRoot);
-    if (!instance.Acquire(JoinPath(dataRoot, SchedulerLockFileName()))) return 0;
+    if (!instance.Acquire(JoinPath(dataRoot, QLatin1String(kSchedulerLockFileName)))) return 0;
 
     QCoreApplication app(argc, argv);
 

@@ -7,9 +7,6 @@
 
 namespace ok::tollwick {
 
-// The lock file that keeps a second scheduler on the same data root out.
-QString SchedulerLockFileName();  // "Tollwick.lock"
-
 // Command line: -v / --verbose writes one line per domain visit to stderr.
 // The environment variable OK_TOLLWICK_PERIODS_MS="start,afterVisit,afterSchedule"
 // shortens the timer periods (for end-to-end tests only).

@@ -20,8 +20,6 @@
 namespace ok {
 namespace {
 
-// The scheduler takes this lock in the data root while it runs.
-constexpr char kSchedulerLockFile[] = "Tollwick.lock";
 constexpr char kSchedulerProgram[] = "Tollwick";
 // How long a start waits for the new scheduler to take its lock.
 constexpr int kStartSettleMs = 5000;
@@ -193,7 +191,7 @@ pid_t ProcessServiceBackend::ReadPid(const QString& name) const
 
 pid_t ProcessServiceBackend::SchedulerLockHolder() const
 {
-    return SingleInstanceLock::HolderOf(JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFile)));
+    return SingleInstanceLock::HolderOf(JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFileName)));
 }
 
 QByteArray ProcessServiceBackend::StartRecord() const
@@ -212,7 +210,7 @@ bool ProcessServiceBackend::WritePid(const QString& name, pid_t pid, QString* er
     }
     QString why;
     if (WriteFileAtomically(PidFilePath(name), QByteArray::number(pid) + '\n', 0600, &why)) return true;
-    SetError(error, QStringLiteral("Cannot write %1: %2").arg(PidFilePath(name), why));
+    SetError(error, CannotWriteText(PidFilePath(name), why));
     return false;
 }
 
@@ -255,11 +253,11 @@ bool ProcessServiceBackend::RequestStart(const QString& name, QString* error)
     QString why;
     const FileDescriptor output = OpenForAppendNoFollow(OutputPath(), 0600, &why);
     if (!output.IsOpen()) {
-        SetError(error, QStringLiteral("Cannot write %1: %2").arg(OutputPath(), why));
+        SetError(error, CannotWriteText(OutputPath(), why));
         return false;
     }
     if (!WriteFileAtomically(StartRecordPath(name), StartRecord(), 0600, &why)) {
-        SetError(error, QStringLiteral("Cannot write %1: %2").arg(StartRecordPath(name), why));
+        SetError(error, CannotWriteText(StartRecordPath(name), why));
         return false;
     }
     QProcessEnvironment environment = m_environment;
@@ -285,7 +283,7 @@ bool ProcessServiceBackend::RequestStop(const QString&, QString* error)
 {
     const pid_t holder = SchedulerLockHolder();
     if (holder == 0) return true;
-    return TerminateLockHolder(holder, JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFile)), error);
+    return TerminateLockHolder(holder, JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFileName)), error);
 }
 
 bool ProcessServiceBackend::QueryStatus(const QString& name, ServiceStatus* status, QString*)

@@ -280,4 +280,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mo
     return file.Commit(why);
 }
 
+QString CannotWriteText(const QString& path, const QString& why)
+{
+    return QStringLiteral("Cannot write %1: %2").arg(path, why);
+}
+
 }  // namespace ok

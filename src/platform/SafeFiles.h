@@ -118,4 +118,7 @@ QList<QByteArray> FolderEntries(int dirFd);
 // The text of errno value CODE.
 QString ErrnoText(int code);
 
+// "Cannot write PATH: WHY", the message of a file that could not be written.
+QString CannotWriteText(const QString& path, const QString& why);
+
 }  // namespace ok

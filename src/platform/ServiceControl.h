@@ -28,6 +28,9 @@
 namespace ok {
 
 inline constexpr char kSchedulerServiceName[] = "OstrikKZTRService";
+// The lock file in the data root that a running scheduler holds: it keeps a
+// second scheduler out, and the process backend finds the running one by it.
+inline constexpr char kSchedulerLockFileName[] = "Tollwick.lock";
 
 // Own service-state codes, as the console has always used them.
 enum ServiceStateCode : int {

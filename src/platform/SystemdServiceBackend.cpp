@@ -380,7 +380,7 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error)
     }
     QString why;
     if (!WriteFileAtomically(UnitFilePath(name), text.toUtf8(), 0644, &why)) {
-        SetError(error, QStringLiteral("Cannot write %1: %2").arg(UnitFilePath(name), why));
+        SetError(error, CannotWriteText(UnitFilePath(name), why));
         return false;
     }
     const QString unitName = name + QStringLiteral(".service");

@@ -65,7 +65,7 @@ Utf16FileWriter::Utf16FileWriter(const QString& path) : m_file(path) {}
 
 bool Utf16FileWriter::Fail(const QString& why, QString* error)
 {
-    if (error != nullptr) *error = QStringLiteral("Cannot write %1: %2").arg(m_file.Path(), why);
+    if (error != nullptr) *error = CannotWriteText(m_file.Path(), why);
     return false;
 }
 

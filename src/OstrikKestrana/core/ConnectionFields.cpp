@@ -1,5 +1,7 @@
 #include "OstrikKestrana/core/ConnectionFields.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
+
 namespace ok::console {
 
 ConnectionFields TrimConnectionFields(const QString& domain, const QString& user, const QString& password)
@@ -25,12 +27,12 @@ QString ConnectionFieldMessage(ConnectionFieldError error)
     switch (error) {
         case ConnectionFieldError::None: return {};
         case ConnectionFieldError::EmptyDomain: return QStringLiteral("Please enter domain name.");
-        case ConnectionFieldError::EmptyUser: return QStringLiteral("Please enter user name.");
+        case ConnectionFieldError::EmptyUser: return kEnterUserMessage;
         case ConnectionFieldError::UserFormat:
             return QStringLiteral(
                 "Please enter user name in given format.\n(SALES\\administrator or "
                 "administrator@sales.example.com)");
-        case ConnectionFieldError::EmptyPassword: return QStringLiteral("Please enter password.");
+        case ConnectionFieldError::EmptyPassword: return kEnterPasswordMessage;
     }
     return {};
 }

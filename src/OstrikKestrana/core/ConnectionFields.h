@@ -3,6 +3,7 @@
 // The checks of the three account fields that the first-run page and the
 // connection settings dialog share, and the texts around a connection.
 
+#include "OstrikKestrana/directory/ConsoleDirectory.h"
 #include "common/directory/BindFailure.h"
 
 #include <QString>
@@ -28,11 +29,6 @@ QString ConnectionFieldMessage(ConnectionFieldError error);
 
 // The line under the user name field: the two accepted forms.
 QString UserNameFormsHint();
-
-// The error texts of the account test and the domain search.
-inline const QString kInvalidCredentialError = QStringLiteral(" Invalid credential !");
-inline const QString kDomainNotContactedError =
-    QStringLiteral(" Domain either does not exist or could not be contacted !");
 
 // A failed test or search: the domain in double quotes, then the error text.
 QString ConnectionFailureMessage(const QString& domain, const QString& errorText);

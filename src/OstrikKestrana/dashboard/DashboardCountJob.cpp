@@ -1,12 +1,13 @@
 #include "OstrikKestrana/dashboard/DashboardCountJob.h"
 
+#include "common/domaintree/DomainSettingsTree.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
 
 namespace ok::console {
 DomainConnectionSettings ReadDashboardDomainSettings(const QString& dataRoot, const QString& domain)
 {
-    const QString info = JoinPath(dataRoot, QStringLiteral("info"));
+    const QString info = JoinPath(dataRoot, DomainTreeNames::InfoFolder());
     for (const QString& folder : ListEntriesSorted(info, EntryKind::Folders)) {
         if (folder.compare(domain, Qt::CaseInsensitive) != 0) continue;
         if (auto settings = ReadAdsSettingFile(AdsSettingFilePath(JoinPath(info, folder)))) return *settings;

@@ -9,7 +9,7 @@ namespace {
 
 bool HasExpiry(const CSelDomainUsersInfo& user)
 {
-    return !user.m_strPasswordExpiry.isEmpty() && user.m_strPasswordExpiry != QLatin1String("Never Expired");
+    return !user.m_strPasswordExpiry.isEmpty() && user.m_strPasswordExpiry != NeverExpiredText();
 }
 
 // Counts in each window of DAYS days that makes IN_WINDOW true.

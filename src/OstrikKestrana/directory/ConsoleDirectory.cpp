@@ -30,8 +30,8 @@ void AppendUser(stDomainUsersResult* result, UserRecord&& r)
 
 QString GetDomainErrorText(int ldapResultCode)
 {
-    if (ldapResultCode == kLdapInvalidCredentials) return QStringLiteral(" Invalid credential !");
-    return QStringLiteral(" Domain either does not exist or could not be contacted !");
+    if (ldapResultCode == kLdapInvalidCredentials) return kInvalidCredentialError;
+    return kDomainNotContactedError;
 }
 
 bool CheckDomainCredentials(const QString& /*domain*/, const QString& user, const QString& password,

@@ -46,8 +46,13 @@ struct stDomainUsersResult {
     bool m_bSubtree = false;        // true before QueryUsersOfDomain, false before QueryUsersOfOUs
 };
 
-// " Invalid credential !" for a refused logon, " Domain either does not exist
-// or could not be contacted !" for every other failure code.
+// The error texts of the account test and the domain search.
+inline const QString kInvalidCredentialError = QStringLiteral(" Invalid credential !");
+inline const QString kDomainNotContactedError =
+    QStringLiteral(" Domain either does not exist or could not be contacted !");
+
+// kInvalidCredentialError for a refused logon, kDomainNotContactedError for
+// every other failure code.
 QString GetDomainErrorText(int ldapResultCode);
 
 // Tests the account: binds and reads the domain's naming context object.

@@ -1,4 +1,5 @@
 #include "OstrikKestrana/controls/AccessibleNames.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 
 #include "OstrikKestrana/core/Directory.h"
@@ -28,7 +29,6 @@ namespace {
 
 const QString kPageSubtitle =
     QStringLiteral("Selected domain information. (Click configure button to change settings.)");
-const QString kDialogSubtitle = QStringLiteral("Set the parameters to configure domain information");
 const QString kSettingsNotFound = QStringLiteral("Settings file was not found. Please reinstall the software.");
 
 void Wipe(QString& secret)
@@ -91,7 +91,7 @@ void CDomainADSSettings::Build()
     picture->setPixmap(DomainPixmap(DomainPicture::DomainLarge));
     picture->setFixedSize(40, 36);
     head->addWidget(picture);
-    m_title = new QLabel(QStringLiteral("Active Directory Domain Information"), content);
+    m_title = new QLabel(kDomainDialogTitle, content);
     m_title->setObjectName(QStringLiteral("labelTitle"));
     m_title->setFont(PageTitleFont());
     head->addWidget(m_title, 1);
@@ -114,7 +114,7 @@ void CDomainADSSettings::Build()
     m_editDomain = new QLineEdit(content);
     m_editDomain->setObjectName(QStringLiteral("editDomain"));
     m_domainLabel->setBuddy(m_editDomain);
-    auto* userLabel = new QLabel(QStringLiteral("User Name :"), content);
+    auto* userLabel = new QLabel(kUserNameLabel, content);
     m_editUser = new QLineEdit(content);
     m_editUser->setObjectName(QStringLiteral("editUserName"));
     userLabel->setBuddy(m_editUser);
@@ -122,7 +122,7 @@ void CDomainADSSettings::Build()
     m_hint->setObjectName(QStringLiteral("labelHint"));
     m_hint->setFont(HintFont());
     m_hint->hide();
-    auto* passwordLabel = new QLabel(QStringLiteral("Password :"), content);
+    auto* passwordLabel = new QLabel(kPasswordLabel, content);
     m_editPassword = new QLineEdit(content);
     m_editPassword->setObjectName(QStringLiteral("editPassword"));
     m_editPassword->setEchoMode(QLineEdit::Password);
@@ -144,12 +144,12 @@ void CDomainADSSettings::Build()
 
     auto* buttons = new QHBoxLayout;
     buttons->addSpacing(162);
-    m_btnSave = new QPushButton(QStringLiteral("Configure"), content);
+    m_btnSave = new QPushButton(kConfigureButtonText, content);
     m_btnSave->setObjectName(QStringLiteral("buttonSave"));
-    m_btnSave->setToolTip(QStringLiteral("Configure"));
-    m_btnConnect = new QPushButton(QStringLiteral("Configure"), content);
+    m_btnSave->setToolTip(kConfigureButtonText);
+    m_btnConnect = new QPushButton(kConfigureButtonText, content);
     m_btnConnect->setObjectName(QStringLiteral("buttonConnect"));
-    m_btnConnect->setToolTip(QStringLiteral("Configure"));
+    m_btnConnect->setToolTip(kConfigureButtonText);
     m_btnConnect->hide();
     m_btnConnect->setEnabled(false);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), content);
@@ -180,7 +180,7 @@ void CDomainADSSettings::ApplyDialogMode()
         m_btnCancel->setEnabled(true);
     } else if (m_nMode == kModeAdd) {
         for (QLineEdit* edit : {m_editDomain, m_editUser, m_editPassword}) edit->setReadOnly(false);
-        m_domainLabel->setText(QStringLiteral("Domain/Server Name :"));
+        m_domainLabel->setText(kDomainServerLabel);
         m_editDomain->setEnabled(true);
         m_btnConnect->show();
         m_btnConnect->setEnabled(true);
@@ -194,7 +194,7 @@ void CDomainADSSettings::ApplyDialogMode()
     NameViewsAfter(this, windowTitle());
     m_btnSave->setText(QStringLiteral("Apply"));
     m_btnSave->setToolTip(QStringLiteral("Apply"));
-    m_subtitle->setText(kDialogSubtitle);
+    m_subtitle->setText(kDomainDialogSubtitle);
     resize(kScrollWidth + 20, 400);
     if (SharedFrame* frame = SharedFrameOfApplication()) {
         const QRect client = frame->FrameWindow()->geometry();

@@ -1,6 +1,7 @@
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/domains/DomainIcons.h"
@@ -39,20 +40,19 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(const ConsoleServices& services, QW
     setPalette(WhitePagePalette(palette()));  // painted white: dark text whatever the look
     m_picture = MakeLabel(QString(), QStringLiteral("picture"), this);
     m_picture->setPixmap(DomainPixmap(DomainPicture::DomainLarge));
-    m_title = MakeLabel(QStringLiteral("Active Directory Domain Information"), QStringLiteral("labelTitle"), this);
+    m_title = MakeLabel(kDomainDialogTitle, QStringLiteral("labelTitle"), this);
     m_title->setFont(PageTitleFont());
-    m_subtitle = MakeLabel(QStringLiteral("Set the parameters to configure domain information"),
-                           QStringLiteral("labelSubtitle"), this);
+    m_subtitle = MakeLabel(kDomainDialogSubtitle, QStringLiteral("labelSubtitle"), this);
     m_subtitle->setFont(PageSubtitleFont());
     m_upperLine = MakeEtchedLine(this);
     m_lowerLine = MakeEtchedLine(this);
-    m_labelDomain = MakeLabel(QStringLiteral("Domain/Server Name :"), QStringLiteral("labelDomain"), this);
+    m_labelDomain = MakeLabel(kDomainServerLabel, QStringLiteral("labelDomain"), this);
     m_editDomain = MakeEdit(QStringLiteral("editDomain"), this);
-    m_labelUser = MakeLabel(QStringLiteral("User Name :"), QStringLiteral("labelUser"), this);
+    m_labelUser = MakeLabel(kUserNameLabel, QStringLiteral("labelUser"), this);
     m_editUser = MakeEdit(QStringLiteral("editUserName"), this);
     m_hint = MakeLabel(UserNameFormsHint(), QStringLiteral("labelHint"), this);
     m_hint->setFont(HintFont());
-    m_labelPassword = MakeLabel(QStringLiteral("Password :"), QStringLiteral("labelPassword"), this);
+    m_labelPassword = MakeLabel(kPasswordLabel, QStringLiteral("labelPassword"), this);
     m_editPassword = MakeEdit(QStringLiteral("editPassword"), this);
     m_editPassword->setEchoMode(QLineEdit::Password);
     m_labelDomain->setBuddy(m_editDomain);
@@ -61,9 +61,9 @@ CInitialADSSettingDlg::CInitialADSSettingDlg(const ConsoleServices& services, QW
     setTabOrder(m_editDomain, m_editUser);
     setTabOrder(m_editUser, m_editPassword);
 
-    m_btnConfigure = new QPushButton(QStringLiteral("Configure"), this);
+    m_btnConfigure = new QPushButton(kConfigureButtonText, this);
     m_btnConfigure->setObjectName(QStringLiteral("buttonConfigure"));
-    m_btnConfigure->setToolTip(QStringLiteral("Configure"));
+    m_btnConfigure->setToolTip(kConfigureButtonText);
     m_btnConfigure->setDefault(true);
     setTabOrder(m_editPassword, m_btnConfigure);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -4,6 +4,7 @@
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
 #include "OstrikKestrana/reports/WindowThreadQuery.h"
@@ -74,6 +75,8 @@ const ok::Clock& ClockOf(const ConsoleServices& services)
     return services.clock != nullptr ? *services.clock : system;
 }
 
+const QString kReportNotWritten = QStringLiteral("The report file could not be written.");
+
 }  // namespace
 
 CReportPage::CReportPage(const ReportPageDescription& desc, const ConsoleServices& services, QWidget* parent)
@@ -120,16 +123,16 @@ void CReportPage::BuildControls()
     m_stcDescription->move(DuX(56 + sx), DuY(12 + sy));
     m_stcDescription->resize(m_stcDescription->sizeHint().width(), DuY(12));
 
-    auto* ouLabel = new QLabel(QStringLiteral("Selected OUs:"), m_content);
+    auto* ouLabel = new QLabel(kSelectedOUsLabel, m_content);
     placeLabel(ouLabel, 32, 53, 51, 12);
     m_editOUs = new QLineEdit(m_strOUs, m_content);
     m_editOUs->setObjectName(QStringLiteral("editOUs"));
     m_editOUs->setReadOnly(true);
     place(m_editOUs, 135, 50, 221, 16);
     ouLabel->setBuddy(m_editOUs);
-    m_btnSelectOUs = new QPushButton(QStringLiteral("Select OUs"), m_content);
+    m_btnSelectOUs = new QPushButton(kSelectOUsText, m_content);
     m_btnSelectOUs->setObjectName(QStringLiteral("btnSelectOUs"));
-    m_btnSelectOUs->setToolTip(QStringLiteral("Select OUs"));
+    m_btnSelectOUs->setToolTip(kSelectOUsText);
     place(m_btnSelectOUs, 359, 50, 55, 14);
     connect(m_btnSelectOUs, &QPushButton::clicked, this, &CReportPage::OnSelectOUs);
 
@@ -161,7 +164,7 @@ void CReportPage::BuildControls()
     m_btnGenerate->setDefault(true);
     place(m_btnGenerate, 261, 90, 76, 14);
     connect(m_btnGenerate, &QPushButton::clicked, this, &CReportPage::OnGenerateReport);
-    m_btnSchedule = new QPushButton(QStringLiteral("Schedule Report"), m_content);
+    m_btnSchedule = new QPushButton(kScheduleReportText, m_content);
     m_btnSchedule->setObjectName(QStringLiteral("btnSchedule"));
     m_btnSchedule->setToolTip(QStringLiteral("Schedule report"));
     place(m_btnSchedule, 340, 90, 76, 14);
@@ -357,7 +360,7 @@ void CReportPage::OnGenerateReport()
     if (queried) {
         const DayChoice choice{m_strDays, m_strCustomDays};
         const std::optional<int> dayCount = m_desc.hasDays ? DayCount(choice) : std::optional<int>();
-        if (m_desc.hasDays && m_strDays == QLatin1String("Custom") && !users.result.m_lstUsers.empty()) {
+        if (m_desc.hasDays && m_strDays == kCustomDaysChoice && !users.result.m_lstUsers.empty()) {
             m_strReportDays = m_strCustomDays;
         }
         for (const auto& record : users.result.m_lstUsers) {
@@ -464,7 +467,7 @@ void CReportPage::OnSaveReport()
     } else if (*saved) {
         m_services.messages->Exclamation(this, QStringLiteral("Report saved successfully."));
     } else {
-        m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
+        m_services.messages->Error(this, kReportNotWritten);
     }
 }
 
@@ -500,7 +503,7 @@ void CReportPage::OnScheduleReport()
     const QString account =
         EmailSettingFilePath(ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, domain));
     if (!QFileInfo::exists(account)) {
-        m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
+        m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
     }
     ScheduleRequest request;
@@ -541,7 +544,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     const QString account =
         EmailSettingFilePath(ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, m_strDomain));
     if (!QFileInfo::exists(account)) {
-        m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
+        m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunReportEmailAccountEditor(m_services, this, m_strDomain)) return;
     }
     const EmailSettingFile settings = ReadEmailSettingFile(account).value_or(EmailSettingFile{});
@@ -584,7 +587,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     } else if (!*notSent) {
         m_services.messages->Exclamation(this, QStringLiteral("Report send successfully."));
     } else if (!attached) {
-        m_services.messages->Error(this, QStringLiteral("The report file could not be written."));
+        m_services.messages->Error(this, kReportNotWritten);
     } else {
         const QString error = m_mailJob.m_strLastError;
         m_services.messages->Show(this, error.isEmpty() ? MessageKind::Error : MessageKind::Exclamation,

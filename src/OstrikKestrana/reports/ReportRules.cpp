@@ -1,5 +1,7 @@
 #include "OstrikKestrana/reports/ReportRules.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
+
 #include "common/directory/UserRowRules.h"
 #include "platform/DecimalText.h"
 
@@ -8,10 +10,6 @@
 namespace ok::console {
 
 namespace {
-
-const QString kAllDays = QStringLiteral("All Days");
-const QString kCustom = QStringLiteral("Custom");
-const QString kMustChange = QStringLiteral("Must Change at Next Logon");
 
 // The leading decimal digits of TEXT as a number (0 when there are none);
 // large counts saturate.
@@ -51,7 +49,7 @@ QString DaysText(int days) { return days == 0 ? QStringLiteral("Today") : QStrin
 
 QString CheckDayChoice(const ReportPageDescription& desc, const DayChoice& choice)
 {
-    if (!desc.hasDays || choice.days != kCustom) return {};
+    if (!desc.hasDays || choice.days != kCustomDaysChoice) return {};
     if (choice.customDays.isEmpty()) return QStringLiteral("Please enter the no. of days.");
     if (LeadingDigits(choice.customDays) > kMaxCustomDays) return desc.limitMessage;
     return {};
@@ -59,14 +57,10 @@ QString CheckDayChoice(const ReportPageDescription& desc, const DayChoice& choic
 
 std::optional<int> DayCount(const DayChoice& choice)
 {
-    static const QList<std::pair<QString, int>> fixed{{QStringLiteral("1 Day"), 1},
-                                                      {QStringLiteral("7 Days"), 7},
-                                                      {QStringLiteral("15 Days"), 15},
-                                                      {QStringLiteral("30 Days"), 30}};
-    if (choice.days == kAllDays) return std::nullopt;
-    if (choice.days == kCustom) return LeadingDigits(choice.customDays);
-    for (const auto& [text, days] : fixed) {
-        if (choice.days == text) return days;
+    if (choice.days == kAllDaysChoice) return std::nullopt;
+    if (choice.days == kCustomDaysChoice) return LeadingDigits(choice.customDays);
+    for (const FixedDayChoice& fixed : kFixedDayChoices) {
+        if (choice.days == fixed.text) return fixed.days;
     }
     return 0;
 }
@@ -101,7 +95,7 @@ QList<ReportCell> ReportRowCells(const ReportPageDescription& desc, const CSelDo
 {
     const QString mail = user.m_strMail.isEmpty() ? desc.missingMailText : user.m_strMail;
     const bool noLastSet = user.m_strPasswordLastSet.isEmpty();
-    const QString lastSetOrMust = noLastSet ? kMustChange : user.m_strPasswordLastSet;
+    const QString lastSetOrMust = noLastSet ? MustChangeAtNextLogonText() : user.m_strPasswordLastSet;
     const QString daysText = noLastSet ? QStringLiteral("N/A") : DaysText(user.m_nDaysSinceSet);
     switch (desc.kind) {
         case ReportKind::SoonToExpire:
@@ -112,7 +106,8 @@ QList<ReportCell> ReportRowCells(const ReportPageDescription& desc, const CSelDo
             const ReportCell days = (noLastSet || user.m_nDaysSinceSet == 0)
                                         ? ReportCell(daysText)
                                         : ReportCell(static_cast<qint64>(user.m_nDaysSinceSet));
-            const QString expiry = user.m_strPasswordExpiry.isEmpty() ? kMustChange : user.m_strPasswordExpiry;
+            const QString expiry =
+                user.m_strPasswordExpiry.isEmpty() ? MustChangeAtNextLogonText() : user.m_strPasswordExpiry;
             return {user.m_strName, user.m_strDN, mail, user.m_strBadPasswordTime, lastSetOrMust, days, expiry};
         }
         case ReportKind::NeverExpires:

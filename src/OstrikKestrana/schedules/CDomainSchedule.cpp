@@ -2,6 +2,7 @@
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/controls/PageLook.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
 #include "OstrikKestrana/schedules/BorrowedDialogs.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
@@ -109,14 +110,12 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
     m_comboSchedules->setObjectName(QStringLiteral("scheduleNames"));
     m_comboSchedules->setMinimumWidth(260);
     m_btnAddSchedule =
-        MakeButton(content, QStringLiteral("addSchedule"), QIcon(QStringLiteral(":/kestrana/adddomain.png")),
-                   QStringLiteral("Add new schedule"));
+        MakeButton(content, QStringLiteral("addSchedule"), QIcon(kAddPicture), QStringLiteral("Add new schedule"));
     m_btnModifySchedule =
         MakeButton(content, QStringLiteral("modifySchedule"), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                    QStringLiteral("Modify schedule"));
     m_btnRemoveSchedule =
-        MakeButton(content, QStringLiteral("removeSchedule"), QIcon(QStringLiteral(":/kestrana/removedomain.png")),
-                   QStringLiteral("Remove schedule"));
+        MakeButton(content, QStringLiteral("removeSchedule"), QIcon(kRemovePicture), QStringLiteral("Remove schedule"));
     nameRow->addWidget(m_comboSchedules, 1);
     nameRow->addWidget(m_btnAddSchedule);
     nameRow->addWidget(m_btnModifySchedule);
@@ -131,7 +130,7 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
     m_pDescription = new QLabel(QStringLiteral("-"), content);
     m_pDescription->setObjectName(QStringLiteral("description"));
     m_pDescription->setEnabled(false);
-    AddLabelled(grid, 1, content, QStringLiteral("Description :"), m_pDescription);
+    AddLabelled(grid, 1, content, kDescriptionLabel, m_pDescription);
     m_pOUs = new QLineEdit(content);
     m_pOUs->setObjectName(QStringLiteral("selectedOUs"));
     m_pOUs->setReadOnly(true);
@@ -238,7 +237,7 @@ void CDomainSchedule::OnAddSchedule()
 {
     const QString folder = ExistingDomainFolder(m_services, ActiveDomainOf(m_services).Name());
     if (folder.isEmpty() || !QFileInfo::exists(EmailSettingFilePath(folder))) {
-        m_services.messages->Error(this, QStringLiteral("Email settings are not configured. Please configure."));
+        m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunEmailAccountEditor(m_services, this)) return;
     }
     CScheduledReportSheet sheet(m_services, this);

@@ -1,5 +1,6 @@
 #include "OstrikKestrana/schedules/CScheduleAdd_Modify.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
@@ -44,7 +45,7 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet) : CProper
     nameLabel->setBuddy(m_pName);
     m_pDescription = new QLineEdit(this);
     m_pDescription->setObjectName(QStringLiteral("description"));
-    auto* descriptionLabel = new QLabel(QStringLiteral("Description :"), this);
+    auto* descriptionLabel = new QLabel(kDescriptionLabel, this);
     descriptionLabel->setBuddy(m_pDescription);
     form->addWidget(nameLabel, 0, 0);
     form->addWidget(m_pName, 0, 1);
@@ -84,7 +85,7 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet) : CProper
             &QPushButton::clicked, this, &CScheduleAdd_Modify::OnRemoveEntry);
     Body()->addLayout(rowButtons);
 
-    auto* formats = new QGroupBox(QStringLiteral("Report Format :"), this);
+    auto* formats = new QGroupBox(kReportFormatLabel, this);
     auto* formatRow = new QHBoxLayout(formats);
     m_pCSV = new QCheckBox(QStringLiteral("CSV"), formats);
     m_pCSV->setObjectName(QStringLiteral("formatCSV"));

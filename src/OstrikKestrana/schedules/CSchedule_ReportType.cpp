@@ -1,6 +1,7 @@
 #include "OstrikKestrana/schedules/CSchedule_ReportType.h"
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/schedules/BorrowedDialogs.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 
@@ -23,12 +24,12 @@ CSchedule_ReportType::CSchedule_ReportType(CScheduledReportSheet& sheet) : CProp
 
     Body()->addWidget(new QLabel(QStringLiteral("Select OUs to include in the report:"), this));
     auto* ouRow = new QHBoxLayout;
-    auto* ouLabel = new QLabel(QStringLiteral("Selected OUs:"), this);
+    auto* ouLabel = new QLabel(kSelectedOUsLabel, this);
     m_pOUs = new QLineEdit(QStringLiteral("All"), this);
     m_pOUs->setObjectName(QStringLiteral("selectedOUs"));
     m_pOUs->setEnabled(false);
     ouLabel->setBuddy(m_pOUs);
-    m_pSelectOUs = new QPushButton(QStringLiteral("Select OUs"), this);
+    m_pSelectOUs = new QPushButton(kSelectOUsText, this);
     m_pSelectOUs->setObjectName(QStringLiteral("selectOUs"));
     connect(m_pSelectOUs, &QPushButton::clicked, this, &CSchedule_ReportType::OnSelectOUs);
     ouRow->addWidget(ouLabel);

@@ -1,5 +1,6 @@
 #include "OstrikKestrana/schedules/CScheduledEmailSettings.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 #include "OstrikKestrana/schedules/ScheduleCommands.h"
 #include "OstrikKestrana/core/ActiveDomain.h"
@@ -22,7 +23,7 @@ CScheduledEmailSettings::CScheduledEmailSettings(CScheduledReportSheet& sheet)
     auto* form = new QGridLayout;
     m_pSubject = new QLineEdit(this);
     m_pSubject->setObjectName(QStringLiteral("subject"));
-    auto* subjectLabel = new QLabel(QStringLiteral("Subject :"), this);
+    auto* subjectLabel = new QLabel(kSubjectLabel, this);
     subjectLabel->setBuddy(m_pSubject);
     m_pRecipients = new QPlainTextEdit(this);
     m_pRecipients->setObjectName(QStringLiteral("recipients"));

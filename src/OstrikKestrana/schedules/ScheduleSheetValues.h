@@ -4,6 +4,7 @@
 // what its callers fill before showing it and read after it closes, and what
 // its three pages hand on to each other. No widgets here.
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "common/reportdocs/ReportKinds.h"
 #include "common/settingsfiles/ScheduleSettingFile.h"
 
@@ -13,7 +14,7 @@
 namespace ok::console {
 
 struct ScheduleSheetValues {
-    QString m_strTitle = QStringLiteral("Schedule Report");
+    QString m_strTitle = kScheduleReportText;
     bool m_bPreset = false;
     int m_nReportType = -1;  // report kind code 0..5 once preset
     int m_nPresetDays = 0;   // day choice index to preselect (5 = "Custom")

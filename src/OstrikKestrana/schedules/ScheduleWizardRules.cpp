@@ -1,5 +1,6 @@
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/SettingsNames.h"
@@ -18,18 +19,14 @@ std::optional<WizardPageTitles> PresetPageTitles(int code)
 {
     const auto kind = ReportKindFromCode(code);
     if (!kind) return std::nullopt;
-    const QString prefix = QStringLiteral("Schedule Report - ");
-    QString report;
-    switch (*kind) {
-        case ReportKind::RecentLogonFailures: report = QStringLiteral("Recent Logon Failures Report"); break;
-        case ReportKind::PasswordChanged: report = QStringLiteral("Password Changed Users Report"); break;
-        case ReportKind::NeverExpires: report = QStringLiteral("Password Never Expired Users Report"); break;
-        case ReportKind::Expired: report = QStringLiteral("Password Expired Users Report"); break;
-        case ReportKind::SoonToExpire: report = QStringLiteral("Soon To Expire Users Report"); break;
-        case ReportKind::ChangeAtNextLogon: {
-            const QString title = QStringLiteral("Password Change At Next Logon Users Report");
-            return WizardPageTitles{prefix + title, prefix + QChar(u' ') + title, prefix + QChar(u' ') + title};
-        }
+    const QString prefix = kScheduleReportText + QStringLiteral(" - ");
+    // The report's title in the schedule files, but for the never-expires
+    // report, which the wizard calls "...Never Expired...".
+    const QString report = *kind == ReportKind::NeverExpires ? QStringLiteral("Password Never Expired Users Report")
+                                                             : ReportKindInfoOf(*kind).title;
+    if (*kind == ReportKind::ChangeAtNextLogon) {
+        // Its second and third pages have a blank more after the dash.
+        return WizardPageTitles{prefix + report, prefix + QChar(u' ') + report, prefix + QChar(u' ') + report};
     }
     return WizardPageTitles{prefix + report, prefix + report, prefix + report};
 }
@@ -41,11 +38,7 @@ ReportTypeMode ReportTypeModeOf(const ScheduleSheetValues& sheet)
     return ReportTypeMode::Add;
 }
 
-QStringList DayChoiceItems()
-{
-    return {QStringLiteral("1 Day"),   QStringLiteral("7 Days"),   QStringLiteral("15 Days"),
-            QStringLiteral("30 Days"), QStringLiteral("All Days"), QStringLiteral("Custom")};
-}
+QStringList DayChoiceItems() { return FixedDayChoiceTexts() << kAllDaysChoice << kCustomDaysChoice; }
 
 QString ReportTypeSubtitle(const ScheduleSheetValues& sheet)
 {
@@ -123,10 +116,8 @@ PageCheck CheckReportTypeFields(const ReportTypeFields& fields)
         const ReportKindChoice& choice = fields.Kind(kind);
         if (!choice.checked || choice.dayIndex != kCustomDayChoice) continue;
         const QString focus = QStringLiteral("customDays%1").arg(static_cast<int>(kind));
-        if (choice.customDays.isEmpty())
-            return {QStringLiteral("Please enter no. of days."), MessageKind::Error, focus};
-        if (CustomDaysTooLarge(choice.customDays))
-            return {QStringLiteral("Please enter day less than 100000"), MessageKind::Error, focus};
+        if (choice.customDays.isEmpty()) return {kEnterDaysMessage, MessageKind::Error, focus};
+        if (CustomDaysTooLarge(choice.customDays)) return {kDayTooLargeMessage, MessageKind::Error, focus};
     }
     bool any = false;
     for (const ReportKindChoice& choice : fields.kinds) any = any || choice.checked;
@@ -192,8 +183,7 @@ PageCheck CheckScheduleMail(const QString& recipients, const QString& scheduleNa
     const QString recipientField = QStringLiteral("recipients");
     if (typed.isEmpty())
         return {QStringLiteral("Please enter receiver\u2019s email address."), MessageKind::Error, recipientField};
-    if (!IsValidRecipientList(typed))
-        return {QStringLiteral("Please enter valid email address."), MessageKind::Error, recipientField};
+    if (!IsValidRecipientList(typed)) return {kEnterValidEmailMessage, MessageKind::Error, recipientField};
     if (!modify) {
         for (const QString& file : existingFiles)
             if (file.compare(scheduleName, Qt::CaseInsensitive) == 0)

@@ -16,11 +16,7 @@ QString YesNo(bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"
 
 }  // namespace
 
-QStringList DayChoiceTexts()
-{
-    return {QStringLiteral("1 Day"), QStringLiteral("7 Days"), QStringLiteral("15 Days"), QStringLiteral("30 Days"),
-            QStringLiteral("Custom")};
-}
+QStringList DayChoiceTexts() { return FixedDayChoiceTexts() << kCustomDaysChoice; }
 
 QString DayChoicePreset(int index)
 {

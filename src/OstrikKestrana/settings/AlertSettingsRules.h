@@ -4,6 +4,7 @@
 // load, which controls are enabled, the Apply checks in their order and the
 // file Apply writes. Plain values in and out.
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "common/settingsfiles/NotificationFile.h"
 
 #include <QString>
@@ -91,11 +92,7 @@ struct AlertApplyCheck {
 AlertApplyCheck CheckAlertApply(AlertPageValues& values);
 
 inline const QString kEnterAdminAddressMessage = QStringLiteral("Please enter administrator email address.");
-inline const QString kEnterDaysMessage = QStringLiteral("Please enter no. of days.");
-inline const QString kDayTooLargeMessage = QStringLiteral("Please enter day less than 100000");
 inline const QString kEnterValidDaysMessage = QStringLiteral("Please enter valid days.");
-inline const QString kEmailNotConfiguredMessage =
-    QStringLiteral("Email settings are not configured. Please configure.");
 inline const QString kSettingsFileErrorMessage =
     QStringLiteral("Settings file was not found. Please reinstall the software");
 inline const QString kAlertConfiguredMessage = QStringLiteral("Alert configured successfully.");

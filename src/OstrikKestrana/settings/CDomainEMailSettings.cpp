@@ -1,5 +1,6 @@
 #include "OstrikKestrana/settings/CDomainEMailSettings.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 
@@ -56,12 +57,12 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
-    const QList<std::pair<QString, QLabel*>> rows = {{QStringLiteral("Exchange Server Name :"), m_server},
+    const QList<std::pair<QString, QLabel*>> rows = {{kExchangeServerLabel, m_server},
                                                      {QStringLiteral("SMTP Port:"), m_port},
                                                      {QStringLiteral("Server Authentication: "), m_authentication},
-                                                     {QStringLiteral("User Name: "), m_user},
+                                                     {kAccountUserNameLabel, m_user},
                                                      {QStringLiteral("Use SSL :"), m_ssl},
-                                                     {QStringLiteral("Sender\u2019s Email:"), m_sender}};
+                                                     {kSenderEmailLabel, m_sender}};
     for (int i = 0; i < rows.size(); ++i) {
         auto* caption = new QLabel(rows[i].first, page);
         caption->setBuddy(rows[i].second);
@@ -70,7 +71,7 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
     }
     grid->setColumnStretch(2, 1);
 
-    m_configure = NamedButton(QStringLiteral("Configure"), QStringLiteral("buttonConfigure"), page);
+    m_configure = NamedButton(kConfigureButtonText, QStringLiteral("buttonConfigure"), page);
     m_configure->setToolTip(QStringLiteral("Configure email settings"));
     m_configure->setAutoDefault(false);
     connect(m_configure, &QPushButton::clicked, this, &CDomainEMailSettings::OnConfigure);

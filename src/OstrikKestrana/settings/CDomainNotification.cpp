@@ -1,6 +1,7 @@
 #include "OstrikKestrana/settings/CDomainNotification.h"
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
 #include "OstrikKestrana/settings/CTemplateAdd_Modify.h"
@@ -109,8 +110,8 @@ CDomainNotification::CDomainNotification(const ConsoleServices& services, QWidge
     m_editOUs = NamedLineEdit(QStringLiteral("editOUs"), page);
     m_editOUs->setReadOnly(true);
     m_editOUs->setText(QStringLiteral("All"));
-    m_buttonSelectOUs = NamedButton(QStringLiteral("Select OUs"), QStringLiteral("buttonSelectOUs"), page);
-    m_buttonSelectOUs->setToolTip(QStringLiteral("Select OUs"));
+    m_buttonSelectOUs = NamedButton(kSelectOUsText, QStringLiteral("buttonSelectOUs"), page);
+    m_buttonSelectOUs->setToolTip(kSelectOUsText);
 
     m_comboHour = NumberCombo(QStringLiteral("comboHour"), 24, page);
     m_comboMinute = NumberCombo(QStringLiteral("comboMinute"), 60, page);

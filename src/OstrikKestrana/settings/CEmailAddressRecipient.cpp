@@ -1,5 +1,6 @@
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/EmailAccountChecks.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 #include "common/settingsfiles/SettingsNames.h"
@@ -26,8 +27,8 @@ CEmailAddressRecipient::CEmailAddressRecipient(const ConsoleServices& services, 
 
     auto* form = new QFormLayout;
     AddBuddyRow(form, QStringLiteral("Recipient Email Address :"), m_editRecipients);
-    AddBuddyRow(form, QStringLiteral("Subject :"), m_editSubject);
-    AddBuddyRow(form, QStringLiteral("Report Format :"), m_comboFormat);
+    AddBuddyRow(form, kSubjectLabel, m_editSubject);
+    AddBuddyRow(form, kReportFormatLabel, m_comboFormat);
 
     auto [ok, cancel] = MakeOkCancel(this);
     connect(ok, &QPushButton::clicked, this, &CEmailAddressRecipient::OnOK);

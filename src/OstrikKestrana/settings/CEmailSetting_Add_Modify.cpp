@@ -1,5 +1,6 @@
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/CProcess.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 #include "OstrikKestrana/mail/ConsoleMailManager.h"
@@ -35,13 +36,13 @@ CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(const ConsoleServices& servic
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    AddBuddyRow(form, QStringLiteral("Exchange Server Name :"), m_editServer);
+    AddBuddyRow(form, kExchangeServerLabel, m_editServer);
     AddBuddyRow(form, QStringLiteral("SMTP Port: "), m_editPort);
     form->addRow(m_checkAuthentication);
-    AddBuddyRow(form, QStringLiteral("User Name: "), m_editUser);
-    AddBuddyRow(form, QStringLiteral("Password :"), m_editPassword);
+    AddBuddyRow(form, kAccountUserNameLabel, m_editUser);
+    AddBuddyRow(form, kPasswordLabel, m_editPassword);
     form->addRow(m_checkSsl);
-    AddBuddyRow(form, QStringLiteral("Sender\u2019s Email:"), m_editSender);
+    AddBuddyRow(form, kSenderEmailLabel, m_editSender);
 
     // The connection test of the form has no action and stays hidden.
     auto* testConnection = NamedButton(QStringLiteral("Test Connection"), QStringLiteral("buttonTestConnection"), this);

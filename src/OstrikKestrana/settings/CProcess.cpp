@@ -1,5 +1,6 @@
 #include "OstrikKestrana/settings/CProcess.h"
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/EmailAccountChecks.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 
@@ -25,7 +26,7 @@ CProcess::CProcess(const ConsoleServices& services, QWidget* parent) : SettingsD
     m_editSubject = NamedLineEdit(QStringLiteral("editSubject"), this);
     auto* form = new QFormLayout;
     AddBuddyRow(form, QStringLiteral("Recipient's Mail ID :"), m_editRecipient);
-    AddBuddyRow(form, QStringLiteral("Subject :"), m_editSubject);
+    AddBuddyRow(form, kSubjectLabel, m_editSubject);
 
     auto [ok, cancel] = MakeOkCancel(this);
     // Neither button is the default: Enter in an edit does not send.

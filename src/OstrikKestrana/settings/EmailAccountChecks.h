@@ -4,6 +4,7 @@
 // recipient dialog: plain values in, the first failing check's message (and
 // the field to focus) out.
 
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 
 #include <QString>
@@ -53,11 +54,8 @@ QString CheckReportRecipients(const QString& recipients, const QString& subject)
 // The messages.
 inline const QString kEnterServerMessage = QStringLiteral("Please enter server name.");
 inline const QString kEnterPortMessage = QStringLiteral("Please enter port no.");
-inline const QString kEnterUserMessage = QStringLiteral("Please enter user name.");
-inline const QString kEnterPasswordMessage = QStringLiteral("Please enter password.");
 inline const QString kEnterSenderMessage = QStringLiteral("Please enter sender\u2019s email address.");
 inline const QString kEnterEmailMessage = QStringLiteral("Please enter email address.");
-inline const QString kEnterValidEmailMessage = QStringLiteral("Please enter valid email address.");
 inline const QString kEmailFileErrorMessage = QStringLiteral("Email setting file creating error !");
 inline const QString kTestMailSentMessage = QStringLiteral("Test mail sent successfully.");
 inline const QString kDefaultTestSubject = QStringLiteral("Ostrik Kestrana");

@@ -111,12 +111,12 @@ void CMainFrame::BuildMenus()
     setMenuBar(m_wndMenuBar);
 
     QAction* add = AddCommand(ID_ADD_DOMAIN, QStringLiteral("Add Domain"), QStringLiteral("actionAddDomain"));
-    add->setIcon(QIcon(QStringLiteral(":/kestrana/adddomain.png")));
+    add->setIcon(QIcon(kAddPicture));
     add->setToolTip(QStringLiteral("Add Domain"));
     connect(add, &QAction::triggered, this, &CMainFrame::OnAddDomain);
     QAction* remove =
         AddCommand(ID_REMOVE_DOMAIN, QStringLiteral("Remove Domain"), QStringLiteral("actionRemoveDomain"));
-    remove->setIcon(QIcon(QStringLiteral(":/kestrana/removedomain.png")));
+    remove->setIcon(QIcon(kRemovePicture));
     remove->setToolTip(QStringLiteral("Remove Domain"));
     connect(remove, &QAction::triggered, this, &CMainFrame::OnRemoveDomain);
     QAction* exit = AddCommand(ID_APP_EXIT, QStringLiteral("E&xit"), QStringLiteral("actionExit"));
@@ -286,7 +286,7 @@ void CMainFrame::OnRemoveDomain()
         return;
     }
     if (m_pMainView != nullptr) m_pMainView->StopDomainWorkers(label);
-    const QString info = JoinPath(m_services.dataRoot, QStringLiteral("info"));
+    const QString info = JoinPath(m_services.dataRoot, DomainTreeNames::InfoFolder());
     // The tab's own folder: another one may differ from it only in case.
     QString folder = m_pDomainTabCtrl->GetTabFolder(index);
     if (folder.isEmpty() || !IsSafePathComponent(folder)) folder = ResolveNameIgnoringCase(info, label);

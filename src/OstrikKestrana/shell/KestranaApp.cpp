@@ -65,14 +65,14 @@ const std::vector<KnownOption>& ConsoleOptions()
     return options;
 }
 
+}  // namespace
+
 void MapMissingFonts()
 {
     for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
         QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
     }
 }
-
-}  // namespace
 
 QString ConsoleLockFileName() { return QStringLiteral("OstrikKestrana.lock"); }
 

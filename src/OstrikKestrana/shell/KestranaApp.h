@@ -22,6 +22,10 @@ namespace ok::console {
 
 class CMainFrame;
 
+// Maps the faces the pages ask for (Verdana, Arial, MS Shell Dlg) onto DejaVu
+// Sans, which the machine has; done once at the start, before any window.
+void MapMissingFonts();
+
 // The lock file in the data root that keeps a second console out.
 QString ConsoleLockFileName();  // "OstrikKestrana.lock"
 QString AnotherInstanceText();

@@ -56,6 +56,10 @@ QDateTime InRecordZone(const QDateTime& time, const QTimeZone& zone)
 
 QString NeverExpiredText() { return QStringLiteral("Never Expired"); }
 
+QString MissingMailText() { return QStringLiteral("mail address not specified !"); }
+
+QString MustChangeAtNextLogonText() { return QStringLiteral("Must Change at Next Logon"); }
+
 int MaxPasswordAgeDays(qint64 largeInteger)
 {
     int days = static_cast<int>(largeInteger / kFileTimeTicksPerDay);

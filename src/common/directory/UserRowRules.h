@@ -26,6 +26,11 @@ inline constexpr qint64 kUacTrustAccountBits = 0x3800;  // interdomain, workstat
 inline constexpr qint64 kUacPasswordNeverExpires = 0x10000;
 
 QString NeverExpiredText();  // "Never Expired"
+// What a report shows in the mail column of a user who has no mail address.
+QString MissingMailText();  // "mail address not specified !"
+// What a report shows in place of a date the user does not have because the
+// password must be changed at the next logon.
+QString MustChangeAtNextLogonText();  // "Must Change at Next Logon"
 
 // A maximum password age (a negative count of 100 ns units) in whole days:
 // truncated toward zero, made positive; the "never" value gives -1.

@@ -10,6 +10,11 @@
 #include "platform/Folders.h"
 
 namespace ok {
+namespace {
+
+QString CannotCreateFolderText(const QString& path) { return QStringLiteral("Cannot create the folder %1.").arg(path); }
+
+}  // namespace
 
 QStringList DomainTreeNames::SubFolders()
 {
@@ -53,7 +58,7 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
     }
     const QString info = JoinPath(dataRoot, DomainTreeNames::InfoFolder());
     if (!MakeOwnerOnlyFolder(info)) {
-        return {CreateDomainResult::WriteFailed, QStringLiteral("Cannot create the folder %1.").arg(info)};
+        return {CreateDomainResult::WriteFailed, CannotCreateFolderText(info)};
     }
     if (!ResolveNameIgnoringCase(info, d).isEmpty()) {
         return {CreateDomainResult::AlreadyExists, d + QStringLiteral("\nDomain already exists in software.")};
@@ -64,10 +69,10 @@ CreateDomainOutcome CreateDomainSettingsTree(const QString& dataRoot, const Doma
         DeleteFolderTree(folder);
         return CreateDomainOutcome{CreateDomainResult::WriteFailed, why};
     };
-    if (!MakeOwnerOnlyFolder(folder)) return rollBack(QStringLiteral("Cannot create the folder %1.").arg(folder));
+    if (!MakeOwnerOnlyFolder(folder)) return rollBack(CannotCreateFolderText(folder));
     for (const QString& sub : DomainTreeNames::SubFolders()) {
         const QString path = JoinPath(folder, sub);
-        if (!MakeOwnerOnlyFolder(path)) return rollBack(QStringLiteral("Cannot create the folder %1.").arg(path));
+        if (!MakeOwnerOnlyFolder(path)) return rollBack(CannotCreateFolderText(path));
     }
 
     QString error;

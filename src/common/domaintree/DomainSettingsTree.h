@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/settingsfiles/AdsSettingFile.h"
+#include "common/settingsfiles/DomainFolderNames.h"
 #include "common/settingsfiles/TemplateSettingFile.h"
 
 #include <QString>
@@ -12,15 +13,9 @@ namespace ok {
 // console writes and the scheduler reads.
 
 // Folder and file names of the tree.
-struct DomainTreeNames {
+struct DomainTreeNames : DomainFolderNames {
     static QString InfoFolder() { return QStringLiteral("info"); }
     static QStringList SubFolders();  // in creation order
-    static QString AdsCheckinfo() { return QStringLiteral("AdsCheckinfo"); }
-    static QString AdsSetting() { return QStringLiteral("AdsSetting"); }
-    static QString AlertSetting() { return QStringLiteral("AlertSetting"); }
-    static QString EmailSetting() { return QStringLiteral("EmailSetting"); }
-    static QString ScheduleSetting() { return QStringLiteral("ScheduleSetting"); }
-    static QString TemplateSetting() { return QStringLiteral("TemplateSetting"); }
 };
 
 // <data root>/info

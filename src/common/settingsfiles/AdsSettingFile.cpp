@@ -1,6 +1,7 @@
 #include "common/settingsfiles/AdsSettingFile.h"
 
 #include "common/settingsfiles/SettingsFormat.h"
+#include "common/settingsfiles/DomainFolderNames.h"
 #include "common/settingsfiles/SettingsPaths.h"
 
 namespace ok {
@@ -25,7 +26,7 @@ constexpr settingsfiles::FileFormat<S> kFormat{kLines};
 
 QString AdsSettingFilePath(const QString& domainFolder)
 {
-    return settingsfiles::FileInDomain(domainFolder, QStringLiteral("AdsSetting"), QStringLiteral("AdsSettingFile"));
+    return settingsfiles::FileInDomain(domainFolder, DomainFolderNames::AdsSetting(), QStringLiteral("AdsSettingFile"));
 }
 
 QString EncodeAdsSettingFile(const DomainConnectionSettings& settings)

@@ -1,6 +1,7 @@
 #include "common/settingsfiles/EmailSettingFile.h"
 
 #include "common/settingsfiles/SettingsFormat.h"
+#include "common/settingsfiles/DomainFolderNames.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/DecimalText.h"
 
@@ -33,7 +34,7 @@ int EmailSettingFile::Port() const { return ReadDecimalInt(m_strPort); }
 
 QString EmailSettingFilePath(const QString& domainFolder)
 {
-    return settingsfiles::FileInDomain(domainFolder, QStringLiteral("EmailSetting"),
+    return settingsfiles::FileInDomain(domainFolder, DomainFolderNames::EmailSetting(),
                                        QStringLiteral("selectEmailsettingfile"));
 }
 

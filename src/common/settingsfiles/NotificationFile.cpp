@@ -2,6 +2,7 @@
 
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/SettingsFormat.h"
+#include "common/settingsfiles/DomainFolderNames.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/Utf16LineFile.h"
 
@@ -88,7 +89,7 @@ QString NotificationFile::StoredUserText() const { return EncodeUserMailText(m_s
 
 QString NotificationFilePath(const QString& domainFolder)
 {
-    return settingsfiles::FileInDomain(domainFolder, QStringLiteral("AlertSetting"),
+    return settingsfiles::FileInDomain(domainFolder, DomainFolderNames::AlertSetting(),
                                        QStringLiteral("NotificationFile"));
 }
 
@@ -105,7 +106,7 @@ bool WriteNotificationFile(const QString& path, const NotificationFile& settings
 
 QString NotifierSwitchFilePath(const QString& domainFolder)
 {
-    return settingsfiles::FileInDomain(domainFolder, QStringLiteral("AdsCheckinfo"),
+    return settingsfiles::FileInDomain(domainFolder, DomainFolderNames::AdsCheckinfo(),
                                        QStringLiteral("AdsCheckinfofile"));
 }
 

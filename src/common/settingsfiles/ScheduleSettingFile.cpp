@@ -3,6 +3,7 @@
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "common/settingsfiles/SettingsFormat.h"
+#include "common/settingsfiles/DomainFolderNames.h"
 #include "common/settingsfiles/SettingsPaths.h"
 #include "platform/DecimalText.h"
 #include "platform/Utf16LineFile.h"
@@ -186,12 +187,12 @@ ScheduleAccountStruct ScheduleAccountStruct::FromFile(const ScheduleSettingFile&
 
 QString ScheduleFolderPath(const QString& domainFolder)
 {
-    return settingsfiles::FolderInDomain(domainFolder, QStringLiteral("ScheduleSetting"));
+    return settingsfiles::FolderInDomain(domainFolder, DomainFolderNames::ScheduleSetting());
 }
 
 QString ScheduleFilePath(const QString& domainFolder, const QString& name)
 {
-    return settingsfiles::NamedFileInDomain(domainFolder, QStringLiteral("ScheduleSetting"), name);
+    return settingsfiles::NamedFileInDomain(domainFolder, DomainFolderNames::ScheduleSetting(), name);
 }
 
 QString EncodeScheduleSettingFile(const ScheduleSettingFile& schedule)

@@ -1,6 +1,7 @@
 #include "common/settingsfiles/TemplateSettingFile.h"
 
 #include "common/settingsfiles/SettingsFormat.h"
+#include "common/settingsfiles/DomainFolderNames.h"
 #include "common/settingsfiles/SettingsPaths.h"
 
 namespace ok {
@@ -75,12 +76,12 @@ QString BuildColumnLine(const QList<AlertColumnKey>& chosen)
 
 QString TemplateFolderPath(const QString& domainFolder)
 {
-    return settingsfiles::FolderInDomain(domainFolder, QStringLiteral("TemplateSetting"));
+    return settingsfiles::FolderInDomain(domainFolder, DomainFolderNames::TemplateSetting());
 }
 
 QString TemplateFilePath(const QString& domainFolder, const QString& name)
 {
-    return settingsfiles::NamedFileInDomain(domainFolder, QStringLiteral("TemplateSetting"), name);
+    return settingsfiles::NamedFileInDomain(domainFolder, DomainFolderNames::TemplateSetting(), name);
 }
 
 QString EncodeTemplateSettingFile(const TemplateSettingFile& tmpl) { return settingsfiles::Encode(kFormat, tmpl); }

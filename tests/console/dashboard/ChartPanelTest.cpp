@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "OstrikKestrana/controls/CGraph2DBar.h"
+#include "support/gui/Screenshots.h"
 
 #include <QAccessible>
 #include <QBarSet>
@@ -137,7 +138,7 @@ constexpr int kWidePanel = 490;
 
 TEST(ChartPanelLayout, TitlesAreWholeInANarrowPanelAndAsDrawnInAWideOne)
 {
-    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+    ok::test::UseConsoleFonts();
     for (const char* title :
          {"Users with password expiring within 30 days", "Users with bad password attempt in last 30 days",
           "Users with password expired in last 30 days", "Users that changed their password in last 30 days"}) {

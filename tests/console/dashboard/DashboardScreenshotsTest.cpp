@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/ScopedConfigHome.h"
+#include "support/gui/Screenshots.h"
 
 #include <QDir>
 #include <QFont>
@@ -23,9 +24,7 @@ class DashboardScreenshots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
-            QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
-        }
+        ok::test::UseConsoleFonts();
         t.Services().dataRoot = data.Path();
         t.Services().directory = &directory;
         ok::test::MakeDomain(data.Path(), "OKTEST.LAN").WriteAccount("admin", "pw", "dc1");
@@ -43,8 +42,7 @@ protected:
             [&] { return !page.Body()->CountRunning() && page.Body()->ChartById(104)->RefreshButton()->isEnabled(); },
             10000));
         QTest::qWait(100);
-        QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
-        EXPECT_TRUE(page.grab().save(QStringLiteral(OK_SCREENSHOT_DIR "/") + name + ".png")) << name.toStdString();
+        ok::test::Screenshot(page, name);
     }
 
     ok::test::ScopedConfigHome config;

@@ -16,6 +16,7 @@
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "support/BuiltPrograms.h"
 #include "support/gui/AccessibleWalk.h"
+#include "support/gui/Screenshots.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,26 +29,14 @@
 namespace ok::console {
 namespace {
 
-QString ShotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
-    return QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png";
-}
-
-void Shot(QWidget& widget, const QString& name)
-{
-    widget.show();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(widget.grab().toImage().save(ShotPath(name))) << name.toStdString();
-}
+using test::Screenshot;
+using test::ScreenshotPath;
 
 class DomainScreenshots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
-            QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
-        }
+        test::UseConsoleFonts();
         bed.Services().programFolder = test::BuiltProgramFolder();
     }
     void Open() { view = bed.OpenConsole(frame); }
@@ -59,9 +48,9 @@ protected:
 TEST_F(DomainScreenshots, FirstRunPage)
 {
     Open();
-    Shot(*frame, "domains-first-run");
+    Screenshot(*frame, "domains-first-run");
     frame->resize(800, 650);
-    Shot(*frame, "domains-first-run-small");
+    Screenshot(*frame, "domains-first-run-small");
 }
 
 TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage)
@@ -69,14 +58,14 @@ TEST_F(DomainScreenshots, TwoDomainTabsAndEveryPage)
     ASSERT_TRUE(bed.AddDomain("sales"));
     ASSERT_TRUE(bed.AddDomain("research", "research\\admin"));
     Open();
-    Shot(*frame, "domains-two-tabs");
+    Screenshot(*frame, "domains-two-tabs");
     frame->resize(800, 650);  // the frame's smallest size
-    Shot(*frame, "domains-two-tabs-small");
+    Screenshot(*frame, "domains-two-tabs-small");
     frame->resize(1000, 700);
     CDomainView* domainView = view->DomainViewAt(0);
     for (int page = 0; page <= 10; ++page) {
         domainView->RightPage()->ShowPage(page);
-        Shot(*frame, QStringLiteral("domains-page-%1").arg(page, 2, 10, QLatin1Char('0')));
+        Screenshot(*frame, QStringLiteral("domains-page-%1").arg(page, 2, 10, QLatin1Char('0')));
     }
 }
 
@@ -90,7 +79,7 @@ TEST_F(DomainScreenshots, NavigationEntryFocusedByKeyboard)
     ASSERT_TRUE(pane->hasFocus());
     QTest::keyClick(pane, Qt::Key_Down);
     QTest::keyClick(pane, Qt::Key_Down);
-    Shot(*frame, "domains-navigation-keyboard-focus");
+    Screenshot(*frame, "domains-navigation-keyboard-focus");
 }
 
 // Every look of the View menu on a report page and on the alert page, one
@@ -113,7 +102,7 @@ TEST_F(DomainScreenshots, ReportAndAlertPagesInEveryLook)
             frame->show();
             QCoreApplication::processEvents();
             const QImage image = frame->grab().toImage();
-            EXPECT_TRUE(image.save(ShotPath(name))) << name.toStdString();
+            EXPECT_TRUE(image.save(ScreenshotPath(name))) << name.toStdString();
             shots.append(image.scaled(image.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
     }
@@ -125,7 +114,7 @@ TEST_F(DomainScreenshots, ReportAndAlertPagesInEveryLook)
     for (int i = 0; i < shots.size(); ++i)
         painter.drawImage(QPoint((i % 2) * cell.width(), (i / 2) * cell.height()), shots[i]);
     painter.end();
-    EXPECT_TRUE(sheet.save(ShotPath("looks-report-and-alert")));
+    EXPECT_TRUE(sheet.save(ScreenshotPath("looks-report-and-alert")));
 }
 
 TEST_F(DomainScreenshots, ConnectionDialogs)
@@ -133,10 +122,10 @@ TEST_F(DomainScreenshots, ConnectionDialogs)
     ASSERT_TRUE(bed.AddDomain("sales"));
     Open();
     CDomainADSSettings add(bed.Services(), frame.get(), CDomainADSSettings::kModeAdd);
-    Shot(add, "domains-connection-add");
+    Screenshot(add, "domains-connection-add");
     CDomainADSSettings edit(bed.Services(), frame.get(), CDomainADSSettings::kModeEdit);
     edit.SetFields("SALES", "SALES\\admin", "Secret1!");
-    Shot(edit, "domains-connection-edit");
+    Screenshot(edit, "domains-connection-edit");
 }
 
 // The message of a refused certificate: the connection's own text, then the cause.
@@ -152,7 +141,7 @@ TEST_F(DomainScreenshots, RefusedCertificateMessages)
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Kestrana"),
                         ConnectionFailureMessage("sales.example.com", kDomainNotContactedError, failure),
                         QMessageBox::Ok, frame.get());
-        Shot(box, name);
+        Screenshot(box, name);
     }
 }
 

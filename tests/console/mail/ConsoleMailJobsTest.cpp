@@ -1,6 +1,6 @@
 // The console mail job's external-program way, the job-file bytes and the exit-code
 // rules, with the recording fake as the mail program and a closed SMTP port.
-#include "mail/MailTestSupport.h"
+#include "common/mail/MailTestSupport.h"
 
 #include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "common/mail/ExternalMailProgram.h"

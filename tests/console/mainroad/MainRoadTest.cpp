@@ -33,7 +33,7 @@
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/FindChild.h"
 #include "support/gui/ScopedConfigHome.h"
-#include "tollwick_reports/MimeParts.h"
+#include "tollwick/reports/MimeParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

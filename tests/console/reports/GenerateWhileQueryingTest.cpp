@@ -12,6 +12,7 @@
 #include "ReportPageFixture.h"
 #include "common/directory/LdapWaiting.h"
 #include "support/gui/FindChild.h"
+#include "support/gui/Screenshots.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -158,8 +159,7 @@ TEST_F(GenerateWhileQuerying, TheWindowPaintsButNoClickOrKeyReachesThePage)
         SlowDirectoryFor(200);
         page->removeEventFilter(&counter);
         // For people to look at: the page as it stands while the query waits.
-        QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
-        page->grab().save(QStringLiteral(OK_SCREENSHOT_DIR "/report_page_during_generate.png"));
+        page->grab().save(ok::test::ScreenshotPath(QStringLiteral("report_page_during_generate")));
         messagesDuringQuery = Shown(ok::console::MessageKind::Information).size();
     };
     page->OnGenerateReport();

@@ -4,10 +4,11 @@
 
 #include "ReportPageFixture.h"
 
-#include "../../tollwick_reports/MimeParts.h"
+#include "tollwick/reports/MimeParts.h"
 #include "OstrikKestrana/reports/CAnimation.h"
 #include "common/directory/UserRowRules.h"
 #include "support/gui/FindChild.h"
+#include "support/gui/Screenshots.h"
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
@@ -239,29 +240,21 @@ TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact)
 // dialog, for people to look at; nothing is asserted about pixels.
 TEST_F(ReportPageSamba, Screenshots)
 {
-    for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
-        QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
-    }
-    QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
-    auto shoot = [](QWidget& widget, const QString& name) {
-        widget.show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(widget.grab().save(QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png")) << name.toStdString();
-    };
+    ok::test::UseConsoleFonts();
     for (ok::ReportKind kind : ok::console::ReportPagesInContainerOrder()) {
         auto page = GeneratedPage(kind);
         page->resize(1000, 520);
-        shoot(*page, QStringLiteral("report-page-%1-%2")
-                         .arg(page->Description().pageIndex, 2, 10, QLatin1Char('0'))
-                         .arg(page->objectName()));
+        ok::test::Screenshot(*page, QStringLiteral("report-page-%1-%2")
+                                        .arg(page->Description().pageIndex, 2, 10, QLatin1Char('0'))
+                                        .arg(page->objectName()));
         if (kind == ok::ReportKind::SoonToExpire) {
             page->resize(640, 520);
             FindChildOrFail<QScrollBar>(page.get(), "hScroll")->setValue(1);
-            shoot(*page, QStringLiteral("report-page-01-narrow-scrolled"));
+            ok::test::Screenshot(*page, QStringLiteral("report-page-01-narrow-scrolled"));
         }
     }
     ok::console::CAnimation wait(QString::fromUtf8(OK_PROGRAM_FOLDER));
-    shoot(wait, QStringLiteral("report-wait-dialog"));
+    ok::test::Screenshot(wait, QStringLiteral("report-wait-dialog"));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "ScheduleTestKit.h"
 #include "support/Fixtures.h"
 #include "support/gui/FindChild.h"
-#include "tollwick_alert/AlertRunTestKit.h"
-#include "tollwick_reports/MimeParts.h"
+#include "tollwick/alert/AlertRunTestKit.h"
+#include "tollwick/reports/MimeParts.h"
 
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"

@@ -4,6 +4,7 @@
 #include "OstrikKestrana/schedules/CDomainSchedule.h"
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
 #include "ScheduleTestKit.h"
+#include "support/gui/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,20 +18,13 @@ namespace {
 
 using namespace ok::test;
 
-void Shot(QWidget& widget, const QString& name)
-{
-    widget.show();
-    QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
-    EXPECT_TRUE(widget.grab().save(QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png")) << name.toStdString();
-}
-
 class ScheduleScreenshots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* face : {"Verdana", "Arial", "MS Shell Dlg", "MS Sans Serif"})
-            QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
+        UseConsoleFonts();
+        // The wizard pages' subtitle face, which the program leaves to the machine.
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
     }
     ScheduleConsole console;
 };
@@ -58,14 +52,14 @@ TEST_F(ScheduleScreenshots, PageWizardAndDialogs)
     CDomainSchedule page(console.t.Services());
     page.resize(760, 560);
     page.LoadDomainSchedules(console.tabs.labels.first());
-    Shot(page, "schedules-page");
+    Screenshot(page, "schedules-page");
 
     CScheduledReportSheet sheet(console.t.Services());
     sheet.m_nPresetDays = 5;
     sheet.m_strPresetCustomDays = "45";
     sheet.PresetReportType(4);
     StartWizard(sheet);
-    Shot(sheet, "schedules-wizard-report-type");
+    Screenshot(sheet, "schedules-wizard-report-type");
     NextPage(sheet);
     AnswerDaily(console.t.runner, 9, 30, QDate(2014, 3, 5));
     Click(sheet.m_pageEntries, "daily");
@@ -74,14 +68,14 @@ TEST_F(ScheduleScreenshots, PageWizardAndDialogs)
     AnswerMonthly(console.t.runner, 18, 0, QDate(2014, 4, 1), {31}, {"Jan", "Mar"});
     Click(sheet.m_pageEntries, "monthly");
     FillEntriesPage(sheet, "Soon to expire", "Every morning", {"CSV", "HTML"});
-    Shot(sheet, "schedules-wizard-entries");
+    Screenshot(sheet, "schedules-wizard-entries");
     NextPage(sheet);
     FillEmailPage(sheet, "Soon to expire users", "helpdesk@oktest.lan,\nsecurity@oktest.lan");
-    Shot(sheet, "schedules-wizard-email");
+    Screenshot(sheet, "schedules-wizard-email");
 
     CScheduleDaily daily(console.t.Services());
     daily.InitDialog();
-    Shot(daily, "schedules-dialog-daily");
+    Screenshot(daily, "schedules-dialog-daily");
     CScheduleWeekly weeklyDialog(console.t.Services());
     weeklyDialog.m_bModify = true;
     weeklyDialog.m_strHour = "07";
@@ -89,7 +83,7 @@ TEST_F(ScheduleScreenshots, PageWizardAndDialogs)
     weeklyDialog.m_strStartDate = "1/4/2014";
     weeklyDialog.m_strDays = "Mon,Fri";
     weeklyDialog.InitDialog();
-    Shot(weeklyDialog, "schedules-dialog-weekly");
+    Screenshot(weeklyDialog, "schedules-dialog-weekly");
     CScheduleMonthly monthly(console.t.Services());
     monthly.m_bModify = true;
     monthly.m_strHour = "18";
@@ -98,12 +92,12 @@ TEST_F(ScheduleScreenshots, PageWizardAndDialogs)
     monthly.m_strDays = "1,15,31";
     monthly.m_strMonths = "Jan,Mar";
     monthly.InitDialog();
-    Shot(monthly, "schedules-dialog-monthly");
+    Screenshot(monthly, "schedules-dialog-monthly");
     CSelectMonths months(console.t.Services());
     months.m_bPreset = true;
     months.m_strMonths = "Jan,Mar,June";
     months.InitDialog();
-    Shot(months, "schedules-dialog-months");
+    Screenshot(months, "schedules-dialog-months");
 }
 
 }  // namespace

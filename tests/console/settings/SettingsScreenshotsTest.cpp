@@ -14,6 +14,7 @@
 #include "common/settingsfiles/NotificationFile.h"
 #include "support/Fixtures.h"
 #include "support/gui/FindChild.h"
+#include "support/gui/Screenshots.h"
 
 #include <QDir>
 #include <QFont>
@@ -24,25 +25,14 @@
 namespace ok::console {
 namespace {
 
-QString ShotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
-    return QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png";
-}
-
-void Shot(QWidget& widget, const QString& name)
-{
-    widget.show();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(widget.grab().save(ShotPath(name))) << name.toStdString();
-}
+using ok::test::Screenshot;
+using ok::test::ScreenshotPath;
 
 class SettingsScreenshots : public ok::test::SettingsTest {
 protected:
     void SetUp() override
     {
-        for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"})
-            QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
+        ok::test::UseConsoleFonts();
         SettingsTest::SetUp();
     }
     // Runs DIALOG through the runner and photographs it while it runs.
@@ -51,7 +41,7 @@ protected:
         t.ScriptActiveDomain(&ActiveDomain);
         t.runner.Answer([&](QDialog& d) {
             if (prepare) prepare(d);
-            Shot(d, name);
+            Screenshot(d, name);
             return int(QDialog::Rejected);
         });
         dialog.DoModal();
@@ -66,13 +56,13 @@ TEST_F(SettingsScreenshots, PagesFromARealSettingsTree)
     CDomainEMailSettings email(t.Services());
     email.resize(760, 520);
     email.Load(ok::test::kTestDomain);
-    Shot(email, "settings-page7-email");
+    Screenshot(email, "settings-page7-email");
 
     CDomainEMailSettings empty(t.Services());
     QFile::remove(EmailSettingFilePath(domainFolder));
     empty.resize(760, 520);
     empty.Load(ok::test::kTestDomain);
-    Shot(empty, "settings-page7-email-none");
+    Screenshot(empty, "settings-page7-email-none");
 
     AlertPageValues values;
     values.adminAddresses = "it-admins@sales.example; helpdesk@sales.example";
@@ -87,15 +77,15 @@ TEST_F(SettingsScreenshots, PagesFromARealSettingsTree)
     CDomainNotification alert(t.Services());
     alert.resize(900, 720);
     alert.Load(ok::test::kTestDomain);
-    Shot(alert, "settings-page6-alert");
+    Screenshot(alert, "settings-page6-alert");
     alert.resize(560, 420);
-    Shot(alert, "settings-page6-alert-small");
+    Screenshot(alert, "settings-page6-alert-small");
 
     ASSERT_TRUE(WriteNotifierSwitch(NotifierSwitchFilePath(domainFolder), false));
     CDomainNotification off(t.Services());
     off.resize(900, 720);
     off.Load(ok::test::kTestDomain);
-    Shot(off, "settings-page6-alert-switched-off");
+    Screenshot(off, "settings-page6-alert-switched-off");
 }
 
 TEST_F(SettingsScreenshots, Dialogs)

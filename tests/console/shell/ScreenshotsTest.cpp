@@ -11,6 +11,7 @@
 #include "support/TestFiles.h"
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/ScopedConfigHome.h"
+#include "support/gui/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,28 +26,14 @@ namespace {
 
 QString ProgramDir() { return ok::test::BuiltProgramFolder(); }
 
-QString ShotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(OK_SCREENSHOT_DIR));
-    return QStringLiteral(OK_SCREENSHOT_DIR) + "/" + name + ".png";
-}
-
-QImage Shot(QWidget& widget, const QString& name)
-{
-    widget.show();
-    QCoreApplication::processEvents();
-    const QImage image = widget.grab().toImage();
-    EXPECT_TRUE(image.save(ShotPath(name))) << name.toStdString();
-    return image;
-}
+using ok::test::Screenshot;
+using ok::test::ScreenshotPath;
 
 class Screenshots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* face : {"Verdana", "Arial", "MS Shell Dlg"}) {
-            QFont::insertSubstitution(QString::fromLatin1(face), QStringLiteral("DejaVu Sans"));
-        }
+        ok::test::UseConsoleFonts();
         t.Services().programFolder = ProgramDir();
         t.Services().dataRoot = data.Path();
     }
@@ -62,7 +49,7 @@ TEST_F(Screenshots, MainWindowInEveryLook)
         CMainFrame frame(t.Services());
         frame.OnApplicationLook(look.id);
         frame.resize(800, 650);
-        shots.append({look.id, Shot(frame, QStringLiteral("mainframe-look-%1").arg(look.id))});
+        shots.append({look.id, Screenshot(frame, QStringLiteral("mainframe-look-%1").arg(look.id))});
     }
     // All looks side by side, four to a row, at half size.
     const QSize cell = shots.first().second.size() / 2;
@@ -78,7 +65,7 @@ TEST_F(Screenshots, MainWindowInEveryLook)
         painter.drawImage(QRect(at + QPoint(0, 24), cell), shots[i].second);
     }
     painter.end();
-    EXPECT_TRUE(sheet.save(ShotPath("mainframe-looks")));
+    EXPECT_TRUE(sheet.save(ScreenshotPath("mainframe-looks")));
 }
 
 TEST_F(Screenshots, WaitAnimationFrames)
@@ -89,7 +76,7 @@ TEST_F(Screenshots, WaitAnimationFrames)
     QPainter painter(&sheet);
     for (int i = 0; i < 4; ++i) painter.drawImage(64 * i, 0, reader.read());
     painter.end();
-    EXPECT_TRUE(sheet.save(ShotPath("wait-animation")));
+    EXPECT_TRUE(sheet.save(ScreenshotPath("wait-animation")));
 }
 
 TEST_F(Screenshots, MenusSideBySide)
@@ -120,17 +107,17 @@ TEST_F(Screenshots, MenusSideBySide)
         x += image.width() + 8;
     }
     painter.end();
-    EXPECT_TRUE(sheet.save(ShotPath("menus")));
+    EXPECT_TRUE(sheet.save(ScreenshotPath("menus")));
 }
 
 TEST_F(Screenshots, AboutBoxHelpWindowAndControls)
 {
     CMainFrame frame(t.Services());  // applies the default look
     CAboutDlg about(t.Services());
-    Shot(about, "about");
+    Screenshot(about, "about");
 
     CHelpWindow help(HelpFolder(ProgramDir()) + "/index.html");
-    Shot(help, "help");
+    Screenshot(help, "help");
 
     QWidget panel;
     panel.setObjectName("controlsPanel");
@@ -156,7 +143,7 @@ TEST_F(Screenshots, AboutBoxHelpWindowAndControls)
     layout->addWidget(send);
     layout->addWidget(helpLink);
     panel.resize(480, 300);
-    Shot(panel, "controls");
+    Screenshot(panel, "controls");
 }
 
 }  // namespace

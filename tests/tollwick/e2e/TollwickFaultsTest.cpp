@@ -2,9 +2,9 @@
 // data: the test SMTP server and the test domain controller are reached
 // through a proxy that refuses, slows down or cuts connections.
 
-#include "tollwick_alert/AlertRunTestKit.h"
-#include "tollwick_e2e/TollwickProgram.h"
-#include "tollwick_reports/MimeParts.h"
+#include "tollwick/alert/AlertRunTestKit.h"
+#include "tollwick/e2e/TollwickProgram.h"
+#include "tollwick/reports/MimeParts.h"
 
 #include "support/Fixtures.h"
 #include "support/TcpProxy.h"

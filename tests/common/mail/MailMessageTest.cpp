@@ -1,6 +1,6 @@
 #include "common/mail/MailMessage.h"
 
-#include "../tollwick_reports/MimeParts.h"
+#include "tollwick/reports/MimeParts.h"
 
 #include <gtest/gtest.h>
 

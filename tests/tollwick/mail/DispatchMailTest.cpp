@@ -1,5 +1,5 @@
 // The dispatcher with the recording fake as the mail program and a closed SMTP port.
-#include "mail/MailTestSupport.h"
+#include "common/mail/MailTestSupport.h"
 
 #include "Tollwick/mail/MailDispatcher.h"
 #include "platform/Folders.h"

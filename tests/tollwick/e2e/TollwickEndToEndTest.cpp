@@ -5,10 +5,10 @@
 // and PDF files, the archive keeps the copies, and a restart the same day
 // sends nothing twice.
 
-#include "tollwick_alert/AlertRunTestKit.h"
-#include "tollwick_e2e/TollwickProgram.h"
-#include "tollwick_reports/MimeParts.h"
-#include "tollwick_reports/ReportRunHarness.h"
+#include "tollwick/alert/AlertRunTestKit.h"
+#include "tollwick/e2e/TollwickProgram.h"
+#include "tollwick/reports/MimeParts.h"
+#include "tollwick/reports/ReportRunHarness.h"
 
 #include "common/settingsfiles/ScheduleSettingFile.h"
 #include "platform/Folders.h"

@@ -11,7 +11,7 @@
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 #include "support/Fixtures.h"
-#include "../tollwick_reports/MimeParts.h"
+#include "tollwick/reports/MimeParts.h"
 
 #include <QDir>
 
