@@ -20,11 +20,9 @@ namespace ok::tollwick {
 
 namespace {
 
-const QString kNeverExpired = QStringLiteral("Never Expired");
 const QString kSendOk = QStringLiteral(" Send successfully !");
 const QString kSendFailed = QStringLiteral(" Send failed !");
 const QString kNoAddress = QStringLiteral(" Email address not specified !");
-const QString kNoMailInReport = QStringLiteral("mail address not specified !");
 const QString kNoUsers = QStringLiteral("No users  found  in given criteria.");
 const QString kNotificationKind = QStringLiteral("Notification");
 const QString kReminderKind = QStringLiteral("Users");
@@ -95,7 +93,7 @@ QString AdminCell(AlertColumnKey key, const CSelDomainUsersInfo& user, const QDa
     switch (key) {
         case AlertColumnKey::UserName: return user.m_strName;
         case AlertColumnKey::DistinguishedName: return user.m_strDN;
-        case AlertColumnKey::Mail: return user.m_strMail.isEmpty() ? kNoMailInReport : user.m_strMail;
+        case AlertColumnKey::Mail: return user.m_strMail.isEmpty() ? MissingMailText() : user.m_strMail;
         case AlertColumnKey::PasswordLastSet: return user.m_strPasswordLastSet;
         case AlertColumnKey::PasswordExpiryDate: return user.m_strPasswordExpiry;
         case AlertColumnKey::PasswordExpiredInDays: return RemainingTimeText(now, user.m_tPasswordExpiry);
@@ -129,7 +127,7 @@ QString RemainingTimeText(const QDateTime& now, const QDateTime& expiry)
 
 bool ExpiresWithinDays(const CSelDomainUsersInfo& user, int days, const ok::Clock& clock)
 {
-    if (user.m_strPasswordExpiry.isEmpty() || user.m_strPasswordExpiry == kNeverExpired) return false;
+    if (user.m_strPasswordExpiry.isEmpty() || user.m_strPasswordExpiry == NeverExpiredText()) return false;
     if (!user.m_tPasswordExpiry.isValid()) return false;
     return IsBeforeDaysAhead(days, user.m_tPasswordExpiry, &clock) == 1 &&
            CompareWholeSeconds(user.m_tPasswordExpiry, clock.Now()) > 0;

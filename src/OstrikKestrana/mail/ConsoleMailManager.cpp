@@ -40,9 +40,8 @@ QString CChilyMailManager::MailSubject() const
 
 QString CChilyMailManager::MailBody() const
 {
-    return IsTestMail()
-               ? QStringLiteral("This is a test mail to check the connection with SMTP server.")
-               : QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+    return IsTestMail() ? QStringLiteral("This is a test mail to check the connection with SMTP server.")
+                        : ok::mail::AttachmentMailBodyText();
 }
 
 int CChilyMailManager::SendMail()

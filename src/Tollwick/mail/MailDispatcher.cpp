@@ -1,5 +1,7 @@
 #include "Tollwick/mail/MailDispatcher.h"
 
+#include "common/mail/MailInputs.h"
+
 #include "platform/FolderTree.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
@@ -15,8 +17,7 @@ namespace ok::tollwick {
 
 namespace {
 
-const QString kAttachmentBody =
-    QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+const QString kAttachmentBody = ok::mail::AttachmentMailBodyText();
 
 // The archive copy of a mail, built before it is sent: it takes the files'
 // contents now, as report files are gone by the time the copy is saved.

@@ -14,8 +14,7 @@ namespace ok::tollwick {
 namespace {
 
 // The default body differs by one letter between the direct way and the job file.
-const QString kDirectDefaultBody =
-    QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+const QString kDirectDefaultBody = ok::mail::AttachmentMailBodyText();
 const QString kJobFileDefaultBody =
     QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.");
 

@@ -6,12 +6,19 @@
 
 namespace ok::mail {
 
+QString NoRecipientText() { return QStringLiteral("The mail has no recipient."); }
+
+QString AttachmentMailBodyText()
+{
+    return QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.");
+}
+
 bool CheckMailInputs(const QString& sender, const QStringList& recipients, const QStringList& attachments,
                      QString* error)
 {
     if (!sender.isEmpty() && !CheckAddresses({sender}, error)) return false;
     if (recipients.isEmpty()) {
-        if (error) *error = QStringLiteral("The mail has no recipient.");
+        if (error) *error = NoRecipientText();
         return false;
     }
     if (!CheckAddresses(recipients, error)) return false;

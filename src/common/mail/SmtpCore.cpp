@@ -1,5 +1,7 @@
 #include "common/mail/SmtpCore.h"
 
+#include "common/mail/MailInputs.h"
+
 #include "platform/StopRequest.h"
 
 #include <QCryptographicHash>
@@ -17,6 +19,8 @@
 namespace ok::mail {
 
 namespace {
+
+QString NotPreparedText() { return QStringLiteral("The SMTP connection could not be prepared."); }
 
 constexpr long kConnectTimeoutSeconds = 30;
 // A transfer that moves less than one byte a second for this long is given up.
@@ -192,7 +196,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     };
     if (!IsUrlSafeHost(account.server))
         return fail(QStringLiteral("The SMTP server name \"%1\" is not valid.").arg(account.server));
-    if (recipients.isEmpty()) return fail(QStringLiteral("The mail has no recipient."));
+    if (recipients.isEmpty()) return fail(NoRecipientText());
     if (account.login && tls == TlsMode::None)
         return fail(QStringLiteral("The SMTP login is not sent over a connection without TLS."));
     if (StopRequested()) return fail(QStringLiteral("The mail was not sent: the program is stopping."));
@@ -214,7 +218,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
         ownHandle.reset(curl_easy_init());
     }
     CURL* h = kept ? kept->handle.get() : ownHandle.get();
-    if (!h) return fail(QStringLiteral("The SMTP connection could not be prepared."));
+    if (!h) return fail(NotPreparedText());
     // Options are set anew for every mail; the kept handle forgets them after it.
     struct ForgetOptions {
         CURL* handle;
@@ -239,7 +243,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     std::unique_ptr<curl_slist, SlistFree> rcpt;
     for (const QString& recipient : recipients) {
         curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + recipient.toUtf8() + ">").constData());
-        if (!grown) return fail(QStringLiteral("The SMTP connection could not be prepared."));
+        if (!grown) return fail(NotPreparedText());
         (void)rcpt.release();
         rcpt.reset(grown);
     }
