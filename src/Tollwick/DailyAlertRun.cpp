@@ -7,7 +7,7 @@
 #include "common/mail/MailMessage.h"
 #include "common/mail/SmtpCore.h"
 #include "common/reportdocs/ReportMaker.h"
-#include "common/reportdocs/ReportTextOut.h"
+#include "common/reportdocs/Utf8TextOut.h"
 #include "common/mail/MailAccount.h"
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
@@ -15,6 +15,8 @@
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
+
+#include <variant>
 
 namespace ok::tollwick {
 
@@ -69,16 +71,16 @@ QString MakerAnchor()
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-// HEADER followed by GRID's HTML table, built in one string: no second copy
-// of a table of thousands of rows stays alive while the mail goes out.
-QString HeaderAndTable(const QString& header, const ReportTable& grid)
+// HEADER followed by GRID's HTML table and TAIL, composed straight into the
+// UTF-8 bytes the mail carries: a table of thousands of rows is never held as
+// UTF-16 text as well.
+QByteArray HeaderAndTable(const QString& header, const ReportTable& grid, QStringView tail = {})
 {
-    ReportTextOut out;
+    Utf8TextOut out;
     out << header;
     AppendReportTableHtml(out, grid);
-    QString text = out.TakeText();
-    text.squeeze();  // the room the appends set aside
-    return text;
+    out << tail;
+    return out.TakeBytes();
 }
 
 std::optional<AlertColumnKey> KeyOf(const QString& text)
@@ -247,10 +249,13 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     // 7. The mail account.
     const std::optional<mail::MailAccount> email =
         mail::ReadMailAccount(EmailSettingFilePath(domainFolder), mail::MailAccountReading::Scheduler);
-    const auto mailOf = [&](QString body, QString subject, QString to, QString kind) {
+    const auto mailOf = [&](std::variant<QString, QByteArray> body, QString subject, QString to, QString kind) {
         OutgoingMail m;
         m.account = *email;
-        m.body = std::move(body);
+        if (QString* text = std::get_if<QString>(&body))
+            m.body = std::move(*text);
+        else
+            m.bodyUtf8 = std::get<QByteArray>(std::move(body));
         m.subject = std::move(subject);
         m.to = std::move(to);
         m.kind = std::move(kind);
@@ -312,8 +317,8 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
             adminGrid.AddRow(cells);
         }
-        QString body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid);
-        if (adminGrid.RowCount() == 0) body += kNoUsers;
+        QByteArray body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid,
+                                         adminGrid.RowCount() == 0 ? QStringView(kNoUsers) : QStringView());
         if (settings.m_strNotifyAdmin == QLatin1String("Yes") && email)
             tally.report =
                 dispatch(mailOf(std::move(body), Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),

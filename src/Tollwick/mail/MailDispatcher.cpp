@@ -23,7 +23,8 @@ const QString kAttachmentBody = ok::mail::AttachmentMailBodyText();
 // contents now, as report files are gone by the time the copy is saved.
 // Empty when it cannot be built.
 QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QString& subject,
-                            const QStringList& attachments, const QString& body, bool attachmentFlag)
+                            const QStringList& attachments, const QString& body, const QByteArray& bodyUtf8,
+                            bool attachmentFlag)
 {
     mail::MailMessageSpec copy;
     copy.sender = mail::IsSafeAddress(sender) ? sender : QString();
@@ -35,6 +36,7 @@ QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QStr
     copy.skipUnreadableAttachments = true;
     copy.htmlBody = !attachmentFlag;
     copy.body = attachmentFlag ? kAttachmentBody : body;
+    if (!attachmentFlag && !bodyUtf8.isEmpty()) copy.bodyUtf8 = bodyUtf8;
     QByteArray bytes;
     if (!mail::BuildMimeMessage(copy, &bytes, nullptr)) bytes.clear();
     return bytes;
@@ -103,6 +105,7 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
 {
     const bool attachmentFlag = mail.carriesReportFiles;
     QString body = attachmentFlag ? QString() : std::exchange(mail.body, {});
+    QByteArray bodyUtf8 = attachmentFlag ? QByteArray() : std::exchange(mail.bodyUtf8, {});
     CChilyMailManager job;
     job.m_strSmtpServer = mail.account.server;
     job.m_bAuthentication = mail.account.authentication ? 1 : 0;
@@ -113,6 +116,7 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
     job.m_strSender = mail.account.sender;
     job.m_strSubject = mail.subject;
     job.m_strBodyText = std::move(body);  // the only holder: the send lets go of a long text
+    job.m_bodyUtf8 = std::move(bodyUtf8);
     job.m_strRecipients = mail.to;
     job.m_arrAttachments = mail.AllAttachments();
 
@@ -125,7 +129,7 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
     const bool withFiles = attachmentFlag || !job.m_arrAttachments.isEmpty();
     const auto buildCopy = [&] {
         return BuildArchiveCopy(mail.account.sender, mail.to, mail.subject, job.m_arrAttachments, job.m_strBodyText,
-                                attachmentFlag);
+                                job.m_bodyUtf8, attachmentFlag);
     };
     QByteArray copy = keeps && withFiles ? buildCopy() : QByteArray();
     const bool sent = job.SendMail() == 0;

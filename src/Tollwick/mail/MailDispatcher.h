@@ -3,6 +3,7 @@
 #include "common/mail/MailAccount.h"
 #include "common/reportdocs/ReportKinds.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,9 @@ struct OutgoingMail {
     QString to;  // the recipients as one text
     QString subject;
     QString body;  // HTML; ignored for a mail of report files (a fixed text goes out)
+    // The HTML already as UTF-8 (a long report), in place of BODY: it goes
+    // into the message as it is and is never held as UTF-16 text.
+    QByteArray bodyUtf8;
     // The report files per kind, in the scheduler's order of the kinds (never
     // expires, change at next logon, expired, soon to expire, recent logon
     // failures, password changed): the order of the mail's attachments.
@@ -34,6 +38,7 @@ struct OutgoingMail {
     QStringList& Attachments(ReportKind reportKind);
     const QStringList& Attachments(ReportKind reportKind) const;
     QStringList AllAttachments() const;  // in attaching order
+    QString BodyText() const { return bodyUtf8.isNull() ? body : QString::fromUtf8(bodyUtf8); }
 };
 
 // Where a mail's files are.

@@ -56,21 +56,31 @@ unsigned char CChilyMailManager::SendWithKit()
 
     if (m_bodyInMessageLength >= 0) {  // a second send of this job: the text comes back first
         bool ok = false;
-        m_strBodyText = mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
+        if (m_bodyInMessageIsUtf8)
+            m_bodyUtf8 = mail::ComposedUtf8Body(m_composedMessage, m_bodyInMessageLength, &ok);
+        else
+            m_strBodyText = mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
         m_bodyInMessageLength = -1;
     }
     m_composedMessage.clear();
     bool composed = false;
-    if (m_strBodyText.isEmpty()) {
+    if (!HoldsBody()) {
         spec.body = m_strBodyPrefix + kDirectDefaultBody;
         composed = mail::BuildMimeMessage(spec, &m_composedMessage, &m_strLastError);
     } else {
         // The body moves into the message: a long report is not kept beside it.
-        const qsizetype length = m_strBodyText.size();
-        spec.body = std::exchange(m_strBodyText, {});
+        m_bodyInMessageIsUtf8 = !m_bodyUtf8.isEmpty();
+        const qsizetype length = m_bodyInMessageIsUtf8 ? m_bodyUtf8.size() : m_strBodyText.size();
+        if (m_bodyInMessageIsUtf8)
+            spec.bodyUtf8 = std::exchange(m_bodyUtf8, {});
+        else
+            spec.body = std::exchange(m_strBodyText, {});
         composed = mail::BuildMimeMessageReleasingBody(spec, &m_composedMessage, &m_strLastError);
-        if (spec.body.isNull() && composed)
+        const bool released = m_bodyInMessageIsUtf8 ? spec.bodyUtf8.isNull() : spec.body.isNull();
+        if (released && composed)
             m_bodyInMessageLength = length;
+        else if (m_bodyInMessageIsUtf8)
+            m_bodyUtf8 = std::move(spec.bodyUtf8);
         else
             m_strBodyText = std::move(spec.body);
     }
@@ -88,11 +98,15 @@ bool CChilyMailManager::SendThroughQuillary(QString* error)
     if (m_bodyInMessageLength >= 0) {
         // Made only now that it is needed: from the message the server did not take.
         bool ok = false;
-        job.body = mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
+        job.body = m_bodyInMessageIsUtf8
+                       ? QString::fromUtf8(mail::ComposedUtf8Body(m_composedMessage, m_bodyInMessageLength, &ok))
+                       : mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
         if (!ok) {
             *error = QStringLiteral("The mail's text could not be taken back for the mail program.");
             return false;
         }
+    } else if (!m_bodyUtf8.isEmpty()) {
+        job.body = QString::fromUtf8(m_bodyUtf8);
     } else {
         job.body = m_strBodyText.isEmpty() ? m_strBodyPrefix + kJobFileDefaultBody : m_strBodyText;
     }

@@ -34,6 +34,8 @@ public:
     QString m_strBodyPrefix;       // put in front of the default body
     // The account, addresses (handed on unchanged) and subject are the shared fields.
     QString m_strBodyText;  // HTML; empty for a mail that only carries attachments
+    // The HTML as UTF-8 in place of m_strBodyText when not empty (a long report).
+    QByteArray m_bodyUtf8;
     // The last send's message in MIME form, the very bytes handed to the
     // server (empty when it could not be composed); the archive keeps these.
     QByteArray m_composedMessage;
@@ -42,6 +44,8 @@ private:
     // The body text is let go of once the message holds it; the job file
     // then takes it back from the message. Its length, or -1 while it is held.
     qsizetype m_bodyInMessageLength = -1;
+    bool m_bodyInMessageIsUtf8 = false;  // it was m_bodyUtf8; its length in bytes
+    bool HoldsBody() const { return !m_strBodyText.isEmpty() || !m_bodyUtf8.isEmpty(); }
     bool SendThroughQuillary(QString* error);
 };
 

@@ -118,15 +118,15 @@ GMimeObject* MakeAttachment(const QString& path, const QByteArray& content)
     return GMIME_OBJECT(part);
 }
 
-// The decoded content of TEXT's part, read as UTF-8.
-QString TextBodyOf(GMimeTextPart& text)
+// The decoded content of TEXT's part.
+QByteArray BytesOf(GMimeTextPart& text)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(&text));
     if (!content) return {};
     GPtr<GMimeStream> decoded(g_mime_stream_mem_new());
     if (g_mime_data_wrapper_write_to_stream(content, decoded.get()) < 0) return {};
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
 }
 
 }  // namespace
@@ -166,12 +166,11 @@ bool CheckAddresses(const QStringList& addresses, QString* error)
 
 namespace {
 
-// True when TEXT comes back unchanged from its part in a composed message:
-// valid UTF-16 (so UTF-8 gives it back) whose every line break is CR LF (the
-// composed message has CR LF line ends, whatever the text had).
-bool ComesBackFromMessage(QStringView text)
+// True when every line break of TEXT is CR LF (the composed message has CR
+// LF line ends, whatever the text had).
+template <typename View>
+bool HasCrLfLineEnds(View text)
 {
-    if (!text.isValidUtf16()) return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\r') && (i + 1 == text.size() || text[i + 1] != QLatin1Char('\n'))) return false;
         if (text[i] == QLatin1Char('\n') && (i == 0 || text[i - 1] != QLatin1Char('\r'))) return false;
@@ -179,10 +178,41 @@ bool ComesBackFromMessage(QStringView text)
     return true;
 }
 
-// Composes SPEC; with BODY_TO_RELEASE (SPEC's own body), lets go of that text
-// once it is encoded when it comes back from the message, and gives it back
-// when the mail cannot be composed after all.
-bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* out, QString* error)
+// True when TEXT comes back unchanged from its part in a composed message:
+// valid UTF-16 (so UTF-8 gives it back), every line break CR LF.
+bool ComesBackFromMessage(QStringView text) { return text.isValidUtf16() && HasCrLfLineEnds(text); }
+bool ComesBackFromMessage(QByteArrayView utf8) { return utf8.isValidUtf8() && HasCrLfLineEnds(utf8); }
+
+enum class Released { None, Text, Utf8 };
+
+// SPEC's body as the part's content, and which of the caller's copies (TEXT or
+// UTF8, SPEC's own) was let go of.
+QByteArray BodyBytes(const MailMessageSpec& spec, QString* text, QByteArray* utf8, Released* released)
+{
+    *released = Released::None;
+    if (!spec.bodyUtf8.isNull()) {
+        QByteArray bytes = spec.bodyUtf8;  // shared, not copied
+        if (utf8 && ComesBackFromMessage(QByteArrayView(bytes))) {
+            utf8->clear();
+            *released = Released::Utf8;
+        }
+        return bytes;
+    }
+    QByteArray bytes = Utf8(spec.body);
+    bytes.squeeze();  // not the three bytes a unit the conversion sets aside
+    if (text && ComesBackFromMessage(QStringView(*text))) {
+        text->clear();
+        *released = Released::Text;
+    }
+    return bytes;
+}
+
+// Composes SPEC; with BODY_TO_RELEASE and UTF8_TO_RELEASE (SPEC's own body
+// and bodyUtf8), lets go of the one in use once it is encoded when it comes
+// back from the message, and gives it back when the mail cannot be composed
+// after all.
+bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* utf8ToRelease, QByteArray* out,
+             QString* error)
 {
     EnsureGMime();
     out->clear();
@@ -224,10 +254,8 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ou
 
     // The text once: as UTF-8 it becomes the part's content. A long report
     // is not also held as UTF-16 meanwhile when the caller lets it go.
-    QByteArray utf8 = Utf8(spec.body);
-    utf8.squeeze();  // not the three bytes a unit the conversion sets aside
-    const bool released = bodyToRelease && ComesBackFromMessage(*bodyToRelease);
-    if (released) bodyToRelease->clear();
+    Released released = Released::None;
+    QByteArray utf8 = BodyBytes(spec, bodyToRelease, utf8ToRelease, &released);
     GPtr<GMimeTextPart> text(MakeUtf8TextPart(spec.htmlBody ? "html" : "plain", utf8));
     utf8.clear();
 
@@ -249,7 +277,8 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ou
     GPtr<GMimeStream> stream(g_mime_stream_mem_new());
     if (g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), options.get(), stream.get()) < 0) {
         if (error) *error = QStringLiteral("The mail could not be composed.");
-        if (released) *bodyToRelease = TextBodyOf(*text);
+        if (released == Released::Text) *bodyToRelease = QString::fromUtf8(BytesOf(*text));
+        if (released == Released::Utf8) *utf8ToRelease = BytesOf(*text);
         return false;
     }
     // The parts' contents go before the message's bytes are copied out.
@@ -265,15 +294,18 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ou
 
 bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* error)
 {
-    return Compose(spec, nullptr, out, error);
+    return Compose(spec, nullptr, nullptr, out, error);
 }
 
 bool BuildMimeMessageReleasingBody(MailMessageSpec& spec, QByteArray* out, QString* error)
 {
-    return Compose(spec, &spec.body, out, error);
+    return Compose(spec, &spec.body, &spec.bodyUtf8, out, error);
 }
 
-QString ComposedTextBody(const QByteArray& message, qsizetype length, bool* ok)
+namespace {
+
+// The bytes of MESSAGE's body (its first text part) as composed.
+QByteArray ComposedBodyBytes(const QByteArray& message, bool* ok)
 {
     EnsureGMime();
     *ok = false;
@@ -284,12 +316,31 @@ QString ComposedTextBody(const QByteArray& message, qsizetype length, bool* ok)
     GMimeObject* part = g_mime_message_get_mime_part(parsed.get());
     if (part && GMIME_IS_MULTIPART(part)) part = g_mime_multipart_get_part(GMIME_MULTIPART(part), 0);
     if (!part || !GMIME_IS_TEXT_PART(part)) return {};
-    QString text = TextBodyOf(*GMIME_TEXT_PART(part));
-    // The transfer encoding ends the part with a line break of its own.
-    if (text.size() == length + 2 && text.endsWith(QLatin1String("\r\n"))) text.chop(2);
-    if (text.size() != length) return {};
     *ok = true;
-    return text;
+    return BytesOf(*GMIME_TEXT_PART(part));
+}
+
+// TEXT back as it went in, LENGTH long: the transfer encoding ends the part
+// with a line break of its own.
+template <typename Text>
+Text Trimmed(Text text, qsizetype length, bool* ok)
+{
+    const qsizetype size = text.size();
+    if (size == length + 2 && text.at(size - 2) == u'\r' && text.at(size - 1) == u'\n') text.chop(2);
+    *ok = *ok && text.size() == length;
+    return *ok ? text : Text();
+}
+
+}  // namespace
+
+QString ComposedTextBody(const QByteArray& message, qsizetype length, bool* ok)
+{
+    return Trimmed(QString::fromUtf8(ComposedBodyBytes(message, ok)), length, ok);
+}
+
+QByteArray ComposedUtf8Body(const QByteArray& message, qsizetype length, bool* ok)
+{
+    return Trimmed(ComposedBodyBytes(message, ok), length, ok);
 }
 
 }  // namespace ok::mail

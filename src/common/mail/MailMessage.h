@@ -26,6 +26,9 @@ struct MailMessageSpec {
     QStringList cc;
     QString subject;
     QString body;
+    // The body's UTF-8 bytes in place of BODY when not null (a long report
+    // composed as UTF-8): they go into the message as they are.
+    QByteArray bodyUtf8;
     bool htmlBody = false;
     QStringList attachments;  // full paths; empty entries are skipped
     // The archive copy keeps what it can; a mail to send fails instead.
@@ -36,13 +39,16 @@ struct MailMessageSpec {
 // The whole message in MIME form (UTF-8, CR LF line ends). False with *error
 // when an address is unsafe or an attachment cannot be read (unless skipped).
 bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* error);
-// The same, letting go of SPEC.body as soon as it is encoded when
-// ComposedTextBody gives it back exactly (valid UTF-16, every line break CR
-// LF); otherwise, and whenever the mail cannot be composed, SPEC.body stays.
-// A long report is then never held as text, as UTF-8 and as message at once.
+// The same, letting go of SPEC.body (or SPEC.bodyUtf8) as soon as it is
+// encoded when ComposedTextBody (ComposedUtf8Body) gives it back exactly (valid
+// UTF-16 or UTF-8, every line break CR LF); otherwise, and whenever the mail
+// cannot be composed, it stays. A long report is then never held as text, as
+// UTF-8 and as message at once.
 bool BuildMimeMessageReleasingBody(MailMessageSpec& spec, QByteArray* out, QString* error);
 // The text of MESSAGE's body (its first text part) as it was composed, LENGTH
 // units long; *OK false when the message holds no such text.
 QString ComposedTextBody(const QByteArray& message, qsizetype length, bool* ok);
+// The same as UTF-8 bytes, LENGTH bytes long.
+QByteArray ComposedUtf8Body(const QByteArray& message, qsizetype length, bool* ok);
 
 }  // namespace ok::mail

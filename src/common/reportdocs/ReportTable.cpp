@@ -1,6 +1,7 @@
 #include "common/reportdocs/ReportTable.h"
 
 #include "common/reportdocs/ReportTextOut.h"
+#include "common/reportdocs/Utf8TextOut.h"
 
 #include <utility>
 
@@ -179,7 +180,17 @@ QString ExportReportTableText(const ReportTable& table, const QString& separator
     return out.TakeText();
 }
 
-void AppendEscapedAngleBrackets(ReportTextOut& out, QStringView text)
+QString EscapeAngleBrackets(const QString& text)
+{
+    ReportTextOut out;
+    AppendEscapedAngleBrackets(out, text);
+    return out.TakeText();
+}
+
+namespace {
+
+template <typename Out>
+void AppendEscaped(Out& out, QStringView text)
 {
     qsizetype from = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
@@ -191,14 +202,8 @@ void AppendEscapedAngleBrackets(ReportTextOut& out, QStringView text)
     out << text.mid(from);
 }
 
-QString EscapeAngleBrackets(const QString& text)
-{
-    ReportTextOut out;
-    AppendEscapedAngleBrackets(out, text);
-    return out.TakeText();
-}
-
-void AppendReportTableHtml(ReportTextOut& out, const ReportTable& table)
+template <typename Out>
+void AppendHtml(Out& out, const ReportTable& table)
 {
     out << QLatin1String("<TABLE BORDER=1>\r\n <TR>\r\n");
     for (int c = 0; c < table.ColumnCount(); ++c)
@@ -215,7 +220,7 @@ void AppendReportTableHtml(ReportTextOut& out, const ReportTable& table)
             else if (const QString& text = TextOf(cell); text.isEmpty())
                 out << QLatin1String("&nbsp;");
             else
-                AppendEscapedAngleBrackets(out, text);
+                AppendEscaped(out, text);
             out << QLatin1String("</TD>\r\n");
         }
         out << QLatin1String(" </TR>\r\n");
@@ -223,6 +228,14 @@ void AppendReportTableHtml(ReportTextOut& out, const ReportTable& table)
     }
     out << QLatin1String("</TABLE>\r\n");
 }
+
+}  // namespace
+
+void AppendEscapedAngleBrackets(ReportTextOut& out, QStringView text) { AppendEscaped(out, text); }
+void AppendEscapedAngleBrackets(Utf8TextOut& out, QStringView text) { AppendEscaped(out, text); }
+
+void AppendReportTableHtml(ReportTextOut& out, const ReportTable& table) { AppendHtml(out, table); }
+void AppendReportTableHtml(Utf8TextOut& out, const ReportTable& table) { AppendHtml(out, table); }
 
 QString ExportReportTableHtml(const ReportTable& table)
 {

@@ -8,6 +8,7 @@
 namespace ok {
 
 class ReportTextOut;
+class Utf8TextOut;
 
 // One cell of a report: a text, or a whole number shown in decimal.
 using ReportCell = std::variant<QString, qint64>;
@@ -74,8 +75,10 @@ QString CsvCellText(const QString& text);
 // and '>' in a cell become "&lt;" and "&gt;".
 QString ExportReportTableHtml(const ReportTable& table);
 void AppendReportTableHtml(ReportTextOut& out, const ReportTable& table);
+void AppendReportTableHtml(Utf8TextOut& out, const ReportTable& table);
 // '<' and '>' escaped, nothing else.
 QString EscapeAngleBrackets(const QString& text);
 void AppendEscapedAngleBrackets(ReportTextOut& out, QStringView text);
+void AppendEscapedAngleBrackets(Utf8TextOut& out, QStringView text);
 
 }  // namespace ok

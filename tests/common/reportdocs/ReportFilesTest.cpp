@@ -5,6 +5,7 @@
 #include "Tollwick/reports/SchedulerReportFiles.h"
 #include "common/reportdocs/ReportFiles.h"
 #include "common/reportdocs/ReportTextOut.h"
+#include "common/reportdocs/Utf8TextOut.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
@@ -116,6 +117,24 @@ TEST(ReportFiles, ConsoleCsvKeepsDirectoryTextFromRunningAsAFormula)
     EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
     // The HTML file shows the names as they are.
     EXPECT_TRUE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("<TD>-alice</TD>")));
+}
+
+// A mailed report is composed straight into UTF-8: the same bytes as the
+// text's own UTF-8, whatever the cells hold (beyond Latin-1, a pair of
+// surrogates, a lone one, numbers, empty cells, angle brackets).
+TEST(ReportFiles, HtmlComposedAsUtf8IsTheTextsUtf8)
+{
+    ReportTable table(ReportKindInfoOf(ReportKind::SoonToExpire).consoleColumns);
+    AddAwkwardRows(table);
+    table.AddRow({QStringLiteral("Jürgen Groß"), QStringLiteral("Zażółć <gęślą> jaźń"),
+                  QStringLiteral("山田 \U0001F600"), QString(QChar(0xD800)) + QStringLiteral("x"),
+                  qint64(-9223372036854775807LL - 1)});
+    const QString head = QStringLiteral("<b>Ré \U0001F600</b>");
+    Utf8TextOut out;
+    out << head;
+    AppendReportTableHtml(out, table);
+    out << QLatin1String("caf\xe9") << QChar(0x20AC);
+    EXPECT_EQ(out.TakeBytes(), (head + ExportReportTableHtml(table) + QStringLiteral("café€")).toUtf8());
 }
 
 TEST(ReportFiles, ConsoleHtmlGoldenBytes)

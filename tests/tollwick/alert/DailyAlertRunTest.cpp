@@ -254,37 +254,37 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
     const QString reportRows =
         "<TABLE BORDER=1>\r\n<TR><TH>Name</TH><TH>Email Address</TH><TH>Password Expires In(days)</TH>"
         "<TH>Password Expiry Date</TH></TR>\r\n";
-    EXPECT_TRUE(report.body.startsWith(
+    EXPECT_TRUE(report.BodyText().startsWith(
         "<b>Ostrik Kestrana : " + kAnchor + "<br>Alert : Soon to Expire Users Report<br>Domain Name : " + F +
         "<br>Selected OUs: All<br>Selected Days: 14 Days<br>Generated on: " + kStamp + "</b><br><br>"))
-        << report.body.toStdString();
-    EXPECT_FALSE(report.body.contains("No users  found"));
+        << report.BodyText().toStdString();
+    EXPECT_FALSE(report.BodyText().contains("No users  found"));
     const ReportTable& grid = run.AdminAlertGrid();
     ASSERT_EQ(grid.RowCount(), 5);  // Ann, Bob, Cy, Dee, Fay
     EXPECT_EQ(grid.RowTexts(0), QStringList({"Ann", "ann@corp.example", "6 days and 23 hours",
                                              FormatDirectoryTime(kNow.addSecs(6 * kDay + 23 * kHour))}));
     EXPECT_EQ(grid.RowTexts(1)[1], "mail address not specified !");
-    EXPECT_TRUE(report.body.contains("Cy&lt;b&gt;"));
-    EXPECT_FALSE(report.body.contains("Cy<b>"));
+    EXPECT_TRUE(report.BodyText().contains("Cy&lt;b&gt;"));
+    EXPECT_FALSE(report.BodyText().contains("Cy<b>"));
 
     const OutgoingMail& ann = mailer.sent[1];
     EXPECT_EQ(ann.kind, "Users");
     EXPECT_EQ(ann.to, "ann@corp.example");
     EXPECT_EQ(ann.subject, "Password Expiry Notification");
-    EXPECT_EQ(ann.body,
+    EXPECT_EQ(ann.BodyText(),
               "Hi Ann<br><br>Your password for account '<b>Ann</b>' will expire in <b>6 days and 23 "
               "hours</b>.Please change the password as soon as possible to prevent further logon problem "
               ".<br><br>Call <b>IT</b>.<br>Thanks");
     EXPECT_EQ(mailer.sent[2].to, "fay@corp.example");
-    EXPECT_TRUE(mailer.sent[2].body.contains("<b>0 days and 0 hours</b>"));
+    EXPECT_TRUE(mailer.sent[2].BodyText().contains("<b>0 days and 0 hours</b>"));
 
     const OutgoingMail& status = mailer.sent[3];
     EXPECT_EQ(status.kind, "Users mail Status");
     EXPECT_EQ(status.subject, "\"" + F + "\"Notify Users mail Status");
     EXPECT_EQ(status.to, setup.notification.m_strAdminAddresses);
-    EXPECT_TRUE(status.body.startsWith("<b>Ostrik Kestrana : " + kAnchor +
-                                       "<br>Notify Users Mail Status Report<br>Domain Name : " + F +
-                                       "<br>Selected OUs: All<br>Generated on: " + kStamp + "</b><br><br><TABLE"));
+    EXPECT_TRUE(status.BodyText().startsWith(
+        "<b>Ostrik Kestrana : " + kAnchor + "<br>Notify Users Mail Status Report<br>Domain Name : " + F +
+        "<br>Selected OUs: All<br>Generated on: " + kStamp + "</b><br><br><TABLE"));
     const ReportTable& st = run.MailStatusGrid();
     EXPECT_EQ(st.ColumnTitles(), QStringList({"Name", "OU Name", "Email Address", "Status (SendEmail)",
                                               "Password Last Set", "Password Expiry Date"}));
@@ -314,9 +314,9 @@ TEST_F(DailyAlertRunTest, SelectedOusAreQueriedAndNamedEscaped)
     ASSERT_TRUE(directory.queriedOus.has_value());
     EXPECT_EQ(*directory.queriedOus, QStringList({"OU=Sales,DC=corp", "OU=R&D,DC=corp"}));
     ASSERT_EQ(mailer.sent.size(), 1u);  // nobody: the report alone
-    EXPECT_TRUE(mailer.sent[0].body.contains("<br>Selected OUs: Sales;R&lt;&&gt;D<br>"));
-    EXPECT_TRUE(mailer.sent[0].body.endsWith("</TR>\r\n</TABLE>\r\nNo users  found  in given criteria."))
-        << mailer.sent[0].body.toStdString();
+    EXPECT_TRUE(mailer.sent[0].BodyText().contains("<br>Selected OUs: Sales;R&lt;&&gt;D<br>"));
+    EXPECT_TRUE(mailer.sent[0].BodyText().endsWith("</TR>\r\n</TABLE>\r\nNo users  found  in given criteria."))
+        << mailer.sent[0].BodyText().toStdString();
 }
 
 TEST_F(DailyAlertRunTest, FailedQueryOrAccountSendsNothingAndAsksForARetry)
@@ -371,7 +371,7 @@ TEST_F(DailyAlertRunTest, ARunStartedAgainSendsOnlyWhatTheServerHasNotAccepted)
                                  "Users ann@corp.example", "Users desk@corp.example", "Users desk@corp.example",
                                  "Users mail Status " + setup.notification.m_strAdminAddresses}));
     // The status mail lists every reminder of the day as sent.
-    const QString status = mailer.sent.back().body;
+    const QString status = mailer.sent.back().BodyText();
     EXPECT_EQ(status.count(" Send successfully !"), 4) << status.toStdString();
     EXPECT_EQ(harness->journal.last(), "info: domain \"" + F +
                                            "\", alert: 4 reminders sent, 0 failed; administrators' report sent; "

@@ -75,11 +75,17 @@ TEST_F(SchedulerMailJob, AReportTheMessageTookOverComesBackIntoTheJobFile)
     QString line10 = body;
     line10.replace(QStringLiteral("\r\n"), QStringLiteral("*****!!!"));
 
-    auto job = Job();
-    job.m_strBodyText = body;
-    for (int send = 1; send <= 2; ++send) {
-        EXPECT_EQ(job.SendMail(), 0) << send;
-        EXPECT_TRUE(FakeJobBytes().endsWith(Utf16(QStringLiteral("\n") + line10 + QStringLiteral("\n")))) << send;
+    for (const bool asUtf8 : {false, true}) {  // the body held as text, or composed as UTF-8
+        auto job = Job();
+        if (asUtf8)
+            job.m_bodyUtf8 = body.toUtf8();
+        else
+            job.m_strBodyText = body;
+        for (int send = 1; send <= 2; ++send) {
+            EXPECT_EQ(job.SendMail(), 0) << send << asUtf8;
+            EXPECT_TRUE(FakeJobBytes().endsWith(Utf16(QStringLiteral("\n") + line10 + QStringLiteral("\n"))))
+                << send << asUtf8;
+        }
     }
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <QStringView>
+
+namespace ok {
+
+// Report text composed straight into UTF-8: a report that goes out as a mail
+// is never held as UTF-16 as well. The bytes are those of the whole text's
+// QString::toUtf8() as long as no surrogate pair is split between two
+// appends. Takes the same appends as ReportTextOut.
+class Utf8TextOut {
+public:
+    Utf8TextOut() = default;
+    Utf8TextOut(const Utf8TextOut&) = delete;
+    Utf8TextOut& operator=(const Utf8TextOut&) = delete;
+
+    Utf8TextOut& operator<<(QStringView text);
+    Utf8TextOut& operator<<(QLatin1String text);
+    Utf8TextOut& operator<<(QChar c) { return *this << QStringView(&c, 1); }
+    Utf8TextOut& operator<<(const QString& text) { return *this << QStringView(text); }
+    void AppendNumber(qint64 number) { m_bytes.append(QByteArray::number(number)); }
+    void Flush() {}
+
+    // The whole text, without spare room.
+    QByteArray TakeBytes();
+
+private:
+    QByteArray m_bytes;
+};
+
+}  // namespace ok
