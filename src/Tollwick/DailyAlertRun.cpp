@@ -213,7 +213,13 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     // 1-2. The connection settings and the account, as the visit read and tested them.
     const DomainConnectionSettings& account = alert.account;
     // The domain's name becomes the archive folder: it must be one safe component.
-    if (!IsSafePathComponent(account.domain)) return kAlertRunFailed;
+    if (!IsSafePathComponent(account.domain)) {
+        context.WarnOnce(F, WarningKind::AlertRunFailed,
+                         QStringLiteral("domain %1, alert: the domain name %2 of the connection settings cannot name "
+                                        "an archive folder; nothing was sent")
+                             .arg(Quoted(F), Quoted(account.domain)));
+        return kAlertRunFailed;
+    }
 
     // 3. The archive root.
     const QString archiveRoot = JoinPath({places.dataRoot, QStringLiteral("AlertDatafiles"), account.domain});
