@@ -283,7 +283,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             ++tally.earlier;
             return true;
         }
-        const bool keepsCopies = mail.kind != QLatin1String("Users");
+        const bool keepsCopies = mail.kind != kReminderKind;
         mail.keepFailedCopy = !ledger.FailedCopyKept(key);
         const bool keepFailedCopy = mail.keepFailedCopy;
         ++tally.attempted;
