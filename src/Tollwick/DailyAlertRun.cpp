@@ -16,6 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
 
+#include <utility>
 #include <variant>
 
 namespace ok::tollwick {
@@ -287,12 +288,20 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
         mail.keepFailedCopy = !ledger.FailedCopyKept(key);
         const bool keepFailedCopy = mail.keepFailedCopy;
         ++tally.attempted;
-        QString error;
-        if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
-            ++tally.accepted;
+        // Entered as soon as the server has taken the mail; a sender that
+        // does not call back has it entered when it returns.
+        bool entered = false;
+        const auto enter = [&] {
+            if (std::exchange(entered, true)) return;
             if (!ledger.RecordSent(key) && ledger.IsOpen())
                 context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
                                  QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
+        };
+        mail.accepted = enter;
+        QString error;
+        if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
+            ++tally.accepted;
+            enter();
             return true;
         }
         if (tally.firstError.isEmpty()) tally.firstError = error;
