@@ -16,6 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
 
+#include <utility>
 #include <variant>
 
 namespace ok::tollwick {
@@ -213,7 +214,13 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     // 1-2. The connection settings and the account, as the visit read and tested them.
     const DomainConnectionSettings& account = alert.account;
     // The domain's name becomes the archive folder: it must be one safe component.
-    if (!IsSafePathComponent(account.domain)) return kAlertRunFailed;
+    if (!IsSafePathComponent(account.domain)) {
+        context.WarnOnce(F, WarningKind::AlertRunFailed,
+                         QStringLiteral("domain %1, alert: the domain name %2 of the connection settings cannot name "
+                                        "an archive folder; nothing was sent")
+                             .arg(Quoted(F), Quoted(account.domain)));
+        return kAlertRunFailed;
+    }
 
     // 3. The archive root.
     const QString archiveRoot = JoinPath({places.dataRoot, QStringLiteral("AlertDatafiles"), account.domain});
@@ -277,16 +284,24 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             ++tally.earlier;
             return true;
         }
-        const bool keepsCopies = mail.kind != QLatin1String("Users");
+        const bool keepsCopies = mail.kind != kReminderKind;
         mail.keepFailedCopy = !ledger.FailedCopyKept(key);
         const bool keepFailedCopy = mail.keepFailedCopy;
         ++tally.attempted;
-        QString error;
-        if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
-            ++tally.accepted;
+        // Entered as soon as the server has taken the mail; a sender that
+        // does not call back has it entered when it returns.
+        bool entered = false;
+        const auto enter = [&] {
+            if (std::exchange(entered, true)) return;
             if (!ledger.RecordSent(key) && ledger.IsOpen())
                 context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
                                  QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
+        };
+        mail.accepted = enter;
+        QString error;
+        if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
+            ++tally.accepted;
+            enter();
             return true;
         }
         if (tally.firstError.isEmpty()) tally.firstError = error;

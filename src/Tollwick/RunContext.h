@@ -25,6 +25,7 @@ enum class WarningKind {
     ReportNotWritten,      // a scheduled report file could not be written
     MailNotSent,           // a mail was not accepted by the server
     MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
+    AlertRunFailed,        // the alert run could not start or broke off
     // The account test failed for another cause than refused credentials:
     DirectoryUnreachable,     // no answer from the server
     TlsRefused,               // StartTLS refused, or no TLS on the port

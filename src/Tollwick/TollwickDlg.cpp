@@ -279,7 +279,11 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
             return;
         }
     } catch (const std::exception& e) {
-        Trace(where + QStringLiteral("alert run failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        const QString what = QString::fromLocal8Bit(e.what());
+        Trace(where + QStringLiteral("alert run failed: %1").arg(what));
+        WarnOnce(
+            F, WarningKind::AlertRunFailed,
+            QStringLiteral("domain %1, alert: the run broke off (%2); it counts as run today").arg(Quoted(F), what));
     }
     if (m_bStopRequested) {
         // The stop cut the run short somewhere: it runs again after the restart.

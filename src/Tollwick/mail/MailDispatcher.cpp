@@ -133,6 +133,7 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
     };
     QByteArray copy = keeps && withFiles ? buildCopy() : QByteArray();
     const bool sent = job.SendMail() == 0;
+    if (sent && mail.accepted) mail.accepted();
     if (!sent && error) *error = job.m_strLastError;
     if (attachmentFlag) RemoveScratchFolder(places.testBaseFolder);
     if (!sent && !mail.keepFailedCopy)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace ok::tollwick {
@@ -34,6 +35,10 @@ struct OutgoingMail {
     bool carriesReportFiles = false;
     // False: a failure keeps no copy under Failed (one was kept earlier today).
     bool keepFailedCopy = true;
+    // Called the moment the server has accepted the mail, before anything
+    // else is done about it (its copy, the scratch folder): what must outlive
+    // a kill right after the send is recorded here.
+    std::function<void()> accepted;
 
     QStringList& Attachments(ReportKind reportKind);
     const QStringList& Attachments(ReportKind reportKind) const;

@@ -463,6 +463,12 @@ TEST_F(DailyAlertRunTest, ADomainNameThatCannotNameAFolderIsRefused)
     EXPECT_TRUE(mailer.sent.empty());
     EXPECT_EQ(directory.queries, 0);
     EXPECT_FALSE(QFileInfo::exists(root->FilePath("ESCAPE")));
+    // Retried at every visit in vain: the journal says so, once.
+    EXPECT_EQ(run.RunAlert(*scheduler.dlg, alert), kAlertRunFailed);
+    EXPECT_EQ(scheduler.journal,
+              QStringList({"warning: domain \"" + F +
+                           "\", alert: the domain name \"../../ESCAPE\" of the connection settings cannot name an "
+                           "archive folder; nothing was sent"}));
 }
 
 // The visit records a run only when it did its work.
@@ -488,6 +494,19 @@ TEST_F(DailyAlertRunTest, TheVisitDoesNotRecordAFailedRun)
 
     scheduler.dlg->OnTimer1();  // alerted today: nothing twice
     EXPECT_EQ(mailer.sent.size(), 3u);
+}
+
+TEST_F(DailyAlertRunTest, ARunThatBreaksOffIsNamedInTheJournal)
+{
+    F = test::WriteAlertDomain(root->Path(), setup);
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    mailer.killAt = 0;
+    test::DlgHarness scheduler(root->Path(), clock, &run, &directory);
+    scheduler.dlg->OnInitDialog();
+    scheduler.dlg->OnTimer1();
+    EXPECT_EQ(scheduler.journal, QStringList({"warning: domain \"" + F +
+                                              "\", alert: the run broke off (killed); it counts as run today"}));
+    EXPECT_EQ(scheduler.dlg->AlertRuns().size(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 namespace ok::test {
 namespace {
@@ -25,7 +26,8 @@ protected:
     bool Dispatch(const QStringList (&lists6)[6], const QString& kind, bool attachments,
                   const QString& ssl = QStringLiteral("No"), const QString& auth = QStringLiteral("No"),
                   const QString& port = QStringLiteral("1"),
-                  const QString& to = QStringLiteral("a@example.org;b@example.org"))
+                  const QString& to = QStringLiteral("a@example.org;b@example.org"),
+                  std::function<void()> accepted = {})
     {
         // The switches and the port as the settings file holds them, read the scheduler's way.
         const EmailSettingFile stored{
@@ -39,6 +41,7 @@ protected:
         std::copy(std::begin(lists6), std::end(lists6), mail.attachments.begin());
         mail.kind = kind;
         mail.carriesReportFiles = attachments;
+        mail.accepted = std::move(accepted);
         return tollwick::DispatchMail(mail, {DataRoot(), ArchiveRoot()});
     }
     QStringList Archived(const QString& outcome) const
@@ -88,6 +91,38 @@ TEST_F(DispatchMailTest, FailedSendGoesToFailedAndTheTestFolderIsStillRemoved)
     EXPECT_FALSE(QFileInfo::exists(JoinPath(DataRoot(), QStringLiteral("test"))));
     EXPECT_EQ(Archived(QStringLiteral("Failed")).size(), 1);
     EXPECT_TRUE(Archived(QStringLiteral("Success")).isEmpty());
+}
+
+// What must outlive a kill is recorded the moment the server took the mail:
+// before its copy is kept and its scratch folder removed; never for a failure.
+TEST_F(DispatchMailTest, AcceptanceIsToldBeforeTheCopyAndTheScratchFolder)
+{
+    const struct {
+        int exitCode;
+        bool sent;
+    } cases[] = {{1, true}, {2, false}};
+    for (const auto& c : cases) {
+        SetFakeExitCode(c.exitCode);
+        QStringList lists[6];
+        lists[3] << WriteFile(QStringLiteral("test/soon.csv"), "x");
+        int told = 0;
+        bool copyKeptBefore = true;
+        bool scratchLeftBefore = false;
+        const auto accepted = [&] {
+            ++told;
+            copyKeptBefore = !Archived(QStringLiteral("Success")).isEmpty();
+            scratchLeftBefore = QFileInfo::exists(JoinPath(DataRoot(), QStringLiteral("test")));
+        };
+        EXPECT_EQ(Dispatch(lists, QStringLiteral("Told %1").arg(c.exitCode), true, QStringLiteral("No"),
+                           QStringLiteral("No"), QStringLiteral("1"), QStringLiteral("a@example.org"), accepted),
+                  c.sent);
+        EXPECT_EQ(told, c.sent ? 1 : 0) << c.exitCode;
+        if (c.sent) {
+            EXPECT_FALSE(copyKeptBefore);
+            EXPECT_TRUE(scratchLeftBefore);
+            EXPECT_EQ(Archived(QStringLiteral("Success")).size(), 1);
+        }
+    }
 }
 
 TEST_F(DispatchMailTest, AMissingReportFileFailsTheSendWithoutStartingTheProgram)
