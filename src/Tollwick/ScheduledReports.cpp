@@ -149,8 +149,9 @@ private:
         const QString& name = schedule.m_strScheduleName;
         // The name becomes an archive file name and a field of the schedule log.
         if (!IsSafePathComponent(name) || name.contains(QLatin1Char('`'))) {
-            Trace(QStringLiteral("schedule %1 has a name that cannot be an archive file name; passed over")
-                      .arg(Quoted(name)));
+            Warn(WarningKind::SchedulePassedOver, name,
+                 QStringLiteral("the name cannot be an archive file name, so the schedule is passed over; "
+                                "save it again under another name in the console"));
             return;
         }
         for (const QString& line : schedule.m_arrEntries) {

@@ -591,6 +591,10 @@ TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
     ASSERT_EQ(mailer.mails.size(), 1u);
     EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("R"));
     EXPECT_TRUE(mailer.mails[0].places.archiveRoot.endsWith(QStringLiteral("/OKTEST.LAN")));
+    // Passed over, but said in the journal.
+    const QStringList passedOver = harness.warnings.filter(QStringLiteral("cannot be an archive file name"));
+    ASSERT_EQ(passedOver.size(), 1) << harness.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(passedOver[0].contains(QStringLiteral("schedule \"../../S\""))) << passedOver[0].toStdString();
 }
 
 }  // namespace
