@@ -86,7 +86,13 @@ bool SamePlace(const QString& a, const QString& b)
 // swapped for a link meanwhile changes the link itself, never its target.
 bool HandOverEntriesBelow(int dirFd, uid_t uid, gid_t gid, int* failure)
 {
-    for (const QByteArray& name : FolderEntries(dirFd)) {
+    bool listed = false;
+    const QList<QByteArray> names = FolderEntries(dirFd, &listed);
+    if (!listed) {
+        *failure = errno;
+        return false;
+    }
+    for (const QByteArray& name : names) {
         struct stat info {};
         if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
         if (S_ISDIR(info.st_mode)) {
@@ -98,6 +104,14 @@ bool HandOverEntriesBelow(int dirFd, uid_t uid, gid_t gid, int* failure)
                     return false;
                 }
                 continue;
+            }
+            // Swapped for a link or a file meanwhile: that is handed over
+            // below. Any other failure (out of descriptors in a deep tree)
+            // would leave what lies inside with the old owner unsaid.
+            if (errno == ENOENT) continue;
+            if (errno != ELOOP && errno != ENOTDIR) {
+                *failure = errno;
+                return false;
             }
         }
         if (::fchownat(dirFd, name.constData(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0) {
