@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 #include <algorithm>
@@ -18,20 +19,28 @@ namespace {
 constexpr int kAllColumnsLocked = 255;
 constexpr qsizetype kMaxToolTipText = 2048;
 
-// Stands for the painted header box before accessibility tools: it paints
-// nothing (the header does), takes no focus and lets the mouse through.
+// Stands for the painted header box before accessibility tools and the
+// keyboard: Tab reaches it and Space toggles it. It paints only its focus
+// frame (the header paints the box) and lets the mouse through.
 class HeaderBoxStandIn final : public QCheckBox {
 public:
     explicit HeaderBoxStandIn(QWidget* parent) : QCheckBox(parent)
     {
         setObjectName(QStringLiteral("headerCheckBox"));
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
 };
 
 }  // namespace
@@ -109,6 +118,8 @@ void CGenericListCtrl::InitCheckAllHeader()
     // The box moves with the header when the list scrolls sideways or column 0 moves.
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CGenericListCtrl::FollowHeaderBox);
     connect(m_header, &QHeaderView::sectionResized, this, &CGenericListCtrl::FollowHeaderBox);
+    // Tab goes from the list to its header box.
+    if (m_headerBoxStandIn->parentWidget() != this) setTabOrder(this, m_headerBoxStandIn);
     FollowHeaderBox();
 }
 

@@ -116,7 +116,9 @@ void ReadEntryInto(LDAP* ld, LDAPMessage* message, LdapEntry* entry)
 // has served, and the socket is made blocking with the operation timeout on
 // every read and write: a wait costs no CPU and still ends. A stop of the
 // program shuts the socket down, which ends such a wait at once.
-int MakeSocketBlocking(LDAP* ld, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb*)
+// The callback's argument, when set, is a shorter bound (seconds) for its
+// connection's reads and writes.
+int MakeSocketBlocking(LDAP* ld, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb* callback)
 {
     const timeval none{-1, 0};  // no network timeout
     ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &none);
@@ -124,7 +126,9 @@ int MakeSocketBlocking(LDAP* ld, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conn
     if (ber_sockbuf_ctrl(sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0) return 0;
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    const timeval bound{LdapConnection::kOperationTimeoutSeconds, 0};
+    const int seconds = callback && callback->lc_arg ? *static_cast<const int*>(callback->lc_arg)
+                                                     : LdapConnection::kOperationTimeoutSeconds;
+    const timeval bound{seconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
     WatchSocketForStop(fd);
@@ -140,6 +144,12 @@ void ForgetSocket(LDAP*, Sockbuf* sb, ldap_conncb*)
 }
 
 ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
+
+// The second look at a refused certificate only reads it: it waits no
+// longer than its own 10 s connect bound, not a query's operation timeout,
+// as it may run where a window waits for it.
+int g_certificateLookSeconds = 10;
+ldap_conncb g_certificateLookSocket{&MakeSocketBlocking, &ForgetSocket, &g_certificateLookSeconds};
 
 }  // namespace
 
@@ -245,7 +255,7 @@ BindFailure LdapConnection::FailureAt(BindStep step, int resultCode) const
     if (uri.isEmpty()) failure.libraryText = QStringLiteral("not a host name or address");
     // No second connection once the program is ending.
     const CertificateCheck check = IsTlsHandshakeFailure(step, resultCode, diagnostic, !startTls) && !StopRequested()
-                                       ? CheckServerCertificate(uri, &g_blockingSocket)
+                                       ? CheckServerCertificate(uri, &g_certificateLookSocket)
                                        : CertificateCheck::NotMade;
     failure.kind = ClassifyBindFailure(step, resultCode, diagnostic, !startTls, check);
     return failure;

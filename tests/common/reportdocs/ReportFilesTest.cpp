@@ -26,6 +26,28 @@ QString DecodeUtf16File(const QByteArray& bytes)
     return QString(reinterpret_cast<const QChar*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
 }
 
+// A saved Password Never Expire report of EXAMPLE.TEST as CSV in DIR, and
+// the head that file starts with.
+ConsoleReportRequest SavedNeverExpiresCsv(const test::TempDir& dir)
+{
+    return {ReportKind::NeverExpires,
+            ReportFileUse::Saved,
+            ReportFileFormat::Csv,
+            dir.FilePath(QStringLiteral("r.csv")),
+            kStamp,
+            QStringLiteral("EXAMPLE.TEST"),
+            QStringLiteral("All"),
+            QStringLiteral("7 Days")};
+}
+const QString kNeverExpiresCsvHead = QStringLiteral(
+    "Software Name :\tOstrik Kestrana : www.kestrana.example\n"
+    "Report Name :\tPassword Never Expire Users Report\n"
+    "Generated on :\t17-Dec-2026,09:05 AM\n"
+    "Domain Name :\tEXAMPLE.TEST\n"
+    "Selected OUs :\tAll\n"
+    "\n"
+    "Name\tOU Name\tEmail Address\tPassword Last Set\tDays Since Password Set\n");
+
 // Rows whose cells exercise every quoting and escaping rule.
 void AddAwkwardRows(ReportTable& table)
 {
@@ -47,26 +69,14 @@ TEST(ReportFiles, ConsoleCsvGoldenBytes)
     test::TempDir dir;
     ReportTable grid(ReportKindInfoOf(ReportKind::NeverExpires).consoleColumns);
     AddAwkwardRows(grid);
-    ConsoleReportRequest request{ReportKind::NeverExpires,
-                                 ReportFileUse::Saved,
-                                 ReportFileFormat::Csv,
-                                 dir.FilePath(QStringLiteral("r.csv")),
-                                 kStamp,
-                                 QStringLiteral("EXAMPLE.TEST"),
-                                 QStringLiteral("All"),
-                                 QStringLiteral("7 Days")};
+    ConsoleReportRequest request = SavedNeverExpiresCsv(dir);
     QString error;
     ASSERT_TRUE(WriteConsoleReportFile(request, grid, &error)) << error.toStdString();
-    const QString expected = QStringLiteral(
-        "Software Name :\tOstrik Kestrana : www.kestrana.example\n"
-        "Report Name :\tPassword Never Expire Users Report\n"
-        "Generated on :\t17-Dec-2026,09:05 AM\n"
-        "Domain Name :\tEXAMPLE.TEST\n"
-        "Selected OUs :\tAll\n"
-        "\n"
-        "Name\tOU Name\tEmail Address\tPassword Last Set\tDays Since Password Set\n"
-        "alice\t\"CN=Alice,OU=Staff,DC=example,DC=test\"\talice@example.test\t01/02/2026 10:11:12\t42\n"
-        "\"say \"\"hi\"\"\"\t\"a;b\"\t\tx<y & z>w\t\"two\nlines\"");
+    const QString expected =
+        kNeverExpiresCsvHead +
+        QStringLiteral(
+            "alice\t\"CN=Alice,OU=Staff,DC=example,DC=test\"\talice@example.test\t01/02/2026 10:11:12\t42\n"
+            "\"say \"\"hi\"\"\"\t\"a;b\"\t\tx<y & z>w\t\"two\nlines\"");
     EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
 
     request.use = ReportFileUse::Mailed;  // the next-logon page's mailed CSV names itself differently
@@ -92,28 +102,16 @@ TEST(ReportFiles, ConsoleCsvKeepsDirectoryTextFromRunningAsAFormula)
                  QStringLiteral("Never Expired"), QStringLiteral("Today")});
     grid.AddRow({QStringLiteral("carol=+-@"), QStringLiteral("CN=carol"), QStringLiteral("c@x.test"),
                  QStringLiteral("01/02/2026 10:11:12"), QStringLiteral("12")});
-    ConsoleReportRequest request{ReportKind::NeverExpires,
-                                 ReportFileUse::Saved,
-                                 ReportFileFormat::Csv,
-                                 dir.FilePath(QStringLiteral("r.csv")),
-                                 kStamp,
-                                 QStringLiteral("EXAMPLE.TEST"),
-                                 QStringLiteral("All"),
-                                 QStringLiteral("7 Days")};
+    ConsoleReportRequest request = SavedNeverExpiresCsv(dir);
     QString error;
     ASSERT_TRUE(WriteConsoleReportFile(request, grid, &error)) << error.toStdString();
-    const QString expected = QStringLiteral(
-        "Software Name :\tOstrik Kestrana : www.kestrana.example\n"
-        "Report Name :\tPassword Never Expire Users Report\n"
-        "Generated on :\t17-Dec-2026,09:05 AM\n"
-        "Domain Name :\tEXAMPLE.TEST\n"
-        "Selected OUs :\tAll\n"
-        "\n"
-        "Name\tOU Name\tEmail Address\tPassword Last Set\tDays Since Password Set\n"
-        "\"'=HYPERLINK(\"\"http://x.test\"\",\"\"open\"\")\"\t\"CN=a\\,b,DC=test\"\t'@x.test\t01/02/2026 10:11:12\t-3\n"
-        "'-alice\t'\rCN=cr\t'+b@x.test\tMust Change at Next Logon\tN/A\n"
-        "'\tbob\tCN=bob\tmail address not specified !\tNever Expired\tToday\n"
-        "carol=+-@\tCN=carol\tc@x.test\t01/02/2026 10:11:12\t12");
+    const QString expected = kNeverExpiresCsvHead +
+                             QStringLiteral(
+                                 "\"'=HYPERLINK(\"\"http://"
+                                 "x.test\"\",\"\"open\"\")\"\t\"CN=a\\,b,DC=test\"\t'@x.test\t01/02/2026 10:11:12\t-3\n"
+                                 "'-alice\t'\rCN=cr\t'+b@x.test\tMust Change at Next Logon\tN/A\n"
+                                 "'\tbob\tCN=bob\tmail address not specified !\tNever Expired\tToday\n"
+                                 "carol=+-@\tCN=carol\tc@x.test\t01/02/2026 10:11:12\t12");
     EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
     // The HTML file shows the names as they are.
     EXPECT_TRUE(ComposeConsoleHtml(request, grid).contains(QStringLiteral("<TD>-alice</TD>")));

@@ -3,6 +3,8 @@
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QTest>
 
@@ -210,6 +212,39 @@ TEST(GenericListCtrlHeaderBox, IsACheckBoxWithItsStateForAccessibilityTools)
     // A disabled list's box is disabled too.
     list->setEnabled(false);
     EXPECT_TRUE(box->state().disabled);
+}
+
+// A keyboard user reaches the header box with Tab from the list, and Space
+// checks and clears every row as a click on the box does.
+TEST(GenericListCtrlHeaderBox, TabFromTheListReachesItAndSpaceTogglesEveryRow)
+{
+    QWidget window;
+    auto* list = new CGenericListCtrl(&window);
+    list->setHeaderLabels({"OU Name", "OU DN"});
+    list->InitCheckAllHeader();
+    list->setGeometry(10, 20, 380, 260);
+    for (const char* name : {"East", "West"}) {
+        auto* row = new QTreeWidgetItem(QStringList{name});
+        row->setCheckState(0, Qt::Unchecked);
+        list->addTopLevelItem(row);
+    }
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QCheckBox* box = list->HeaderCheckBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(list->IsHeaderChecked());
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_FALSE(list->IsHeaderChecked());
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
 }
 
 }  // namespace

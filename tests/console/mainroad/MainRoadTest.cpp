@@ -72,17 +72,9 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
 
 QStringList SortedAttachmentNames(const ParsedMail& mail)
 {
-    QStringList names;
-    for (const MimeAttachment& a : mail.attachments) names << a.fileName;
+    QStringList names = AttachmentNames(mail);
     names.sort();
     return names;
-}
-
-QString AttachmentText(const ParsedMail& mail, const QString& name)
-{
-    for (const MimeAttachment& a : mail.attachments)
-        if (a.fileName == name) return Utf16FileText(a.content);
-    return {};
 }
 
 // A report file's rows as cells by column title (upper case, blanks

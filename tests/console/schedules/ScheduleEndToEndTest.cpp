@@ -79,20 +79,6 @@ private:
     QProcess m_process;
 };
 
-QStringList AttachmentNames(const ParsedMail& mail)
-{
-    QStringList names;
-    for (const MimeAttachment& a : mail.attachments) names << a.fileName;
-    return names;
-}
-
-QString AttachmentText(const ParsedMail& mail, const QString& name)
-{
-    for (const MimeAttachment& a : mail.attachments)
-        if (a.fileName == name) return Utf16FileText(a.content);
-    return {};
-}
-
 QStringList SortedOus(const QString& ouText)
 {
     QStringList names = ouText.split(QChar(u';'));

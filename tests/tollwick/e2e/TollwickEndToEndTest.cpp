@@ -30,26 +30,6 @@ namespace {
 
 using Program = TollwickProgram;
 
-QStringList AttachmentNames(const ParsedMail& mail)
-{
-    QStringList names;
-    for (const MimeAttachment& a : mail.attachments) names << a.fileName;
-    return names;
-}
-
-const MimeAttachment* Attachment(const ParsedMail& mail, const QString& name)
-{
-    for (const MimeAttachment& a : mail.attachments)
-        if (a.fileName == name) return &a;
-    return nullptr;
-}
-
-QString AttachmentText(const ParsedMail& mail, const QString& name)
-{
-    const MimeAttachment* a = Attachment(mail, name);
-    return a ? Utf16FileText(a->content) : QString();
-}
-
 QStringList InFormats(const QString& title) { return {title + ".CSV", title + ".HTML", title + ".PDF"}; }
 
 QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }

@@ -33,6 +33,18 @@ QString NewTag(const char* prefix)
     return QString::fromLatin1(prefix) + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000000);
 }
 
+// Now, to the whole second the directory's times keep.
+QDateTime WholeSecondNow() { return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()); }
+
+// The user TAG "u" with its mail address.
+TestUser MailUser(const QString& tag)
+{
+    TestUser user;
+    user.name = tag + "u";
+    user.mail = tag + "u@oktest.lan";
+    return user;
+}
+
 // Users in a new OU, each password expiring TO_EXPIRY seconds from NOW under
 // the domain's own maximum age (42 days, as the directory tests keep it; no
 // password policy is applied, so tests that read the whole domain meanwhile
@@ -72,6 +84,18 @@ AlertDomainSetup AlertDueNow(const SambaFixture& dc, const SmtpFixture& smtp, co
     UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
                            now.toString("mm"));
     setup.email->m_strPort = QString::number(smtpPort);
+    return setup;
+}
+
+// The same alert mailing only the administrators' report, straight to the SMTP
+// fixture, with the domain controller reached at DC_ADDRESS.
+AlertDomainSetup ReportDueNowThrough(const SambaFixture& dc, const SmtpFixture& smtp, const QString& tag,
+                                     const QString& ou, const QString& admins, const QDateTime& now,
+                                     const QString& dcAddress)
+{
+    AlertDomainSetup setup = AlertDueNow(dc, smtp, tag, ou, admins, now, smtp.starttlsPort);
+    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dcAddress};
+    setup.notification.m_strNotifyUsers = "No";
     return setup;
 }
 
@@ -134,24 +158,27 @@ private:
     QString m_path;
 };
 
+// Every test here needs both real peers.
+class TollwickFaults : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dc.IsUp() && smtp.IsUp()); }
+
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+};
+
 // A user whose directory name holds line feeds and "@" lines around a local
 // path is reminded while the SMTP server refuses the first connection: the
 // mail program takes over, and the reminder carries the name's text and no
 // attachment.
-TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram)
+TEST_F(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram)
 {
-    const SambaFixture& dc = SambaFixture::Get();
-    const SmtpFixture& smtp = SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-
     const QString tag = NewTag("inj");
     const SecretFile secret(QStringLiteral("/tmp/") + tag + QStringLiteral("s"));
     const QString name = tag + "x\n@\n" + secret.Path() + "\n@\ny";
-    const QString mail = tag + "u@oktest.lan";
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    TestUser user;
+    const QDateTime now = WholeSecondNow();
+    TestUser user = MailUser(tag);
     user.name = name;
-    user.mail = mail;
     user.attributes.insert("sAMAccountName", {tag + "u"});
     user.attributes.insert("userPrincipalName", {tag + "u@oktest.lan"});
     const QString ou = AddExpiringUsers(dc, tag, now, {user}, kDay - 40 * kMinute);
@@ -160,17 +187,13 @@ TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram)
     TcpProxy proxy(smtp.host, smtp.starttlsPort, {.refuseFirst = 1});
     ASSERT_NE(proxy.Port(), 0);
     TempDir root;
-    AlertDomainSetup setup;
-    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, dc.host};
-    UseFixtureMailAndRules(&setup, smtp, tag + "admins@oktest.lan", OuScope::Selected({tag}, {ou}), now.toString("HH"),
-                           now.toString("mm"));
-    setup.email->m_strPort = QString::number(proxy.Port());
+    AlertDomainSetup setup = AlertDueNow(dc, smtp, tag, ou, tag + "admins@oktest.lan", now, proxy.Port());
     setup.notification.m_strNotifyAdmin = "No";  // the reminder is the first mail
     ASSERT_FALSE(WriteAlertDomain(root.Path(), setup).isEmpty());
 
     TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
     ASSERT_TRUE(program.Start());
-    const StoredMails got = smtp.WaitForMessages(1, kWaitMs, mail);
+    const StoredMails got = smtp.WaitForMessages(1, kWaitMs, user.mail);
     ASSERT_TRUE(got) << program.output.toStdString() << proxy.Log().toStdString();
     EXPECT_TRUE(proxy.Log().contains("connection 1 refused"));
     const ParsedMail reminder = ParseMail(got[0].raw);
@@ -187,14 +210,10 @@ TEST(TollwickFaults, DirectoryNameCannotAttachALocalFileThroughTheMailProgram)
 // The directory connection is cut in the middle of the alert run's user
 // query: the scheduler lives on, records nothing for the domain, and the next
 // visit runs the alert.
-TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath)
+TEST_F(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath)
 {
-    const SambaFixture& dc = SambaFixture::Get();
-    const SmtpFixture& smtp = SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-
     const QString tag = NewTag("cut");
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const QDateTime now = WholeSecondNow();
     const QString ou = AddManyExpiringUsers(dc, tag, now);
     ASSERT_FALSE(ou.isEmpty());
 
@@ -202,12 +221,8 @@ TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath)
     ASSERT_NE(proxy.Port(), 0);
     TempDir root;
     const QString admins = tag + "admins@oktest.lan";
-    AlertDomainSetup setup;
-    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, proxy.Address()};
-    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
-                           now.toString("mm"));
-    setup.notification.m_strNotifyUsers = "No";
-    const QString F = WriteAlertDomain(root.Path(), setup);
+    const QString F =
+        WriteAlertDomain(root.Path(), ReportDueNowThrough(dc, smtp, tag, ou, admins, now, proxy.Address()));
     ASSERT_FALSE(F.isEmpty());
 
     TollwickProgram program(root.Path(), dc.caFile, smtp.caFile);
@@ -222,8 +237,7 @@ TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath)
     const StoredMails report = smtp.WaitForMessages(1, kWaitMs, admins);
     ASSERT_TRUE(report);
     EXPECT_EQ(report.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(JoinPath({root.Path(), "Temp Data", "OKZTR Backup", "OKZEAlertlogfile"})),
-              Utf16LeBytes(FormatLogDate(now.date()) + "\n" + F + "\n"));
+    EXPECT_EQ(AlertLogBytes(root.Path()), Utf16LeBytes(FormatLogDate(now.date()) + "\n" + F + "\n"));
     EXPECT_TRUE(program.Stop()) << program.output.toStdString();
     dc.DeleteSubtree(ou);
 }
@@ -231,17 +245,11 @@ TEST(TollwickFaults, ADroppedDirectoryConnectionIsAnErrorNotADeath)
 // The SMTP server cannot be reached at alert time: not one mail of the run
 // goes out, so the run is not recorded, the administrator is warned, and the
 // next visit sends everything once.
-TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain)
+TEST_F(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain)
 {
-    const SambaFixture& dc = SambaFixture::Get();
-    const SmtpFixture& smtp = SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-
     const QString tag = NewTag("smtp");
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    TestUser user;
-    user.name = tag + "u";
-    user.mail = tag + "u@oktest.lan";
+    const QDateTime now = WholeSecondNow();
+    const TestUser user = MailUser(tag);
     const QString ou = AddExpiringUsers(dc, tag, now, {user}, kDay - 40 * kMinute);
     ASSERT_FALSE(ou.isEmpty());
 
@@ -275,14 +283,10 @@ TEST(TollwickFaults, AnAlertRunWhoseEveryMailFailedRunsAgain)
 // run's user query (a wait the operation timeout alone would end after two
 // minutes): the scheduler ends within 10 s, records nothing and sends
 // nothing; started again, it runs the alert.
-TEST(TollwickFaults, AStopDuringAHeldDirectoryReplyEndsAtOnceAndTheNextStartRuns)
+TEST_F(TollwickFaults, AStopDuringAHeldDirectoryReplyEndsAtOnceAndTheNextStartRuns)
 {
-    const SambaFixture& dc = SambaFixture::Get();
-    const SmtpFixture& smtp = SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-
     const QString tag = NewTag("hold");
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const QDateTime now = WholeSecondNow();
     const QString ou = AddManyExpiringUsers(dc, tag, now);
     ASSERT_FALSE(ou.isEmpty());
 
@@ -290,12 +294,8 @@ TEST(TollwickFaults, AStopDuringAHeldDirectoryReplyEndsAtOnceAndTheNextStartRuns
     ASSERT_NE(proxy.Port(), 0);
     TempDir root;
     const QString admins = tag + "admins@oktest.lan";
-    AlertDomainSetup setup;
-    setup.account = {dc.realm, dc.adminUpn, dc.adminPassword, proxy.Address()};
-    UseFixtureMailAndRules(&setup, smtp, admins, OuScope::Selected({tag}, {ou}), now.toString("HH"),
-                           now.toString("mm"));
-    setup.notification.m_strNotifyUsers = "No";
-    const QString F = WriteAlertDomain(root.Path(), setup);
+    const QString F =
+        WriteAlertDomain(root.Path(), ReportDueNowThrough(dc, smtp, tag, ou, admins, now, proxy.Address()));
     ASSERT_FALSE(F.isEmpty());
     const QString visit = "visit \"" + F + "\": ";
 
@@ -329,12 +329,8 @@ TEST(TollwickFaults, AStopDuringAHeldDirectoryReplyEndsAtOnceAndTheNextStartRuns
 // scheduler's own send and once in the mail program's (the direct send
 // refused first): the scheduler ends within 10 s, the mail program with it,
 // and the run is not recorded.
-TEST(TollwickFaults, AStopDuringAHeldMailReplyEndsAtOnceWithTheMailProgram)
+TEST_F(TollwickFaults, AStopDuringAHeldMailReplyEndsAtOnceWithTheMailProgram)
 {
-    const SambaFixture& dc = SambaFixture::Get();
-    const SmtpFixture& smtp = SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-
     struct Case {
         const char* sender;
         int refusedFirst;
@@ -342,10 +338,8 @@ TEST(TollwickFaults, AStopDuringAHeldMailReplyEndsAtOnceWithTheMailProgram)
     for (const Case& c : {Case{"the scheduler", 0}, Case{"the mail program", 1}}) {
         SCOPED_TRACE(c.sender);
         const QString tag = NewTag("mhold");
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-        TestUser user;
-        user.name = tag + "u";
-        user.mail = tag + "u@oktest.lan";
+        const QDateTime now = WholeSecondNow();
+        const TestUser user = MailUser(tag);
         const QString ou = AddExpiringUsers(dc, tag, now, {user}, kDay - 40 * kMinute);
         ASSERT_FALSE(ou.isEmpty());
 
@@ -381,14 +375,10 @@ TEST(TollwickFaults, AStopDuringAHeldMailReplyEndsAtOnceWithTheMailProgram)
 // (no -v) gets at most three lines for the domain however many mails and
 // tries (the mail program's own complaints included), each mail leaves one
 // failed copy, and once the server is back every reminder arrives exactly once.
-TEST(TollwickFaults, AMailOutageIsToldOnceAndEveryReminderArrivesOnceAfterIt)
+TEST_F(TollwickFaults, AMailOutageIsToldOnceAndEveryReminderArrivesOnceAfterIt)
 {
-    const SambaFixture& dc = SambaFixture::Get();
-    const SmtpFixture& smtp = SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-
     const QString tag = NewTag("out");
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const QDateTime now = WholeSecondNow();
     const std::vector<TestUser> users = NumberedUsers(tag, 3);
     const QString ou = AddExpiringUsers(dc, tag, now, users, kDay - 40 * kMinute);
     ASSERT_FALSE(ou.isEmpty());
@@ -466,14 +456,10 @@ bool ProxyHoldsAReply(const QString& log)
 // anywhere in a mail's transaction but the moment between the server's
 // acceptance (its reply passes at once) and the ledger's write, the one
 // moment where a repeat is admitted.
-TEST(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
+TEST_F(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
 {
-    const SambaFixture& dc = SambaFixture::Get();
-    const SmtpFixture& smtp = SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-
     const QString tag = NewTag("kil");
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const QDateTime now = WholeSecondNow();
     constexpr int kUsers = 24;
     const std::vector<TestUser> users = NumberedUsers(tag, kUsers);
     const QString ou = AddExpiringUsers(dc, tag, now, users, kDay - 40 * kMinute);

@@ -82,4 +82,18 @@ QString Utf16FileText(const QByteArray& bytes)
     return text;
 }
 
+QStringList AttachmentNames(const ParsedMail& mail)
+{
+    QStringList names;
+    for (const MimeAttachment& a : mail.attachments) names << a.fileName;
+    return names;
+}
+
+QString AttachmentText(const ParsedMail& mail, const QString& name)
+{
+    for (const MimeAttachment& a : mail.attachments)
+        if (a.fileName == name) return Utf16FileText(a.content);
+    return {};
+}
+
 }  // namespace ok::test

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ok::test {
 
@@ -22,5 +23,12 @@ ParsedMail ParseMail(const QByteArray& raw);
 
 // A UTF-16LE report file (with its byte-order mark) as text.
 QString Utf16FileText(const QByteArray& bytes);
+
+// The file names of MAIL's attachments, in message order.
+QStringList AttachmentNames(const ParsedMail& mail);
+
+// The attachment NAME of MAIL as a UTF-16LE report file's text (empty when
+// the mail has no such attachment).
+QString AttachmentText(const ParsedMail& mail, const QString& name);
 
 }  // namespace ok::test

@@ -21,20 +21,6 @@ namespace {
 
 using namespace ok::tollwick;
 
-QStringList Names(const ParsedMail& mail)
-{
-    QStringList names;
-    for (const MimeAttachment& a : mail.attachments) names << a.fileName;
-    return names;
-}
-
-QString Attachment(const ParsedMail& mail, const QString& name)
-{
-    for (const MimeAttachment& a : mail.attachments)
-        if (a.fileName == name) return Utf16FileText(a.content);
-    return {};
-}
-
 QStringList Formats(const QString& title)
 {
     return {title + QStringLiteral(".CSV"), title + QStringLiteral(".HTML"), title + QStringLiteral(".PDF")};
@@ -114,25 +100,25 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports)
     ASSERT_TRUE(dailyMails);
     const ParsedMail d = ParseMail(dailyMails[0].raw);
     EXPECT_EQ(d.subject, QStringLiteral("Report Daily ") + tag);
-    EXPECT_EQ(Names(d), Formats(QStringLiteral("Password Never Expire Users Report")) +
-                            Formats(QStringLiteral("Password Change At Next Logon Users Report")) +
-                            Formats(QStringLiteral("Soon To Expire Users Report")));
-    const QString neverCsv = Attachment(d, QStringLiteral("Password Never Expire Users Report.CSV"));
+    EXPECT_EQ(AttachmentNames(d), Formats(QStringLiteral("Password Never Expire Users Report")) +
+                                      Formats(QStringLiteral("Password Change At Next Logon Users Report")) +
+                                      Formats(QStringLiteral("Soon To Expire Users Report")));
+    const QString neverCsv = AttachmentText(d, QStringLiteral("Password Never Expire Users Report.CSV"));
     EXPECT_TRUE(
         neverCsv.contains(QStringLiteral("\n%1\t\"CN=%1,%2\"\tmail address not specified !\t").arg(name("never"), ou)))
         << neverCsv.toStdString();
     EXPECT_FALSE(neverCsv.contains(name("soon")));
-    const QString mustCsv = Attachment(d, QStringLiteral("Password Change At Next Logon Users Report.CSV"));
+    const QString mustCsv = AttachmentText(d, QStringLiteral("Password Change At Next Logon Users Report.CSV"));
     EXPECT_TRUE(mustCsv.contains(name("must") + QStringLiteral("\t\"CN=")));
     EXPECT_TRUE(mustCsv.contains(QStringLiteral("\tMust Change at Next Logon\tN/A")));
     EXPECT_EQ(mustCsv.count(QStringLiteral("CN=")), 1);
-    const QString soonCsv = Attachment(d, QStringLiteral("Soon To Expire Users Report.CSV"));
+    const QString soonCsv = AttachmentText(d, QStringLiteral("Soon To Expire Users Report.CSV"));
     EXPECT_TRUE(soonCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("soon"))));
     EXPECT_TRUE(soonCsv.contains(QStringLiteral("\nSelected Days :\tAll Days\n")));
     // With "All", everyone whose password is still to expire: also the changed and badpw users.
     EXPECT_TRUE(soonCsv.contains(name("changed")));
     for (const char* n : {"expired", "never", "must"}) EXPECT_FALSE(soonCsv.contains(name(n))) << n;
-    const QString soonHtml = Attachment(d, QStringLiteral("Soon To Expire Users Report.HTML"));
+    const QString soonHtml = AttachmentText(d, QStringLiteral("Soon To Expire Users Report.HTML"));
     EXPECT_TRUE(soonHtml.contains(QStringLiteral("<TD>%1</TD>").arg(name("soon"))));
     for (const MimeAttachment& a : d.attachments) {
         if (a.fileName.endsWith(QStringLiteral(".PDF"))) {
@@ -143,16 +129,16 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports)
     const StoredMails weeklyMails = smtp.WaitForMessages(1, 30000, weeklyTo);
     ASSERT_TRUE(weeklyMails);
     const ParsedMail w = ParseMail(weeklyMails[0].raw);
-    EXPECT_EQ(Names(w), Formats(QStringLiteral("Password Expired Users Report")) +
-                            Formats(QStringLiteral("Recent Logon Failures Report")) +
-                            Formats(QStringLiteral("Password Changed Users Report")));
-    const QString expiredCsv = Attachment(w, QStringLiteral("Password Expired Users Report.CSV"));
+    EXPECT_EQ(AttachmentNames(w), Formats(QStringLiteral("Password Expired Users Report")) +
+                                      Formats(QStringLiteral("Recent Logon Failures Report")) +
+                                      Formats(QStringLiteral("Password Changed Users Report")));
+    const QString expiredCsv = AttachmentText(w, QStringLiteral("Password Expired Users Report.CSV"));
     EXPECT_TRUE(expiredCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("expired"))));
     EXPECT_FALSE(expiredCsv.contains(name("soon")));
-    const QString failuresCsv = Attachment(w, QStringLiteral("Recent Logon Failures Report.CSV"));
+    const QString failuresCsv = AttachmentText(w, QStringLiteral("Recent Logon Failures Report.CSV"));
     EXPECT_TRUE(failuresCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("badpw"))));
     EXPECT_EQ(failuresCsv.count(QStringLiteral("CN=")), 1);
-    const QString changedCsv = Attachment(w, QStringLiteral("Password Changed Users Report.CSV"));
+    const QString changedCsv = AttachmentText(w, QStringLiteral("Password Changed Users Report.CSV"));
     EXPECT_TRUE(changedCsv.contains(QStringLiteral("\n%1\t\"CN=").arg(name("changed"))));
     EXPECT_FALSE(changedCsv.contains(name("soon")));
 
