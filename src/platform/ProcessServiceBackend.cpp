@@ -178,6 +178,16 @@ QString ProcessServiceBackend::StartRecordPath(const QString& name) const
     return JoinPath(m_dataRoot, name + QStringLiteral(".start"));
 }
 
+QString ProcessServiceBackend::SchedulerPath() const
+{
+    return JoinPath(m_programFolder, QLatin1String(kSchedulerProgram));
+}
+
+QString ProcessServiceBackend::SchedulerLockPath() const
+{
+    return JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFileName));
+}
+
 QString ProcessServiceBackend::OutputPath() const { return JoinPath(m_dataRoot, QStringLiteral("Tollwick.out")); }
 
 pid_t ProcessServiceBackend::ReadPid(const QString& name) const
@@ -189,15 +199,12 @@ pid_t ProcessServiceBackend::ReadPid(const QString& name) const
     return ok && pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
-pid_t ProcessServiceBackend::SchedulerLockHolder() const
-{
-    return SingleInstanceLock::HolderOf(JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFileName)));
-}
+pid_t ProcessServiceBackend::SchedulerLockHolder() const { return SingleInstanceLock::HolderOf(SchedulerLockPath()); }
 
 QByteArray ProcessServiceBackend::StartRecord() const
 {
     // The program on the first line, then one NAME=value line per handed-on variable.
-    QByteArray record = QFile::encodeName(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram))) + '\n';
+    QByteArray record = QFile::encodeName(SchedulerPath()) + '\n';
     for (const auto& [name, value] : m_handedOn) record += name.toUtf8() + '=' + value.toUtf8() + '\n';
     return record;
 }
@@ -218,7 +225,7 @@ bool ProcessServiceBackend::IsRegistered(const QString& name) { return QFileInfo
 
 bool ProcessServiceBackend::Register(const QString& name, QString* error)
 {
-    if (!QFileInfo(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram))).isExecutable()) {
+    if (!QFileInfo(SchedulerPath()).isExecutable()) {
         SetError(error, QStringLiteral("%1 is missing in %2.").arg(QLatin1String(kSchedulerProgram), m_programFolder));
         return false;
     }
@@ -238,7 +245,7 @@ bool ProcessServiceBackend::IsCurrent(const QString& name)
 {
     if (SchedulerLockHolder() == 0) return true;  // nothing runs: the next start uses the new values
     // One this console could not start never replaces the one that runs.
-    if (!QFileInfo(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram))).isExecutable()) return true;
+    if (!QFileInfo(SchedulerPath()).isExecutable()) return true;
     QFile record(StartRecordPath(name));
     return record.open(QIODevice::ReadOnly) && record.readAll() == StartRecord();
 }
@@ -263,8 +270,7 @@ bool ProcessServiceBackend::RequestStart(const QString& name, QString* error)
     QProcessEnvironment environment = m_environment;
     environment.insert(QStringLiteral("OSTRIK_DATA_DIR"), m_dataRoot);
     for (const auto& [variable, value] : m_handedOn) environment.insert(variable, value);
-    const pid_t pid = SpawnDetached(JoinPath(m_programFolder, QLatin1String(kSchedulerProgram)),
-                                    environment.toStringList(), m_dataRoot, output.Get(), error);
+    const pid_t pid = SpawnDetached(SchedulerPath(), environment.toStringList(), m_dataRoot, output.Get(), error);
     if (pid == 0 || !WritePid(name, pid, error)) return false;
     for (int waited = 0; waited < kStartSettleMs; waited += kSettleStepMs) {
         // Running once it holds the lock; another scheduler holding it counts too.
@@ -283,7 +289,7 @@ bool ProcessServiceBackend::RequestStop(const QString&, QString* error)
 {
     const pid_t holder = SchedulerLockHolder();
     if (holder == 0) return true;
-    return TerminateLockHolder(holder, JoinPath(m_dataRoot, QLatin1String(kSchedulerLockFileName)), error);
+    return TerminateLockHolder(holder, SchedulerLockPath(), error);
 }
 
 bool ProcessServiceBackend::QueryStatus(const QString& name, ServiceStatus* status, QString*)

@@ -47,6 +47,8 @@ public:
 private:
     bool WritePid(const QString& name, pid_t pid, QString* error);
     QByteArray StartRecord() const;
+    QString SchedulerPath() const;
+    QString SchedulerLockPath() const;
 
     QString m_programFolder;
     QString m_dataRoot;

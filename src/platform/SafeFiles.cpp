@@ -251,15 +251,18 @@ void AtomicFileWriter::Cancel()
     m_folder.Reset();
 }
 
-QList<QByteArray> FolderEntries(int dirFd)
+QList<QByteArray> FolderEntries(int dirFd, bool* read)
 {
     QList<QByteArray> names;
+    if (read != nullptr) *read = false;
     // fdopendir takes over its descriptor: a copy, so DIR_FD stays open.
     const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return names;
     DIR* dir = ::fdopendir(copy);
     if (dir == nullptr) {
+        const int code = errno;
         ::close(copy);
+        errno = code;
         return names;
     }
     ::rewinddir(dir);
@@ -268,6 +271,7 @@ QList<QByteArray> FolderEntries(int dirFd)
         if (name != "." && name != "..") names << name;
     }
     ::closedir(dir);
+    if (read != nullptr) *read = true;
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -113,7 +113,8 @@ private:
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mode, QString* why = nullptr);
 
 // The names in the folder open as DIR_FD, without "." and "..", sorted.
-QList<QByteArray> FolderEntries(int dirFd);
+// *READ (when given) is false, errno set, when the folder could not be listed.
+QList<QByteArray> FolderEntries(int dirFd, bool* read = nullptr);
 
 // The text of errno value CODE.
 QString ErrnoText(int code);

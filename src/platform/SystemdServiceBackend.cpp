@@ -86,7 +86,13 @@ bool SamePlace(const QString& a, const QString& b)
 // swapped for a link meanwhile changes the link itself, never its target.
 bool HandOverEntriesBelow(int dirFd, uid_t uid, gid_t gid, int* failure)
 {
-    for (const QByteArray& name : FolderEntries(dirFd)) {
+    bool listed = false;
+    const QList<QByteArray> names = FolderEntries(dirFd, &listed);
+    if (!listed) {
+        *failure = errno;
+        return false;
+    }
+    for (const QByteArray& name : names) {
         struct stat info {};
         if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
         if (S_ISDIR(info.st_mode)) {
@@ -98,6 +104,14 @@ bool HandOverEntriesBelow(int dirFd, uid_t uid, gid_t gid, int* failure)
                     return false;
                 }
                 continue;
+            }
+            // Swapped for a link or a file meanwhile: that is handed over
+            // below. Any other failure (out of descriptors in a deep tree)
+            // would leave what lies inside with the old owner unsaid.
+            if (errno == ENOENT) continue;
+            if (errno != ELOOP && errno != ENOTDIR) {
+                *failure = errno;
+                return false;
             }
         }
         if (::fchownat(dirFd, name.constData(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -254,9 +268,14 @@ QString SystemdServiceBackend::UnitFilePath(const QString& name) const
     return JoinPath(m_setup.unitFolder, name + QStringLiteral(".service"));
 }
 
+QString SystemdServiceBackend::SchedulerPath() const
+{
+    return JoinPath(m_setup.programFolder, QStringLiteral("Tollwick"));
+}
+
 QString SystemdServiceBackend::UnitText() const
 {
-    const QString programPath = JoinPath(m_setup.programFolder, QStringLiteral("Tollwick"));
+    const QString programPath = SchedulerPath();
     const QString program = QuotedUnitValue(programPath);
     QStringList environment{QuotedUnitValue(QStringLiteral("OSTRIK_DATA_DIR=") + m_setup.dataRoot)};
     for (const auto& [name, value] : m_handedOn) environment << QuotedUnitValue(name + QLatin1Char('=') + value);
@@ -320,7 +339,7 @@ bool SystemdServiceBackend::HandOverData(QString* error)
 bool SystemdServiceBackend::DataOwner(uid_t* uid, gid_t* gid)
 {
     if (!m_setup.systemScope) return false;
-    const passwd* account = ::getpwnam(m_setup.serviceUser.toLocal8Bit().constData());
+    const passwd* account = ServiceAccount(m_setup.serviceUser, nullptr);
     if (account == nullptr) return false;
     *uid = account->pw_uid;
     *gid = account->pw_gid;
@@ -334,8 +353,7 @@ bool SystemdServiceBackend::IsCurrent(const QString& name)
     // A unit that could not be registered now never replaces the one in place.
     const QString text = UnitText();
     if (text.isEmpty()) return true;
-    if (m_setup.systemScope &&
-        !m_setup.canRun(m_setup.serviceUser, JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")), nullptr)) {
+    if (m_setup.systemScope && !m_setup.canRun(m_setup.serviceUser, SchedulerPath(), nullptr)) {
         return true;
     }
     QFile unit(UnitFilePath(name));
@@ -371,8 +389,12 @@ bool SystemdServiceBackend::Register(const QString& name, QString* error)
             }
         }
         // A unit whose program the account cannot reach would fail at every start.
-        if (!m_setup.canRun(user, JoinPath(m_setup.programFolder, QStringLiteral("Tollwick")), error)) return false;
-        if (!MakeOwnerOnlyFolder(m_setup.dataRoot) || !HandOverData(error)) return false;
+        if (!m_setup.canRun(user, SchedulerPath(), error)) return false;
+        if (!MakeOwnerOnlyFolder(m_setup.dataRoot)) {
+            SetError(error, QStringLiteral("The data folder %1 cannot be created.").arg(m_setup.dataRoot));
+            return false;
+        }
+        if (!HandOverData(error)) return false;
     }
     if (!QDir().mkpath(m_setup.unitFolder)) {
         SetError(error, QStringLiteral("%1 cannot be created.").arg(m_setup.unitFolder));

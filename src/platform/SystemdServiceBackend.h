@@ -65,6 +65,7 @@ public:
     const HandedOnEnvironment& HandedOn() const { return m_handedOn; }
 
 private:
+    QString SchedulerPath() const;
     CommandResult Systemctl(const QStringList& arguments);
     bool SystemctlOk(const QStringList& arguments, QString* error);
 

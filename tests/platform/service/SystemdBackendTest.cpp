@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/SafeFiles.h"
 #include "platform/SystemdServiceBackend.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,9 +13,13 @@
 #include "platform/SingleInstanceLock.h"
 #include "support/BuiltPrograms.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ok {
 namespace {
@@ -423,6 +429,38 @@ TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed)
     EXPECT_EQ(unchanged.st_uid, 0u);
 }
 
+// A tree too deep for the descriptors left is a failure, never a hand-over
+// that quietly skips what lies inside.
+TEST(HandOverTreeToUser, ATreeThatCannotBeWalkedWholeIsAFailure)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "no user nobody";
+    ok::test::TempDir root;
+    QString deep = QStringLiteral("d");
+    for (int i = 0; i < 40; ++i) deep += QStringLiteral("/d");
+    ASSERT_TRUE(ok::test::WriteFileBytes(root.FilePath(deep + "/file"), "x"));
+    int highest = 0;
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
+        highest = std::max(highest, fd.toInt());
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(highest + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // Every free descriptor taken but a few: the walk runs out a few levels down.
+    std::vector<FileDescriptor> taken;
+    for (FileDescriptor fd(::open("/dev/null", O_RDONLY | O_CLOEXEC)); fd.IsOpen();
+         fd = FileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC))) {
+        taken.push_back(std::move(fd));
+    }
+    taken.resize(taken.size() > 6 ? taken.size() - 6 : 0);
+    QString error;
+    const bool handedOver = HandOverTreeToUser("nobody", root.Path(), &error);
+    taken.clear();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_FALSE(handedOver);
+    EXPECT_TRUE(error.contains("cannot be given to")) << error.toStdString();
+}
 }  // namespace
 }  // namespace ok
 
