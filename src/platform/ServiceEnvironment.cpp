@@ -1,5 +1,8 @@
 #include "platform/ServiceEnvironment.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace ok {
 
 const QStringList& HandedOnVariableNames()
@@ -14,7 +17,17 @@ HandedOnEnvironment HandedOnVariables(const QProcessEnvironment& environment)
     HandedOnEnvironment set;
     for (const QString& name : HandedOnVariableNames()) {
         const QString value = environment.value(name);
-        if (!value.isEmpty()) set.append({name, value});
+        if (value.isEmpty()) continue;
+        // A line break or other control character cannot stand in a unit's
+        // Environment= line or the start record's one line a variable, and
+        // would make the whole registration fail under another name: such a
+        // value is not handed on, and that is said.
+        if (std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
+            std::fprintf(stderr, "warning: %s holds a control character and is not handed on to the scheduler\n",
+                         qPrintable(name));
+            continue;
+        }
+        set.append({name, value});
     }
     return set;
 }

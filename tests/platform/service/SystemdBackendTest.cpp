@@ -186,6 +186,17 @@ TEST_F(SystemdBackendTest, TheConsolesCaAndTimeZoneReachTheUnitQuoted)
                                                           {"TZ", "Europe/Berlin"}}));
 }
 
+// A value with a line break would add a line of its own to the unit (or
+// break the start record): it is not handed on; the others still are.
+TEST(HandedOnVariables, AValueWithAControlCharacterIsNotHandedOn)
+{
+    QProcessEnvironment environment;
+    environment.insert("LDAPTLS_REQCERT", "demand\nExecStartPre=/bin/false");
+    environment.insert("TZ", "Europe/Berlin\t");
+    environment.insert("LDAPTLS_CACERT", "/etc/ok/ca.pem");
+    EXPECT_EQ(HandedOnVariables(environment), HandedOnEnvironment({{"LDAPTLS_CACERT", "/etc/ok/ca.pem"}}));
+}
+
 // Time that moves only when somebody sleeps.
 class FakeClock final : public WaitClock {
 public:
