@@ -149,8 +149,10 @@ bool NameCovers(const QString& pattern, const QString& host)
     return dot > 0 && QStringView(host).mid(dot).compare(QStringView(pattern).mid(1), Qt::CaseInsensitive) == 0;
 }
 
+// Freed without an unbind request: the StartTLS request is all that goes
+// over a connection whose certificate is not trusted.
 struct LdapFree {
-    void operator()(LDAP* ld) const { ldap_unbind_ext_s(ld, nullptr, nullptr); }
+    void operator()(LDAP* ld) const { ldap_destroy(ld); }
 };
 
 struct UrlFree {

@@ -155,6 +155,34 @@ ldap_conncb g_certificateLookSocket{&MakeSocketBlocking, &ForgetSocket, &g_certi
 
 void detail::ReadLdapEntry(LDAP* ld, LDAPMessage* message, LdapEntry* entry) { ReadEntryInto(ld, message, entry); }
 
+int detail::SearchPages::NextControl(LDAP* ld, LDAPControl** control)
+{
+    *control = nullptr;
+    if (!m_paged) return LDAP_SUCCESS;
+    return ldap_create_page_control(ld, LdapConnection::kPageSize, m_cookie.bv_len ? &m_cookie : nullptr, 1, control);
+}
+
+int detail::SearchPages::Finish(LDAP* ld, LDAPMessage* result, bool* more)
+{
+    *more = false;
+    int resultCode = LDAP_SUCCESS;
+    LDAPControl** rawControls = nullptr;
+    int rc = ldap_parse_result(ld, result, &resultCode, nullptr, nullptr, nullptr, &rawControls, 0);
+    const std::unique_ptr<LDAPControl*, ControlsFree> controls{rawControls};
+    if (rc != LDAP_SUCCESS) return rc;
+    if (resultCode != LDAP_SUCCESS) return resultCode;
+    if (!m_paged) return LDAP_SUCCESS;
+    LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls.get(), nullptr);
+    if (!response) return LDAP_PROTOCOL_ERROR;
+    ber_int_t estimate = 0;
+    ber_memfree(m_cookie.bv_val);
+    m_cookie = berval{0, nullptr};
+    rc = ldap_parse_pageresponse_control(ld, response, &estimate, &m_cookie);
+    if (rc != LDAP_SUCCESS) return rc;
+    *more = m_cookie.bv_len != 0;
+    return LDAP_SUCCESS;
+}
+
 const QList<QByteArray>* LdapEntry::Find(const char* name) const
 {
     // Attribute names are ASCII; compared ignoring case without a locale.
@@ -358,25 +386,13 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
         return detail::SearchWaiting(ld, baseText.constData(), ScopeCode(scope), filter, attributeList.Get(),
                                      scope != LdapScope::Base, visit);
     }
-    berval cookie{0, nullptr};
-    struct CookieFree {
-        berval* value;
-        ~CookieFree() { ber_memfree(value->bv_val); }
-    } cookieGuard{&cookie};
-
+    detail::SearchPages pages(scope != LdapScope::Base);
     LdapEntry entry;
     for (;;) {
-        // A base search returns one entry at the most and is not paged (the root
-        // DSE refuses the control). Otherwise the control is critical: a server
-        // that cannot page must fail the search rather than cut it short.
-        std::unique_ptr<LDAPControl, ControlFree> page;
-        int rc = LDAP_SUCCESS;
-        if (scope != LdapScope::Base) {
-            LDAPControl* rawPage = nullptr;
-            rc = ldap_create_page_control(ld, kPageSize, cookie.bv_len ? &cookie : nullptr, 1, &rawPage);
-            if (rc != LDAP_SUCCESS) return rc;
-            page.reset(rawPage);
-        }
+        LDAPControl* rawPage = nullptr;
+        int rc = pages.NextControl(ld, &rawPage);
+        if (rc != LDAP_SUCCESS) return rc;
+        const std::unique_ptr<LDAPControl, ControlFree> page{rawPage};
         LDAPControl* serverControls[] = {page.get(), nullptr};
         timeval timeout{kOperationTimeoutSeconds, 0};
         LDAPMessage* rawResult = nullptr;
@@ -391,23 +407,9 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
             if (!visit(entry)) return LDAP_SUCCESS;
         }
 
-        int resultCode = LDAP_SUCCESS;
-        LDAPControl** rawControls = nullptr;
-        rc = ldap_parse_result(ld, result.get(), &resultCode, nullptr, nullptr, nullptr, &rawControls, 0);
-        std::unique_ptr<LDAPControl*, ControlsFree> controls{rawControls};
-        if (rc != LDAP_SUCCESS) return rc;
-        if (resultCode != LDAP_SUCCESS) return resultCode;
-        LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls.get(), nullptr);
-        if (!response) {
-            // Only a base search may come back without the paging answer.
-            return scope == LdapScope::Base ? LDAP_SUCCESS : LDAP_PROTOCOL_ERROR;
-        }
-        ber_int_t estimate = 0;
-        ber_memfree(cookie.bv_val);
-        cookie = berval{0, nullptr};
-        rc = ldap_parse_pageresponse_control(ld, response, &estimate, &cookie);
-        if (rc != LDAP_SUCCESS) return rc;
-        if (cookie.bv_len == 0) return LDAP_SUCCESS;
+        bool more = false;
+        rc = pages.Finish(ld, result.get(), &more);
+        if (rc != LDAP_SUCCESS || !more) return rc;
     }
 }
 

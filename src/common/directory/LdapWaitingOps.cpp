@@ -144,23 +144,13 @@ int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials)
 int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, char** attributes, bool paged,
                   const LdapEntryVisitor& visit)
 {
-    berval cookie{0, nullptr};
-    struct CookieFree {
-        berval* value;
-        ~CookieFree() { ber_memfree(value->bv_val); }
-    } cookieGuard{&cookie};
-
+    SearchPages pages(paged);
     LdapEntry entry;
     for (;;) {
-        std::unique_ptr<LDAPControl, decltype(&ldap_control_free)> page{nullptr, &ldap_control_free};
-        int rc = LDAP_SUCCESS;
-        if (paged) {
-            LDAPControl* rawPage = nullptr;
-            rc =
-                ldap_create_page_control(ld, LdapConnection::kPageSize, cookie.bv_len ? &cookie : nullptr, 1, &rawPage);
-            if (rc != LDAP_SUCCESS) return rc;
-            page.reset(rawPage);
-        }
+        LDAPControl* rawPage = nullptr;
+        int rc = pages.NextControl(ld, &rawPage);
+        if (rc != LDAP_SUCCESS) return rc;
+        const std::unique_ptr<LDAPControl, decltype(&ldap_control_free)> page{rawPage, &ldap_control_free};
         LDAPControl* serverControls[] = {page.get(), nullptr};
         timeval limit{LdapConnection::kOperationTimeoutSeconds, 0};
         int msgid = 0;
@@ -182,21 +172,9 @@ int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, cha
         }
         operation.Answered();
 
-        int resultCode = LDAP_SUCCESS;
-        LDAPControl** rawControls = nullptr;
-        rc = ldap_parse_result(ld, message.get(), &resultCode, nullptr, nullptr, nullptr, &rawControls, 0);
-        const std::unique_ptr<LDAPControl*, decltype(&ldap_controls_free)> controls{rawControls, &ldap_controls_free};
-        if (rc != LDAP_SUCCESS) return rc;
-        if (resultCode != LDAP_SUCCESS) return resultCode;
-        if (!paged) return LDAP_SUCCESS;
-        LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls.get(), nullptr);
-        if (!response) return LDAP_PROTOCOL_ERROR;
-        ber_int_t estimate = 0;
-        ber_memfree(cookie.bv_val);
-        cookie = berval{0, nullptr};
-        rc = ldap_parse_pageresponse_control(ld, response, &estimate, &cookie);
-        if (rc != LDAP_SUCCESS) return rc;
-        if (cookie.bv_len == 0) return LDAP_SUCCESS;
+        bool more = false;
+        rc = pages.Finish(ld, message.get(), &more);
+        if (rc != LDAP_SUCCESS || !more) return rc;
     }
 }
 

@@ -30,4 +30,27 @@ int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, cha
 // Reads one search entry message into ENTRY (defined with the connection).
 void ReadLdapEntry(LDAP* ld, LDAPMessage* message, LdapEntry* entry);
 
+// The pages of one search, shared by the blocking and the stepped search
+// (defined with the connection). A search that is not paged (a base search:
+// one entry at the most, and the root DSE refuses the control) sends no
+// control. Otherwise the control is critical: a server that cannot page must
+// fail the search rather than cut it short.
+class SearchPages {
+public:
+    explicit SearchPages(bool paged) : m_paged(paged) {}
+    ~SearchPages() { ber_memfree(m_cookie.bv_val); }
+    SearchPages(const SearchPages&) = delete;
+    SearchPages& operator=(const SearchPages&) = delete;
+
+    // The server controls of the next request (null when not paged).
+    int NextControl(LDAP* ld, LDAPControl** control);
+    // Reads RESULT, the end of one request: its result code, and the cookie
+    // of the next page. *MORE tells whether another page is to be asked for.
+    int Finish(LDAP* ld, LDAPMessage* result, bool* more);
+
+private:
+    bool m_paged;
+    berval m_cookie{0, nullptr};
+};
+
 }  // namespace ok::detail
