@@ -74,10 +74,10 @@ QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 
 // HEADER followed by GRID's HTML table and TAIL, composed straight into the
 // UTF-8 bytes the mail carries: a table of thousands of rows is never held as
-// UTF-16 text as well.
+// UTF-16 text as well, and the mail's header can go in front of it in place.
 QByteArray HeaderAndTable(const QString& header, const ReportTable& grid, QStringView tail = {})
 {
-    Utf8TextOut out;
+    Utf8TextOut out(mail::kRoomForMailHeader);
     out << header;
     AppendReportTableHtml(out, grid);
     out << tail;
