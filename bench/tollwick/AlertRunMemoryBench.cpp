@@ -16,6 +16,7 @@
 #include "common/settingsfiles/NotificationFile.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/LargeBlocks.h"
 #include "platform/TimeTexts.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    ReturnLargeBlocksToTheSystem();  // as the scheduler does
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s <port> <n>\n", argv[0]);

@@ -74,10 +74,10 @@ QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 
 // HEADER followed by GRID's HTML table and TAIL, composed straight into the
 // UTF-8 bytes the mail carries: a table of thousands of rows is never held as
-// UTF-16 text as well.
+// UTF-16 text as well, and the mail's header can go in front of it in place.
 QByteArray HeaderAndTable(const QString& header, const ReportTable& grid, QStringView tail = {})
 {
-    Utf8TextOut out;
+    Utf8TextOut out(mail::kRoomForMailHeader);
     out << header;
     AppendReportTableHtml(out, grid);
     out << tail;
@@ -347,7 +347,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     const QString userText = settings.StoredUserText();
     if (settings.m_strNotifyUsers == QLatin1String("Yes")) {
         statusGrid.RemoveAllRows();
-        for (const CSelDomainUsersInfo& user : users) {
+        for (CSelDomainUsersInfo& user : result.m_lstUsers) {
             const qsizetype reminders = email ? ReminderDayCounts(user, settings, m_clock).size() : 0;
             for (qsizetype r = 0; r < reminders; ++r) {
                 const QString body =
@@ -368,8 +368,10 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                 statusGrid.AddRow({user.m_strName, user.m_strDN, addressCell, sent ? kSendOk : kSendFailed,
                                    user.m_strPasswordLastSet, user.m_strPasswordExpiry});
             }
+            // Done with: what its rows show, they keep. A run over thousands
+            // of users does not hold every record and both grids at once.
+            user = {};
         }
-        // The records are done with; their texts live on in the grids' cells.
         result.m_lstUsers = {};
         if (email && statusGrid.RowCount() > 0)
             tally.status = dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),

@@ -4,6 +4,7 @@
 #include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
 #include "platform/BrokenPipe.h"
+#include "platform/LargeBlocks.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/PrintableText.h"
@@ -142,6 +143,7 @@ int RunTollwick(int argc, char** argv)
     const bool verbose = argc > 1;  // -v and --verbose are all the check lets through
 
     ok::IgnoreBrokenPipe();
+    ok::ReturnLargeBlocksToTheSystem();
     const QString dataRoot = ok::DataRoot();
     // One scheduler per data root. The lock is taken before anything is
     // created, so a second instance ends here having touched nothing.

@@ -12,8 +12,11 @@
 #include <gmime/gmime.h>
 #pragma pop_macro("signals")
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace ok::mail {
 
@@ -89,14 +92,35 @@ void SetPartContent(GMimePart* part, const QByteArray& bytes)
 // A text part whose bytes are UTF-8, as its charset says. (Setting the text
 // through GMime would store it in the narrowest charset that holds it, e.g.
 // Latin-1, whatever label is put on it afterwards.)
-GMimeTextPart* MakeUtf8TextPart(const char* subtype, const QByteArray& utf8)
+// ENCODING is the transfer encoding to use, the best for the bytes when none.
+GMimeTextPart* MakeUtf8TextPart(const char* subtype, const QByteArray& utf8,
+                                std::optional<GMimeContentEncoding> encoding = std::nullopt)
 {
     GMimeTextPart* text = g_mime_text_part_new_with_subtype(subtype);
     SetPartContent(GMIME_PART(text), utf8);
     g_mime_text_part_set_charset(text, "utf-8");
-    g_mime_part_set_content_encoding(
-        GMIME_PART(text), g_mime_part_get_best_content_encoding(GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT));
+    g_mime_part_set_content_encoding(GMIME_PART(text), encoding.value_or(g_mime_part_get_best_content_encoding(
+                                                           GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT)));
     return text;
+}
+
+// The transfer encoding MakeUtf8TextPart picks for BYTES, found without
+// copying them into a part: they pass through the same filter in the pieces
+// a part's content would.
+GMimeContentEncoding BestEncodingOf(QByteArrayView bytes)
+{
+    GPtr<GMimeStream> sink(g_mime_stream_null_new());
+    GPtr<GMimeStream> filtered(g_mime_stream_filter_new(sink.get()));
+    GPtr<GMimeFilter> best(g_mime_filter_best_new(GMIME_FILTER_BEST_ENCODING));
+    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), best.get());
+    constexpr qsizetype kPiece = 4096;
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+        const qsizetype n = std::min(kPiece, bytes.size() - at);
+        if (g_mime_stream_write(filtered.get(), bytes.data() + at, size_t(n)) < 0)
+            return GMIME_CONTENT_ENCODING_DEFAULT;
+    }
+    g_mime_stream_flush(filtered.get());
+    return g_mime_filter_best_encoding(GMIME_FILTER_BEST(best.get()), GMIME_ENCODING_CONSTRAINT_7BIT);
 }
 
 GMimeObject* MakeAttachment(const QString& path, const QByteArray& content)
@@ -118,6 +142,13 @@ GMimeObject* MakeAttachment(const QString& path, const QByteArray& content)
     return GMIME_OBJECT(part);
 }
 
+// What a memory stream holds.
+QByteArray BytesOf(GMimeStream& memoryStream)
+{
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(&memoryStream));
+    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+}
+
 // The decoded content of TEXT's part.
 QByteArray BytesOf(GMimeTextPart& text)
 {
@@ -125,8 +156,7 @@ QByteArray BytesOf(GMimeTextPart& text)
     if (!content) return {};
     GPtr<GMimeStream> decoded(g_mime_stream_mem_new());
     if (g_mime_data_wrapper_write_to_stream(content, decoded.get()) < 0) return {};
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    return QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+    return BytesOf(*decoded);
 }
 
 }  // namespace
@@ -207,6 +237,53 @@ QByteArray BodyBytes(const MailMessageSpec& spec, QString* text, QByteArray* utf
     return bytes;
 }
 
+const QString kNotComposed = QStringLiteral("The mail could not be composed.");
+
+// MESSAGE in MIME form into STREAM: CR LF line ends, RFC 2231 parameters.
+bool WriteMessage(GMimeMessage* message, GMimeStream* stream)
+{
+    std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> options(g_mime_format_options_new());
+    g_mime_format_options_set_newline_format(options.get(), GMIME_NEWLINE_FORMAT_DOS);
+    g_mime_format_options_set_param_encoding_method(options.get(), GMIME_PARAM_ENCODING_METHOD_RFC2231);
+    return g_mime_object_write_to_stream(GMIME_OBJECT(message), options.get(), stream) >= 0;
+}
+
+// True when UTF8 goes into a message's text part byte for byte: text that
+// needs no transfer encoding (7-bit, no over-long line, no line that begins
+// with "From ") and whose every line break is CR LF.
+bool ComposesAroundItself(const QByteArray& utf8)
+{
+    return !utf8.isEmpty() && ComesBackFromMessage(QByteArrayView(utf8)) &&
+           BestEncodingOf(utf8) == GMIME_CONTENT_ENCODING_DEFAULT;
+}
+
+// MESSAGE (addressed, without a body) around *BODY, which ComposesAroundItself:
+// the body is not copied. The message is written around a one-letter stand-in
+// of the body, and what comes before and after the stand-in goes around the
+// body's own bytes (in the room Utf8TextOut left in front of them). *BODY is
+// let go of. Nothing when GMime wrote the stand-in other than as it is.
+std::optional<bool> ComposeAroundBody(GMimeMessage* message, const char* subtype, QByteArray* body, QByteArray* out,
+                                      QString* error)
+{
+    // The part ends with a line break of its own only when the body has none.
+    const QByteArray standIn = body->endsWith('\n') ? QByteArrayLiteral("X\r\n") : QByteArrayLiteral("X");
+    GPtr<GMimeTextPart> text(MakeUtf8TextPart(subtype, standIn, GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_message_set_mime_part(message, GMIME_OBJECT(text.get()));
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    if (!WriteMessage(message, stream.get())) {
+        if (error) *error = kNotComposed;
+        return false;
+    }
+    const QByteArray framed = BytesOf(*stream);
+    const qsizetype bodyAt = framed.indexOf("\r\n\r\n") + 4;
+    if (bodyAt < 4 || !QByteArrayView(framed).sliced(bodyAt).startsWith(standIn)) return std::nullopt;
+    QByteArray composed = std::exchange(*body, {});
+    composed.prepend(QByteArrayView(framed).first(bodyAt));
+    composed.append(QByteArrayView(framed).sliced(bodyAt + standIn.size()));
+    *out = std::move(composed);
+    return true;
+}
+
 // Composes SPEC; with BODY_TO_RELEASE and UTF8_TO_RELEASE (SPEC's own body
 // and bodyUtf8), lets go of the one in use once it is encoded when it comes
 // back from the message, and gives it back when the mail cannot be composed
@@ -252,6 +329,13 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
         files.append({path, file.readAll()});
     }
 
+    if (files.isEmpty() && utf8ToRelease && ComposesAroundItself(spec.bodyUtf8)) {
+        // Only a message GMime wrote in an unforeseen form falls through to the copying way.
+        if (const std::optional<bool> done =
+                ComposeAroundBody(message.get(), spec.htmlBody ? "html" : "plain", utf8ToRelease, out, error))
+            return *done;
+    }
+
     // The text once: as UTF-8 it becomes the part's content. A long report
     // is not also held as UTF-16 meanwhile when the caller lets it go.
     Released released = Released::None;
@@ -271,12 +355,9 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
         g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
     }
 
-    std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> options(g_mime_format_options_new());
-    g_mime_format_options_set_newline_format(options.get(), GMIME_NEWLINE_FORMAT_DOS);
-    g_mime_format_options_set_param_encoding_method(options.get(), GMIME_PARAM_ENCODING_METHOD_RFC2231);
     GPtr<GMimeStream> stream(g_mime_stream_mem_new());
-    if (g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), options.get(), stream.get()) < 0) {
-        if (error) *error = QStringLiteral("The mail could not be composed.");
+    if (!WriteMessage(message.get(), stream.get())) {
+        if (error) *error = kNotComposed;
         if (released == Released::Text) *bodyToRelease = QString::fromUtf8(BytesOf(*text));
         if (released == Released::Utf8) *utf8ToRelease = BytesOf(*text);
         return false;
@@ -285,8 +366,7 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
     text.reset();
     message.reset();
     files.clear();
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-    *out = QByteArray(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
+    *out = BytesOf(*stream);
     return true;
 }
 

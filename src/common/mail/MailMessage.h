@@ -45,6 +45,11 @@ bool BuildMimeMessage(const MailMessageSpec& spec, QByteArray* out, QString* err
 // cannot be composed, it stays. A long report is then never held as text, as
 // UTF-8 and as message at once.
 bool BuildMimeMessageReleasingBody(MailMessageSpec& spec, QByteArray* out, QString* error);
+// Room to leave in front of a long body's bytes (Utf8TextOut): a body that
+// goes into the message as it is (7-bit, CR LF line ends) then becomes the
+// message in place, its header written into that room.
+inline constexpr qsizetype kRoomForMailHeader = 8192;
+
 // The text of MESSAGE's body (its first text part) as it was composed, LENGTH
 // units long; *OK false when the message holds no such text.
 QString ComposedTextBody(const QByteArray& message, qsizetype length, bool* ok);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLatin1String>
 #include <QString>
 #include <QStringView>
@@ -14,6 +15,10 @@ namespace ok {
 class Utf8TextOut {
 public:
     Utf8TextOut() = default;
+    // The bytes taken keep ROOM free bytes in front of them (and a little
+    // behind): a mail's header and last line end then go around a long
+    // report without moving it.
+    explicit Utf8TextOut(qsizetype room);
     Utf8TextOut(const Utf8TextOut&) = delete;
     Utf8TextOut& operator=(const Utf8TextOut&) = delete;
 
@@ -21,14 +26,19 @@ public:
     Utf8TextOut& operator<<(QLatin1String text);
     Utf8TextOut& operator<<(QChar c) { return *this << QStringView(&c, 1); }
     Utf8TextOut& operator<<(const QString& text) { return *this << QStringView(text); }
-    void AppendNumber(qint64 number) { m_bytes.append(QByteArray::number(number)); }
+    void AppendNumber(qint64 number) { Append(QByteArray::number(number)); }
     void Flush() {}
 
-    // The whole text, without spare room.
+    // The whole text, without spare room but the room asked for.
     QByteArray TakeBytes();
 
 private:
+    // N more bytes at the end, to be written.
+    char* Extend(qsizetype n);
+    void Append(QByteArrayView bytes);
+
     QByteArray m_bytes;
+    qsizetype m_room = 0;
 };
 
 }  // namespace ok

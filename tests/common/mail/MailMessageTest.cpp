@@ -195,3 +195,60 @@ TEST(MailMessage, ABodyThatCannotBeComposedStaysAndNoTextComesFromAForeignMessag
 
 }  // namespace
 }  // namespace ok::mail
+
+namespace ok::mail {
+namespace {
+
+// A long report composed with room in front becomes its message in place when
+// it goes in byte for byte (7-bit, CR LF line ends), and every body gives the
+// very message the copying build gives.
+TEST(MailMessage, ASevenBitReportBecomesItsMessageInPlace)
+{
+    const struct {
+        QByteArray body;
+        bool inPlace;
+        bool released;
+    } cases[] = {
+        {"<TABLE>\r\n <TR>\r\n  <TD>a</TD>\r\n </TR>\r\n</TABLE>\r\n", true, true},  // ends with a line break
+        {"<b>report</b><br><br>No users  found  in given criteria.", true, true},    // does not
+        {"x", true, true},
+        {".\r\n..\r\n\r\n \r\n", true, true},                                // dot lines, blank lines
+        {"<br>\r\nFrom here\r\n", false, true},                              // a From line: quoted-printable
+        {QByteArray(997, 'x') + "\r\n" + QByteArray(998, 'y'), true, true},  // the longest lines 7-bit allows
+        {QByteArray(999, 'x') + "\r\n", false, true},                        // one longer: quoted-printable
+        {"<TD>J\xc3\xbcrgen Gro\xc3\x9f</TD>\r\n", false, true},             // 8-bit text
+        {"bare\nline feed", false, false},
+        {"tab\tand \x01 control", true, true},
+        {QByteArray("nul \0 byte", 10), false, true},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.body.left(24).toPercentEncoding());
+        MailMessageSpec spec;
+        spec.sender = QStringLiteral("ok@example.org");
+        spec.to = {QStringLiteral("a@example.org"), QStringLiteral("b@example.org")};
+        spec.subject = QStringLiteral("\"oktest.lan\" Password Expiry Users Notification");
+        spec.htmlBody = true;
+        spec.date = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4));
+        spec.bodyUtf8 = QByteArray(c.body.constData(), c.body.size());
+        QByteArray plain;
+        ASSERT_TRUE(BuildMimeMessage(spec, &plain, nullptr)) << name.toStdString();
+
+        QByteArray room(kRoomForMailHeader, 'r');
+        room.append(c.body);
+        room.remove(0, kRoomForMailHeader);  // as Utf8TextOut hands a body over
+        const char* const bodyAt = room.constData();
+        spec.bodyUtf8 = std::move(room);
+        QByteArray message;
+        ASSERT_TRUE(BuildMimeMessageReleasingBody(spec, &message, nullptr)) << name.toStdString();
+        EXPECT_EQ(WithoutMessageId(message), WithoutMessageId(plain)) << name.toStdString();
+        EXPECT_EQ(message.constData() + message.indexOf("\r\n\r\n") + 4 == bodyAt, c.inPlace) << name.toStdString();
+        EXPECT_EQ(spec.bodyUtf8.isNull(), c.released) << name.toStdString();
+        if (!c.released) continue;
+        bool ok = false;
+        EXPECT_EQ(ComposedUtf8Body(message, c.body.size(), &ok), c.body) << name.toStdString();
+        EXPECT_TRUE(ok);
+    }
+}
+
+}  // namespace
+}  // namespace ok::mail
