@@ -2,6 +2,7 @@
 
 #include "platform/Utf16LineFile.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace ok {
@@ -15,6 +16,21 @@ constexpr qsizetype kFlushUnits = 64 * 1024;
 }  // namespace
 
 ReportTextOut::ReportTextOut(Utf16FileWriter& file) : m_file(&file) { m_text.reserve(kFlushUnits + kFlushUnits / 4); }
+
+QChar* DecodeUtf8(QUtf8StringView text, QChar* out)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.appendToBuffer(out, QByteArrayView(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+ReportTextOut& ReportTextOut::operator<<(QUtf8StringView text)
+{
+    const qsizetype at = m_text.size();
+    m_text.resize(at + text.size());
+    m_text.truncate(DecodeUtf8(text, m_text.data() + at) - m_text.constData());
+    return *this;
+}
 
 void ReportTextOut::AppendNumber(qint64 number)
 {

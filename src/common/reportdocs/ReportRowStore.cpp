@@ -1,0 +1,107 @@
+#include "common/reportdocs/ReportRowStore.h"
+
+#include <QStringEncoder>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace ok {
+
+namespace {
+
+template <typename T>
+void AppendRaw(QByteArray& bytes, T value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+T ReadRaw(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+bool IsAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+ReportRowStore::Kind ReportRowStore::AppendText(const QString& text)
+{
+    const qsizetype at = m_bytes.size();
+    if (IsAscii(text)) {
+        m_bytes.resize(at + text.size());
+        char* out = m_bytes.data() + at;
+        for (const QChar c : text) *out++ = static_cast<char>(c.unicode());
+        return kUtf8;
+    }
+    if (!QStringView(text).isValidUtf16()) {
+        // UTF-8 would turn a lone surrogate into something else: kept as it is.
+        AppendRaw(m_bytes, static_cast<quint32>(m_aside.size()));
+        m_aside.append(text);
+        return kUtf16;
+    }
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    m_bytes.resize(at + utf8.requiredSpace(text.size()));
+    char* end = utf8.appendToBuffer(m_bytes.data() + at, text);
+    m_bytes.truncate(end - m_bytes.constData());
+    return kUtf8;
+}
+
+void ReportRowStore::TruncateTo(qsizetype rows, qsizetype bytes, qsizetype cells, qsizetype aside)
+{
+    m_rowBytes.resize(rows);
+    m_rowCells.resize(rows);
+    m_bytes.truncate(bytes);
+    m_cellEnds.resize(cells);
+    m_aside.resize(aside);
+}
+
+void ReportRowStore::AddRow(const QList<ReportCell>& cells)
+{
+    const qsizetype firstCell = m_cellEnds.size();
+    if (cells.size() > qsizetype(std::numeric_limits<quint32>::max()) - firstCell)
+        throw std::length_error("a report table holds more cells than it can address");
+    const qsizetype rowBegin = m_bytes.size();
+    const qsizetype rows = m_rowBytes.size();
+    const qsizetype aside = m_aside.size();
+    m_rowBytes.append(rowBegin);
+    m_rowCells.append(static_cast<quint32>(firstCell));
+    for (const ReportCell& cell : cells) {
+        Kind kind = kNumber;
+        if (const qint64* number = std::get_if<qint64>(&cell))
+            AppendRaw(m_bytes, *number);
+        else
+            kind = AppendText(std::get<QString>(cell));
+        const qsizetype end = m_bytes.size() - rowBegin;
+        if (end > qsizetype(kOffsetMask)) {
+            TruncateTo(rows, rowBegin, firstCell, aside);
+            throw std::length_error("a report row holds more text than it can address");
+        }
+        m_cellEnds.append((quint32(kind) << kKindShift) | quint32(end));
+    }
+}
+
+void ReportRowStore::Clear() { *this = ReportRowStore(); }
+
+StoredCell ReportRowStore::Cell(int row, int column) const
+{
+    const qsizetype first = m_rowCells.at(row);
+    if (column < 0 || column >= CellEnd(row) - first) return QUtf8StringView();
+    const quint32 entry = m_cellEnds.at(first + column);
+    const quint32 begin = column == 0 ? 0 : (m_cellEnds.at(first + column - 1) & kOffsetMask);
+    const char* at = m_bytes.constData() + m_rowBytes.at(row) + begin;
+    switch (entry >> kKindShift) {
+        case kNumber: return ReadRaw<qint64>(at);
+        case kUtf16: return QStringView(m_aside.at(ReadRaw<quint32>(at)));
+        default: return QUtf8StringView(at, (entry & kOffsetMask) - begin);
+    }
+}
+
+}  // namespace ok
