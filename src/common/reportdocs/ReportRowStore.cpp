@@ -23,24 +23,19 @@ T ReadRaw(const char* at)
     return value;
 }
 
-bool IsAscii(QStringView text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
 ReportRowStore::Kind ReportRowStore::AppendText(const QString& text)
 {
+    // Directory texts are mostly ASCII: copied unit by unit until one is not.
     const qsizetype at = m_bytes.size();
-    if (IsAscii(text)) {
-        m_bytes.resize(at + text.size());
-        char* out = m_bytes.data() + at;
-        for (const QChar c : text) *out++ = static_cast<char>(c.unicode());
-        return kUtf8;
-    }
+    m_bytes.resize(at + text.size());
+    char* out = m_bytes.data() + at;
+    const char16_t* in = QStringView(text).utf16();
+    qsizetype i = 0;
+    for (; i < text.size() && in[i] < 0x80; ++i) out[i] = static_cast<char>(in[i]);
+    if (i == text.size()) return kUtf8;
+    m_bytes.truncate(at);
     if (!QStringView(text).isValidUtf16()) {
         // UTF-8 would turn a lone surrogate into something else: kept as it is.
         AppendRaw(m_bytes, static_cast<quint32>(m_aside.size()));

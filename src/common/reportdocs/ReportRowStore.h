@@ -32,7 +32,6 @@ public:
     // Lets go of every row and of the memory they took.
     void Clear();
     int RowCount() const { return static_cast<int>(m_rowBytes.size()); }
-    int CellCount(int row) const { return static_cast<int>(CellEnd(row) - m_rowCells.at(row)); }
     // The cell at COLUMN of ROW; one the row does not hold reads as an empty
     // text.
     StoredCell Cell(int row, int column) const;

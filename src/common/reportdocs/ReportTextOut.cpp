@@ -28,7 +28,17 @@ ReportTextOut& ReportTextOut::operator<<(QUtf8StringView text)
 {
     const qsizetype at = m_text.size();
     m_text.resize(at + text.size());
-    m_text.truncate(DecodeUtf8(text, m_text.data() + at) - m_text.constData());
+    QChar* out = m_text.data() + at;
+    // Short ASCII pieces are the usual case: widened here without a branch
+    // per byte; anything else goes through the decoder.
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) any |= in[i];
+    if (any < 0x80) {
+        for (qsizetype i = 0; i < text.size(); ++i) out[i] = QChar(char16_t(in[i]));
+        return *this;
+    }
+    m_text.truncate(DecodeUtf8(text, out) - m_text.constData());
     return *this;
 }
 
