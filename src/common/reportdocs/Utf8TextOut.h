@@ -19,15 +19,15 @@ public:
     Utf8TextOut& operator=(const Utf8TextOut&) = delete;
 
     Utf8TextOut& operator<<(QStringView text);
-    Utf8TextOut& operator<<(QLatin1String text);
-    Utf8TextOut& operator<<(QChar c) { return *this << QStringView(&c, 1); }
-    Utf8TextOut& operator<<(const QString& text) { return *this << QStringView(text); }
     // Bytes already in UTF-8, copied as they are.
     Utf8TextOut& operator<<(QUtf8StringView text)
     {
         m_bytes.append(reinterpret_cast<const char*>(text.data()), text.size());
         return *this;
     }
+    Utf8TextOut& operator<<(QLatin1String text);
+    Utf8TextOut& operator<<(QChar c) { return *this << QStringView(&c, 1); }
+    Utf8TextOut& operator<<(const QString& text) { return *this << QStringView(text); }
     void AppendNumber(qint64 number) { m_bytes.append(QByteArray::number(number)); }
     void Flush() {}
 
