@@ -9,10 +9,13 @@ namespace ok {
 
 namespace {
 
+// Grows BYTES as the texts do (resize reallocates in place where it can).
 template <typename T>
 void AppendRaw(QByteArray& bytes, T value)
 {
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    const qsizetype at = bytes.size();
+    bytes.resize(at + qsizetype(sizeof value));
+    std::memcpy(bytes.data() + at, &value, sizeof value);
 }
 
 template <typename T>
