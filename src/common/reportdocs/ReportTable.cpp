@@ -29,21 +29,33 @@ QStringList ReportTable::ColumnTitles() const
     return titles;
 }
 
-void ReportTable::AddRow(QList<ReportCell> cells) { m_rows.append(std::move(cells)); }
+namespace {
+
+// Calls the one of FS that takes the alternative a variant holds.
+template <typename... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+QString TextOf(QUtf8StringView text)
+{
+    if (text.isEmpty()) return QString();
+    QString decoded(text.size(), Qt::Uninitialized);
+    decoded.truncate(DecodeUtf8(text, decoded.data()) - decoded.constData());
+    return decoded;
+}
+QString TextOf(QStringView text) { return text.toString(); }
+
+}  // namespace
 
 ReportCell ReportTable::Cell(int row, int column) const
 {
-    const QList<ReportCell>& cells = m_rows.at(row);
-    if (column < 0 || column >= cells.size()) return QString();
-    return cells.at(column);
+    return std::visit(Overloaded{[](qint64 number) -> ReportCell { return number; },
+                                 [](auto text) -> ReportCell { return TextOf(text); }},
+                      m_rows.Cell(row, column));
 }
 
-QString ReportTable::CellText(int row, int column) const
-{
-    const QList<ReportCell>& cells = m_rows.at(row);
-    if (column < 0 || column >= cells.size()) return QString();
-    return ReportCellText(cells.at(column));
-}
+QString ReportTable::CellText(int row, int column) const { return ReportCellText(Cell(row, column)); }
 
 QStringList ReportTable::RowTexts(int row) const
 {
@@ -55,30 +67,31 @@ QStringList ReportTable::RowTexts(int row) const
 
 namespace {
 
-const QString kNoText;
+// The code unit at AT of a text read in place, UTF-16 or UTF-8: the
+// characters the exports look for are ASCII, which UTF-8 keeps as single
+// bytes that never occur inside another character.
+char16_t UnitAt(QStringView text, qsizetype at) { return text[at].unicode(); }
+char16_t UnitAt(QUtf8StringView text, qsizetype at) { return static_cast<unsigned char>(text[at]); }
 
-// The cell at COLUMN of CELLS; a missing one reads as an empty text.
-const ReportCell* CellOf(const QList<ReportCell>& cells, int column)
+template <typename Text>
+qsizetype IndexOf(Text text, char16_t unit, qsizetype from)
 {
-    return column < cells.size() ? &cells.at(column) : nullptr;
-}
-
-const QString& TextOf(const ReportCell* cell)
-{
-    if (cell == nullptr) return kNoText;
-    const QString* text = std::get_if<QString>(cell);
-    return text ? *text : kNoText;
+    for (qsizetype at = from; at < text.size(); ++at)
+        if (UnitAt(text, at) == unit) return at;
+    return -1;
 }
 
 // Appends the CSV form of TEXT; true when TEXT holds a carriage return.
-bool AppendCsvCell(ReportTextOut& out, QStringView text)
+template <typename Text>
+bool AppendCsvCell(ReportTextOut& out, Text text)
 {
     bool quote = false;
     bool hasQuoteMark = false;
     bool hasCarriageReturn = false;
-    for (const QChar c : text) {
-        if (c.unicode() > u';') continue;  // past every character that matters
-        switch (c.unicode()) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = UnitAt(text, at);
+        if (unit > u';') continue;  // past every character that matters
+        switch (unit) {
             case u'"':
                 hasQuoteMark = true;
                 quote = true;
@@ -97,11 +110,11 @@ bool AppendCsvCell(ReportTextOut& out, QStringView text)
     out << QLatin1Char('"');
     if (hasQuoteMark) {
         qsizetype from = 0;
-        for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', from)) {
-            out << text.mid(from, at - from) << QLatin1String("\"\"");
+        for (qsizetype at = IndexOf(text, u'"', 0); at >= 0; at = IndexOf(text, u'"', from)) {
+            out << text.sliced(from, at - from) << QLatin1String("\"\"");
             from = at + 1;
         }
-        out << text.mid(from);
+        out << text.sliced(from);
     } else {
         out << text;
     }
@@ -109,10 +122,11 @@ bool AppendCsvCell(ReportTextOut& out, QStringView text)
     return hasCarriageReturn;
 }
 
-bool StartsLikeAFormula(QStringView text)
+template <typename Text>
+bool StartsLikeAFormula(Text text)
 {
     if (text.isEmpty()) return false;
-    switch (text.front().unicode()) {
+    switch (UnitAt(text, 0)) {
         case u'=':
         case u'+':
         case u'-':
@@ -125,17 +139,20 @@ bool StartsLikeAFormula(QStringView text)
 
 // The CSV form of one cell; numbers never need quotes. Directory text that a
 // spreadsheet would run as a formula is written as text.
-bool AppendCsvCell(ReportTextOut& out, const ReportCell* cell, bool directoryText)
+bool AppendCsvCell(ReportTextOut& out, const StoredCell& cell, bool directoryText)
 {
-    if (cell != nullptr) {
-        if (const auto* number = std::get_if<qint64>(cell)) {
-            out.AppendNumber(*number);
-            return false;
-        }
-    }
-    const QString& text = TextOf(cell);
-    if (directoryText && StartsLikeAFormula(text)) return AppendCsvCell(out, QString(QLatin1Char('\'') + text));
-    return AppendCsvCell(out, text);
+    return std::visit(Overloaded{[&](qint64 number) {
+                                     out.AppendNumber(number);
+                                     return false;
+                                 },
+                                 [&](auto text) {
+                                     if (directoryText && StartsLikeAFormula(text)) {
+                                         const QString written = QLatin1Char('\'') + TextOf(text);
+                                         return AppendCsvCell(out, QStringView(written));
+                                     }
+                                     return AppendCsvCell(out, text);
+                                 }},
+                      cell);
 }
 
 }  // namespace
@@ -143,7 +160,7 @@ bool AppendCsvCell(ReportTextOut& out, const ReportCell* cell, bool directoryTex
 QString CsvCellText(const QString& text)
 {
     ReportTextOut out;
-    AppendCsvCell(out, text);
+    AppendCsvCell(out, QStringView(text));
     return out.TakeText();
 }
 
@@ -151,17 +168,17 @@ void AppendReportTableText(ReportTextOut& out, const ReportTable& table, QString
 {
     // Folding "\r\n" row by row is the same as folding the whole text: a row
     // line never begins with "\n" (a cell holding one is quoted).
+    const ReportRowStore& rows = table.Rows();
     const bool separatorHasCarriageReturn = separator.contains(u'\r');
     bool first = true;
-    for (int r = 0; r < table.RowCount(); ++r) {
-        const QList<ReportCell>& cells = table.RowCells(r);
+    for (int r = 0; r < rows.RowCount(); ++r) {
         const qsizetype rowStart = out.Position();
         if (!first) out << (foldLineEnds ? QLatin1String("\n") : QLatin1String("\r\n"));
         const qsizetype lineStart = out.Position();
         bool hasCarriageReturn = separatorHasCarriageReturn;
         for (int c = 0; c < table.ColumnCount(); ++c) {
             if (c > 0) out << separator;
-            hasCarriageReturn |= AppendCsvCell(out, CellOf(cells, c), table.Column(c).directoryText);
+            hasCarriageReturn |= AppendCsvCell(out, rows.Cell(r, c), table.Column(c).directoryText);
         }
         if (out.Position() == lineStart) {
             out.TruncateTo(rowStart);  // an empty row is left out, with its line end
@@ -189,17 +206,17 @@ QString EscapeAngleBrackets(const QString& text)
 
 namespace {
 
-template <typename Out>
-void AppendEscaped(Out& out, QStringView text)
+template <typename Out, typename Text>
+void AppendEscaped(Out& out, Text text)
 {
     qsizetype from = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
-        const char16_t u = text[at].unicode();
+        const char16_t u = UnitAt(text, at);
         if (u != u'<' && u != u'>') continue;
-        out << text.mid(from, at - from) << (u == u'<' ? QLatin1String("&lt;") : QLatin1String("&gt;"));
+        out << text.sliced(from, at - from) << (u == u'<' ? QLatin1String("&lt;") : QLatin1String("&gt;"));
         from = at + 1;
     }
-    out << text.mid(from);
+    out << text.sliced(from);
 }
 
 template <typename Out>
@@ -209,18 +226,19 @@ void AppendHtml(Out& out, const ReportTable& table)
     for (int c = 0; c < table.ColumnCount(); ++c)
         out << QLatin1String("  <TH>") << table.Column(c).title << QLatin1String("</TH>\r\n");
     out << QLatin1String("</TR>\r\n");
-    for (int r = 0; r < table.RowCount(); ++r) {
-        const QList<ReportCell>& cells = table.RowCells(r);
+    const ReportRowStore& rows = table.Rows();
+    for (int r = 0; r < rows.RowCount(); ++r) {
         out << QLatin1String(" <TR>\r\n");
         for (int c = 0; c < table.ColumnCount(); ++c) {
-            const ReportCell* cell = CellOf(cells, c);
             out << QLatin1String("  <TD>");
-            if (const qint64* number = cell ? std::get_if<qint64>(cell) : nullptr)
-                out.AppendNumber(*number);
-            else if (const QString& text = TextOf(cell); text.isEmpty())
-                out << QLatin1String("&nbsp;");
-            else
-                AppendEscaped(out, text);
+            std::visit(Overloaded{[&](qint64 number) { out.AppendNumber(number); },
+                                  [&](auto text) {
+                                      if (text.isEmpty())
+                                          out << QLatin1String("&nbsp;");
+                                      else
+                                          AppendEscaped(out, text);
+                                  }},
+                       rows.Cell(r, c));
             out << QLatin1String("</TD>\r\n");
         }
         out << QLatin1String(" </TR>\r\n");

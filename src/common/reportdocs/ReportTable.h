@@ -1,17 +1,15 @@
 #pragma once
 
+#include "common/reportdocs/ReportRowStore.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <variant>
 
 namespace ok {
 
 class ReportTextOut;
 class Utf8TextOut;
-
-// One cell of a report: a text, or a whole number shown in decimal.
-using ReportCell = std::variant<QString, qint64>;
 
 // The text a cell shows: the text itself, or the number in plain decimal.
 QString ReportCellText(const ReportCell& cell);
@@ -26,7 +24,8 @@ struct ReportColumn {
 
 // A report's rows in memory, QtCore only: the scheduler fills it off-screen and
 // exports it; the console shows it. Rows may hold fewer cells than there are
-// columns; the missing cells read as empty.
+// columns; the missing cells read as empty. A cell reads back as it was
+// added. Copies are cheap: they share the rows until one of them changes.
 class ReportTable {
 public:
     ReportTable() = default;
@@ -39,20 +38,20 @@ public:
     const ReportColumn& Column(int index) const { return m_columns.at(index); }
     QStringList ColumnTitles() const;
 
-    void AddRow(QList<ReportCell> cells);
-    void RemoveAllRows() { m_rows.clear(); }
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    void AddRow(const QList<ReportCell>& cells) { m_rows.AddRow(cells); }
+    void RemoveAllRows() { m_rows.Clear(); }
+    int RowCount() const { return m_rows.RowCount(); }
     // The cell at ROW and COLUMN; an empty text where the row holds none.
     ReportCell Cell(int row, int column) const;
     QString CellText(int row, int column) const;
-    // The cells ROW holds (maybe fewer than there are columns).
-    const QList<ReportCell>& RowCells(int row) const { return m_rows.at(row); }
     // The display texts of ROW, one per column.
     QStringList RowTexts(int row) const;
+    // The rows as they are kept, for reading cells without copying them.
+    const ReportRowStore& Rows() const { return m_rows; }
 
 private:
     QList<ReportColumn> m_columns;
-    QList<QList<ReportCell>> m_rows;
+    ReportRowStore m_rows;
 };
 
 // The table's rows as delimited text: the cells of a row joined by SEPARATOR,

@@ -2,6 +2,7 @@
 
 #include "platform/Utf16LineFile.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace ok {
@@ -15,6 +16,31 @@ constexpr qsizetype kFlushUnits = 64 * 1024;
 }  // namespace
 
 ReportTextOut::ReportTextOut(Utf16FileWriter& file) : m_file(&file) { m_text.reserve(kFlushUnits + kFlushUnits / 4); }
+
+QChar* DecodeUtf8(QUtf8StringView text, QChar* out)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.appendToBuffer(out, QByteArrayView(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+ReportTextOut& ReportTextOut::operator<<(QUtf8StringView text)
+{
+    const qsizetype at = m_text.size();
+    m_text.resize(at + text.size());
+    QChar* out = m_text.data() + at;
+    // Short ASCII pieces are the usual case: widened here without a branch
+    // per byte; anything else goes through the decoder.
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) any |= in[i];
+    if (any < 0x80) {
+        for (qsizetype i = 0; i < text.size(); ++i) out[i] = QChar(char16_t(in[i]));
+        return *this;
+    }
+    m_text.truncate(DecodeUtf8(text, out) - m_text.constData());
+    return *this;
+}
 
 void ReportTextOut::AppendNumber(qint64 number)
 {

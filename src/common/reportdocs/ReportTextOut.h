@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QUtf8StringView>
 
 namespace ok {
 
@@ -36,6 +37,8 @@ public:
         return *this;
     }
     ReportTextOut& operator<<(const QString& text) { return *this << QStringView(text); }
+    // Valid UTF-8, decoded in place.
+    ReportTextOut& operator<<(QUtf8StringView text);
     void AppendNumber(qint64 number);
 
     // The position of the next unit appended.
@@ -59,5 +62,10 @@ private:
     Utf16FileWriter* m_file = nullptr;
     QString m_text;
 };
+
+// Writes the UTF-16 of the valid UTF-8 TEXT at OUT (never more units than
+// TEXT has bytes) and returns where it ends. A leading U+FEFF is a character
+// of the text, not a byte order mark.
+QChar* DecodeUtf8(QUtf8StringView text, QChar* out);
 
 }  // namespace ok
