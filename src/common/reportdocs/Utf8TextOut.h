@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringView>
 #include <QUtf8StringView>
-#include <algorithm>
 
 namespace ok {
 
@@ -25,13 +24,10 @@ public:
     Utf8TextOut& operator=(const Utf8TextOut&) = delete;
 
     Utf8TextOut& operator<<(QStringView text);
-    // Bytes already in UTF-8, copied as they are. Grows by half at a time,
-    // in place where the allocator can, as the other appends do.
+    // Bytes already in UTF-8, copied as they are.
     Utf8TextOut& operator<<(QUtf8StringView text)
     {
-        const qsizetype needed = m_bytes.size() + text.size();
-        if (needed > m_bytes.capacity()) m_bytes.reserve(std::max(needed, m_bytes.capacity() + m_bytes.capacity() / 2));
-        m_bytes.append(reinterpret_cast<const char*>(text.data()), text.size());
+        Append(QByteArrayView(text.data(), text.size()));
         return *this;
     }
     Utf8TextOut& operator<<(QLatin1String text);
