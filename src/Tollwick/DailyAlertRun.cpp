@@ -278,6 +278,13 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                                         "send some twice")
                              .arg(Quoted(F), ledger.Error()));
     SendTally tally;
+    // A ledger that was opened but cannot take an entry is said once: a
+    // restart may then send that mail (or keep its failed copy) again.
+    const auto entered = [&](bool written) {
+        if (!written && ledger.IsOpen())
+            context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
+                             QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
+    };
     // Sends MAIL unless the ledger holds it; true when it went out (now or earlier today).
     const auto dispatch = [&](OutgoingMail mail, const LedgerKey& key) {
         if (ledger.WasSent(key)) {
@@ -290,12 +297,9 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
         ++tally.attempted;
         // Entered as soon as the server has taken the mail; a sender that
         // does not call back has it entered when it returns.
-        bool entered = false;
+        bool recorded = false;
         const auto enter = [&] {
-            if (std::exchange(entered, true)) return;
-            if (!ledger.RecordSent(key) && ledger.IsOpen())
-                context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
-                                 QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
+            if (!std::exchange(recorded, true)) entered(ledger.RecordSent(key));
         };
         mail.accepted = enter;
         QString error;
@@ -305,7 +309,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             return true;
         }
         if (tally.firstError.isEmpty()) tally.firstError = error;
-        if (keepsCopies && keepFailedCopy) ledger.RecordFailedCopy(key);
+        if (keepsCopies && keepFailedCopy) entered(ledger.RecordFailedCopy(key));
         return false;
     };
 

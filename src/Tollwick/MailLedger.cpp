@@ -81,8 +81,12 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
         return;
     }
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Fail(QStringLiteral("is not a regular file"));
+    if (::fstat(m_fd, &info) != 0) {
+        Fail(QStringLiteral("cannot be examined"));
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Fail(QStringLiteral("is not a regular file"), /*error=*/0);
         return;
     }
     ::fcntl(m_fd, F_SETFL, O_APPEND);  // O_NONBLOCK was only for the open (a planted FIFO)
@@ -117,9 +121,10 @@ MailLedger::~MailLedger()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-void MailLedger::Fail(const QString& what)
+void MailLedger::Fail(const QString& what, int error)
 {
-    m_error = QStringLiteral("the mail ledger %1: %2").arg(what, ErrnoText(errno));
+    m_error = QStringLiteral("the mail ledger ") + what;
+    if (error != 0) m_error += QStringLiteral(": ") + ErrnoText(error);
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }

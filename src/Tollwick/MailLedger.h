@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QString>
 
+#include <cerrno>
 #include <utility>
 
 namespace ok::tollwick {
@@ -75,7 +76,8 @@ private:
     using Digest = std::pair<quint64, quint64>;
     static Digest DigestOf(const QByteArray& entry);
     bool Append(const QByteArray& entry);
-    void Fail(const QString& what);
+    // Closes the ledger with WHAT went wrong and the system's reason ERROR (none when 0).
+    void Fail(const QString& what, int error = errno);
 
     int m_fd = -1;
     QString m_error;

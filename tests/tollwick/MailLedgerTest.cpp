@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace ok::tollwick {
 namespace {
 
@@ -123,6 +125,14 @@ TEST(MailLedgerTest, NothingIsWrittenThroughALink)
 
     // A name that is no single file name.
     EXPECT_FALSE(MailLedger(root.Path(), "../CORP", kDay).IsOpen());
+
+    // A planted FIFO is opened without waiting and refused for what it is.
+    const QString fifo = MailLedger::PathOf(root.Path(), "FIFO");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    errno = ENOENT;  // a reason left over from earlier is not given as this one's
+    const MailLedger planted(root.Path(), "FIFO", kDay);
+    EXPECT_FALSE(planted.IsOpen());
+    EXPECT_EQ(planted.Error(), QStringLiteral("the mail ledger is not a regular file"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "AlertRunTestKit.h"
 #include "Tollwick/DailyAlertRun.h"
 #include "common/settingsfiles/AdsSettingFile.h"
+#include "platform/SafeFiles.h"
 #include "platform/TimeTexts.h"
 #include "support/TestFiles.h"
 
@@ -13,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -416,6 +421,44 @@ TEST_F(DailyAlertRunTest, AFailedMailLeavesOneCopyADay)
     clock.Set(kNow.addDays(1));  // only the report is due then
     ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
     EXPECT_EQ(keptCopies(), QStringList({"Notification"}));
+}
+
+// A ledger that opened but cannot take an entry (here: the file may not grow
+// past its day line) is said once, whether sent mails or kept failed copies
+// could not be entered, and the mails still go out.
+TEST_F(DailyAlertRunTest, ALedgerThatCannotTakeAnEntryIsSaidOnce)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    const struct {
+        QStringList failFor;
+        int result;
+    } cases[] = {
+        {{}, kAlertRunDone},  // every mail accepted: their entries cannot be written
+        {{"ann@corp.example", setup.notification.m_strAdminAddresses},
+         kAlertRunNoMailAccepted},  // none accepted: the failed copies' entries cannot be written
+    };
+    for (const auto& c : cases) {
+        root = std::make_unique<test::TempDir>();
+        F = test::WriteAlertDomain(root->Path(), setup);
+        mailer.sent.clear();
+        mailer.failFor = c.failFor;
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = QByteArray("2030-03-10\n").size();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = Run();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(mailer.sent.size(), 3u);
+        const QStringList ledgerLines = harness->journal.filter("mail ledger");
+        ASSERT_EQ(ledgerLines.size(), 1) << harness->journal.join('\n').toStdString();
+        EXPECT_EQ(ledgerLines[0],
+                  "warning: domain \"" + F + "\", alert: the mail ledger cannot be written: " + ErrnoText(EFBIG));
+    }
 }
 
 TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
