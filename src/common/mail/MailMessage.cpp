@@ -99,8 +99,8 @@ GMimeTextPart* MakeUtf8TextPart(const char* subtype, const QByteArray& utf8,
     GMimeTextPart* text = g_mime_text_part_new_with_subtype(subtype);
     SetPartContent(GMIME_PART(text), utf8);
     g_mime_text_part_set_charset(text, "utf-8");
-    g_mime_part_set_content_encoding(GMIME_PART(text), encoding.value_or(g_mime_part_get_best_content_encoding(
-                                                           GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT)));
+    if (!encoding) encoding = g_mime_part_get_best_content_encoding(GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT);
+    g_mime_part_set_content_encoding(GMIME_PART(text), *encoding);
     return text;
 }
 
