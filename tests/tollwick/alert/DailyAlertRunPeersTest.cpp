@@ -190,6 +190,8 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
         QFile copy(archive.filePath(copies.filter(QRegularExpression(pattern)).value(0)));
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << pattern;
         EXPECT_TRUE(copy.readAll() == received->raw) << pattern;
+        // 7-bit reports: composed around their own bytes, no transfer encoding.
+        EXPECT_FALSE(received->raw.contains("Content-Transfer-Encoding")) << pattern;
     }
 
     // A second visit the same day sends nothing.
