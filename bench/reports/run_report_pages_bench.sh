@@ -14,7 +14,8 @@
 #       DC's replies 300 ms; both sides go through the proxy.
 #
 # The users are added once (about 40 a second) under OU=reportbench<count>;
-# later runs reuse them.
+# later runs against the same DC reuse them (a DC this script brings up is
+# provisioned afresh, so they are added again).
 set -euo pipefail
 slow=0
 if [ "${1:-}" = "--slow-directory" ]; then
