@@ -17,14 +17,7 @@ namespace ok {
 
 namespace {
 
-struct MessageFree {
-    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
-};
-using MessagePtr = std::unique_ptr<LDAPMessage, MessageFree>;
-
-struct ControlFree {
-    void operator()(LDAPControl* control) const { ldap_control_free(control); }
-};
+using detail::MessagePtr;
 
 struct ControlsFree {
     void operator()(LDAPControl** controls) const { ldap_controls_free(controls); }
@@ -155,11 +148,18 @@ ldap_conncb g_certificateLookSocket{&MakeSocketBlocking, &ForgetSocket, &g_certi
 
 void detail::ReadLdapEntry(LDAP* ld, LDAPMessage* message, LdapEntry* entry) { ReadEntryInto(ld, message, entry); }
 
-int detail::SearchPages::NextControl(LDAP* ld, LDAPControl** control)
+int detail::SearchPages::NextControls(LDAP* ld, LDAPControl*** controls)
 {
-    *control = nullptr;
+    m_control.reset();
+    m_controls[0] = nullptr;
+    *controls = m_controls;
     if (!m_paged) return LDAP_SUCCESS;
-    return ldap_create_page_control(ld, LdapConnection::kPageSize, m_cookie.bv_len ? &m_cookie : nullptr, 1, control);
+    LDAPControl* control = nullptr;
+    const int rc =
+        ldap_create_page_control(ld, LdapConnection::kPageSize, m_cookie.bv_len ? &m_cookie : nullptr, 1, &control);
+    m_control.reset(control);
+    m_controls[0] = control;
+    return rc;
 }
 
 int detail::SearchPages::Finish(LDAP* ld, LDAPMessage* result, bool* more)
@@ -389,11 +389,9 @@ int LdapConnection::Search(const QString& base, LdapScope scope, const char* fil
     detail::SearchPages pages(scope != LdapScope::Base);
     LdapEntry entry;
     for (;;) {
-        LDAPControl* rawPage = nullptr;
-        int rc = pages.NextControl(ld, &rawPage);
+        LDAPControl** serverControls = nullptr;
+        int rc = pages.NextControls(ld, &serverControls);
         if (rc != LDAP_SUCCESS) return rc;
-        const std::unique_ptr<LDAPControl, ControlFree> page{rawPage};
-        LDAPControl* serverControls[] = {page.get(), nullptr};
         timeval timeout{kOperationTimeoutSeconds, 0};
         LDAPMessage* rawResult = nullptr;
         rc = ldap_search_ext_s(ld, baseText.constData(), ScopeCode(scope), filter, attributeList.Get(), 0,

@@ -1,28 +1,17 @@
 #include "common/directory/LdapWaiting.h"
 
-#include <QElapsedTimer>
-
 namespace ok {
 
 namespace {
 
 thread_local LdapWaitScope* t_current = nullptr;
 
-long long MonotonicMs()
-{
-    static const QElapsedTimer start = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return start.elapsed();
-}
-
 }  // namespace
 
 LdapWaitScope::LdapWaitScope(std::function<void()> whileWaiting)
-    : m_whileWaiting(std::move(whileWaiting)), m_outer(t_current), m_lastRunMs(MonotonicMs())
+    : m_whileWaiting(std::move(whileWaiting)), m_outer(t_current)
 {
+    m_sinceRun.start();
     t_current = this;
 }
 
@@ -34,12 +23,11 @@ void LdapWaitScope::Breathe()
 {
     LdapWaitScope* scope = t_current;
     if (scope == nullptr || !scope->m_whileWaiting) return;
-    const long long now = MonotonicMs();
-    if (now - scope->m_lastRunMs < kStepMs) return;
+    if (scope->m_sinceRun.elapsed() < kStepMs) return;
     scope->m_whileWaiting();
     // Counted from the end of the run: a slow run must leave the directory
     // work its share of the time.
-    scope->m_lastRunMs = MonotonicMs();
+    scope->m_sinceRun.restart();
 }
 
 }  // namespace ok

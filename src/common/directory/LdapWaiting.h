@@ -8,6 +8,8 @@
 // function runs. The window thread uses this to keep painting while a query
 // that must run on it is under way.
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 namespace ok {
@@ -31,7 +33,7 @@ public:
 private:
     std::function<void()> m_whileWaiting;
     LdapWaitScope* m_outer = nullptr;
-    long long m_lastRunMs = 0;
+    QElapsedTimer m_sinceRun;  // since the function last ran (or the scope began)
 };
 
 }  // namespace ok

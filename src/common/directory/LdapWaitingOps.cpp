@@ -11,11 +11,6 @@ namespace ok::detail {
 
 namespace {
 
-struct MessageFree {
-    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
-};
-using MessagePtr = std::unique_ptr<LDAPMessage, MessageFree>;
-
 QDeadlineTimer OperationDeadline() { return QDeadlineTimer(LdapConnection::kOperationTimeoutSeconds * 1000LL); }
 
 int LastError(LDAP* ld)
@@ -147,11 +142,9 @@ int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, cha
     SearchPages pages(paged);
     LdapEntry entry;
     for (;;) {
-        LDAPControl* rawPage = nullptr;
-        int rc = pages.NextControl(ld, &rawPage);
+        LDAPControl** serverControls = nullptr;
+        int rc = pages.NextControls(ld, &serverControls);
         if (rc != LDAP_SUCCESS) return rc;
-        const std::unique_ptr<LDAPControl, decltype(&ldap_control_free)> page{rawPage, &ldap_control_free};
-        LDAPControl* serverControls[] = {page.get(), nullptr};
         timeval limit{LdapConnection::kOperationTimeoutSeconds, 0};
         int msgid = 0;
         rc = ldap_search_ext(ld, base, scope, filter, attributes, 0, serverControls, nullptr, &limit, LDAP_NO_LIMIT,

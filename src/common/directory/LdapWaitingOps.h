@@ -8,6 +8,8 @@
 
 #include <ldap.h>
 
+#include <memory>
+
 namespace ok::detail {
 
 // Makes the connection's reads wait in steps too: the TLS handshake reads
@@ -27,6 +29,15 @@ int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials);
 int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, char** attributes, bool paged,
                   const LdapEntryVisitor& visit);
 
+// Owners of what libldap hands out, for the blocking and the stepped operations alike.
+struct MessageFree {
+    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
+};
+using MessagePtr = std::unique_ptr<LDAPMessage, MessageFree>;
+struct ControlFree {
+    void operator()(LDAPControl* control) const { ldap_control_free(control); }
+};
+
 // Reads one search entry message into ENTRY (defined with the connection).
 void ReadLdapEntry(LDAP* ld, LDAPMessage* message, LdapEntry* entry);
 
@@ -42,8 +53,9 @@ public:
     SearchPages(const SearchPages&) = delete;
     SearchPages& operator=(const SearchPages&) = delete;
 
-    // The server controls of the next request (null when not paged).
-    int NextControl(LDAP* ld, LDAPControl** control);
+    // The server controls of the next request: a null-ended list (empty when
+    // not paged), valid until the next call.
+    int NextControls(LDAP* ld, LDAPControl*** controls);
     // Reads RESULT, the end of one request: its result code, and the cookie
     // of the next page. *MORE tells whether another page is to be asked for.
     int Finish(LDAP* ld, LDAPMessage* result, bool* more);
@@ -51,6 +63,8 @@ public:
 private:
     bool m_paged;
     berval m_cookie{0, nullptr};
+    std::unique_ptr<LDAPControl, ControlFree> m_control;
+    LDAPControl* m_controls[2] = {nullptr, nullptr};
 };
 
 }  // namespace ok::detail

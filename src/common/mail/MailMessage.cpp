@@ -46,18 +46,12 @@ struct DateTimeUnref {
 
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 
-bool IsControl(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
-}
-
 // A subject is a single header line: any control character becomes a blank.
 QString OneLine(const QString& text)
 {
     QString line = text;
     for (QChar& c : line) {
-        if (IsControl(c)) c = QLatin1Char(' ');
+        if (IsMailControlCharacter(c)) c = QLatin1Char(' ');
     }
     return line;
 }
@@ -181,7 +175,7 @@ bool CheckAddresses(const QStringList& addresses, QString* error)
             if (error) {
                 QString shown = address;
                 for (QChar& c : shown) {
-                    if (IsControl(c)) c = QLatin1Char('?');
+                    if (IsMailControlCharacter(c)) c = QLatin1Char('?');
                 }
                 *error = QStringLiteral(
                              "The mail address \"%1\" is not a valid mail address (or holds a character a "

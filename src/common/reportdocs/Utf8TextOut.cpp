@@ -1,6 +1,8 @@
 #include "common/reportdocs/Utf8TextOut.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace ok {
@@ -37,6 +39,14 @@ Utf8TextOut& Utf8TextOut::operator<<(QStringView text)
         Append(text.toUtf8());
     }
     return *this;
+}
+
+void Utf8TextOut::AppendNumber(qint64 number)
+{
+    // Written on the stack: a long report has a number in every row.
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), number);
+    Append(QByteArrayView(digits, written.ptr - digits));
 }
 
 Utf8TextOut& Utf8TextOut::operator<<(QLatin1String text)

@@ -33,7 +33,7 @@ public:
     Utf8TextOut& operator<<(QLatin1String text);
     Utf8TextOut& operator<<(QChar c) { return *this << QStringView(&c, 1); }
     Utf8TextOut& operator<<(const QString& text) { return *this << QStringView(text); }
-    void AppendNumber(qint64 number) { Append(QByteArray::number(number)); }
+    void AppendNumber(qint64 number);
     void Flush() {}
 
     // The whole text, without spare room but the room asked for.

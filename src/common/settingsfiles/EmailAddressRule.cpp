@@ -4,14 +4,6 @@ namespace ok {
 
 namespace {
 
-// What no address can carry on the wire: C0 controls, DEL, C1 controls and
-// the line and paragraph separators (each ends a header line for some reader).
-bool IsControl(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
-}
-
 // Characters that end or restructure an address inside the envelope or a header.
 bool BreaksHeader(QChar c)
 {
@@ -36,12 +28,18 @@ bool IsSeparator(QChar c) { return c == QChar(u';') || c == QChar(u','); }
 
 }  // namespace
 
+bool IsMailControlCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
 bool CEmailAddressRecipient::IsValidEmailAddress(QString address)
 {
     address = address.trimmed();
     if (address.contains(QChar(u' '))) return false;
     for (const QChar c : address)
-        if (IsControl(c) || BreaksHeader(c)) return false;
+        if (IsMailControlCharacter(c) || BreaksHeader(c)) return false;
     const qsizetype at = address.indexOf(QChar(u'@'));
     if (at < 0 || at != address.lastIndexOf(QChar(u'@'))) return false;
     const QString local = address.left(at);

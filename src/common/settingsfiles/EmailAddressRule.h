@@ -5,6 +5,11 @@
 
 namespace ok {
 
+// What no mail can carry in its envelope or a header line: C0 controls, DEL,
+// C1 controls and the line and paragraph separators (each ends a header line
+// for some reader).
+bool IsMailControlCharacter(QChar c);
+
 // The one address rule of the system, with no dialog attached: the console's
 // dialogs and the mail layer both apply it.
 struct CEmailAddressRecipient {

@@ -3,20 +3,11 @@
 #include "common/mail/ExternalMailProgram.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
+#include "support/TestFiles.h"
 
 #include <QFileInfo>
 
 namespace ok::test {
-
-namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
 
 void MailTest::SetUp()
 {
@@ -44,15 +35,15 @@ bool MailTest::FakeRan() const { return QFileInfo::exists(JoinPath(RecordFolder(
 
 QStringList MailTest::FakeArguments() const
 {
-    QString text = QString::fromLocal8Bit(ReadAll(JoinPath(RecordFolder(), QStringLiteral("args.txt"))));
+    QString text = QString::fromLocal8Bit(ReadFileBytes(JoinPath(RecordFolder(), QStringLiteral("args.txt"))));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     return text.split(QLatin1Char('\n'));
 }
 
-QByteArray MailTest::FakeJobBytes() const { return ReadAll(JoinPath(RecordFolder(), QStringLiteral("job.bin"))); }
+QByteArray MailTest::FakeJobBytes() const { return ReadFileBytes(JoinPath(RecordFolder(), QStringLiteral("job.bin"))); }
 QString MailTest::FakeJobMode() const
 {
-    return QString::fromLatin1(ReadAll(JoinPath(RecordFolder(), QStringLiteral("jobmode.txt"))));
+    return QString::fromLatin1(ReadFileBytes(JoinPath(RecordFolder(), QStringLiteral("jobmode.txt"))));
 }
 QString MailTest::JobFolder() const
 {
@@ -62,10 +53,7 @@ QString MailTest::JobFolder() const
 QString MailTest::WriteFile(const QString& relativePath, const QByteArray& bytes) const
 {
     const QString path = JoinPath(DataRoot(), relativePath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    EXPECT_TRUE(WriteFileBytes(path, bytes)) << path.toStdString();
     return path;
 }
 

@@ -14,8 +14,6 @@
 #include "tollwick/reports/MimeParts.h"
 
 #include <QDir>
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -43,6 +41,20 @@ protected:
         const StoredMails mails = Smtp().WaitForMessages(1, 10000, rcpt);
         EXPECT_TRUE(static_cast<bool>(mails)) << rcpt.toStdString();
         return mails.empty() ? StoredMail() : mails.front();
+    }
+    // Hands JOB to the mail program in the scheduler's job-file layout.
+    static bool SendSchedulerJobFile(const mail::MailJob& job, QString* error)
+    {
+        return mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
+                                                Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
+                                                {QStringLiteral("SCH"), QString()}, error);
+    }
+    // The same in the console's layout, BODY the program's body argument.
+    static bool SendConsoleJobFile(const mail::MailJob& job, const QString& body, QString* error)
+    {
+        return mail::SendThroughExternalProgram(QStringLiteral("emaildatafileforMain"),
+                                                Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
+                                                {QStringLiteral("MAIN"), body}, error);
     }
     tollwick::CChilyMailManager SchedulerJob(int port, bool auth)
     {
@@ -400,10 +412,7 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
     job.body = QStringLiteral("<p>one</p>\r\n<p>two</p>");
     job.attachments = {WriteFile(QStringLiteral("test/r1.csv"), "r1"), WriteFile(QStringLiteral("test/r2.pdf"), "r2")};
     QString error;
-    ASSERT_TRUE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
-                                                 Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
-                                                 {QStringLiteral("SCH"), QString()}, &error))
-        << error.toStdString();
+    ASSERT_TRUE(SendSchedulerJobFile(job, &error)) << error.toStdString();
     StoredMail mail = Arrived(job.recipients);
     EXPECT_TRUE(mail.tls);
     EXPECT_TRUE(mail.raw.contains("<p>one</p>\r\n<p>two</p>"));
@@ -413,10 +422,7 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
     job.authentication = false;
     job.recipients = Unique("main");
     job.attachments = {job.attachments[1]};
-    ASSERT_TRUE(mail::SendThroughExternalProgram(
-        QStringLiteral("emaildatafileforMain"), Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
-        {QStringLiteral("MAIN"), QStringLiteral("\"Plain text body\"")}, &error))
-        << error.toStdString();
+    ASSERT_TRUE(SendConsoleJobFile(job, QStringLiteral("\"Plain text body\""), &error)) << error.toStdString();
     mail = Arrived(job.recipients);
     EXPECT_TRUE(mail.raw.contains("\r\n\r\nPlain text body"));
     EXPECT_TRUE(mail.raw.contains("filename=r2.pdf"));
@@ -424,9 +430,7 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
     job.password = QStringLiteral("wrong");
     job.authentication = true;
     job.port = Smtp().starttlsPort;
-    EXPECT_FALSE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafileforMain"),
-                                                  Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
-                                                  {QStringLiteral("MAIN"), QStringLiteral("\"x\"")}, &error));
+    EXPECT_FALSE(SendConsoleJobFile(job, QStringLiteral("\"x\""), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("exit code 2"))) << error.toStdString();
 }
 
@@ -449,19 +453,13 @@ TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFiles)
         job.recipients = Unique("notfile");
         job.attachments = {attachment};
         QString error;
-        EXPECT_FALSE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
-                                                      Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
-                                                      {QStringLiteral("SCH"), QString()}, &error))
-            << attachment.toStdString();
+        EXPECT_FALSE(SendSchedulerJobFile(job, &error)) << attachment.toStdString();
         EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << attachment.toStdString();
     }
     job.recipients = Unique("plainfile");
     job.attachments = {secret};
     QString error;
-    EXPECT_TRUE(mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
-                                                 Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
-                                                 {QStringLiteral("SCH"), QString()}, &error))
-        << error.toStdString();
+    EXPECT_TRUE(SendSchedulerJobFile(job, &error)) << error.toStdString();
     EXPECT_TRUE(Arrived(job.recipients).raw.contains("filename=secret.txt"));
 }
 

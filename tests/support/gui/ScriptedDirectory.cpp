@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+
 namespace ok::test {
 namespace {
 
@@ -123,7 +127,9 @@ bool ScriptedDirectory::HandOut(ok::console::stDomainUsersResult* result)
     if (during) during();
     std::unique_lock guard(m_lock);
     inQuery = true;
-    m_released.wait(guard, [this] { return !blocked; });
+    // Bounded, so a test that never releases its latch fails rather than hangs.
+    if (!m_released.wait_for(guard, std::chrono::minutes(2), [this] { return !blocked; }))
+        ADD_FAILURE() << "a query was held for two minutes without a Release";
     inQuery = false;
     for (const auto& user : users) {
         result->m_lstUsers.push_back(std::make_unique<ok::console::CSelDomainUsersInfo>(user));

@@ -43,7 +43,8 @@ public:
     // leaving out those of the workers that run beside them.
     QList<Call> WindowChecks();
     void ClearChecks();
-    // Queries wait from now until Release.
+    // Queries wait from now until Release (two minutes at the most: a longer
+    // hold fails the test).
     void Block();
     void Release();
     // Runs F on the fake under its lock (for fields a worker also touches).
