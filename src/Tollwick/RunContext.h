@@ -26,6 +26,7 @@ enum class WarningKind {
     MailNotSent,           // a mail was not accepted by the server
     MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
     AlertRunFailed,        // the alert run could not start or broke off
+    ReportRunFailed,       // the scheduled-report run broke off
     SchedulePassedOver,    // a schedule whose name cannot be an archive file name
     // The account test failed for another cause than refused credentials:
     DirectoryUnreachable,     // no answer from the server

@@ -410,7 +410,13 @@ void CTollwickDlg::ScheduleWorkerProc()
     try {
         m_reportRun->RunScheduledReports(*this);
     } catch (const std::exception& e) {
-        Trace(QStringLiteral("scheduled report run failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        const QString what = QString::fromLocal8Bit(e.what());
+        Trace(QStringLiteral("scheduled report run failed: %1").arg(what));
+        // Without -v the journal would not show why no report goes out.
+        WarnOnce(QString(), WarningKind::ReportRunFailed,
+                 QStringLiteral("the scheduled report run broke off (%1); the entries it did not record run again "
+                                "at the next run")
+                     .arg(what));
     }
     std::lock_guard guard(m_lock);
     m_bScheduleRunning = false;
