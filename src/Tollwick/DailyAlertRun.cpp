@@ -260,10 +260,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     // would mail is lost: the journal must say so, not just "not due".
     if (!email &&
         (settings.m_strNotifyAdmin == QLatin1String("Yes") || settings.m_strNotifyUsers == QLatin1String("Yes")))
-        context.WarnOnce(F, WarningKind::NoMailAccount,
-                         QStringLiteral("domain %1, alert: the e-mail account settings are missing or cannot be read; "
-                                        "no mail was sent")
-                             .arg(Quoted(F)));
+        WarnNoMailAccount(context, F);
     const auto mailOf = [&](std::variant<QString, QByteArray> body, QString subject, QString to, QString kind) {
         OutgoingMail m;
         m.account = *email;

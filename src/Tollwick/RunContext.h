@@ -79,4 +79,14 @@ public:
     virtual bool StopRequested() const = 0;
 };
 
+// The one warning of a domain whose e-mail account settings are missing or
+// cannot be read: said by whichever run finds it first that day.
+inline void WarnNoMailAccount(RunContext& context, const QString& F)
+{
+    context.WarnOnce(F, WarningKind::NoMailAccount,
+                     QStringLiteral("domain \"%1\": the e-mail account settings are missing or cannot be read; no "
+                                    "alert or scheduled report mail is sent")
+                         .arg(F));
+}
+
 }  // namespace ok::tollwick

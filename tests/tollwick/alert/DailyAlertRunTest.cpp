@@ -492,8 +492,8 @@ TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
         // Only the missing account is a failure the journal must name.
         const QStringList noAccount = harness->journal.filter("e-mail account");
         EXPECT_EQ(noAccount, c.kinds.isEmpty() ? QStringList({"warning: domain \"" + F +
-                                                              "\", alert: the e-mail account settings are missing or "
-                                                              "cannot be read; no mail was sent"})
+                                                              "\": the e-mail account settings are missing or cannot "
+                                                              "be read; no alert or scheduled report mail is sent"})
                                                : QStringList())
             << c.what;
     }
