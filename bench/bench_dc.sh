@@ -6,7 +6,8 @@
 #       Then the DC's env is sourced (HOST, LDAP_URI, ADMIN_*, BASE_DN, ...)
 #       and LDAPTLS_CACERT set. Fails when no DC answers.
 #   bench_dc_down
-#       stops the DC when bench_dc_up started it.
+#       when bench_dc_up started the DC (or began to): stops it and removes
+#       <build>/bench-fixtures, which is provisioned afresh at every start.
 bench_fixtures=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/fixtures" && pwd)
 bench_dc_started=0
 
@@ -28,9 +29,10 @@ bench_dc_up() {
     fi
     bench_dc_root=$build/bench-fixtures
     echo "starting the fixtures' DC at ${OK_TEST_DC_ADDRESS:-127.0.0.1} under $bench_dc_root ..."
+    # Set first: a start that fails half-way is cleaned up as well.
+    bench_dc_started=1
     bash "$bench_fixtures/make_ca.sh" "$bench_dc_root" >/dev/null
     bash "$bench_fixtures/samba_start.sh" "$bench_dc_root" >/dev/null
-    bench_dc_started=1
   fi
   # shellcheck disable=SC1091
   . "$bench_dc_root/samba/env"
@@ -40,6 +42,7 @@ bench_dc_up() {
 bench_dc_down() {
   if [ "$bench_dc_started" = 1 ]; then
     bash "$bench_fixtures/peer_stop.sh" "$bench_dc_root" samba >/dev/null 2>&1 || true
+    rm -rf "$bench_dc_root"
     bench_dc_started=0
   fi
 }

@@ -1,9 +1,19 @@
-# Sourced by the mail benchmarks (needs $here and $work): a certificate for
-# $OK_BENCH_SMTP_HOST (default 127.0.0.1) that the clients are told to trust, and the local SMTP server
-# (STARTTLS with a login) on fd 3 until the sourcing script closes it. Sets
-# $port, $server_pid, OK_BENCH_SMTP_USER, OK_BENCH_SMTP_PASSWORD and
-# OSTRIK_SMTP_CA_FILE.
+# Sourced by the mail benchmarks (needs $here): a temporary folder $work, a
+# certificate for $OK_BENCH_SMTP_HOST (default 127.0.0.1) that the clients are
+# told to trust, and the local SMTP server (STARTTLS with a login) on fd 3.
+# Sets $work, $port, $server_pid, OK_BENCH_SMTP_USER, OK_BENCH_SMTP_PASSWORD
+# and OSTRIK_SMTP_CA_FILE. When the sourcing script ends, however it ends, the
+# server is stopped and $work removed.
 export OK_BENCH_SMTP_HOST=${OK_BENCH_SMTP_HOST:-127.0.0.1}
+server_pid=""
+work=$(mktemp -d)
+bench_server_stop() {
+  exec 3>&-
+  if [ -n "$server_pid" ]; then wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap bench_server_stop EXIT
+
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$OK_BENCH_SMTP_HOST" \
     -addext "subjectAltName=IP:$OK_BENCH_SMTP_HOST" \
     -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
@@ -19,3 +29,8 @@ server_pid=$!
 exec 3>"$work/in"
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(head -1 "$work/port")
+if [ -z "$port" ]; then
+  echo "the local SMTP server did not start:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi

@@ -10,9 +10,6 @@ build=${1:?usage: run_ledger_bench.sh <build folder> [count] [runs]}
 count=${2:-1000}
 runs=${3:-7}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'exec 3>&-; wait "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-
 source "$here/bench_server.sh"
 
 # "<wall seconds> <CPU seconds>" of one command.

@@ -12,9 +12,6 @@ count=${2:-1000}
 runs=${3:-5}
 export OK_BENCH_SMTP_HOST=${4:-127.0.0.1}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'exec 3>&-; wait "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-
 source "$here/bench_server.sh"
 
 # "<CPU s> <wall s> <peak KiB>" of one command: CPU (user + system) from

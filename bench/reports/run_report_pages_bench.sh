@@ -14,7 +14,8 @@
 #       DC's replies 300 ms; both sides go through the proxy.
 #
 # The users are added once (about 40 a second) under OU=reportbench<count>;
-# later runs reuse them.
+# later runs against the same DC reuse them (a DC this script brings up is
+# provisioned afresh, so they are added again).
 set -euo pipefail
 slow=0
 if [ "${1:-}" = "--slow-directory" ]; then
@@ -30,7 +31,6 @@ else
   runs=${3:-5}
 fi
 here=$(cd "$(dirname "$0")" && pwd)
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 fixtures=$here/../../tests/fixtures
 # shellcheck source=../bench_dc.sh
 . "$here/../bench_dc.sh"
@@ -41,8 +41,14 @@ cleanup() {
     wait "$proxy_pid" 2>/dev/null || true
   fi
   bench_dc_down
+  if [ -n "${runtime_dir:-}" ]; then rm -rf "$runtime_dir"; fi
 }
 trap cleanup EXIT
+# The offscreen window wants a runtime folder; one of our own when the session has none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime_dir=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$runtime_dir
+fi
 
 if [ $slow = 1 ]; then bench_dc_up "$build" start; else bench_dc_up "$build"; fi
 export OK_BENCH_PASSWORD=$ADMIN_PASSWORD

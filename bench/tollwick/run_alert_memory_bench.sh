@@ -8,9 +8,6 @@ set -euo pipefail
 build=${1:?usage: run_alert_memory_bench.sh <build folder> [runs]}
 runs=${2:-3}
 here=$(cd "$(dirname "$0")/../mail" && pwd)
-work=$(mktemp -d)
-trap 'exec 3>&-; wait "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-
 source "$here/bench_server.sh"
 
 for _ in $(seq "$runs"); do
