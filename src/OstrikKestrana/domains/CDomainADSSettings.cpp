@@ -1,7 +1,7 @@
-#include "OstrikKestrana/controls/AccessibleNames.h"
-#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 
+#include "OstrikKestrana/controls/AccessibleNames.h"
+#include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/core/ConnectionFields.h"

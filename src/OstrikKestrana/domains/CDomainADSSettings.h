@@ -57,8 +57,6 @@ public:
     QString m_strNetBIOSName;
     QString m_strServer;
 
-    // Where the active domain comes from (the active tab, trimmed).
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

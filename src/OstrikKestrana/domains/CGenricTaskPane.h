@@ -12,8 +12,9 @@
 // Down move between the entries of both groups, Enter or Space chooses the
 // entry as a click does. The keyboard's entry carries a focus frame only
 // while the pane has a focus the keyboard gave it (Tab, or a key pressed in
-// it), so a window that hands the pane its focus on opening looks as ever. Accessibility tools see the entries as items
-// with a press action (TaskPaneAccessible.h).
+// it), so a window that hands the pane its focus on opening looks as ever.
+// Accessibility tools see the entries as items with a press action
+// (TaskPaneAccessible.h).
 
 #include <QFont>
 #include <QRect>

@@ -29,9 +29,9 @@ public:
 
     // Button "Configure" (and Enter in a field).
     void OnConfigure();
-    // Empties the fields and puts the help link back in its place.
     // The focus into the first field, where the user starts.
     void FocusFirstField();
+    // Empties the fields and puts the help link back in its place.
     void ResetPage();
 
     // Read by the main view after "Configure": domain and user trimmed, the

@@ -2,7 +2,6 @@
 
 #include "OstrikKestrana/core/ActiveDomain.h"
 #include "OstrikKestrana/core/ConsoleServices.h"
-
 #include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/core/ConnectionFields.h"
 #include "common/domaintree/DomainSettingsTree.h"
@@ -23,7 +22,6 @@ DomainAccountResult TestDomainAccount(const ConsoleServices& services, const QSt
     if (name.isEmpty() || !IsSafePathComponent(name) ||
         !ActiveDomainOf(services).ReadDomainSettingsOf(services.dataRoot, name, &domain, &user, &password, &server)) {
         result.errorText = kSettingsUnreadableError;
-        result.message = ConnectionFailureMessage(name, kSettingsUnreadableError);
         return result;
     }
     result.domain = domain;
@@ -31,8 +29,12 @@ DomainAccountResult TestDomainAccount(const ConsoleServices& services, const QSt
                                                              &result.failure);
     password.fill(QLatin1Char('\0'));
     password.clear();
-    if (!result.ok) result.message = ConnectionFailureMessage(domain, result.errorText, result.failure);
     return result;
+}
+
+QString DomainAccountResult::Message() const
+{
+    return ok ? QString() : ConnectionFailureMessage(domain, errorText, failure);
 }
 
 }  // namespace ok::console

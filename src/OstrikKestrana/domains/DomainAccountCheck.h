@@ -16,7 +16,9 @@ struct DomainAccountResult {
     QString domain;           // line 1 of the settings (the active domain when they could not be read)
     QString errorText;        // on failure: the error text (it begins with a blank)
     ok::BindFailure failure;  // on failure: its cause
-    QString message;          // on failure: the domain in double quotes, the error text and any TLS cause
+
+    // On failure: the domain in double quotes, the error text and any TLS cause.
+    QString Message() const;
 };
 
 // ACTIVE_DOMAIN is the trimmed tab label. An empty or unusable name, or

@@ -7,9 +7,9 @@
 //
 // Generation runs on the window thread with the wait cursor; while its
 // directory work waits, the window keeps painting and takes no input
-// (WindowThreadQuery), and the page's handlers are not re-entered. Saving and mailing run on a worker
-// while the modal wait dialog shows; the worker gets copies of the grid and
-// of the header values, never a widget.
+// (WindowThreadQuery), and the page's handlers are not re-entered. Saving
+// and mailing run on a worker while the modal wait dialog shows; the worker
+// gets copies of the grid and of the header values, never a widget.
 
 #include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "OstrikKestrana/reports/CAnimation.h"
@@ -42,8 +42,6 @@ public:
     ~CReportPage() override;
 
     const ReportPageDescription& Description() const { return m_desc; }
-    // The domain the page reports on: the active tab's label (trimmed).
-    // Replaceable where there is no main frame (tests, the page container).
     // Where a mailed report's private scratch folder is made (the system's
     // temporary folder unless set).
     void SetScratchRoot(const QString& folder) { m_scratchRoot = folder; }
@@ -104,6 +102,7 @@ private:
     void PlaceControls();
     void OnHScroll(int position);
     void ShowCustomDays(bool show);
+    // The domain the page reports on: the active tab's label (trimmed).
     QString ActiveDomain() const;
     // A generation (of this page or another) queries on the window thread:
     // the page's handlers do nothing meanwhile.

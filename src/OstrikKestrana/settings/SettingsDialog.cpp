@@ -1,7 +1,6 @@
 #include "OstrikKestrana/settings/SettingsDialog.h"
 
 #include "OstrikKestrana/core/ActiveDomain.h"
-#include "common/domaintree/DomainSettingsTree.h"
 
 #include <QKeyEvent>
 

@@ -3,9 +3,6 @@
 #include "OstrikKestrana/controls/PageLook.h"
 #include "OstrikKestrana/core/ActiveDomain.h"
 
-#include "common/domaintree/DomainSettingsTree.h"
-
-#include <QFileInfo>
 #include <QScrollArea>
 #include <QVBoxLayout>
 

@@ -16,6 +16,7 @@
 #include <QFont>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace ok::console {

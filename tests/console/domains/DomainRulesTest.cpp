@@ -204,7 +204,7 @@ TEST_F(AccountStep, ReadsTheSettingsAndTestsTheAccountWithThem)
     bed.directory.goodPassword = "other";
     const DomainAccountResult fail = TestDomainAccount(bed.Services(), "SALES");
     EXPECT_FALSE(fail.ok);
-    EXPECT_EQ(fail.message, "\"SALES\" Invalid credential !");
+    EXPECT_EQ(fail.Message(), "\"SALES\" Invalid credential !");
 }
 
 TEST_F(AccountStep, NoSettingsOrNoDomainFailsWithoutAnyBind)
@@ -218,7 +218,7 @@ TEST_F(AccountStep, NoSettingsOrNoDomainFailsWithoutAnyBind)
                                   QStringLiteral("sales/../sales")}) {
         const DomainAccountResult result = TestDomainAccount(bed.Services(), active);
         EXPECT_FALSE(result.ok) << active.toStdString();
-        EXPECT_EQ(result.message, "\"" + active.trimmed() + "\"" + kSettingsUnreadableError);
+        EXPECT_EQ(result.Message(), "\"" + active.trimmed() + "\"" + kSettingsUnreadableError);
     }
     EXPECT_TRUE(bed.directory.WindowChecks().isEmpty());
 }

@@ -160,7 +160,8 @@ TEST_F(GenerateWhileQuerying, TheWindowPaintsButNoClickOrKeyReachesThePage)
         page->removeEventFilter(&counter);
         // For people to look at: the page as it stands while the query waits.
         page->grab().save(ok::test::ScreenshotPath(QStringLiteral("report_page_during_generate")));
-        messagesDuringQuery = Shown(ok::console::MessageKind::Information).size();
+        // Any kind: the page says "no data" with an exclamation, success with information.
+        messagesDuringQuery = bed.services.sink.Shown().size();
     };
     page->OnGenerateReport();
     QCoreApplication::processEvents();
@@ -171,6 +172,8 @@ TEST_F(GenerateWhileQuerying, TheWindowPaintsButNoClickOrKeyReachesThePage)
     EXPECT_EQ(directory.queries, 1);
     EXPECT_EQ(page->Report().RowCount(), 2);
     EXPECT_TRUE(Shown(ok::console::MessageKind::Information).isEmpty())
+        << bed.services.sink.Texts().join('|').toStdString();
+    EXPECT_TRUE(Shown(ok::console::MessageKind::Exclamation).isEmpty())
         << bed.services.sink.Texts().join('|').toStdString();
     EXPECT_TRUE(bed.services.runner.Ran().isEmpty()) << bed.services.runner.Ran().join('|').toStdString();
     EXPECT_FALSE(page->Generating());
