@@ -256,6 +256,11 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     // 7. The mail account.
     const std::optional<mail::MailAccount> email =
         mail::ReadMailAccount(EmailSettingFilePath(domainFolder), mail::MailAccountReading::Scheduler);
+    // The run goes on (the administrators' grid is still made), but what it
+    // would mail is lost: the journal must say so, not just "not due".
+    if (!email &&
+        (settings.m_strNotifyAdmin == QLatin1String("Yes") || settings.m_strNotifyUsers == QLatin1String("Yes")))
+        WarnNoMailAccount(context, F);
     const auto mailOf = [&](std::variant<QString, QByteArray> body, QString subject, QString to, QString kind) {
         OutgoingMail m;
         m.account = *email;

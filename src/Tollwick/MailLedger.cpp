@@ -18,19 +18,6 @@ namespace {
 
 const QString kLedgerFolder = QStringLiteral("Temp Data/OKZTR Backup/MailLedger");
 
-// Writes all of BYTES (a short write is carried on).
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 // The whole file from its start.
 bool ReadAll(int fd, QByteArray* bytes)
 {
@@ -74,14 +61,14 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
         return;
     }
     // Read and appended to; never through a link, never anything but a plain file.
-    m_fd = ::openat(folder.Get(), QFile::encodeName(domainFolder).constData(),
-                    O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (m_fd < 0) {
+    m_file.Reset(::openat(folder.Get(), QFile::encodeName(domainFolder).constData(),
+                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!m_file.IsOpen()) {
         Fail(QStringLiteral("cannot be opened"));
         return;
     }
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0) {
+    if (::fstat(m_file.Get(), &info) != 0) {
         Fail(QStringLiteral("cannot be examined"));
         return;
     }
@@ -89,14 +76,14 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
         Fail(QStringLiteral("is not a regular file"), /*error=*/0);
         return;
     }
-    ::fcntl(m_fd, F_SETFL, O_APPEND);  // O_NONBLOCK was only for the open (a planted FIFO)
-    if ((info.st_mode & 07777) != 0600 && ::fchmod(m_fd, 0600) != 0) {
+    ::fcntl(m_file.Get(), F_SETFL, O_APPEND);  // O_NONBLOCK was only for the open (a planted FIFO)
+    if ((info.st_mode & 07777) != 0600 && ::fchmod(m_file.Get(), 0600) != 0) {
         Fail(QStringLiteral("cannot be made owner-only"));
         return;
     }
 
     QByteArray bytes;
-    if (!ReadAll(m_fd, &bytes)) {
+    if (!ReadAll(m_file.Get(), &bytes)) {
         Fail(QStringLiteral("cannot be read"));
         return;
     }
@@ -106,27 +93,21 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
     if (!lines.isEmpty() && lines.first() == dayLine) {
         for (qsizetype i = 1; i < lines.size(); ++i) m_entries.insert(DigestOf(lines[i]));
         // An entry cut short is ended here, so the next one starts a line of its own.
-        if (!bytes.endsWith('\n') && !WriteAll(m_fd, "\n")) Fail(QStringLiteral("cannot be written"));
+        if (!bytes.endsWith('\n') && !WriteAll(m_file.Get(), "\n", 1)) Fail(QStringLiteral("cannot be written"));
         return;
     }
     // Another day's ledger, or none yet: today's starts empty.
-    if (::ftruncate(m_fd, 0) != 0 || !WriteAll(m_fd, dayLine + '\n')) {
+    if (::ftruncate(m_file.Get(), 0) != 0 || !WriteAll(m_file.Get(), dayLine + '\n')) {
         Fail(QStringLiteral("cannot be written"));
         return;
     }
-}
-
-MailLedger::~MailLedger()
-{
-    if (m_fd >= 0) ::close(m_fd);
 }
 
 void MailLedger::Fail(const QString& what, int error)
 {
     m_error = QStringLiteral("the mail ledger ") + what;
     if (error != 0) m_error += QStringLiteral(": ") + ErrnoText(error);
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    m_file.Reset();
 }
 
 QByteArray MailLedger::Entry(const char* what, const LedgerKey& key)
@@ -148,9 +129,9 @@ MailLedger::Digest MailLedger::DigestOf(const QByteArray& entry)
 
 bool MailLedger::Append(const QByteArray& entry)
 {
-    if (m_fd < 0) return false;
+    if (!m_file.IsOpen()) return false;
     // One write for the whole line: a kill leaves it whole or not written.
-    if (!WriteAll(m_fd, entry + '\n')) {
+    if (!WriteAll(m_file.Get(), entry + '\n')) {
         m_error = QStringLiteral("the mail ledger cannot be written: %1").arg(ErrnoText(errno));
         return false;
     }

@@ -27,6 +27,8 @@
 // so none holds a TAB or a line break. A last line without its LF (a write cut
 // short) is not an entry.
 
+#include "platform/SafeFiles.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QSet>
@@ -50,14 +52,13 @@ public:
     // DATA_ROOT. When it cannot be opened, IsOpen() is false, Error() says
     // why, nothing is held and nothing is recorded.
     MailLedger(const QString& dataRoot, const QString& domainFolder, const QDate& day);
-    ~MailLedger();
     MailLedger(const MailLedger&) = delete;
     MailLedger& operator=(const MailLedger&) = delete;
 
     // The path of DOMAIN_FOLDER's ledger below DATA_ROOT.
     static QString PathOf(const QString& dataRoot, const QString& domainFolder);
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     const QString& Error() const { return m_error; }
 
     bool WasSent(const LedgerKey& key) const { return m_entries.contains(DigestOf(Entry(kSent, key))); }
@@ -79,7 +80,7 @@ private:
     // Closes the ledger with WHAT went wrong and the system's reason ERROR (none when 0).
     void Fail(const QString& what, int error = errno);
 
-    int m_fd = -1;
+    FileDescriptor m_file;
     QString m_error;
     QSet<Digest> m_entries;
 };

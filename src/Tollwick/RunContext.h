@@ -24,8 +24,10 @@ enum class WarningKind {
     FailedQuery,           // a user query failed or was cut short
     ReportNotWritten,      // a scheduled report file could not be written
     MailNotSent,           // a mail was not accepted by the server
+    NoMailAccount,         // the domain's e-mail account settings are missing or unreadable
     MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
     AlertRunFailed,        // the alert run could not start or broke off
+    ReportRunFailed,       // the scheduled-report run broke off
     SchedulePassedOver,    // a schedule whose name cannot be an archive file name
     // The account test failed for another cause than refused credentials:
     DirectoryUnreachable,     // no answer from the server
@@ -76,5 +78,15 @@ public:
     // True once shutdown has begun; a long run should end between reports.
     virtual bool StopRequested() const = 0;
 };
+
+// The one warning of a domain whose e-mail account settings are missing or
+// cannot be read: said by whichever run finds it first that day.
+inline void WarnNoMailAccount(RunContext& context, const QString& F)
+{
+    context.WarnOnce(F, WarningKind::NoMailAccount,
+                     QStringLiteral("domain \"%1\": the e-mail account settings are missing or cannot be read; no "
+                                    "alert or scheduled report mail is sent")
+                         .arg(F));
+}
 
 }  // namespace ok::tollwick

@@ -124,10 +124,15 @@ public:
 
         const std::optional<mail::MailAccount> email =
             mail::ReadMailAccount(EmailSettingFilePath(domainFolder), mail::MailAccountReading::Scheduler);
-        if (!email) return Trace(QStringLiteral("no e-mail account; no schedule runs"));
+        const QString scheduleFolder = ScheduleFolderPath(domainFolder);
+        if (!email) {
+            Trace(QStringLiteral("no e-mail account; no schedule runs"));
+            // Schedules that can never run must show in the journal, not only with -v.
+            if (!ListEntriesSorted(scheduleFolder, EntryKind::Files).isEmpty()) WarnNoMailAccount(m_context, m_F);
+            return;
+        }
         m_email = *email;
 
-        const QString scheduleFolder = ScheduleFolderPath(domainFolder);
         for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {
             if (m_context.StopRequested() || m_abandoned) return;
             const std::optional<ScheduleSettingFile> schedule = ReadScheduleSettingFile(JoinPath(scheduleFolder, name));

@@ -21,6 +21,12 @@ QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Ch
 
 qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }
 
+// The alert time of SETTINGS as minutes of the day.
+qint64 AlertMinutesOf(const NotificationFile& settings)
+{
+    return qint64(ReadDecimalInt(settings.m_strAlertHour)) * 60 + ReadDecimalInt(settings.m_strAlertMinute);
+}
+
 }  // namespace
 
 CTollwickDlg::CTollwickDlg(const TollwickServices& services, QObject* parent)
@@ -195,10 +201,12 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         return;
     }
     const DomainConnectionSettings& account = *stored;
+    // Read once: the account test asks for its alert minute, the alert for the rest.
+    const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
     const QDateTime testTime = m_clock.Now();
+    const bool alertMinute = settings && MinutesOfDay(testTime.time()) == AlertMinutesOf(*settings);
     BindFailure failure;
-    const std::optional<AccountTestResult> tested =
-        TestDomainAccount(F, account, testTime, IsAlertMinute(domainFolder, testTime), &failure);
+    const std::optional<AccountTestResult> tested = TestDomainAccount(F, account, testTime, alertMinute, &failure);
     if (!tested) {
         Trace(where + QStringLiteral("stored account was refused; not tried again before its settings change, "
                                      "the alert minute or an hour has passed"));
@@ -227,7 +235,6 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     }
 
     // The notification settings.
-    const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
     if (!settings) {
         Trace(where + QStringLiteral("no notification settings"));
         return;
@@ -236,8 +243,7 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     // The alert time.
     const QDateTime now = m_clock.Now();
     const qint64 nowMinutes = MinutesOfDay(now.time());
-    const qint64 alertMinutes =
-        qint64(ReadDecimalInt(settings->m_strAlertHour)) * 60 + ReadDecimalInt(settings->m_strAlertMinute);
+    const qint64 alertMinutes = AlertMinutesOf(*settings);
     if (nowMinutes < alertMinutes) {
         Trace(where + QStringLiteral("connected; alert time not reached"));
         return;
@@ -335,14 +341,6 @@ void CTollwickDlg::WarnAccountTestFailed(const QString& F, const BindFailure& fa
                  .arg(Quoted(F), DescribeBindFailure(failure), consequence));
 }
 
-bool CTollwickDlg::IsAlertMinute(const QString& domainFolder, const QDateTime& now) const
-{
-    const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
-    if (!settings) return false;
-    return MinutesOfDay(now.time()) ==
-           qint64(ReadDecimalInt(settings->m_strAlertHour)) * 60 + ReadDecimalInt(settings->m_strAlertMinute);
-}
-
 void CTollwickDlg::RollAlertDayIfNeeded(const QDateTime& now)
 {
     std::lock_guard guard(m_lock);
@@ -410,7 +408,13 @@ void CTollwickDlg::ScheduleWorkerProc()
     try {
         m_reportRun->RunScheduledReports(*this);
     } catch (const std::exception& e) {
-        Trace(QStringLiteral("scheduled report run failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        const QString what = QString::fromLocal8Bit(e.what());
+        Trace(QStringLiteral("scheduled report run failed: %1").arg(what));
+        // Without -v the journal would not show why no report goes out.
+        WarnOnce(QString(), WarningKind::ReportRunFailed,
+                 QStringLiteral("the scheduled report run broke off (%1); the entries it did not record run again "
+                                "at the next run")
+                     .arg(what));
     }
     std::lock_guard guard(m_lock);
     m_bScheduleRunning = false;

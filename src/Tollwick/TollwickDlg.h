@@ -161,8 +161,6 @@ private:
     void LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow);
     void VisitDomain(const QString& F, qsizetype index);
     void RollAlertDayIfNeeded(const QDateTime& now);
-    // True when NOW is the alert minute in DOMAIN_FOLDER's notification settings.
-    bool IsAlertMinute(const QString& domainFolder, const QDateTime& now) const;
     void RollScheduleDayLocked(const QDateTime& now);
     void StartWorkerUnlessRunning();
     void ScheduleWorkerProc();

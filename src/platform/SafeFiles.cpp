@@ -50,6 +50,8 @@ bool BelowDataRoot(const QString& path)
 
 bool GiveBelowDataRoot(const QString& path, int fd) { return !BelowDataRoot(path) || GiveToNewFileOwner(fd); }
 
+}  // namespace
+
 bool WriteAll(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
@@ -64,8 +66,6 @@ bool WriteAll(int fd, const char* data, qsizetype size)
     }
     return true;
 }
-
-}  // namespace
 
 void FileDescriptor::Reset(int fd)
 {

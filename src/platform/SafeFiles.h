@@ -116,6 +116,11 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mo
 // *READ (when given) is false, errno set, when the folder could not be listed.
 QList<QByteArray> FolderEntries(int dirFd, bool* read = nullptr);
 
+// Writes all SIZE bytes of DATA to FD, carrying on after a short write or an
+// interruption. False, errno set, when the system takes no more.
+bool WriteAll(int fd, const char* data, qsizetype size);
+inline bool WriteAll(int fd, const QByteArray& bytes) { return WriteAll(fd, bytes.constData(), bytes.size()); }
+
 // The text of errno value CODE.
 QString ErrnoText(int code);
 

@@ -190,8 +190,7 @@ void ServiceControl::AppendServiceErrorLog(const QString& text)
     // must not make the console append to (or chmod) another file.
     const FileDescriptor log = OpenForAppendNoFollow(ErrorLogPath(), 0600);
     if (!log.IsOpen()) return;
-    const QByteArray line = text.toLocal8Bit() + '\n';
-    (void)!::write(log.Get(), line.constData(), size_t(line.size()));
+    (void)WriteAll(log.Get(), text.toLocal8Bit() + '\n');
 }
 
 bool ServiceControl::HandOverDataRoot(QString* error)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace ok::tollwick {
@@ -606,6 +607,21 @@ TEST_F(TollwickDlgTest, RecordsFromBothThreadsAreNeitherLostNorMixed)
     EXPECT_EQ(log->lines.first(), QStringLiteral("D`0`Daily`10:00"));
     EXPECT_EQ(dlg->ScheduleRuns().size(), 200);
     EXPECT_EQ(alerts.runs.size(), 1u);
+}
+
+// A report run that throws: the journal hears of it once a day, without -v.
+TEST_F(TollwickDlgTest, AReportRunThatBreaksOffIsWarnedOfOnceADay)
+{
+    reports.body = [](RunContext&) { throw std::runtime_error("out of room"); };
+    Start();
+    for (int pass = 0; pass < 2; ++pass) {
+        dlg->OnTimer(kTimerSchedule);
+        for (int waited = 0; dlg->IsScheduleRunning() && waited < 10000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(dlg->IsScheduleRunning());
+    }
+    EXPECT_EQ(warnings, QStringList({"warning: the scheduled report run broke off (out of room); the entries it did "
+                                     "not record run again at the next run"}));
 }
 
 TEST_F(TollwickDlgTest, ShutdownStopsTheTimersAndJoinsTheWorker)

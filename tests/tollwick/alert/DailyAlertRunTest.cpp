@@ -489,6 +489,13 @@ TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
         QStringList kinds;
         for (const OutgoingMail& m : mailer.sent) kinds << m.kind;
         EXPECT_EQ(kinds, c.kinds) << c.what;
+        // Only the missing account is a failure the journal must name.
+        const QStringList noAccount = harness->journal.filter("e-mail account");
+        EXPECT_EQ(noAccount, c.kinds.isEmpty() ? QStringList({"warning: domain \"" + F +
+                                                              "\": the e-mail account settings are missing or cannot "
+                                                              "be read; no alert or scheduled report mail is sent"})
+                                               : QStringList())
+            << c.what;
     }
     // Without an account the report grid is still filled, and no status row is made.
     EXPECT_EQ(run.AdminAlertGrid().RowCount(), 2);

@@ -595,6 +595,10 @@ TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
     const QStringList passedOver = harness.warnings.filter(QStringLiteral("cannot be an archive file name"));
     ASSERT_EQ(passedOver.size(), 1) << harness.warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(passedOver[0].contains(QStringLiteral("schedule \"../../S\""))) << passedOver[0].toStdString();
+    // The domain without a mail account too: its schedules never run.
+    EXPECT_EQ(harness.warnings.filter(QStringLiteral("e-mail account")),
+              QStringList({"warning: domain \"NOMAIL.LAN\": the e-mail account settings are missing or cannot be read; "
+                           "no alert or scheduled report mail is sent"}));
 }
 
 }  // namespace
