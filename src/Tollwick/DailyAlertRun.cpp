@@ -9,7 +9,6 @@
 #include "common/reportdocs/ReportMaker.h"
 #include "common/reportdocs/Utf8TextOut.h"
 #include "common/mail/MailAccount.h"
-#include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/TemplateSettingFile.h"
 #include "platform/DecimalText.h"
@@ -31,7 +30,7 @@ const QString kNotificationKind = QStringLiteral("Notification");
 const QString kReminderKind = QStringLiteral("Users");
 const QString kStatusKind = QStringLiteral("Users mail Status");
 
-enum class MailOutcome { NotDue, Sent, Failed };
+enum class MailOutcome { NotDue, Sent, Failed, NoColumns };
 
 // What the run's mails did, for its one "info:" line and its warning.
 struct SendTally {
@@ -50,6 +49,7 @@ struct SendTally {
         switch (outcome) {
             case MailOutcome::Sent: return QStringLiteral("sent");
             case MailOutcome::Failed: return QStringLiteral("not accepted");
+            case MailOutcome::NoColumns: return QStringLiteral("not sent (no known column)");
             case MailOutcome::NotDue: break;
         }
         return QStringLiteral("not due");
@@ -163,7 +163,7 @@ bool IsSingleMailAddress(const QString& mail)
 {
     for (const QChar c : mail)
         if (c.category() == QChar::Other_Control || c == QLatin1Char(',') || c == QLatin1Char(';')) return false;
-    return mail::IsSafeAddress(mail) && CEmailAddressRecipient::IsValidEmailAddress(mail);
+    return mail::IsSafeAddress(mail);
 }
 
 QString AlertReportHeader(const QString& domainFolder, const QString& ouText, const QString& dayText,
@@ -328,7 +328,16 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     ReportTable& adminGrid = m_gridAdminAlert;
     ReportTable& statusGrid = m_gridMailStatus;
     QStringList keyTexts;
-    if (SetAlertColumns(adminGrid, columnLine, &keyTexts)) {
+    const bool reportDue = settings.m_strNotifyAdmin == QLatin1String("Yes") && email;
+    if (!SetAlertColumns(adminGrid, columnLine, &keyTexts)) {
+        if (reportDue) {
+            tally.report = MailOutcome::NoColumns;
+            context.WarnOnce(F, WarningKind::NoReportColumns,
+                             QStringLiteral("domain %1, alert: the column template %2 is missing or names no column "
+                                            "the report knows; the administrators' report is not sent")
+                                 .arg(Quoted(F), Quoted(settings.m_strTemplateName)));
+        }
+    } else {
         QList<AlertColumnKey> keys;
         for (const QString& text : keyTexts)
             if (const auto key = KeyOf(text)) keys << *key;
@@ -341,11 +350,11 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
             adminGrid.AddRow(cells);
         }
-        QByteArray body = HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid,
-                                         adminGrid.RowCount() == 0 ? QStringView(kNoUsers) : QStringView());
-        if (settings.m_strNotifyAdmin == QLatin1String("Yes") && email)
+        if (reportDue)
             tally.report =
-                dispatch(mailOf(std::move(body), Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+                dispatch(mailOf(HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid,
+                                               adminGrid.RowCount() == 0 ? QStringView(kNoUsers) : QStringView()),
+                                Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
                                 settings.m_strAdminAddresses, kNotificationKind),
                          {kNotificationKind})
                     ? MailOutcome::Sent

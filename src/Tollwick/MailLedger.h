@@ -3,8 +3,12 @@
 // What a domain's alert run has handed to the mail server today. The entry
 // for a mail is written right after the server accepted it, so a run started
 // again after the scheduler was killed skips what went out before: no mail
-// goes out twice and none is lost. Only a kill between the server's reply and
-// the ledger's write can repeat that one mail.
+// goes out twice and none is lost. A mail whose acceptance the scheduler never
+// learnt of can go out again: one whose reply was cut off (a lost connection,
+// a stop that shut the socket), one the mail program delivered but the
+// scheduler was killed before that program ended, and one accepted in the
+// moment between the reply and the ledger's write. The file is not synced: it
+// outlives the process, not the machine.
 //
 // One file per domain: <data root>/Temp Data/OKZTR Backup/MailLedger/<domain
 // folder>, owner-only (0600); neither it nor a folder on the way below the
