@@ -28,7 +28,9 @@ enum class WarningKind {
     MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
     AlertRunFailed,        // the alert run could not start or broke off
     ReportRunFailed,       // the scheduled-report run broke off
-    SchedulePassedOver,    // a schedule whose name cannot be an archive file name
+    SchedulePassedOver,    // a schedule whose file cannot be read or whose name cannot be an archive file name
+    NoReportColumns,       // the administrators' report has no column it knows: not sent
+    NoAlertSettings,       // alerts are switched on, but the notification settings cannot be read
     // The account test failed for another cause than refused credentials:
     DirectoryUnreachable,     // no answer from the server
     TlsRefused,               // StartTLS refused, or no TLS on the port

@@ -136,7 +136,11 @@ public:
         for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {
             if (m_context.StopRequested() || m_abandoned) return;
             const std::optional<ScheduleSettingFile> schedule = ReadScheduleSettingFile(JoinPath(scheduleFolder, name));
-            if (!schedule) continue;
+            if (!schedule) {
+                Warn(WarningKind::SchedulePassedOver, name,
+                     QStringLiteral("its file cannot be read; it is passed over"));
+                continue;
+            }
             RunSchedule(*schedule);
         }
     }

@@ -236,7 +236,11 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
 
     // The notification settings.
     if (!settings) {
-        Trace(where + QStringLiteral("no notification settings"));
+        // Switched on by the administrator, yet no alert can run: said, not only traced.
+        WarnOnce(F, WarningKind::NoAlertSettings,
+                 QStringLiteral("domain %1: alerts are switched on, but the notification settings are "
+                                "missing or cannot be read; no alert is sent")
+                     .arg(Quoted(F)));
         return;
     }
 

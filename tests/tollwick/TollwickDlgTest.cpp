@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace ok::tollwick {
@@ -183,12 +184,19 @@ TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver)
         c.setUp(d);
         accounts.tested.clear();
         alerts.runs.clear();
+        warnings.clear();
         Start();
         Visit(At(5, 9, 0));
         EXPECT_EQ(accounts.tested.size(), c.tested ? 1 : 0);
         EXPECT_EQ(alerts.runs.size(), c.alerted ? 1u : 0u);
         EXPECT_EQ(dlg->AlertRuns().size(), c.alerted ? 1 : 0);
         EXPECT_EQ(timers.armed.value(kTimerSchedule), 30000);  // every pass ends with timer 2
+        // Alerts switched on that cannot run for want of their settings are said.
+        EXPECT_EQ(warnings.filter("notification settings"),
+                  std::string_view(c.what) == "no notification file"
+                      ? QStringList({"warning: domain \"CORP\": alerts are switched on, but the notification "
+                                     "settings are missing or cannot be read; no alert is sent"})
+                      : QStringList());
     }
 }
 

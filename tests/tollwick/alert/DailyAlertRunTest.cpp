@@ -489,7 +489,19 @@ TEST_F(DailyAlertRunTest, SwitchesTemplateAndAccount)
         QStringList kinds;
         for (const OutgoingMail& m : mailer.sent) kinds << m.kind;
         EXPECT_EQ(kinds, c.kinds) << c.what;
-        // Only the missing account is a failure the journal must name.
+        // A report that is due but has no column to show is said, as is a missing account.
+        const bool noColumns = c.kinds.value(0) != "Notification" && setup.notification.m_strNotifyAdmin == "Yes" &&
+                               setup.email.has_value();
+        EXPECT_EQ(harness->journal.filter("column template"),
+                  noColumns ? QStringList({"warning: domain \"" + F + "\", alert: the column template \"" +
+                                           setup.notification.m_strTemplateName +
+                                           "\" is missing or names no column the report knows; the administrators' "
+                                           "report is not sent"})
+                            : QStringList())
+            << c.what;
+        EXPECT_EQ(harness->journal.filter("administrators' report not sent (no known column)").size(),
+                  noColumns ? 1 : 0)
+            << c.what;
         const QStringList noAccount = harness->journal.filter("e-mail account");
         EXPECT_EQ(noAccount, c.kinds.isEmpty() ? QStringList({"warning: domain \"" + F +
                                                               "\": the e-mail account settings are missing or cannot "

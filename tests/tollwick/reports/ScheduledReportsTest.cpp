@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ok::test {
 namespace {
@@ -599,6 +602,52 @@ TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
     EXPECT_EQ(harness.warnings.filter(QStringLiteral("e-mail account")),
               QStringList({"warning: domain \"NOMAIL.LAN\": the e-mail account settings are missing or cannot be read; "
                            "no alert or scheduled report mail is sent"}));
+}
+
+// While it lives, file modes bind this thread even when it runs as root: the
+// overrides of read and search permissions leave its effective capabilities.
+class FileModesBind {
+public:
+    FileModesBind()
+    {
+        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_ok = m_ok && ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~FileModesBind() { ::syscall(SYS_capset, &m_header, m_saved); }
+    bool Ok() const { return m_ok; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_ok = false;
+};
+
+// A schedule file the scheduler cannot read (one the console left to another
+// account) is passed over, and that is said; the domain's other schedules run.
+TEST(ScheduledReportsTest, AScheduleFileThatCannotBeReadIsPassedOverAndSaid)
+{
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("T"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+    ASSERT_EQ(::chmod(QFile::encodeName(ScheduleFilePath(folder, QStringLiteral("T"))).constData(), 0), 0);
+
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+    {
+        const FileModesBind modes;
+        ASSERT_TRUE(modes.Ok());
+        run.RunScheduledReports(harness.Dlg());
+    }
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("R"));
+    EXPECT_EQ(harness.warnings.filter(QStringLiteral("cannot be read")),
+              QStringList({"warning: domain \"OKTEST.LAN\", schedule \"T\": its file cannot be read; it is passed "
+                           "over"}))
+        << harness.warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
