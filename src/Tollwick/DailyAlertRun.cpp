@@ -59,7 +59,8 @@ struct SendTally {
         QString text = QStringLiteral("%1 reminders sent, %2 failed").arg(remindersSent).arg(remindersFailed);
         if (remindersUnaddressed > 0) text += QStringLiteral(", %1 without a usable address").arg(remindersUnaddressed);
         text += QStringLiteral("; administrators' report %1; status mail %2").arg(Said(report), Said(status));
-        if (earlier > 0) text += QStringLiteral(" (%1 of these mails sent before a restart)").arg(earlier);
+        if (earlier > 0)
+            text += QStringLiteral(" (%1 of these mails went out earlier today and were not sent again)").arg(earlier);
         return text;
     }
 };

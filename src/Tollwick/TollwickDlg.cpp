@@ -69,7 +69,7 @@ void CTollwickDlg::Warn(const QString& line) const
 void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line)
 {
     const QString text = QStringLiteral("warning: ") + line;
-    if (m_bStopRequested) {
+    if (StopRequested()) {
         // Failures once the stop has begun are its own doing (connections
         // cut, the mail program ended): no warning for them in the journal.
         Trace(QStringLiteral("(stopping) ") + text);
@@ -96,7 +96,7 @@ void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& l
 void CTollwickDlg::Inform(const QString& line) const
 {
     // A run cut short by the stop is not finished: it runs again after the restart.
-    if (m_bStopRequested)
+    if (StopRequested())
         Trace(QStringLiteral("(stopping) info: ") + line);
     else
         Warn(QStringLiteral("info: ") + line);
@@ -183,10 +183,10 @@ QStringList CTollwickDlg::GetDomainFolders() const
 void CTollwickDlg::OnTimer1()
 {
     m_timers.KillTimer(kTimerVisit);
-    if (m_bStopRequested) return;
+    if (StopRequested()) return;
     const QStringList domains = GetDomainFolders();
-    for (qsizetype i = 0; i < domains.size() && !m_bStopRequested; ++i) VisitDomain(domains[i], i);
-    if (!m_bStopRequested) m_timers.StartTimer(kTimerSchedule, m_periods.afterVisitMs);
+    for (qsizetype i = 0; i < domains.size() && !StopRequested(); ++i) VisitDomain(domains[i], i);
+    if (!StopRequested()) m_timers.StartTimer(kTimerSchedule, m_periods.afterVisitMs);
 }
 
 void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
@@ -295,7 +295,7 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
             F, WarningKind::AlertRunFailed,
             QStringLiteral("domain %1, alert: the run broke off (%2); it counts as run today").arg(Quoted(F), what));
     }
-    if (m_bStopRequested) {
+    if (StopRequested()) {
         // The stop cut the run short somewhere: it runs again after the restart.
         Trace(where + QStringLiteral("alert run stopped; not recorded, run again at the next start"));
         return;
@@ -380,7 +380,7 @@ bool CTollwickDlg::IsAlertDue(const QString& F, qint64 alertMinutes, qint64 nowM
 void CTollwickDlg::OnTimer2()
 {
     m_timers.KillTimer(kTimerSchedule);
-    if (m_bStopRequested) return;
+    if (StopRequested()) return;
     {
         std::lock_guard guard(m_lock);
         RollScheduleDayLocked(m_clock.Now());

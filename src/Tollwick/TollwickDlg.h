@@ -15,6 +15,7 @@
 #include "Tollwick/TimerSeam.h"
 #include "Tollwick/directory/SchedulerDirectory.h"
 #include "platform/Clock.h"
+#include "platform/StopRequest.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -128,7 +129,9 @@ public:
     // run, so the journal tells what went out without -v. Both threads may call it.
     void Inform(const QString& line) const override;
     // True once shutdown has begun; a long run should end between reports.
-    bool StopRequested() const override { return m_bStopRequested.load(); }
+    // Also true once the process-wide stop has begun: that cuts connections
+    // before the stop reaches this object, and what fails then is its doing.
+    bool StopRequested() const override { return m_bStopRequested.load() || ok::StopRequested(); }
     // Marks the shutdown as begun, from any thread (the stop signal's): no
     // further domain is visited, and a run it interrupts is not recorded.
     void RequestStop() { m_bStopRequested = true; }

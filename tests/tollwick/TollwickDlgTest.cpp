@@ -4,6 +4,7 @@
 #include "Tollwick/ScheduledReports.h"
 #include "Tollwick/TollwickDlg.h"
 #include "platform/Folders.h"
+#include "platform/StopRequest.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -497,6 +498,31 @@ TEST_F(TollwickDlgTest, AnAlertRunCutByAStopIsNotRecordedAndRunsAfterTheRestart)
     ASSERT_EQ(alerts.runs.size(), 2u);
     EXPECT_EQ(alerts.runs[0].alert.domainFolder, QStringLiteral("CORP"));
     EXPECT_EQ(ReadFileBytes(AlertLog()), Utf16LeBytes("June052014\nCORP\nSALES\n"));
+}
+
+// The process-wide stop cuts the run's connections before it reaches the
+// scheduler object: the failure that follows is the stop's, not warned of.
+class ProcessStopAlertRun final : public AlertRun {
+public:
+    int RunAlert(RunContext& context, const DomainAlert& alert) override
+    {
+        ok::RequestStop();
+        context.WarnOnce(alert.domainFolder, WarningKind::FailedQuery, "the user query failed");
+        return kAlertRunFailed;
+    }
+};
+
+TEST_F(TollwickDlgTest, AFailureAfterTheProcessWideStopIsNotWarnedOf)
+{
+    GoodDomain("CORP", "08", "00");
+    ProcessStopAlertRun cut;
+    otherAlertRun = &cut;
+    const auto restore = qScopeGuard([] { ok::CancelStopRequest(); });
+    Start();
+    warnings.clear();
+    Visit(At(5, 9, 0));
+    EXPECT_EQ(warnings, QStringList()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(dlg->AlertRuns().isEmpty());
 }
 
 TEST_F(TollwickDlgTest, IsAlertDueTable)

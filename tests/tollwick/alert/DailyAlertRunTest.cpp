@@ -378,9 +378,10 @@ TEST_F(DailyAlertRunTest, ARunStartedAgainSendsOnlyWhatTheServerHasNotAccepted)
     // The status mail lists every reminder of the day as sent.
     const QString status = mailer.sent.back().BodyText();
     EXPECT_EQ(status.count(" Send successfully !"), 4) << status.toStdString();
-    EXPECT_EQ(harness->journal.last(), "info: domain \"" + F +
-                                           "\", alert: 4 reminders sent, 0 failed; administrators' report sent; "
-                                           "status mail sent (2 of these mails sent before a restart)");
+    EXPECT_EQ(harness->journal.last(),
+              "info: domain \"" + F +
+                  "\", alert: 4 reminders sent, 0 failed; administrators' report sent; "
+                  "status mail sent (2 of these mails went out earlier today and were not sent again)");
 
     // Once more the same day (the alert log lost): nothing at all goes out.
     mailer.sent.clear();
