@@ -305,6 +305,7 @@ TEST_F(TollwickDlgTest, EveryFailedAccountTestIsWarnedOnceADayByItsCauseNamingDo
         {"NOTLS", "plain", BindFailureKind::TlsRefused, "refused a TLS session"},
         {"UNTRUSTED", "untrusted", BindFailureKind::CertificateUntrusted, "is not trusted"},
         {"OTHERNAME", "othername", BindFailureKind::CertificateNameMismatch, "made out for another host name"},
+        {"UNEXAMINED", "unexamined", BindFailureKind::TlsUnexamined, "could not be examined"},
     };
     for (const Case& c : cases) {
         DomainFiles d = GoodDomain(c.domain);
