@@ -10,6 +10,8 @@
 #include "support/gui/FindChild.h"
 #include "support/gui/Screenshots.h"
 #include "support/Fixtures.h"
+#include "support/TcpProxy.h"
+#include "common/directory/UserQuery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +19,9 @@
 #include <QFont>
 #include <QScrollBar>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -141,6 +145,95 @@ TEST_F(ReportPageSamba, EveryPageListsWhatTheDomainControllerSays)
     auto never = GeneratedPage(ok::ReportKind::NeverExpires);
     EXPECT_EQ(never->Report().CellText(0, 2), "mail address not specified !");
     EXPECT_EQ(never->Report().CellText(0, 4), "5");
+}
+
+// From the test proxy's account: the connections it forwarded, and the round
+// trips of each (a run of the program's chunks that an answer followed: the
+// program waited for the server once).
+struct ProxyAccount {
+    QList<int> connections;
+    QMap<int, int> roundTrips;
+};
+
+ProxyAccount ReadProxyAccount(const QString& log)
+{
+    ProxyAccount account;
+    QMap<int, bool> asking;
+    static const QRegularExpression kLine(QStringLiteral("^(connection|ask|pass) (\\d+)( forwarded)?$"));
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = kLine.match(line.trimmed());
+        if (!match.hasMatch()) continue;
+        const int number = match.captured(2).toInt();
+        if (match.captured(1) == QLatin1String("connection")) {
+            if (!match.captured(3).isEmpty()) account.connections << number;
+        } else if (match.captured(1) == QLatin1String("ask")) {
+            asking[number] = true;
+        } else if (asking.value(number)) {
+            asking[number] = false;
+            ++account.roundTrips[number];
+        }
+    }
+    return account;
+}
+
+TEST_F(ReportPageSamba, OverASlowLinkGenerateUsesOneConnectionAndOneRoundTripMoreThanLdapsearch)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    // The rows of a Generate straight to the DC.
+    const auto direct = GeneratedPage(ok::ReportKind::PasswordChanged);
+    ASSERT_GT(direct->Report().RowCount(), 0);
+
+    // The same through a link that holds every answer back, so what the
+    // program sends without waiting travels together.
+    TcpProxy proxy(dc.host, 389, {.delayMs = 100, .requestsAtOnce = true, .listenHost = dc.host});
+    ASSERT_NE(proxy.Port(), 0);
+    MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUser, dc.adminPassword, proxy.Address());
+    const auto slow = GeneratedPage(ok::ReportKind::PasswordChanged);
+    EXPECT_TRUE(t.sink.Shown().isEmpty()) << t.sink.Texts().join("|").toStdString();
+    ASSERT_EQ(slow->Report().RowCount(), direct->Report().RowCount());
+    for (int row = 0; row < direct->Report().RowCount(); ++row) {
+        for (int column = 0; column < direct->Report().ColumnCount(); ++column)
+            EXPECT_EQ(slow->Report().CellText(row, column), direct->Report().CellText(row, column));
+    }
+
+    // The peer: ldapsearch reading the same OU with the same attributes.
+    int exitCode = -1;
+    RunTool(QStringLiteral("ldapsearch"),
+            {"-LLL",
+             "-ZZ",
+             "-x",
+             "-H",
+             "ldap://" + proxy.Address(),
+             "-D",
+             dc.adminUpn,
+             "-w",
+             dc.adminPassword,
+             "-E",
+             "pr=1000/noprompt",
+             "-b",
+             s_ou,
+             "-s",
+             "one",
+             QString::fromLatin1(ok::kUserFilter),
+             "name",
+             "msDS-ResultantPSO",
+             "distinguishedName",
+             "pwdLastSet",
+             "userAccountControl",
+             "badPasswordTime",
+             "mail"},
+            &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    QThread::msleep(300);
+    const ProxyAccount account = ReadProxyAccount(proxy.Log());
+
+    // One connection for the account test and the query, then ldapsearch's;
+    // one bind, so no second StartTLS and handshake. Beyond what ldapsearch
+    // waits for, the one read of the root DSE (the domain's name) before the
+    // bind; the policy reads and the search travel together.
+    ASSERT_EQ(account.connections, QList<int>({1, 2})) << proxy.Log().toStdString();
+    EXPECT_LE(account.roundTrips.value(1), account.roundTrips.value(2) + 1) << proxy.Log().toStdString();
+    EXPECT_GE(account.roundTrips.value(2), 3) << proxy.Log().toStdString();
 }
 
 TEST_F(ReportPageSamba, SavedFilesInAllThreeFormats)
