@@ -148,8 +148,10 @@ TEST_F(ReportPageSamba, EveryPageListsWhatTheDomainControllerSays)
 }
 
 // From the test proxy's account: the connections it forwarded, and the round
-// trips of each (a run of the program's chunks that an answer followed: the
-// program waited for the server once).
+// trips of each: how often the program sent again after it had been
+// answered (it waited for the server that often; what it sent together went
+// in one). The close at the end comes after the last answer, so it counts;
+// an answer to the close (TLS's own) may come or not and counts for nothing.
 struct ProxyAccount {
     QList<int> connections;
     QMap<int, int> roundTrips;
@@ -158,7 +160,7 @@ struct ProxyAccount {
 ProxyAccount ReadProxyAccount(const QString& log)
 {
     ProxyAccount account;
-    QMap<int, bool> asking;
+    QMap<int, bool> answered;
     static const QRegularExpression kLine(QStringLiteral("^(connection|ask|pass) (\\d+)( forwarded)?$"));
     for (const QString& line : log.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = kLine.match(line.trimmed());
@@ -166,14 +168,27 @@ ProxyAccount ReadProxyAccount(const QString& log)
         const int number = match.captured(2).toInt();
         if (match.captured(1) == QLatin1String("connection")) {
             if (!match.captured(3).isEmpty()) account.connections << number;
-        } else if (match.captured(1) == QLatin1String("ask")) {
-            asking[number] = true;
-        } else if (asking.value(number)) {
-            asking[number] = false;
+        } else if (match.captured(1) == QLatin1String("pass")) {
+            answered[number] = true;
+        } else if (answered.value(number)) {
+            answered[number] = false;
             ++account.roundTrips[number];
         }
     }
     return account;
+}
+
+// The proxy's account once it stopped growing (the programs have closed).
+QString SettledLog(TcpProxy& proxy)
+{
+    QString log = proxy.Log();
+    for (int quiet = 0, i = 0; quiet < 5 && i < 100; ++i) {
+        QThread::msleep(100);
+        const QString more = proxy.Log();
+        quiet = more.size() == log.size() ? quiet + 1 : 0;
+        log = more;
+    }
+    return log;
 }
 
 TEST_F(ReportPageSamba, OverASlowLinkGenerateUsesOneConnectionAndOneRoundTripMoreThanLdapsearch)
@@ -198,42 +213,30 @@ TEST_F(ReportPageSamba, OverASlowLinkGenerateUsesOneConnectionAndOneRoundTripMor
 
     // The peer: ldapsearch reading the same OU with the same attributes.
     int exitCode = -1;
-    RunTool(QStringLiteral("ldapsearch"),
-            {"-LLL",
-             "-ZZ",
-             "-x",
-             "-H",
-             "ldap://" + proxy.Address(),
-             "-D",
-             dc.adminUpn,
-             "-w",
-             dc.adminPassword,
-             "-E",
-             "pr=1000/noprompt",
-             "-b",
-             s_ou,
-             "-s",
-             "one",
-             QString::fromLatin1(ok::kUserFilter),
-             "name",
-             "msDS-ResultantPSO",
-             "distinguishedName",
-             "pwdLastSet",
-             "userAccountControl",
-             "badPasswordTime",
-             "mail"},
-            &exitCode);
+    QStringList arguments{"-LLL", "-ZZ", "-x", "-H", "ldap://" + proxy.Address(), "-D", dc.adminUpn, "-w"};
+    arguments << dc.adminPassword << "-E"
+              << "pr=1000/noprompt"
+              << "-b" << s_ou << "-s"
+              << "one";
+    arguments << QString::fromLatin1(ok::kUserFilter) << "name"
+              << "msDS-ResultantPSO"
+              << "distinguishedName";
+    arguments << "pwdLastSet"
+              << "userAccountControl"
+              << "badPasswordTime"
+              << "mail";
+    RunTool(QStringLiteral("ldapsearch"), arguments, &exitCode);
     ASSERT_EQ(exitCode, 0);
-    QThread::msleep(300);
-    const ProxyAccount account = ReadProxyAccount(proxy.Log());
+    const QString log = SettledLog(proxy);
+    const ProxyAccount account = ReadProxyAccount(log);
 
     // One connection for the account test and the query, then ldapsearch's;
     // one bind, so no second StartTLS and handshake. Beyond what ldapsearch
     // waits for, the one read of the root DSE (the domain's name) before the
     // bind; the policy reads and the search travel together.
-    ASSERT_EQ(account.connections, QList<int>({1, 2})) << proxy.Log().toStdString();
-    EXPECT_LE(account.roundTrips.value(1), account.roundTrips.value(2) + 1) << proxy.Log().toStdString();
-    EXPECT_GE(account.roundTrips.value(2), 3) << proxy.Log().toStdString();
+    ASSERT_EQ(account.connections, QList<int>({1, 2})) << log.toStdString();
+    EXPECT_LE(account.roundTrips.value(1), account.roundTrips.value(2) + 1) << log.toStdString();
+    EXPECT_GE(account.roundTrips.value(2), 4) << log.toStdString();
 }
 
 TEST_F(ReportPageSamba, SavedFilesInAllThreeFormats)
