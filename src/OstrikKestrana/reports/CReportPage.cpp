@@ -76,6 +76,9 @@ const ok::Clock& ClockOf(const ConsoleServices& services)
     return services.clock != nullptr ? *services.clock : system;
 }
 
+// How often a generation adds its rows to the grid while it fills it.
+constexpr qint64 kGridBlockMs = 100;
+
 const QString kReportNotWritten = QStringLiteral("The report file could not be written.");
 
 }  // namespace
@@ -370,25 +373,30 @@ int CReportPage::FillRows(std::vector<std::unique_ptr<CSelDomainUsersInfo>>& use
     const std::optional<int> dayCount = m_desc.hasDays ? DayCount(choice) : std::optional<int>();
     if (m_desc.hasDays && m_strDays == kCustomDaysChoice && !users.empty()) m_strReportDays = m_strCustomDays;
 
-    // A large result goes into the grid in steps, a block of rows at a time,
-    // and the window paints between them as it did while the query waited;
-    // each user's record goes as soon as its row is made.
+    // A large result goes into the grid in steps, and the window works
+    // between them as it did while the query waited. The rows go in by
+    // blocks, a few times a second: the grid lays itself out and repaints
+    // once a block, not once a step. Each user's record goes as soon as its
+    // row is made.
     int rows = 0;
     QList<QList<ReportCell>> block;
     QElapsedTimer step;
+    QElapsedTimer sinceBlock;
     step.start();
+    sinceBlock.start();
     const auto addBlock = [&] {
         m_model->AddRows(block);
         rows += static_cast<int>(block.size());
         block.clear();
         m_stcCount->setText(QString::number(rows));
+        sinceBlock.restart();
     };
     for (std::unique_ptr<CSelDomainUsersInfo>& record : users) {
         if (PassesReportFilter(m_desc.kind, *record, clock.Now(), dayCount))
             block.append(ReportRowCells(m_desc, *record));
         record.reset();
         if (step.elapsed() >= ok::LdapWaitScope::kStepMs) {
-            addBlock();
+            if (sinceBlock.elapsed() >= kGridBlockMs) addBlock();
             ok::LdapWaitScope::Breathe();
             step.restart();
         }

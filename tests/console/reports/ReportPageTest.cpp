@@ -156,9 +156,9 @@ TEST_F(ReportPageTest, AFailedQueryIsAnErrorNeverAnEmptyReport)
 
 TEST_F(ReportPageTest, ALargeResultFillsTheGridInStepsWhileTheWindowWorksAndTakesNoInput)
 {
-    // Enough users that filling them takes many of the window's steps.
+    // Enough users that filling them takes several of the grid's blocks.
     const QDateTime now = t.clock.Now();
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 100000; ++i)
         directory.users.append(User(QStringLiteral("u%1").arg(i, 5, 10, QLatin1Char('0')), (i % 3 - 1) * 86400, now));
     auto page = Page(ok::ReportKind::SoonToExpire);
     page->show();
