@@ -1,22 +1,27 @@
 // Generate on a report page for 10,000 users, and saving its 10,000 rows in
 // each format, measured on the offscreen platform.
 //
-//   report_pages_bench [--generate-only]                         synthetic users (no directory)
+//   report_pages_bench [--generate-only] [--users N]             N synthetic users (default 10000, no directory)
 //   report_pages_bench [--generate-only] <server> <user> - <ou>  the users of OU on a real DC
 //                                                               (password in OK_BENCH_PASSWORD)
 //
 // Generate runs on the window thread; its directory work waits in steps while
-// the window goes on serving paint and timer events. The longest gap between
-// ticks of a 10 ms timer during Generate is how long the window stayed
+// the window goes on serving paint and timer events, and so does the filling
+// of the grid. The synthetic directory hands its users out as a directory
+// does, letting the window work between them. The longest gap between ticks
+// of a 10 ms timer during Generate is how long the window stayed
 // unresponsive ("longest_gap_ms <n>"); the figure beyond the directory query
-// is what the page adds. With a real DC the page's rows are compared with the
-// users that the blocking query returns ("same_rows yes"). A save runs on a
-// worker while the wait dialog is modal: the same gap is measured there.
+// is what the page adds. Beside it, the control: the longest gap of the same
+// timer in an idle event loop of a thread of its own over the same time
+// ("idle_gap_ms <n>"), so stalls of a loaded machine are told from the page's. With a real DC the page's rows are
+// compared with the users that the blocking query returns ("same_rows yes"). A save runs on a worker while the wait
+// dialog is modal: the same gap is measured there.
 
 #include "OstrikKestrana/core/ActiveDomain.h"
 #include "OstrikKestrana/core/Directory.h"
 #include "OstrikKestrana/core/FrameSeams.h"
 #include "OstrikKestrana/reports/ReportPageClasses.h"
+#include "common/directory/LdapWaiting.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 
@@ -27,10 +32,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -68,6 +76,7 @@ public:
             user->m_strPasswordLastSet = user->m_tPasswordLastSet.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
             user->m_nDaysSinceSet = 38;
             result->m_lstUsers.push_back(std::move(user));
+            ok::LdapWaitScope::Breathe();
         }
         return true;
     }
@@ -117,6 +126,15 @@ public:
         const bool ok = m_inner.QueryUsersOfOUs(r, o, s, u, p, c);
         queryMs = timer.elapsed();
         return ok;
+    }
+    // The account test and the query as the page asks for them.
+    AccountUsersOutcome CheckAndQueryUsers(const AccountUsersRequest& request, stDomainUsersResult* result) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        AccountUsersOutcome outcome = m_inner.CheckAndQueryUsers(request, result);
+        queryMs = timer.elapsed();
+        return outcome;
     }
 
 private:
@@ -175,6 +193,45 @@ private:
     qint64 m_longest = 0;
 };
 
+// The control: a GapMeter in the idle event loop of a thread of its own,
+// from construction to Stop.
+class IdleLoopControl {
+public:
+    IdleLoopControl()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_meter = std::make_unique<GapMeter>(); }, Qt::BlockingQueuedConnection);
+    }
+    ~IdleLoopControl() { Stop(); }
+    IdleLoopControl(const IdleLoopControl&) = delete;
+    IdleLoopControl& operator=(const IdleLoopControl&) = delete;
+
+    // The longest gap of the idle loop so far; the loop ends.
+    qint64 Stop()
+    {
+        if (m_thread.isRunning()) {
+            QMetaObject::invokeMethod(
+                &m_context,
+                [this] {
+                    m_longest = m_meter->Longest();
+                    m_meter.reset();
+                },
+                Qt::BlockingQueuedConnection);
+            m_thread.quit();
+            m_thread.wait();
+        }
+        return m_longest;
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<GapMeter> m_meter;
+    qint64 m_longest = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -184,6 +241,12 @@ int main(int argc, char** argv)
         generateOnly = true;
         --argc;
         ++argv;
+    }
+    int syntheticUsers = 10000;
+    if (argc > 2 && std::strcmp(argv[1], "--users") == 0) {
+        syntheticUsers = std::atoi(argv[2]);
+        argc -= 2;
+        argv += 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -205,7 +268,7 @@ int main(int argc, char** argv)
                              live ? password : QStringLiteral("bench"),
                              live ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dc.example")});
 
-    SyntheticDirectory synthetic(10000);
+    SyntheticDirectory synthetic(syntheticUsers);
     TimedDirectory timed(live ? LiveDirectory() : static_cast<Directory&>(synthetic));
     // With a real DC the bench OU's users expired long ago: the expired page
     // with "All Days" lists all of them.
@@ -230,17 +293,21 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     qint64 generateGap = 0;
+    qint64 idleGap = 0;
     {
+        IdleLoopControl control;
         const GapMeter meter;
         page->OnGenerateReport();
         generateGap = meter.Longest();
+        idleGap = control.Stop();
     }
     const qint64 generateMs = timer.elapsed();
     std::printf("generate (%s page): %d rows; %lld ms, directory query %lld ms, beyond the query %lld ms\n",
                 page->objectName().toUtf8().constData(), page->Report().RowCount(), static_cast<long long>(generateMs),
                 static_cast<long long>(timed.queryMs), static_cast<long long>(generateMs - timed.queryMs));
-    std::printf("generate_ms %lld\nquery_ms %lld\nrows %d\nlongest_gap_ms %lld\n", static_cast<long long>(generateMs),
-                static_cast<long long>(timed.queryMs), page->Report().RowCount(), static_cast<long long>(generateGap));
+    std::printf("generate_ms %lld\nquery_ms %lld\nrows %d\nlongest_gap_ms %lld\nidle_gap_ms %lld\n",
+                static_cast<long long>(generateMs), static_cast<long long>(timed.queryMs), page->Report().RowCount(),
+                static_cast<long long>(generateGap), static_cast<long long>(idleGap));
     if (live) {
         // The same users through the blocking query, outside the window's steps.
         stDomainUsersResult blocking;

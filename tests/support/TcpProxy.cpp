@@ -47,6 +47,7 @@ TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
         args << QStringLiteral("--refuse-while") << faults.refuseWhileFileExists;
     if (faults.delayMs > 0) args << QStringLiteral("--delay-ms") << QString::number(faults.delayMs);
     if (faults.promptAfterData) args << QStringLiteral("--prompt-after-data");
+    if (faults.requestsAtOnce) args << QStringLiteral("--requests-at-once");
     if (faults.cutAfterBytes) args << QStringLiteral("--cut-after-bytes") << QString::number(*faults.cutAfterBytes);
     if (faults.holdAfterBytes) args << QStringLiteral("--hold-after-bytes") << QString::number(*faults.holdAfterBytes);
     if (faults.cutTimes) args << QStringLiteral("--cut-times") << QString::number(*faults.cutTimes);

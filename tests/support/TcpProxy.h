@@ -12,10 +12,14 @@
 namespace ok::test {
 
 struct ProxyFaults {
-    int refuseFirst = 0;               // reset the first N connections at once
-    QString refuseWhileFileExists;     // reset connections at once while this file exists
-    int delayMs = 0;                   // hold back every chunk of the peer's replies
-    bool promptAfterData = false;      // with delayMs: the reply to a message's end passes at once (plain SMTP)
+    int refuseFirst = 0;            // reset the first N connections at once
+    QString refuseWhileFileExists;  // reset connections at once while this file exists
+    int delayMs = 0;                // hold back every chunk of the peer's replies
+    bool promptAfterData = false;   // with delayMs: the reply to a message's end passes at once (plain SMTP)
+    // With delayMs: requests pass at once, also while a reply is held, so
+    // requests sent together travel together; each request chunk is logged
+    // ("ask N") and a run of them that a "pass N" follows is one round trip.
+    bool requestsAtOnce = false;
     std::optional<int> cutAfterBytes;  // reset a connection once the peer sent more than this
     std::optional<int> cutTimes;       // only this many connections are cut or held (default: all)
     // Once the peer sent more than this on a connection, nothing more of its

@@ -32,9 +32,28 @@ public:
     {
         return ok::console::QueryUsersOfOUs(result, ouDns, server, user, password, clock);
     }
+    AccountUsersOutcome CheckAndQueryUsers(const AccountUsersRequest& request, stDomainUsersResult* result) override
+    {
+        return ok::console::CheckAndQueryUsers(request, result);
+    }
 };
 
 }  // namespace
+
+AccountUsersOutcome Directory::CheckAndQueryUsers(const AccountUsersRequest& request, stDomainUsersResult* result)
+{
+    AccountUsersOutcome outcome;
+    outcome.accepted = CheckDomainCredentials(request.domain, request.user, request.password, request.server,
+                                              &outcome.errorText, &outcome.failure);
+    if (!outcome.accepted) return outcome;
+    if (request.accepted) request.accepted();
+    result->m_bSubtree = request.ouDns == nullptr;
+    outcome.queried =
+        request.ouDns
+            ? QueryUsersOfOUs(result, request.ouDns, request.server, request.user, request.password, request.clock)
+            : QueryUsersOfDomain(result, request.server, request.user, request.password, request.clock);
+    return outcome;
+}
 
 Directory& LiveDirectory()
 {

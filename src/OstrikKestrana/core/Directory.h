@@ -32,6 +32,10 @@ public:
                                     const QString& password, const ok::Clock* clock) = 0;
     virtual bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server,
                                  const QString& user, const QString& password, const ok::Clock* clock) = 0;
+    // Generate's work: the account test and, once it passed, the query (see
+    // ok::console::CheckAndQueryUsers). By default the two calls above; the
+    // real directory does both on one connection.
+    virtual AccountUsersOutcome CheckAndQueryUsers(const AccountUsersRequest& request, stDomainUsersResult* result);
 };
 
 // The real directory (the console's directory functions, bounded waits).

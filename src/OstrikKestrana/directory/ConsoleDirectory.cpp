@@ -110,6 +110,23 @@ bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, cons
                           DaysRounding::HourMinuteSecond, clock, AppendUser);
 }
 
+AccountUsersOutcome CheckAndQueryUsers(const AccountUsersRequest& request, stDomainUsersResult* result)
+{
+    AccountUsersOutcome outcome;
+    result->m_bSubtree = request.ouDns == nullptr;
+    const std::optional<QStringList> ouDns = request.ouDns ? std::optional<QStringList>(*request.ouDns) : std::nullopt;
+    const UserQueryRequest query =
+        UserQueryRequest::Make(request.server, request.user, request.password, result->m_bSubtree, ouDns,
+                               DaysRounding::HourMinuteSecond, request.clock);
+    const int rc =
+        TestAccountAndRunUserQuery(query, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays, nullptr},
+                                   {&outcome.failure, request.accepted,
+                                    [result](UserRecord&& r) { AppendUser(result, std::move(r)); }, &outcome.queried});
+    outcome.accepted = rc == kLdapSuccess;
+    if (!outcome.accepted) outcome.errorText = GetDomainErrorText(rc);
+    return outcome;
+}
+
 void FreeDomainUsersList(stDomainUsersResult* result)
 {
     if (result) result->m_lstUsers.clear();

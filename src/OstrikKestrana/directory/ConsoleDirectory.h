@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,5 +85,22 @@ bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, cons
 bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server, const QString& user,
                      const QString& password, const ok::Clock* clock = nullptr);
 void FreeDomainUsersList(stDomainUsersResult* result);
+
+// The account test and then, once it passed, the users of the whole domain
+// (OUDNS null: a subtree search) or of the chosen OUs (one level), on one
+// connection with one bind.
+struct AccountUsersRequest {
+    QString domain, user, password, server;
+    const QStringList* ouDns = nullptr;
+    const ok::Clock* clock = nullptr;
+    std::function<void()> accepted;  // runs once the account test passed, before the users come
+};
+struct AccountUsersOutcome {
+    bool accepted = false;  // the account test passed
+    QString errorText;      // when it failed: as CheckDomainCredentials gives it
+    ok::BindFailure failure;
+    bool queried = false;  // the query ran to its end, as the query functions return
+};
+AccountUsersOutcome CheckAndQueryUsers(const AccountUsersRequest& request, stDomainUsersResult* result);
 
 }  // namespace ok::console

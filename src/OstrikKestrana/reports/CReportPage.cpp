@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +75,9 @@ const ok::Clock& ClockOf(const ConsoleServices& services)
     static const ok::SystemClock system;
     return services.clock != nullptr ? *services.clock : system;
 }
+
+// How often a generation adds its rows to the grid while it fills it.
+constexpr qint64 kGridBlockMs = 100;
 
 const QString kReportNotWritten = QStringLiteral("The report file could not be written.");
 
@@ -328,55 +332,78 @@ void CReportPage::OnGenerateReport()
         .ReadDomainSettingsOf(m_services.dataRoot, m_strDomain, &domain, &user, &password, &server);
 
     // The directory work stays on the window thread, which keeps painting
-    // meanwhile; every message comes after it. Nothing re-enters the page,
-    // and closing, tab changes and Remove Domain wait until the handler ends.
+    // meanwhile, and so does the filling of the grid; every message comes
+    // after both. Nothing re-enters the page, and closing, tab changes and
+    // Remove Domain wait until the handler ends.
     const QScopedValueRollback<bool> generating(m_bGenerating, true);
     const WindowQueryGate::Query gate(FrameQueryGate());
     std::optional<WindowThreadQuery> query(std::in_place);
-    QString error;
-    ok::BindFailure failure;
-    if (!m_directory.CheckDomainCredentials(domain, user, password, server, &error, &failure)) {
+    const ok::Clock& clock = ClockOf(m_services);
+    std::optional<WaitCursor> waitCursor;
+    UsersOfOneGeneration users;
+    // The account test and the query share one connection; the wait cursor
+    // shows from the passed test on.
+    const AccountUsersOutcome outcome =
+        m_directory.CheckAndQueryUsers({domain, user, password, server, m_strOUs == kAll ? nullptr : &m_arrOUDNs,
+                                        &clock, [&waitCursor] { waitCursor.emplace(); }},
+                                       &users.result);
+    if (!outcome.accepted) {
         query.reset();
-        ShowConnectionFailure(m_services, this, MessageKind::Plain, domain, error, failure);
+        ShowConnectionFailure(m_services, this, MessageKind::Plain, domain, outcome.errorText, outcome.failure);
         return;
     }
-
-    WaitCursor waitCursor;
-    const ok::Clock& clock = ClockOf(m_services);
-    UsersOfOneGeneration users;
-    bool queried = false;
-    if (m_strOUs == kAll) {
-        users.result.m_bSubtree = true;
-        queried = m_directory.QueryUsersOfDomain(&users.result, server, user, password, &clock);
-    } else {
-        users.result.m_bSubtree = false;
-        queried = m_directory.QueryUsersOfOUs(&users.result, &m_arrOUDNs, server, user, password, &clock);
-    }
-    query.reset();
     m_strReportOUs = m_strOUs;
     if (m_desc.hasDays) m_strReportDays = m_strDays;
 
-    int rows = 0;
-    if (queried) {
-        const DayChoice choice{m_strDays, m_strCustomDays};
-        const std::optional<int> dayCount = m_desc.hasDays ? DayCount(choice) : std::optional<int>();
-        if (m_desc.hasDays && m_strDays == kCustomDaysChoice && !users.result.m_lstUsers.empty()) {
-            m_strReportDays = m_strCustomDays;
-        }
-        for (const auto& record : users.result.m_lstUsers) {
-            if (!PassesReportFilter(m_desc.kind, *record, clock.Now(), dayCount)) continue;
-            m_model->AddRow(ReportRowCells(m_desc, *record));
-            ++rows;
-        }
-    }
+    const int rows = outcome.queried ? FillRows(users.result.m_lstUsers, clock) : 0;
+    query.reset();
     m_stcCount->setText(QString::number(rows));
-    if (!queried) {
+    if (!outcome.queried) {
         // A failed or cut-short query must not look like an empty domain.
         m_services.messages->Error(
             this, QStringLiteral("The users could not be read from the directory, so no report was generated."));
         return;
     }
     if (m_model->rowCount() == 0) m_services.messages->Plain(this, QStringLiteral("No Data Found."));
+}
+
+int CReportPage::FillRows(std::vector<std::unique_ptr<CSelDomainUsersInfo>>& users, const ok::Clock& clock)
+{
+    const DayChoice choice{m_strDays, m_strCustomDays};
+    const std::optional<int> dayCount = m_desc.hasDays ? DayCount(choice) : std::optional<int>();
+    if (m_desc.hasDays && m_strDays == kCustomDaysChoice && !users.empty()) m_strReportDays = m_strCustomDays;
+
+    // A large result goes into the grid in steps, and the window works
+    // between them as it did while the query waited. The rows go in by
+    // blocks, a few times a second: the grid lays itself out and repaints
+    // once a block, not once a step. Each user's record goes as soon as its
+    // row is made.
+    int rows = 0;
+    QList<QList<ReportCell>> block;
+    QElapsedTimer step;
+    QElapsedTimer sinceBlock;
+    step.start();
+    sinceBlock.start();
+    const auto addBlock = [&] {
+        m_model->AddRows(block);
+        rows += static_cast<int>(block.size());
+        block.clear();
+        m_stcCount->setText(QString::number(rows));
+        sinceBlock.restart();
+    };
+    for (std::unique_ptr<CSelDomainUsersInfo>& record : users) {
+        if (PassesReportFilter(m_desc.kind, *record, clock.Now(), dayCount))
+            block.append(ReportRowCells(m_desc, *record));
+        record.reset();
+        if (step.elapsed() >= ok::LdapWaitScope::kStepMs) {
+            if (sinceBlock.elapsed() >= kGridBlockMs) addBlock();
+            ok::LdapWaitScope::Breathe();
+            step.restart();
+        }
+    }
+    addBlock();
+    users.clear();
+    return rows;
 }
 
 void CReportPage::UpdateDataToControls()

@@ -6,8 +6,9 @@
 // the "Save Report" and "EMail Report" links and the report grid.
 //
 // Generation runs on the window thread with the wait cursor; while its
-// directory work waits, the window keeps painting and takes no input
-// (WindowThreadQuery), and the page's handlers are not re-entered. Saving
+// directory work waits and while it fills the grid (in steps), the window
+// keeps painting and takes no input (WindowThreadQuery), and the page's
+// handlers are not re-entered. Saving
 // and mailing run on a worker while the modal wait dialog shows; the worker
 // gets copies of the grid and of the header values, never a widget.
 
@@ -110,6 +111,8 @@ private:
     // The header values and the time stamp of a file written now.
     ConsoleReportRequest MakeFileRequest(ReportFileUse use, ReportFileFormat format, const QString& path);
     int ClientHeight() const;
+    // Adds a row for every user that passes the page's filter; returns their number.
+    int FillRows(std::vector<std::unique_ptr<CSelDomainUsersInfo>>& users, const ok::Clock& clock);
 
     const ReportPageDescription& m_desc;
     const ConsoleServices& m_services;

@@ -17,11 +17,12 @@ void ReportTableModel::RemoveAllRows()
     endRemoveRows();
 }
 
-void ReportTableModel::AddRow(QList<ReportCell> cells)
+void ReportTableModel::AddRows(const QList<QList<ReportCell>>& rows)
 {
-    const int row = m_table.RowCount();
-    beginInsertRows(QModelIndex(), row, row);
-    m_table.AddRow(std::move(cells));
+    if (rows.isEmpty()) return;
+    const int first = m_table.RowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+    for (const QList<ReportCell>& cells : rows) m_table.AddRow(cells);
     endInsertRows();
 }
 

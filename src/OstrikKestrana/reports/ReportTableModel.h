@@ -17,7 +17,9 @@ public:
     const ReportTable& Table() const { return m_table; }
     void SetColumns(const QList<ReportColumn>& columns);
     void RemoveAllRows();
-    void AddRow(QList<ReportCell> cells);
+    // Appends ROWS in one insertion: the view takes in a block of rows at the
+    // cost of one.
+    void AddRows(const QList<QList<ReportCell>>& rows);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

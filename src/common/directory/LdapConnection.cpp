@@ -31,22 +31,7 @@ struct MemFree {
     void operator()(void* memory) const { ldap_memfree(memory); }
 };
 
-// The attribute list as libldap wants it: NUL-terminated C strings and a null
-// at the end. No attributes at all is asked for as "1.1".
-class AttributeList {
-public:
-    explicit AttributeList(const QList<QByteArray>& names)
-        : m_names(names.isEmpty() ? QList<QByteArray>{QByteArrayLiteral("1.1")} : names)
-    {
-        for (QByteArray& name : m_names) m_pointers.push_back(name.data());
-        m_pointers.push_back(nullptr);
-    }
-    char** Get() { return m_pointers.data(); }
-
-private:
-    QList<QByteArray> m_names;
-    std::vector<char*> m_pointers;
-};
+using detail::AttributeList;
 
 int ScopeCode(LdapScope scope)
 {
@@ -363,10 +348,32 @@ int LdapConnection::OpenSteps(const QString& server, const QString& user, const 
     return LDAP_SUCCESS;
 }
 
-int LdapConnection::ReadEntry(const QString& dn, const QList<QByteArray>& attributes, LdapEntry* entry)
+LdapPendingSearch LdapConnection::SendSearch(const QString& base, LdapScope scope, const char* filter,
+                                             const QList<QByteArray>& attributes)
+{
+    LdapPendingSearch pending;
+    if (LDAP* ld = m_ld.get()) {
+        pending.m_search = std::make_unique<detail::SearchInFlight>(ld, base, ScopeCode(scope), filter, attributes,
+                                                                    scope != LdapScope::Base);
+        pending.m_search->Send();
+    }
+    return pending;
+}
+
+LdapPendingSearch::LdapPendingSearch() = default;
+LdapPendingSearch::~LdapPendingSearch() = default;
+LdapPendingSearch::LdapPendingSearch(LdapPendingSearch&&) noexcept = default;
+LdapPendingSearch& LdapPendingSearch::operator=(LdapPendingSearch&&) noexcept = default;
+
+int LdapPendingSearch::Read(const LdapEntryVisitor& visit)
+{
+    return m_search ? m_search->Read(visit) : LDAP_SERVER_DOWN;
+}
+
+int LdapPendingSearch::ReadEntry(LdapEntry* entry)
 {
     bool found = false;
-    const int rc = Search(dn, LdapScope::Base, "(objectClass=*)", attributes, [&](const LdapEntry& e) {
+    const int rc = Read([&](const LdapEntry& e) {
         *entry = e;
         found = true;
         return true;
@@ -375,17 +382,19 @@ int LdapConnection::ReadEntry(const QString& dn, const QList<QByteArray>& attrib
     return found ? LDAP_SUCCESS : LDAP_NO_SUCH_OBJECT;
 }
 
+int LdapConnection::ReadEntry(const QString& dn, const QList<QByteArray>& attributes, LdapEntry* entry)
+{
+    return SendSearch(dn, LdapScope::Base, "(objectClass=*)", attributes).ReadEntry(entry);
+}
+
 int LdapConnection::Search(const QString& base, LdapScope scope, const char* filter,
                            const QList<QByteArray>& attributes, const LdapEntryVisitor& visit)
 {
     LDAP* ld = m_ld.get();
     if (!ld) return LDAP_SERVER_DOWN;
+    if (LdapWaitScope::Active()) return SendSearch(base, scope, filter, attributes).Read(visit);
     const QByteArray baseText = base.toUtf8();
     AttributeList attributeList(attributes);
-    if (LdapWaitScope::Active()) {
-        return detail::SearchWaiting(ld, baseText.constData(), ScopeCode(scope), filter, attributeList.Get(),
-                                     scope != LdapScope::Base, visit);
-    }
     detail::SearchPages pages(scope != LdapScope::Base);
     LdapEntry entry;
     for (;;) {

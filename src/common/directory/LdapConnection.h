@@ -44,6 +44,32 @@ struct LdapEntry {
 // Return false to stop the search early (the search then reports success).
 using LdapEntryVisitor = std::function<bool(const LdapEntry&)>;
 
+namespace detail {
+class SearchInFlight;
+}
+
+// A search sent at once and read later (LdapConnection::SendSearch). Searches
+// sent one after another are in flight together, so a client that knows what
+// it will ask next waits for one answer, not one per request; each is read
+// on its own, in any order. A search not read to its end is abandoned when
+// the object goes; it must go before its connection.
+class LdapPendingSearch {
+public:
+    LdapPendingSearch();
+    ~LdapPendingSearch();
+    LdapPendingSearch(LdapPendingSearch&&) noexcept;
+    LdapPendingSearch& operator=(LdapPendingSearch&&) noexcept;
+
+    // Every entry, asking for the further pages as needed; results as Search's.
+    int Read(const LdapEntryVisitor& visit);
+    // The one entry of a base search, as LdapConnection::ReadEntry.
+    int ReadEntry(LdapEntry* entry);
+
+private:
+    friend class LdapConnection;
+    std::unique_ptr<detail::SearchInFlight> m_search;
+};
+
 class LdapConnection {
 public:
     static constexpr int kPageSize = 1000;
@@ -74,6 +100,12 @@ public:
 
     // Reads one object (a base search of `dn`).
     int ReadEntry(const QString& dn, const QList<QByteArray>& attributes, LdapEntry* entry);
+
+    // Sends a search (a base search of `base` for LdapScope::Base) now; its
+    // answer is read through the result. Without a connection the result's
+    // reads fail as Search does.
+    LdapPendingSearch SendSearch(const QString& base, LdapScope scope, const char* filter,
+                                 const QList<QByteArray>& attributes);
 
     // A paged search; `visit` sees every entry in the order the server sends them.
     // A search cut short by any error returns that error.

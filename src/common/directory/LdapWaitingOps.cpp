@@ -74,7 +74,9 @@ bool WaitForSocket(int fd, short events, const QDeadlineTimer& deadline)
 int NextMessage(LDAP* ld, int msgid, int all, const QDeadlineTimer& deadline, MessagePtr* message)
 {
     for (;;) {
-        const int waitMs = std::max(WaitMs(deadline), 0);
+        // Without a deadline at all, still wake now and then.
+        const int left = WaitMs(deadline);
+        const int waitMs = left < 0 ? 1000 : left;
         timeval step{waitMs / 1000, (waitMs % 1000) * 1000};
         LDAPMessage* raw = nullptr;
         const int rc = ldap_result(ld, msgid, all, &step, &raw);
@@ -161,38 +163,63 @@ int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials)
     return AnswerOf(ld, msgid, OperationDeadline());
 }
 
-int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, char** attributes, bool paged,
-                  const LdapEntryVisitor& visit)
+AttributeList::AttributeList(const QList<QByteArray>& names)
+    : m_names(names.isEmpty() ? QList<QByteArray>{QByteArrayLiteral("1.1")} : names)
 {
-    SearchPages pages(paged);
-    LdapEntry entry;
-    for (;;) {
-        LDAPControl** serverControls = nullptr;
-        int rc = pages.NextControls(ld, &serverControls);
-        if (rc != LDAP_SUCCESS) return rc;
+    for (QByteArray& name : m_names) m_pointers.push_back(name.data());
+    m_pointers.push_back(nullptr);
+}
+
+SearchInFlight::SearchInFlight(LDAP* ld, const QString& base, int scope, const char* filter,
+                               const QList<QByteArray>& attributes, bool paged)
+    : m_ld(ld), m_base(base.toUtf8()), m_scope(scope), m_filter(filter), m_attributes(attributes), m_pages(paged)
+{}
+
+SearchInFlight::~SearchInFlight()
+{
+    if (m_msgid >= 0) ldap_abandon_ext(m_ld, m_msgid, nullptr, nullptr);
+}
+
+int SearchInFlight::Send()
+{
+    m_sent = true;
+    m_msgid = -1;
+    LDAPControl** serverControls = nullptr;
+    int rc = m_pages.NextControls(m_ld, &serverControls);
+    if (rc == LDAP_SUCCESS) {
         timeval limit{LdapConnection::kOperationTimeoutSeconds, 0};
         int msgid = 0;
-        rc = ldap_search_ext(ld, base, scope, filter, attributes, 0, serverControls, nullptr, &limit, LDAP_NO_LIMIT,
-                             &msgid);
-        if (rc != LDAP_SUCCESS) return rc;
-        PendingOperation operation(ld, msgid);
-        const QDeadlineTimer deadline = OperationDeadline();
+        rc = ldap_search_ext(m_ld, m_base.constData(), m_scope, m_filter.constData(), m_attributes.Get(), 0,
+                             serverControls, nullptr, &limit, LDAP_NO_LIMIT, &msgid);
+        if (rc == LDAP_SUCCESS) m_msgid = msgid;
+    }
+    m_sendResult = rc;
+    return rc;
+}
 
+int SearchInFlight::Read(const LdapEntryVisitor& visit)
+{
+    if (!m_sent) Send();
+    LdapEntry entry;
+    for (;;) {
+        if (m_sendResult != LDAP_SUCCESS) return m_sendResult;
+        const QDeadlineTimer deadline = OperationDeadline();
         MessagePtr message;
         for (;;) {
-            rc = NextMessage(ld, msgid, LDAP_MSG_ONE, deadline, &message);
+            const int rc = NextMessage(m_ld, m_msgid, LDAP_MSG_ONE, deadline, &message);
             if (rc != LDAP_SUCCESS) return rc;
             const int type = ldap_msgtype(message.get());
             if (type == LDAP_RES_SEARCH_RESULT) break;
             if (type != LDAP_RES_SEARCH_ENTRY) continue;  // references are not chased
-            ReadLdapEntry(ld, message.get(), &entry);
+            ReadLdapEntry(m_ld, message.get(), &entry);
             if (!visit(entry)) return LDAP_SUCCESS;
         }
-        operation.Answered();
+        m_msgid = -1;  // answered to its end
 
         bool more = false;
-        rc = pages.Finish(ld, message.get(), &more);
+        const int rc = m_pages.Finish(m_ld, message.get(), &more);
         if (rc != LDAP_SUCCESS || !more) return rc;
+        Send();
     }
 }
 

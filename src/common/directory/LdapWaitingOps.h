@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 
 #include <memory>
+#include <vector>
 
 namespace ok::detail {
 
@@ -28,11 +29,6 @@ int StartTlsRequestWaiting(LDAP* ld);  // until the operation time limit
 
 // A simple bind.
 int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials);
-
-// The paged search of LdapConnection::Search (PAGED false: one request, no
-// paging control), entry by entry.
-int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, char** attributes, bool paged,
-                  const LdapEntryVisitor& visit);
 
 // One deadline for a whole short exchange (the second look at a server's
 // certificate): connect, StartTLS and handshake together. Every read and write
@@ -112,6 +108,51 @@ private:
     berval m_cookie{0, nullptr};
     std::unique_ptr<LDAPControl, ControlFree> m_control;
     LDAPControl* m_controls[2] = {nullptr, nullptr};
+};
+
+// The attribute list as libldap wants it: NUL-terminated C strings and a null
+// at the end. No attributes at all is asked for as "1.1".
+class AttributeList {
+public:
+    explicit AttributeList(const QList<QByteArray>& names);
+    char** Get() { return m_pointers.data(); }
+
+private:
+    QList<QByteArray> m_names;
+    std::vector<char*> m_pointers;
+};
+
+// One search (paged unless PAGED is false: a base search), sent by Send and
+// read by Read, entry by entry, asking for the further pages as it goes.
+// Searches sent one after another travel together and are answered together;
+// libldap keeps each one's answer until it is read. Waits go in steps while
+// an LdapWaitScope lives on the thread, else they block (bounded by the
+// operation timeout). An operation sent and not read to its end is abandoned
+// when the object goes.
+class SearchInFlight {
+public:
+    SearchInFlight(LDAP* ld, const QString& base, int scope, const char* filter, const QList<QByteArray>& attributes,
+                   bool paged);
+    ~SearchInFlight();
+    SearchInFlight(const SearchInFlight&) = delete;
+    SearchInFlight& operator=(const SearchInFlight&) = delete;
+
+    // Sends the request of the next page.
+    int Send();
+    // Reads every entry to the end of the search (sending first when Send was
+    // not called); the visitor may stop it early (success).
+    int Read(const LdapEntryVisitor& visit);
+
+private:
+    LDAP* m_ld;
+    QByteArray m_base;
+    int m_scope;
+    QByteArray m_filter;
+    AttributeList m_attributes;
+    SearchPages m_pages;
+    int m_msgid = -1;  // the request of the page in flight, -1 when none
+    int m_sendResult = 0;
+    bool m_sent = false;
 };
 
 }  // namespace ok::detail

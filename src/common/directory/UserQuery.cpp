@@ -44,6 +44,13 @@ UserAttributes AttributesOf(const LdapEntry& entry)
     return attributes;
 }
 
+// The maximum age a password settings object gives, when it shows one.
+std::optional<int> PolicyMaxAgeDays(const LdapEntry& pso)
+{
+    const QList<QByteArray>* value = pso.Find("msDS-MaximumPasswordAge");
+    return value && !value->isEmpty() ? MaxPasswordAgeDaysFromText(value->first()) : std::nullopt;
+}
+
 }  // namespace
 
 UserQueryRequest UserQueryRequest::Make(const QString& server, const QString& user, const QString& password,
@@ -77,82 +84,160 @@ int TestDomainAccount(const QString& server, const QString& user, const QString&
     return rc;
 }
 
-int ReadDomainMaxPasswordAge(LdapConnection& connection, int* days)
-{
-    LdapEntry domain;
-    const int rc = connection.ReadEntry(connection.DefaultNamingContext(), {QByteArrayLiteral("maxPwdAge")}, &domain);
-    if (rc != kLdapSuccess) return rc;
-    const QList<QByteArray>* value = domain.Find("maxPwdAge");
-    const std::optional<int> age =
-        value && !value->isEmpty() ? MaxPasswordAgeDaysFromText(value->first()) : std::nullopt;
-    if (!age) return kLdapNoSuchAttribute;
-    *days = *age;
-    return kLdapSuccess;
-}
+namespace {
+
+// The query's work on a connection that is open and bound. Right after the
+// bind it sends, together, the read of the domain object (its maximum
+// password age; for a Generate also the account test), the read of every
+// password settings object it may meet, and the first user search; then it
+// reads their answers in that order. A careful client waits for one answer
+// there, not three.
+class UserQueryOnConnection {
+public:
+    UserQueryOnConnection(LdapConnection& connection, const UserQueryRequest& request,
+                          const UserQueryCounters& counters)
+        : m_connection(connection), m_request(request), m_counters(counters)
+    {}
+
+    // Sends the three requests; false when the root DSE named no domain.
+    bool Send()
+    {
+        const QString& context = m_connection.DefaultNamingContext();
+        if (context.isEmpty()) return false;
+        m_domainObject =
+            m_connection.SendSearch(context, LdapScope::Base, "(objectClass=*)", {QByteArrayLiteral("maxPwdAge")});
+        m_policies = m_connection.SendSearch(QStringLiteral("CN=Password Settings Container,CN=System,") + context,
+                                             LdapScope::OneLevel, "(objectClass=msDS-PasswordSettings)",
+                                             {QByteArrayLiteral("msDS-MaximumPasswordAge")});
+        if (const std::optional<QString> base = SearchBase(0))
+            m_firstSearch = m_connection.SendSearch(*base, Scope(), kUserFilter, UserAttributeNames());
+        return true;
+    }
+
+    // The domain object's answer: the account test's verdict.
+    int ReadDomainObject(LdapEntry* domain) { return m_domainObject.ReadEntry(domain); }
+
+    // The rest of the query once the domain object was read.
+    bool Finish(const LdapEntry& domain, const std::function<void(UserRecord&&)>& onUser)
+    {
+        const QList<QByteArray>* value = domain.Find("maxPwdAge");
+        const std::optional<int> domainAge =
+            value && !value->isEmpty() ? MaxPasswordAgeDaysFromText(value->first()) : std::nullopt;
+        if (!domainAge) return Failed(kLdapNoSuchAttribute);
+        if (m_counters.maxPasswordAgeDays) *m_counters.maxPasswordAgeDays = *domainAge;
+
+        // The policies this account may read, so a user's policy costs no
+        // read of its own; one it could not see here is read when met.
+        QHash<QString, std::optional<int>> psoAges;
+        m_policies.Read([&psoAges](const LdapEntry& pso) {
+            psoAges.insert(pso.dn.toLower(), PolicyMaxAgeDays(pso));
+            return true;
+        });
+
+        RowContext context;
+        context.domainMaxAgeDays = *domainAge;
+        context.zone = m_request.zone;
+        // The system's zone data is looked at here, once for the whole query;
+        // now is held as the records hold their times, so comparing converts nothing.
+        RefreshLocalTimeZone();
+        context.now = InRecordZone(m_request.now, m_request.zone);
+        context.rounding = m_request.rounding;
+        context.psoMaxAgeDays = [&](const QString& psoDn) -> std::optional<int> {
+            const QString key = psoDn.toLower();
+            if (auto cached = psoAges.constFind(key); cached != psoAges.constEnd()) return *cached;
+            LdapEntry pso;
+            const std::optional<int> age =
+                m_connection.ReadEntry(psoDn, {QByteArrayLiteral("msDS-MaximumPasswordAge")}, &pso) == kLdapSuccess
+                    ? PolicyMaxAgeDays(pso)
+                    : std::nullopt;
+            psoAges.insert(key, age);
+            return age;
+        };
+        const LdapEntryVisitor visit = [&](const LdapEntry& entry) {
+            if (m_counters.rowsSeen) ++*m_counters.rowsSeen;
+            if (std::optional<UserRecord> record = BuildUserRecord(AttributesOf(entry), context))
+                onUser(std::move(*record));
+            return true;
+        };
+
+        if (!m_request.ouDns) {
+            const int rc = m_firstSearch.Read(visit);
+            return rc == kLdapSuccess || Failed(rc);
+        }
+        int searched = 0;
+        for (qsizetype i = 0; i < m_request.ouDns->size(); ++i) {
+            const int rc =
+                i == 0 ? m_firstSearch.Read(visit)
+                       : m_connection.Search(m_request.ouDns->at(i), Scope(), kUserFilter, UserAttributeNames(), visit);
+            if (rc == kLdapNoSuchObject) continue;  // the OU was removed since it was chosen
+            if (rc != kLdapSuccess) return Failed(rc);
+            ++searched;
+        }
+        return searched > 0 || m_request.ouDns->isEmpty() || m_request.everyOuGoneIsEmpty;
+    }
+
+    // Client-side codes (negative: server down, timeout, connect error ...)
+    // mean the connection itself failed.
+    bool Failed(int rc) const
+    {
+        if (m_counters.connectionFailed && rc < 0) *m_counters.connectionFailed = true;
+        return false;
+    }
+
+private:
+    LdapScope Scope() const { return m_request.subtree ? LdapScope::Subtree : LdapScope::OneLevel; }
+    // The base of the I-th search: the domain, or the I-th chosen OU.
+    std::optional<QString> SearchBase(qsizetype i) const
+    {
+        if (!m_request.ouDns) return m_connection.DefaultNamingContext();
+        if (i < m_request.ouDns->size()) return m_request.ouDns->at(i);
+        return std::nullopt;
+    }
+
+    LdapConnection& m_connection;
+    const UserQueryRequest& m_request;
+    const UserQueryCounters& m_counters;
+    LdapPendingSearch m_domainObject;
+    LdapPendingSearch m_policies;
+    LdapPendingSearch m_firstSearch;
+};
+
+}  // namespace
 
 bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& counters,
                   const std::function<void(UserRecord&&)>& onUser)
 {
-    // Client-side codes (negative: server down, timeout, connect error ...)
-    // mean the connection itself failed.
-    const auto failed = [&counters](int rc, bool opening) {
-        if (counters.connectionFailed && (opening || rc < 0)) *counters.connectionFailed = true;
-        return false;
-    };
     LdapConnection connection;
-    if (const int rc = connection.Open(request.server, request.user, request.password); rc != kLdapSuccess)
-        return failed(rc, true);
-    if (connection.DefaultNamingContext().isEmpty()) return false;
-
-    int domainAge = 0;
-    if (const int rc = ReadDomainMaxPasswordAge(connection, &domainAge); rc != kLdapSuccess) return failed(rc, false);
-    if (counters.maxPasswordAgeDays) *counters.maxPasswordAgeDays = domainAge;
-
-    // Each password settings object is read once per query.
-    QHash<QString, std::optional<int>> psoAges;
-    RowContext context;
-    context.domainMaxAgeDays = domainAge;
-    context.zone = request.zone;
-    // The system's zone data is looked at here, once for the whole query; now
-    // is held as the records hold their times, so comparing converts nothing.
-    RefreshLocalTimeZone();
-    context.now = InRecordZone(request.now, request.zone);
-    context.rounding = request.rounding;
-    context.psoMaxAgeDays = [&](const QString& psoDn) -> std::optional<int> {
-        const QString key = psoDn.toLower();
-        if (auto cached = psoAges.constFind(key); cached != psoAges.constEnd()) return *cached;
-        std::optional<int> age;
-        LdapEntry pso;
-        if (connection.ReadEntry(psoDn, {QByteArrayLiteral("msDS-MaximumPasswordAge")}, &pso) == kLdapSuccess) {
-            if (const QList<QByteArray>* value = pso.Find("msDS-MaximumPasswordAge"); value && !value->isEmpty())
-                age = MaxPasswordAgeDaysFromText(value->first());
-        }
-        psoAges.insert(key, age);
-        return age;
-    };
-
-    const LdapScope scope = request.subtree ? LdapScope::Subtree : LdapScope::OneLevel;
-    const LdapEntryVisitor visit = [&](const LdapEntry& entry) {
-        if (counters.rowsSeen) ++*counters.rowsSeen;
-        if (std::optional<UserRecord> record = BuildUserRecord(AttributesOf(entry), context))
-            onUser(std::move(*record));
-        return true;
-    };
-
-    if (!request.ouDns) {
-        const int rc =
-            connection.Search(connection.DefaultNamingContext(), scope, kUserFilter, UserAttributeNames(), visit);
-        return rc == kLdapSuccess || failed(rc, false);
+    if (connection.Open(request.server, request.user, request.password) != kLdapSuccess) {
+        if (counters.connectionFailed) *counters.connectionFailed = true;
+        return false;
     }
+    UserQueryOnConnection query(connection, request, counters);
+    if (!query.Send()) return false;
+    LdapEntry domain;
+    if (const int rc = query.ReadDomainObject(&domain); rc != kLdapSuccess) return query.Failed(rc);
+    return query.Finish(domain, onUser);
+}
 
-    int searched = 0;
-    for (const QString& ou : *request.ouDns) {
-        const int rc = connection.Search(ou, scope, kUserFilter, UserAttributeNames(), visit);
-        if (rc == kLdapNoSuchObject) continue;  // the OU was removed since it was chosen
-        if (rc != kLdapSuccess) return failed(rc, false);
-        ++searched;
+int TestAccountAndRunUserQuery(const UserQueryRequest& request, const UserQueryCounters& counters,
+                               const AccountQueryHooks& hooks)
+{
+    if (hooks.queried) *hooks.queried = false;
+    LdapConnection connection;
+    int rc = connection.Open(request.server, request.user, request.password);
+    UserQueryOnConnection query(connection, request, counters);
+    LdapEntry domain;
+    if (rc == kLdapSuccess) {
+        rc = query.Send() ? query.ReadDomainObject(&domain) : kLdapNoSuchAttribute;
+        if (rc != kLdapSuccess) connection.NoteFailure(rc);
     }
-    return searched > 0 || request.ouDns->isEmpty() || request.everyOuGoneIsEmpty;
+    if (hooks.failure) *hooks.failure = connection.Failure();
+    if (rc != kLdapSuccess) return rc;
+    if (hooks.accepted) hooks.accepted();
+    const bool queried = query.Finish(
+        domain, hooks.onUser ? hooks.onUser : [](UserRecord&&) {});
+    if (hooks.queried) *hooks.queried = queried;
+    return rc;
 }
 
 }  // namespace ok

@@ -83,7 +83,19 @@ bool QueryUsersInto(Result* result, std::optional<QStringList> ouDns, const QStr
 int TestDomainAccount(const QString& server, const QString& user, const QString& password,
                       BindFailure* failure = nullptr);
 
-// The domain's maximum password age read from its naming context object.
-int ReadDomainMaxPasswordAge(LdapConnection& connection, int* days);
+// What the caller of TestAccountAndRunUserQuery hears besides the result.
+struct AccountQueryHooks {
+    BindFailure* failure = nullptr;  // the account test's cause (kind None on success)
+    std::function<void()> accepted;  // runs once the test passed, before any user is handed over
+    std::function<void(UserRecord&&)> onUser;
+    bool* queried = nullptr;  // the query ran to its end (false when the test failed)
+};
+
+// The account test (as TestDomainAccount) and then the user query (as
+// RunUserQuery) on one connection with one bind: the test's read of the
+// domain object is the query's read of the maximum password age. Returns the
+// account test's result code.
+int TestAccountAndRunUserQuery(const UserQueryRequest& request, const UserQueryCounters& counters,
+                               const AccountQueryHooks& hooks);
 
 }  // namespace ok

@@ -12,6 +12,7 @@
 #include "support/DirectoryTrouble.h"
 #include "support/Fixtures.h"
 #include "support/TcpProxy.h"
+#include "common/directory/UserQuery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +22,9 @@
 #include <QScrollBar>
 #include <QProcess>
 #include <QTimer>
+#include <QMap>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -188,6 +191,98 @@ TEST_F(ReportPageSamba, TheWindowKeepsWorkingWhileAFailedHandshakesCertificateIs
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("could not be examined"))) << lines[1].toStdString();
     EXPECT_EQ(page->Report().RowCount(), 0);
+}
+
+// From the test proxy's account: the connections it forwarded, and the round
+// trips of each: how often the program sent again after it had been
+// answered (it waited for the server that often; what it sent together went
+// in one). The close at the end comes after the last answer, so it counts;
+// an answer to the close (TLS's own) may come or not and counts for nothing.
+struct ProxyAccount {
+    QList<int> connections;
+    QMap<int, int> roundTrips;
+};
+
+ProxyAccount ReadProxyAccount(const QString& log)
+{
+    ProxyAccount account;
+    QMap<int, bool> answered;
+    static const QRegularExpression kLine(QStringLiteral("^(connection|ask|pass) (\\d+)( forwarded)?$"));
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = kLine.match(line.trimmed());
+        if (!match.hasMatch()) continue;
+        const int number = match.captured(2).toInt();
+        if (match.captured(1) == QLatin1String("connection")) {
+            if (!match.captured(3).isEmpty()) account.connections << number;
+        } else if (match.captured(1) == QLatin1String("pass")) {
+            answered[number] = true;
+        } else if (answered.value(number)) {
+            answered[number] = false;
+            ++account.roundTrips[number];
+        }
+    }
+    return account;
+}
+
+// The proxy's account once it stopped growing (the programs have closed).
+QString SettledLog(TcpProxy& proxy)
+{
+    QString log = proxy.Log();
+    for (int quiet = 0, i = 0; quiet < 5 && i < 100; ++i) {
+        QThread::msleep(100);
+        const QString more = proxy.Log();
+        quiet = more.size() == log.size() ? quiet + 1 : 0;
+        log = more;
+    }
+    return log;
+}
+
+TEST_F(ReportPageSamba, OverASlowLinkGenerateUsesOneConnectionAndOneRoundTripMoreThanLdapsearch)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    // The rows of a Generate straight to the DC.
+    const auto direct = GeneratedPage(ok::ReportKind::PasswordChanged);
+    ASSERT_GT(direct->Report().RowCount(), 0);
+
+    // The same through a link that holds every answer back, so what the
+    // program sends without waiting travels together.
+    TcpProxy proxy(dc.host, 389, {.delayMs = 100, .requestsAtOnce = true, .listenHost = dc.host});
+    ASSERT_NE(proxy.Port(), 0);
+    MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUser, dc.adminPassword, proxy.Address());
+    const auto slow = GeneratedPage(ok::ReportKind::PasswordChanged);
+    EXPECT_TRUE(t.sink.Shown().isEmpty()) << t.sink.Texts().join("|").toStdString();
+    ASSERT_EQ(slow->Report().RowCount(), direct->Report().RowCount());
+    for (int row = 0; row < direct->Report().RowCount(); ++row) {
+        for (int column = 0; column < direct->Report().ColumnCount(); ++column)
+            EXPECT_EQ(slow->Report().CellText(row, column), direct->Report().CellText(row, column));
+    }
+
+    // The peer: ldapsearch reading the same OU with the same attributes.
+    int exitCode = -1;
+    QStringList arguments{"-LLL", "-ZZ", "-x", "-H", "ldap://" + proxy.Address(), "-D", dc.adminUpn, "-w"};
+    arguments << dc.adminPassword << "-E"
+              << "pr=1000/noprompt"
+              << "-b" << s_ou << "-s"
+              << "one";
+    arguments << QString::fromLatin1(ok::kUserFilter) << "name"
+              << "msDS-ResultantPSO"
+              << "distinguishedName";
+    arguments << "pwdLastSet"
+              << "userAccountControl"
+              << "badPasswordTime"
+              << "mail";
+    RunTool(QStringLiteral("ldapsearch"), arguments, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QString log = SettledLog(proxy);
+    const ProxyAccount account = ReadProxyAccount(log);
+
+    // One connection for the account test and the query, then ldapsearch's;
+    // one bind, so no second StartTLS and handshake. Beyond what ldapsearch
+    // waits for, the one read of the root DSE (the domain's name) before the
+    // bind; the policy reads and the search travel together.
+    ASSERT_EQ(account.connections, QList<int>({1, 2})) << log.toStdString();
+    EXPECT_LE(account.roundTrips.value(1), account.roundTrips.value(2) + 1) << log.toStdString();
+    EXPECT_GE(account.roundTrips.value(2), 4) << log.toStdString();
 }
 
 TEST_F(ReportPageSamba, SavedFilesInAllThreeFormats)

@@ -7,6 +7,7 @@
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
 #include "OstrikKestrana/reports/CAnimation.h"
 #include "OstrikKestrana/reports/ReportPageDialogs.h"
+#include "OstrikKestrana/reports/ReportRules.h"
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
 #include "support/gui/FindChild.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 namespace ok::test {
 namespace {
@@ -149,6 +152,58 @@ TEST_F(ReportPageTest, AFailedQueryIsAnErrorNeverAnEmptyReport)
     page->OnGenerateReport();
     EXPECT_EQ(t.sink.Texts(), QStringList{"No Data Found."});
     EXPECT_EQ(CountText(*page), "0");
+}
+
+TEST_F(ReportPageTest, ALargeResultFillsTheGridInStepsWhileTheWindowWorksAndTakesNoInput)
+{
+    // Enough users that filling them takes several of the grid's blocks.
+    const QDateTime now = t.clock.Now();
+    for (int i = 0; i < 100000; ++i)
+        directory.users.append(User(QStringLiteral("u%1").arg(i, 5, 10, QLatin1Char('0')), (i % 3 - 1) * 86400, now));
+    auto page = Page(ok::ReportKind::SoonToExpire);
+    page->show();
+    QCoreApplication::processEvents();
+
+    // The window's timers keep running while the grid fills: each tick notes
+    // how far it got. A click meanwhile reaches nothing.
+    QStringList ticks;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!page->Generating()) return;
+        ticks << QString::number(page->Report().RowCount()) + QLatin1Char('/') + CountText(*page);
+        QTest::mouseClick(FindChildOrFail<QPushButton>(page.get(), "btnSelectOUs"), Qt::LeftButton);
+    });
+    ticker.start(0);
+    page->OnGenerateReport();
+    ticker.stop();
+
+    // The rows are those of filling them at once, in the query's order.
+    ok::ReportTable expected(page->Description().Columns());
+    for (const CSelDomainUsersInfo& user : directory.users) {
+        if (ok::console::PassesReportFilter(ok::ReportKind::SoonToExpire, user, now, 7))
+            expected.AddRow(ok::console::ReportRowCells(page->Description(), user));
+    }
+    ASSERT_EQ(page->Report().RowCount(), expected.RowCount());
+    for (int row = 0; row < expected.RowCount(); ++row) {
+        for (int column = 0; column < expected.ColumnCount(); ++column)
+            ASSERT_EQ(page->Report().CellText(row, column), expected.CellText(row, column)) << row << ' ' << column;
+    }
+    EXPECT_EQ(CountText(*page), QString::number(expected.RowCount()));
+
+    // Ticks came while the grid was part filled, and the count showed the
+    // rows so far.
+    QStringList partial;
+    for (const QString& tick : ticks) {
+        const QStringList parts = tick.split(QLatin1Char('/'));
+        const int rows = parts[0].toInt();
+        if (rows > 0 && rows < expected.RowCount()) {
+            partial << tick;
+            EXPECT_EQ(parts[1], parts[0]);
+        }
+    }
+    EXPECT_GE(partial.size(), 2) << ticks.join(' ').toStdString();
+    EXPECT_TRUE(t.runner.Ran().isEmpty()) << t.runner.Ran().join('|').toStdString();
+    EXPECT_TRUE(t.sink.Shown().isEmpty()) << t.sink.Texts().join('|').toStdString();
 }
 
 TEST_F(ReportPageTest, ChosenOUsAreQueriedOneLevelAndOnlyExactAllMeansTheDomain)
