@@ -35,9 +35,10 @@ ScopedLdapTrust::~ScopedLdapTrust() { UseCaFile(m_previous); }
 
 QString UnnamedLoopbackAddress()
 {
-    // The certificates name 127.0.0.1 and the DC's own address.
-    return SambaFixture::Get().host == QLatin1String("127.77.0.1") ? QStringLiteral("127.77.0.2")
-                                                                   : QStringLiteral("127.77.0.1");
+    // The certificates name 127.0.0.1 and the DC's own address, which the
+    // fixtures take from OK_TEST_DC_ADDRESS (so the SMTP tests need no DC).
+    return qEnvironmentVariable("OK_TEST_DC_ADDRESS") == QLatin1String("127.77.0.1") ? QStringLiteral("127.77.0.2")
+                                                                                     : QStringLiteral("127.77.0.1");
 }
 
 LdapWithoutTls::LdapWithoutTls()

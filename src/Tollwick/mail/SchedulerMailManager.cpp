@@ -18,6 +18,28 @@ const QString kDirectDefaultBody = ok::mail::AttachmentMailBodyText();
 const QString kJobFileDefaultBody =
     QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.");
 
+// The one line the journal gets for a mail both ways failed to send: the
+// direct way's reason; the mail program's own words only where they say
+// something else (it sends through the same core: a TLS session the server's
+// certificate failed fails it alike, and its words would only say so again);
+// then, once, how to mend a failed TLS session with the server.
+QString BothWaysFailed(const QString& direct, const QString& program)
+{
+    const qsizetype lineEnd = direct.indexOf(QLatin1Char('\n'));
+    const QString reason = direct.left(lineEnd);
+    const QString advice =
+        lineEnd < 0 ? QString() : direct.mid(lineEnd + 1).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const auto sentence = [](const QString& text) {
+        return text.isEmpty() || text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+    };
+    QString text = reason.isEmpty() ? program : reason;
+    if (!reason.isEmpty() && !program.isEmpty())
+        text = sentence(text) + (program.contains(reason)
+                                     ? QStringLiteral(" The mail program, tried next, failed the same way.")
+                                     : QStringLiteral(" Then through the mail program: ") + program);
+    return advice.isEmpty() ? text : sentence(text) + QLatin1Char(' ') + advice;
+}
+
 }  // namespace
 
 std::mutex& MailSendLock()
@@ -36,12 +58,9 @@ int CChilyMailManager::SendMail()
         return -1;
     }
     if (SendWithKit() != 0) return 0;
+    error.clear();
     if (SendThroughQuillary(&error)) return 0;
-    // Both ways' reasons: the direct one's and the mail program's own words.
-    if (m_strLastError.isEmpty())
-        m_strLastError = error;
-    else if (!error.isEmpty())
-        m_strLastError += QStringLiteral(" Then through the mail program: ") + error;
+    m_strLastError = BothWaysFailed(m_strLastError, error);
     return -1;
 }
 
