@@ -19,10 +19,10 @@ const QString kJobFileDefaultBody =
     QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.");
 
 // The one line the journal gets for a mail both ways failed to send: the
-// direct way's reason; the mail program's own words only where they say
-// something else (it sends through the same core: a TLS session the server's
-// certificate failed fails it alike, and its words would only say so again);
-// then, once, how to mend a failed TLS session with the server.
+// direct way's reason, then the mail program's own words; but where no TLS
+// session with the server came about and the mail program met the same (it
+// sends through the same core, so it always does), only that it failed the
+// same way; then, once, how to mend the TLS session.
 QString BothWaysFailed(const QString& direct, const QString& program)
 {
     const qsizetype lineEnd = direct.indexOf(QLatin1Char('\n'));
@@ -34,7 +34,7 @@ QString BothWaysFailed(const QString& direct, const QString& program)
     };
     QString text = reason.isEmpty() ? program : reason;
     if (!reason.isEmpty() && !program.isEmpty())
-        text = sentence(text) + (program.contains(reason)
+        text = sentence(text) + (!advice.isEmpty() && program.contains(reason)
                                      ? QStringLiteral(" The mail program, tried next, failed the same way.")
                                      : QStringLiteral(" Then through the mail program: ") + program);
     return advice.isEmpty() ? text : sentence(text) + QLatin1Char(' ') + advice;

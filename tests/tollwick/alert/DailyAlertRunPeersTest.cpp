@@ -209,14 +209,16 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
 struct DueUsersVisit {
     QString tag = "aw" + QString::number(getpid());
     test::TempDir root;
-    QString admins;  // TAG + "admins@oktest.lan"
+    QString adminDomain = "oktest.lan";
+    QString sender;  // the mail account's sender; the fixture's when empty
+    QString admins;  // TAG + "admins@" + ADMIN_DOMAIN
     QString F;
 
     // False (with a test failure) when the users or the settings could not be made.
     bool Visit(const std::map<QString, QString>& mailOfUser, test::DlgHarness** harnessOut)
     {
         const test::SambaFixture& dc = test::SambaFixture::Get();
-        admins = tag + "admins@oktest.lan";
+        admins = tag + "admins@" + adminDomain;
         const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
         clock = std::make_unique<test::TestClock>(now);
         const QString ou = dc.AddOu(dc.baseDn, tag);
@@ -235,6 +237,7 @@ struct DueUsersVisit {
         setup.account = {dc.realm.toLower(), dc.adminUpn, dc.adminPassword, dc.host};
         test::UseFixtureMailAndRules(&setup, test::SmtpFixture::Get(), admins, OuScope::Selected({tag}, {ou}), "00",
                                      "00");
+        if (!sender.isEmpty()) setup.email->m_strSender = sender;
         F = test::WriteAlertDomain(root.Path(), setup);
         if (F.isEmpty()) return false;
         directory = std::make_unique<LdapSchedulerDirectory>(clock.get());
@@ -257,7 +260,8 @@ struct DueUsersVisit {
 // console would take typed: internationalised domains in their ASCII form, an
 // internationalised top-level domain, a label and a domain over 63
 // characters, beside a plain one. Only what the wire cannot carry (here a
-// blank) is held back, and the status mail says so.
+// blank) is held back, and the status mail says so. The sender and the
+// administrators' stored address are mailed by the same rule.
 TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
 {
     const test::SambaFixture& dc = test::SambaFixture::Get();
@@ -268,6 +272,8 @@ TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
 
     DueUsersVisit visit;
     const QString& tag = visit.tag;
+    visit.adminDomain = "xn--mnchen-3ya.de";
+    visit.sender = "tollwick@example.xn--p1ai";
     const QString label30(30, QChar(u'c'));
     const std::map<QString, QString> carried = {
         {tag + "plain", tag + "plain@oktest.lan"},
@@ -287,6 +293,7 @@ TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
         ASSERT_TRUE(got) << address.toStdString();
         ASSERT_EQ(got.size(), 1u) << address.toStdString();
         EXPECT_EQ(got[0].rcptTos, QStringList{address});
+        EXPECT_EQ(got[0].mailFrom, visit.sender);
         const SeenMail mail = Seen(got[0].raw);
         EXPECT_EQ(mail.to, address);
         EXPECT_EQ(mail.subject, "Password Expiry Notification");
@@ -294,6 +301,8 @@ TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
     }
     const test::StoredMails adminMails = smtp.WaitForMessages(2, 20000, visit.admins);
     ASSERT_TRUE(adminMails);
+    EXPECT_EQ(Seen(adminMails[0].raw).subject, "\"" + visit.F + "\" Password Expiry Users Notification");
+    EXPECT_EQ(adminMails[0].mailFrom, visit.sender);
     const SeenMail status = Seen(adminMails[1].raw);
     EXPECT_EQ(status.subject, "\"" + visit.F + "\"Notify Users mail Status");
     EXPECT_EQ(status.html.count(" Send successfully !"), int(carried.size())) << status.html.toStdString();
