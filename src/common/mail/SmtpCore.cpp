@@ -138,8 +138,9 @@ TlsTrouble TlsTroubleOf(CURLcode result, long verifyResult, const char* errorTex
 }
 
 // The line that says what TROUBLE means and how to mend it.
-QString TlsAdvice(TlsTrouble trouble, const QString& server, const QByteArray& caFile)
+QString TlsAdvice(TlsTrouble trouble, const QString& server)
 {
+    const QString caFile = SmtpCaFile();
     switch (trouble) {
         case TlsTrouble::UntrustedCertificate:
             if (!caFile.isEmpty())
@@ -147,7 +148,7 @@ QString TlsAdvice(TlsTrouble trouble, const QString& server, const QByteArray& c
                            "The mail server's certificate is not trusted: no authority in OSTRIK_SMTP_CA_FILE "
                            "(%1) issued it. Name there the certificate file of the authority that did, or unset "
                            "OSTRIK_SMTP_CA_FILE to use the system's certificate store.")
-                    .arg(QString::fromLocal8Bit(caFile));
+                    .arg(caFile);
             return QStringLiteral(
                 "The mail server's certificate is not trusted: no authority in the system's certificate store "
                 "issued it. Add the certificate of the authority that did to the system's store "
@@ -246,10 +247,10 @@ QString SmtpCaFile() { return qEnvironmentVariable("OSTRIK_SMTP_CA_FILE"); }
 
 namespace {
 
-// One transaction (see SmtpSend); a failure's sentence in *ERROR and, when no
-// TLS session with the server came about, its remedy in *ADVICE.
+// One transaction (see SmtpSend); a failure's sentence in *ERROR and in
+// *TROUBLE why no TLS session with the server came about, where that is why.
 bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, const QStringList& recipients,
-              const QByteArray& message, QString* error, QString* advice)
+              const QByteArray& message, QString* error, TlsTrouble* trouble)
 {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -363,7 +364,7 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     // Only a refusal is the server's error code: the last reply before a
     // failed TLS handshake is its 220 "go ahead", after a missing STARTTLS its 250.
     if (response >= 400) text += QStringLiteral(" (server reply %1)").arg(response);
-    if (advice) *advice = TlsAdvice(TlsTroubleOf(result, verifyResult, errorBuffer), account.server, caFile);
+    *trouble = TlsTroubleOf(result, verifyResult, errorBuffer);
     return fail(text);
 }
 
@@ -373,9 +374,9 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
               const QByteArray& message, QString* error)
 {
     QString text;
-    QString advice;
-    if (SendOnce(account, tls, sender, recipients, message, &text, &advice)) return true;
-    if (error) *error = WithAdvice(text, advice);
+    TlsTrouble trouble = TlsTrouble::None;
+    if (SendOnce(account, tls, sender, recipients, message, &text, &trouble)) return true;
+    if (error) *error = WithAdvice(text, TlsAdvice(trouble, account.server));
     return false;
 }
 
@@ -384,15 +385,18 @@ bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QS
 {
     const TlsMode first = ssl ? TlsModeForSsl(account.port) : TlsMode::StartTls;
     QString text;
-    QString advice;
-    if (SendOnce(account, first, sender, recipients, message, &text, &advice)) return true;
+    TlsTrouble trouble = TlsTrouble::None;
+    if (SendOnce(account, first, sender, recipients, message, &text, &trouble)) return true;
     if (!account.login && !ssl) {
         // Without a login nothing secret is on the wire: a server without STARTTLS still gets the mail.
         QString secondError;
-        if (SendOnce(account, TlsMode::None, sender, recipients, message, &secondError, nullptr)) return true;
+        TlsTrouble none = TlsTrouble::None;
+        if (SendOnce(account, TlsMode::None, sender, recipients, message, &secondError, &none)) return true;
         text += QStringLiteral(" Without STARTTLS: ") + secondError;
+        // Nothing here needed TLS: its absence is no failure to mend.
+        if (trouble == TlsTrouble::NoTlsOffered) trouble = TlsTrouble::None;
     }
-    if (error) *error = WithAdvice(text, advice);
+    if (error) *error = WithAdvice(text, TlsAdvice(trouble, account.server));
     return false;
 }
 

@@ -318,6 +318,14 @@ TEST_F(SmtpServerTest, AFailedTlsSessionIsNamedWithItsRemedy)
         EXPECT_EQ(lines[1], c.remedy) << c.what;
         EXPECT_TRUE(Smtp().Messages(job.m_strRecipients).empty()) << c.what;
     }
+    // Without a login or SSL nothing needed TLS: a server that offers none and
+    // then refuses the mail fails by its refusal alone.
+    QString error;
+    EXPECT_FALSE(mail::SmtpSendWithStartTlsFallback({Smtp().host, Smtp().refusingPort}, false,
+                                                    QStringLiteral("ok@example.org"), {Unique("plain")}, "x\r\n",
+                                                    &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("(server reply 550)"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << error.toStdString();
 }
 
 // The scheduler's journal line says a failed TLS session and its remedy once,
