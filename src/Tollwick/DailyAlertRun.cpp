@@ -9,6 +9,7 @@
 #include "common/reportdocs/ReportMaker.h"
 #include "common/reportdocs/Utf8TextOut.h"
 #include "common/mail/MailAccount.h"
+#include "common/settingsfiles/EmailAddressRule.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "common/settingsfiles/TemplateSettingFile.h"
 #include "platform/DecimalText.h"
@@ -158,13 +159,6 @@ QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const Notification
         exactDay(settings.m_strOnlyWhenDays);
     }
     return counts;
-}
-
-bool IsSingleMailAddress(const QString& mail)
-{
-    for (const QChar c : mail)
-        if (c.category() == QChar::Other_Control || c == QLatin1Char(',') || c == QLatin1Char(';')) return false;
-    return mail::IsSafeAddress(mail);
 }
 
 QString AlertReportHeader(const QString& domainFolder, const QString& ouText, const QString& dayText,
@@ -378,7 +372,8 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                 if (user.m_strMail.isEmpty()) {
                     addressCell = kNoAddress;
                     ++tally.remindersUnaddressed;
-                } else if (IsSingleMailAddress(user.m_strMail)) {
+                } else if (IsWireSafeAddress(user.m_strMail)) {
+                    // A directory value is one address; whether it exists is the server's to say.
                     sent = dispatch(
                         mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, kReminderKind),
                         {kReminderKind, user.m_strDN, int(r) + 1});

@@ -38,10 +38,6 @@ bool ExpiresWithinDays(const CSelDomainUsersInfo& user, int days, const ok::Cloc
 // (rule "1" may give several, any other rule none).
 QList<int> ReminderDayCounts(const CSelDomainUsersInfo& user, const NotificationFile& settings, const ok::Clock& clock);
 
-// True when MAIL is one valid address a reminder can go to: no list, no
-// control character, and the system's address rule holds.
-bool IsSingleMailAddress(const QString& mail);
-
 class DailyAlertRun final : public AlertRun {
 public:
     DailyAlertRun(const ok::Clock& clock, SchedulerDirectory& directory, MailSender& mailer);

@@ -21,7 +21,7 @@ public:
 
     int DoModal() override;
 
-    // The system's one address rule.
+    // The console's address rule for what is typed (the mail layer applies only its wire guard).
     static bool IsValidEmailAddress(const QString& address)
     {
         return ok::CEmailAddressRecipient::IsValidEmailAddress(address);

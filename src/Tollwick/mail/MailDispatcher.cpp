@@ -5,6 +5,7 @@
 #include "platform/FolderTree.h"
 #include "common/mail/MailJobFile.h"
 #include "common/mail/MailMessage.h"
+#include "common/settingsfiles/EmailAddressRule.h"
 #include "Tollwick/mail/SchedulerMailManager.h"
 #include "platform/Folders.h"
 
@@ -27,9 +28,9 @@ QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QStr
                             bool attachmentFlag)
 {
     mail::MailMessageSpec copy;
-    copy.sender = mail::IsSafeAddress(sender) ? sender : QString();
+    copy.sender = IsWireSafeAddress(sender) ? sender : QString();
     for (const QString& address : mail::SplitAddressList(to)) {
-        if (mail::IsSafeAddress(address)) copy.to << address;
+        if (IsWireSafeAddress(address)) copy.to << address;
     }
     copy.subject = subject;
     copy.attachments = attachments;

@@ -21,6 +21,28 @@ const QString kJobFileDefaultBody =
 const QString kBodyNotTakenBack =
     QStringLiteral("The mail's text could not be taken back from the composed message; it is not sent.");
 
+// The one line the journal gets for a mail both ways failed to send: the
+// direct way's reason, then the mail program's own words; but where no TLS
+// session with the server came about and the mail program met the same (it
+// sends through the same core, so it always does), only that it failed the
+// same way; then, once, how to mend the TLS session.
+QString BothWaysFailed(const QString& direct, const QString& program)
+{
+    const qsizetype lineEnd = direct.indexOf(QLatin1Char('\n'));
+    const QString reason = direct.left(lineEnd);
+    const QString advice =
+        lineEnd < 0 ? QString() : direct.mid(lineEnd + 1).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const auto sentence = [](const QString& text) {
+        return text.isEmpty() || text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+    };
+    QString text = reason.isEmpty() ? program : reason;
+    if (!reason.isEmpty() && !program.isEmpty())
+        text = sentence(text) + (!advice.isEmpty() && program.contains(reason)
+                                     ? QStringLiteral(" The mail program, tried next, failed the same way.")
+                                     : QStringLiteral(" Then through the mail program: ") + program);
+    return advice.isEmpty() ? text : sentence(text) + QLatin1Char(' ') + advice;
+}
+
 }  // namespace
 
 std::mutex& MailSendLock()
@@ -43,12 +65,9 @@ int CChilyMailManager::SendMail()
         return -1;
     }
     if (SendWithKit() != 0) return 0;
+    error.clear();
     if (SendThroughQuillary(&error)) return 0;
-    // Both ways' reasons: the direct one's and the mail program's own words.
-    if (m_strLastError.isEmpty())
-        m_strLastError = error;
-    else if (!error.isEmpty())
-        m_strLastError += QStringLiteral(" Then through the mail program: ") + error;
+    m_strLastError = BothWaysFailed(m_strLastError, error);
     return -1;
 }
 

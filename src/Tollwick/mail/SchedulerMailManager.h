@@ -22,7 +22,8 @@ public:
     virtual ~CChilyMailManager() = default;
 
     // 0 when the mail was sent directly or by the external program, -1
-    // otherwise, with m_strLastError. The external program's standard error is
+    // otherwise, with m_strLastError (one line: each reason and each remedy
+    // said once, see BothWaysFailed). The external program's standard error is
     // captured into m_strLastError, never passed on to the scheduler's own: the
     // scheduler reports failures at most once per domain, kind and day.
     int SendMail();

@@ -166,20 +166,18 @@ QStringList SplitAddressList(const QString& text)
     return result;
 }
 
-bool IsSafeAddress(const QString& address) { return IsSendableEmailAddress(address); }
-
 bool CheckAddresses(const QStringList& addresses, QString* error)
 {
     for (const QString& address : addresses) {
-        if (!IsSafeAddress(address)) {
+        if (!IsWireSafeAddress(address)) {
             if (error) {
                 QString shown = address;
                 for (QChar& c : shown) {
                     if (IsMailControlCharacter(c)) c = QLatin1Char('?');
                 }
                 *error = QStringLiteral(
-                             "The mail address \"%1\" is not a valid mail address (or holds a character a "
-                             "mail cannot carry) and is not used.")
+                             "The mail address \"%1\" holds a character no mail can carry in an address (a "
+                             "control character, a blank, \"<\", \">\", \",\" or \";\") and is not used.")
                              .arg(shown);
             }
             return false;

@@ -11,11 +11,8 @@ namespace ok::mail {
 // Blanks around each address are dropped, empty entries left out.
 QStringList SplitAddressList(const QString& text);
 
-// True when ADDRESS may go into an envelope and a header as it is: the
-// system's one address rule (IsSendableEmailAddress), nothing trimmed.
-bool IsSafeAddress(const QString& address);
-
-// Checks every address of ADDRESSES; false with *error naming the first bad one.
+// Checks every address of ADDRESSES by the mail layer's one rule
+// (IsWireSafeAddress); false with *error naming the first that fails it.
 bool CheckAddresses(const QStringList& addresses, QString* error);
 
 // One mail to build: headers are handed to GMime as values (it encodes them

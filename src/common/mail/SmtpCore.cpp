@@ -117,6 +117,64 @@ QString LookUpLocalHostName()
     return canonical.contains(QLatin1Char('.')) ? canonical : bare;
 }
 
+// Why no TLS session with the mail server came about, where that is why a
+// send failed: each has its own remedy.
+enum class TlsTrouble { None, UntrustedCertificate, OtherHostName, NoTlsOffered };
+
+// OpenSSL's verify results (x509_vfy.h) saying that no authority the client
+// trusts issued the server's certificate: unable to get the issuer's
+// certificate (2), self-signed (18), self-signed in the chain (19), issuer not
+// found locally (20), leaf signature not verifiable (21).
+bool IsUntrustedChain(long verifyResult) { return verifyResult == 2 || (verifyResult >= 18 && verifyResult <= 21); }
+
+TlsTrouble TlsTroubleOf(CURLcode result, long verifyResult, const char* errorText)
+{
+    if (result == CURLE_USE_SSL_FAILED) return TlsTrouble::NoTlsOffered;
+    if (result != CURLE_PEER_FAILED_VERIFICATION) return TlsTrouble::None;
+    if (IsUntrustedChain(verifyResult)) return TlsTrouble::UntrustedCertificate;
+    // The chain was trusted; libcurl's own check of the name failed.
+    if (std::strstr(errorText, "host name") != nullptr) return TlsTrouble::OtherHostName;
+    return TlsTrouble::None;
+}
+
+// The line that says what TROUBLE means and how to mend it.
+QString TlsAdvice(TlsTrouble trouble, const QString& server)
+{
+    const QString caFile = SmtpCaFile();
+    switch (trouble) {
+        case TlsTrouble::UntrustedCertificate:
+            if (!caFile.isEmpty())
+                return QStringLiteral(
+                           "The mail server's certificate is not trusted: no authority in OSTRIK_SMTP_CA_FILE "
+                           "(%1) issued it. Name there the certificate file of the authority that did, or unset "
+                           "OSTRIK_SMTP_CA_FILE to use the system's certificate store.")
+                    .arg(caFile);
+            return QStringLiteral(
+                "The mail server's certificate is not trusted: no authority in the system's certificate store "
+                "issued it. Add the certificate of the authority that did to the system's store "
+                "(/usr/local/share/ca-certificates, then update-ca-certificates), or name its file in "
+                "OSTRIK_SMTP_CA_FILE.");
+        case TlsTrouble::OtherHostName:
+            return QStringLiteral(
+                       "The mail server's certificate is made out to another host name than \"%1\": give the "
+                       "mail server by a name its certificate holds, or give it a certificate for \"%1\".")
+                .arg(server);
+        case TlsTrouble::NoTlsOffered:
+            return QStringLiteral(
+                "The mail server offers no TLS (it does not announce STARTTLS), which the login or the SSL "
+                "setting requires: switch STARTTLS on at the server, or give the port on which it offers TLS.");
+        case TlsTrouble::None: break;
+    }
+    return {};
+}
+
+// A failure's sentence, and on a line of its own what a failed TLS session
+// means and how to mend it.
+QString WithAdvice(const QString& text, const QString& advice)
+{
+    return advice.isEmpty() ? text : text + QLatin1Char('\n') + advice;
+}
+
 // Whether a failed transaction on a kept connection means only that the
 // connection is gone: no reply at all, or 421 (the server closes it).
 bool ConnectionEnded(CURLcode result, long response)
@@ -187,8 +245,12 @@ TlsMode TlsModeForSsl(int port) { return port == 465 ? TlsMode::Implicit : TlsMo
 
 QString SmtpCaFile() { return qEnvironmentVariable("OSTRIK_SMTP_CA_FILE"); }
 
-bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, const QStringList& recipients,
-              const QByteArray& message, QString* error)
+namespace {
+
+// One transaction (see SmtpSend); a failure's sentence in *ERROR and in
+// *TROUBLE why no TLS session with the server came about, where that is why.
+bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, const QStringList& recipients,
+              const QByteArray& message, QString* error, TlsTrouble* trouble)
 {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -277,6 +339,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
 
     CURLcode result = curl_easy_perform(h);
     long response = 0;
+    long verifyResult = 0;
     if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
     long newConnections = 1;
     if (kept && result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &newConnections);
@@ -290,6 +353,7 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
         if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
     }
     if (result == CURLE_OK) return true;
+    if (result == CURLE_PEER_FAILED_VERIFICATION) curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
     if (result == CURLE_ABORTED_BY_CALLBACK)
         return fail(QStringLiteral("Sending through %1 was cut short: the program is stopping.").arg(url));
 
@@ -297,20 +361,42 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
                        .arg(url, QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result)));
     if (result == CURLE_USE_SSL_FAILED)
         text = QStringLiteral("Sending through %1 failed: the server offers no STARTTLS.").arg(url);
-    if (response > 0) text += QStringLiteral(" (server reply %1)").arg(response);
+    // Only a refusal is the server's error code: the last reply before a
+    // failed TLS handshake is its 220 "go ahead", after a missing STARTTLS its 250.
+    if (response >= 400) text += QStringLiteral(" (server reply %1)").arg(response);
+    *trouble = TlsTroubleOf(result, verifyResult, errorBuffer);
     return fail(text);
+}
+
+}  // namespace
+
+bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, const QStringList& recipients,
+              const QByteArray& message, QString* error)
+{
+    QString text;
+    TlsTrouble trouble = TlsTrouble::None;
+    if (SendOnce(account, tls, sender, recipients, message, &text, &trouble)) return true;
+    if (error) *error = WithAdvice(text, TlsAdvice(trouble, account.server));
+    return false;
 }
 
 bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QString& sender,
                                   const QStringList& recipients, const QByteArray& message, QString* error)
 {
     const TlsMode first = ssl ? TlsModeForSsl(account.port) : TlsMode::StartTls;
-    if (SmtpSend(account, first, sender, recipients, message, error)) return true;
-    if (account.login || ssl) return false;
-    // Without a login nothing secret is on the wire: a server without STARTTLS still gets the mail.
-    QString secondError;
-    if (SmtpSend(account, TlsMode::None, sender, recipients, message, &secondError)) return true;
-    if (error) *error += QStringLiteral(" Without STARTTLS: ") + secondError;
+    QString text;
+    TlsTrouble trouble = TlsTrouble::None;
+    if (SendOnce(account, first, sender, recipients, message, &text, &trouble)) return true;
+    if (!account.login && !ssl) {
+        // Without a login nothing secret is on the wire: a server without STARTTLS still gets the mail.
+        QString secondError;
+        TlsTrouble none = TlsTrouble::None;
+        if (SendOnce(account, TlsMode::None, sender, recipients, message, &secondError, &none)) return true;
+        text += QStringLiteral(" Without STARTTLS: ") + secondError;
+        // Nothing here needed TLS: its absence is no failure to mend.
+        if (trouble == TlsTrouble::NoTlsOffered) trouble = TlsTrouble::None;
+    }
+    if (error) *error = WithAdvice(text, TlsAdvice(trouble, account.server));
     return false;
 }
 

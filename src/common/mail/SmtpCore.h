@@ -66,13 +66,18 @@ private:
 // with a login, and never a login over a connection without TLS; the greeting
 // is GreetingName(LocalHostName(), SENDER). MESSAGE is the whole MIME message
 // with CR LF line ends. False with *error (a sentence that never holds the
-// password) on any failure.
+// password) on any failure; where it failed because no TLS session with the
+// server came about (its certificate not trusted or made out to another host
+// name, no STARTTLS offered), a second line says so and how to mend it (the
+// system's certificate store or OSTRIK_SMTP_CA_FILE, the server's name, its
+// TLS). A server reply code is named only when it is a refusal (4xx, 5xx).
 bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, const QStringList& recipients,
               const QByteArray& message, QString* error);
 
 // The attempt the mail jobs make: TLS as the SSL flag asks (STARTTLS without
 // it); when that fails and no login is to be sent, once more without STARTTLS.
-// With a login, a server without STARTTLS is a failure.
+// With a login, a server without STARTTLS is a failure. *ERROR as SmtpSend's:
+// the first attempt's failure (and the second's), then the remedy line.
 bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QString& sender,
                                   const QStringList& recipients, const QByteArray& message, QString* error);
 

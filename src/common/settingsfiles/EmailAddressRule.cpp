@@ -4,13 +4,6 @@ namespace ok {
 
 namespace {
 
-// Characters that end or restructure an address inside the envelope or a header.
-bool BreaksHeader(QChar c)
-{
-    static const QString kHeaderSpecials = QStringLiteral("<>\"()[]\\:");
-    return kHeaderSpecials.contains(c);
-}
-
 bool IsAsciiLetter(QChar c)
 {
     const char16_t u = c.unicode();
@@ -22,8 +15,6 @@ bool HasDotProblem(const QString& part)
     return part.startsWith(QChar(u'.')) || part.endsWith(QChar(u'.')) || part.contains(QLatin1String(".."));
 }
 
-bool HasListSeparator(const QString& part) { return part.contains(QChar(u';')) || part.contains(QChar(u',')); }
-
 bool IsSeparator(QChar c) { return c == QChar(u';') || c == QChar(u','); }
 
 }  // namespace
@@ -34,35 +25,38 @@ bool IsMailControlCharacter(QChar c)
     return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
 }
 
+bool IsWireSafeAddress(const QString& address)
+{
+    if (address.isEmpty()) return false;
+    for (const QChar c : address) {
+        if (IsMailControlCharacter(c) || c.isSpace() || c == QChar(u'<') || c == QChar(u'>') || IsSeparator(c))
+            return false;
+    }
+    return true;
+}
+
 bool CEmailAddressRecipient::IsValidEmailAddress(QString address)
 {
+    // Blanks, list separators and what the wire cannot carry: the mail layer's rule.
     address = address.trimmed();
-    if (address.contains(QChar(u' '))) return false;
-    for (const QChar c : address)
-        if (IsMailControlCharacter(c) || BreaksHeader(c)) return false;
+    if (!IsWireSafeAddress(address)) return false;
     const qsizetype at = address.indexOf(QChar(u'@'));
     if (at < 0 || at != address.lastIndexOf(QChar(u'@'))) return false;
     const QString local = address.left(at);
     const QString domain = address.mid(at + 1);
     if (local.isEmpty() || local.size() > 64) return false;
     if (domain.isEmpty() || domain.size() > 63) return false;
-    if (HasDotProblem(local) || HasListSeparator(local)) return false;
+    if (HasDotProblem(local)) return false;
     if (HasDotProblem(domain) || !domain.contains(QChar(u'.'))) return false;
     const QStringList labels = domain.split(QChar(u'.'));
     for (const QString& label : labels) {
         if (label.isEmpty() || label.size() > 62) return false;
-        if (label.startsWith(QChar(u'-')) || label.endsWith(QChar(u'-')) || label.contains(QLatin1String("--")) ||
-            HasListSeparator(label))
+        if (label.startsWith(QChar(u'-')) || label.endsWith(QChar(u'-')) || label.contains(QLatin1String("--")))
             return false;
     }
     for (const QChar c : labels.last())
         if (!IsAsciiLetter(c)) return false;
     return true;
-}
-
-bool IsSendableEmailAddress(const QString& address)
-{
-    return address == address.trimmed() && CEmailAddressRecipient::IsValidEmailAddress(address);
 }
 
 QString JoinRecipientLines(const QString& text)

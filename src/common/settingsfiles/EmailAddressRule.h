@@ -10,26 +10,29 @@ namespace ok {
 // for some reader).
 bool IsMailControlCharacter(QChar c);
 
-// The one address rule of the system, with no dialog attached: the console's
-// dialogs and the mail layer both apply it.
+// What a mail can carry as one address, in its envelope and in a header,
+// exactly as given (nothing trimmed): not empty; no control character (C0, DEL,
+// C1), no line or paragraph separator (U+2028, U+2029), no blank of any kind;
+// no "<" or ">", which end an address in the envelope; no "," or ";", which
+// separate addresses. Everything else goes out (internationalised domains in
+// their ASCII form, long domains and labels, any top-level domain): whether
+// the address exists is the mail server's to say. Every mail path applies this
+// rule and only this one to what it sends: the sender, directory addresses and
+// stored recipients.
+bool IsWireSafeAddress(const QString& address);
+
+// The console's address rule for what an administrator types, with no dialog
+// attached.
 struct CEmailAddressRecipient {
     // True when ADDRESS (trimmed) is one acceptable address: no blank, exactly
     // one "@", local part 1..64 and domain 1..63 characters, no leading or
     // trailing "." and no ".." in either, no ";" or "," in the local part, a
     // "." in the domain, labels of 1..62 characters without leading/trailing
-    // "-", "--", ";" or ",", the last label letters only. Characters a mail
-    // cannot carry in its envelope and headers are refused too: C0 and C1
-    // controls and DEL, the line and paragraph separators U+2028 and U+2029,
-    // and the characters that end or restructure an unquoted address ("<",
-    // ">", "\"", "(", ")", "[", "]", "\\", ":"). Every other character, also
-    // outside ASCII (U+FFFD, direction marks), is accepted.
+    // "-", "--", ";" or ",", the last label letters only; and the trimmed
+    // address passes IsWireSafeAddress. Every other character, also outside
+    // ASCII (U+FFFD, direction marks), is accepted.
     static bool IsValidEmailAddress(QString address);
 };
-
-// The rule for an address about to be sent: the address exactly as given
-// (nothing trimmed away: a blank or a line break at either end fails) passes
-// IsValidEmailAddress.
-bool IsSendableEmailAddress(const QString& address);
 
 // Line breaks in a recipient text are separators, never part of a stored
 // line: the lines are trimmed, empty ones dropped, and joined by ";" (none

@@ -10,7 +10,9 @@
 #include "common/mail/SmtpCore.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
+#include "support/DirectoryTrouble.h"
 #include "support/Fixtures.h"
+#include "support/TcpProxy.h"
 #include "tollwick/reports/MimeParts.h"
 
 #include <QDir>
@@ -273,14 +275,101 @@ TEST_F(SmtpServerTest, ALoginIsNeverSentWithoutTls)
     EXPECT_TRUE(Smtp().Messages(to).empty());
 }
 
-TEST_F(SmtpServerTest, AnUntrustedCertificateIsRefused)
+// A TLS session with the server that does not come about is named with its
+// remedy on a line of its own, under the reason the test mail and the report
+// mail show first; the server's 220 "go ahead" before the handshake is no
+// error code. Without the CA file the fixture's certificate is untrusted.
+TEST_F(SmtpServerTest, AFailedTlsSessionIsNamedWithItsRemedy)
 {
-    qunsetenv("OSTRIK_SMTP_CA_FILE");
-    mail::SmtpAccount account{Smtp().host, Smtp().starttlsPort, true, Smtp().user, Smtp().password};
+    SetFakeExitCode(0);
+    const QString otherCa = QFileInfo(Smtp().caFile).dir().filePath(QStringLiteral("other-ca.pem"));
+    const QString unnamed = UnnamedLoopbackAddress();
+    TcpProxy otherName(Smtp().host, Smtp().starttlsPort, {.listenHost = unnamed});
+    ASSERT_NE(otherName.Port(), 0);
+    struct Case {
+        const char* what;
+        QString caFile;  // empty: none given
+        QString server;
+        int port;
+        QString reason;
+        QString remedy;
+    };
+    const Case cases[] = {
+        {"no CA file",
+         {},
+         Smtp().host,
+         Smtp().starttlsPort,
+         "SSL certificate problem",
+         "The mail server's certificate is not trusted: no authority in the system's certificate store issued it. "
+         "Add the certificate of the authority that did to the system's store (/usr/local/share/ca-certificates, "
+         "then update-ca-certificates), or name its file in OSTRIK_SMTP_CA_FILE."},
+        {"another CA's file", otherCa, Smtp().host, Smtp().starttlsPort, "SSL certificate problem",
+         "The mail server's certificate is not trusted: no authority in OSTRIK_SMTP_CA_FILE (" + otherCa +
+             ") issued it. Name there the certificate file of the authority that did, or unset OSTRIK_SMTP_CA_FILE "
+             "to use the system's certificate store."},
+        {"another host name", Smtp().caFile, unnamed, otherName.Port(), "host name",
+         "The mail server's certificate is made out to another host name than \"" + unnamed +
+             "\": give the mail server by a name its certificate holds, or give it a certificate for \"" + unnamed +
+             "\"."},
+        {"no STARTTLS", Smtp().caFile, Smtp().host, Smtp().plainPort, "the server offers no STARTTLS",
+         "The mail server offers no TLS (it does not announce STARTTLS), which the login or the SSL setting "
+         "requires: switch STARTTLS on at the server, or give the port on which it offers TLS."},
+    };
+    for (const Case& c : cases) {
+        if (c.caFile.isEmpty())
+            qunsetenv("OSTRIK_SMTP_CA_FILE");
+        else
+            qputenv("OSTRIK_SMTP_CA_FILE", c.caFile.toLocal8Bit());
+        console::CChilyMailManager job;
+        job.m_strSmtpServer = c.server;
+        job.m_nPort = c.port;
+        job.m_strUserName = Smtp().user;
+        job.m_strPassword = Smtp().password;
+        job.m_strSender = QStringLiteral("console@example.org");
+        job.m_strRecipients = Unique("tls");
+        job.m_strBodyText = QStringLiteral("[OSTRIK_TEST_MAIL]");
+        job.m_strSubject = QStringLiteral("Kestrana");
+        EXPECT_EQ(job.SendMail(), -1) << c.what;
+        const QStringList lines = job.m_strLastError.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << c.what << ": " << job.m_strLastError.toStdString();
+        EXPECT_TRUE(
+            lines[0].startsWith(QStringLiteral("Sending through smtp://%1:%2 failed: ").arg(c.server).arg(c.port)))
+            << c.what << ": " << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(c.reason)) << c.what << ": " << lines[0].toStdString();
+        EXPECT_FALSE(lines[0].contains(QStringLiteral("server reply"))) << c.what << ": " << lines[0].toStdString();
+        EXPECT_EQ(lines[1], c.remedy) << c.what;
+        EXPECT_TRUE(Smtp().Messages(job.m_strRecipients).empty()) << c.what;
+    }
+    // Without a login or SSL nothing needed TLS: a server that offers none and
+    // then refuses the mail fails by its refusal alone.
     QString error;
-    EXPECT_FALSE(mail::SmtpSend(account, mail::TlsMode::StartTls, QStringLiteral("ok@example.org"), {Unique("x")},
-                                "x\r\n", &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(mail::SmtpSendWithStartTlsFallback({Smtp().host, Smtp().refusingPort}, false,
+                                                    QStringLiteral("ok@example.org"), {Unique("plain")}, "x\r\n",
+                                                    &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("(server reply 550)"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << error.toStdString();
+}
+
+// The scheduler's journal line says a failed TLS session and its remedy once,
+// though the mail program (the real one) was tried after the direct way and
+// failed alike.
+TEST_F(SmtpServerTest, TheSchedulerSaysAFailedTlsSessionOnce)
+{
+    SetProgramFolderOverride(qEnvironmentVariable("OK_PROGRAM_DIR"));
+    qunsetenv("OSTRIK_SMTP_CA_FILE");
+    auto job = SchedulerJob(Smtp().starttlsPort, true);
+    job.m_strRecipients = Unique("untrusted");
+    job.m_strBodyText = QStringLiteral("<p>x</p>");
+    EXPECT_EQ(job.SendMail(), -1);
+    const QString& said = job.m_strLastError;
+    EXPECT_FALSE(said.contains(QLatin1Char('\n'))) << said.toStdString();
+    EXPECT_EQ(said.count(QStringLiteral("SSL certificate problem")), 1) << said.toStdString();
+    EXPECT_EQ(said.count(QStringLiteral("The mail server's certificate is not trusted")), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("The mail program, tried next, failed the same way.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("server reply"))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("or name its file in OSTRIK_SMTP_CA_FILE."))) << said.toStdString();
+    EXPECT_TRUE(Smtp().Messages(job.m_strRecipients).empty());
 }
 
 TEST_F(SmtpServerTest, ConsoleFirstWaySplitsToAndCc)

@@ -53,9 +53,9 @@ TEST(EmailAddressRule, AcceptedAndRefusedAddresses)
         {QString::fromUtf16(u"a\u0000b@example.org", 15), false, "NUL"},
         {"a\tb@example.org", false, "TAB inside"},
         {"<a@example.org>", false, "angle brackets"},
-        {"\"a\"@example.org", false, "quotes"},
-        {"a(b)@example.org", false, "parentheses"},
-        {"a:b@example.org", false, "colon"},
+        {"\"a\"@example.org", true, "quotes"},
+        {"a(b)@example.org", true, "parentheses"},
+        {"a:b@example.org", true, "colon"},
         // What the wire cannot carry is refused; what it can, accepted.
         {QString::fromUtf16(u"a\u0085b@example.org"), false, "C1 next line"},
         {QString::fromUtf16(u"a\u009Bb@example.org"), false, "C1 control sequence introducer"},
@@ -71,31 +71,68 @@ TEST(EmailAddressRule, AcceptedAndRefusedAddresses)
         EXPECT_EQ(CEmailAddressRecipient::IsValidEmailAddress(c.address), c.valid) << c.why;
 }
 
-// The mail layer sends only what the dialogs accept, and accepts all of it
-// when nothing needs trimming.
-TEST(EmailAddressRule, TheMailLayerAppliesTheSameRule)
+// Two rules for two jobs: what is mailed is refused only where the wire
+// cannot carry it; what an administrator types passes the console's rule,
+// which adds that guard. Internationalised domains in their ASCII form, other
+// top-level domains and long domains go out, though the console would not take
+// them typed.
+TEST(EmailAddressRule, TheWireGuardAndTheConsoleRule)
 {
-    const QString addresses[] = {
-        "john.smith@mail.example.com",
-        QString::fromUtf16(u"j\u00FCrgen@b\u00FCcher.de"),
-        QString::fromUtf16(u"a\uFFFDb@example.org"),
-        QString::fromUtf16(u"\u200Ea@example.org"),
-        QString::fromUtf16(u"a\u202E@example.org"),
-        QString::fromUtf16(u"a\u0085b@example.org"),
-        QString::fromUtf16(u"a\u2028b@example.org"),
-        "a<b@example.org",
-        "a@localhost",
-        "a@example.c0m",
-        "a..b@example.org",
-        "a(b)@example.org",
+    struct Case {
+        QString address;
+        bool wire;
+        bool console;
     };
-    for (const QString& address : addresses)
-        EXPECT_EQ(mail::IsSafeAddress(address), CEmailAddressRecipient::IsValidEmailAddress(address))
-            << address.toStdString();
-    // Sending trims nothing: a line break or blank at either end fails.
-    for (const char* padded : {"a@example.org\n", " a@example.org", "a@example.org\t"}) {
-        EXPECT_TRUE(CEmailAddressRecipient::IsValidEmailAddress(padded)) << padded;
-        EXPECT_FALSE(mail::IsSafeAddress(padded)) << padded;
+    const QString longLabel(70, QChar(u'b'));
+    const QString label30(30, QChar(u'c'));
+    const Case cases[] = {
+        {"john.smith@mail.example.com", true, true},
+        {"gus@xn--mnchen-3ya.de", true, false},
+        {"iva@example.xn--p1ai", true, false},
+        {"lo@" + longLabel + ".example.org", true, false},
+        {"x@" + label30 + "." + label30 + ".org", true, false},
+        {"a@localhost", true, false},
+        {"postmaster", true, false},
+        {"a@example.c0m", true, false},
+        {"a..b@example.org", true, false},
+        {"a(b)@example.org", true, true},
+        {QString::fromUtf16(u"j\u00FCrgen@b\u00FCcher.de"), true, true},
+        {QString::fromUtf16(u"a\uFFFDb@example.org"), true, true},
+        {QString::fromUtf16(u"\u200Ea@example.org"), true, true},
+        // Sending trims nothing: a blank or line break at either end fails there.
+        {" a@example.org", false, true},
+        {"a@example.org\n", false, true},
+        {"a@example.org\t", false, true},
+        {"", false, false},
+        {"a b@example.org", false, false},
+        {QString::fromUtf16(u"a\u00A0b@example.org"), false, false},
+        {QString::fromUtf16(u"a\u3000b@example.org"), false, false},
+        {"a\tb@example.org", false, false},
+        {"a@example.org\r\nBcc: x@evil.example", false, false},
+        {QString::fromUtf16(u"a\u0000b@example.org", 15), false, false},
+        {QString("a@example.org") + QChar(0x07), false, false},
+        {QString::fromUtf16(u"a\u007Fb@example.org"), false, false},
+        {QString::fromUtf16(u"a\u0085b@example.org"), false, false},
+        {QString::fromUtf16(u"a\u009Bb@example.org"), false, false},
+        {QString::fromUtf16(u"a\u2028b@example.org"), false, false},
+        {QString::fromUtf16(u"a@exam\u2029ple.org"), false, false},
+        {"<a@example.org>", false, false},
+        {"a<b@example.org", false, false},
+        {"a>b@example.org", false, false},
+        {"a@example.org,b@example.org", false, false},
+        {"a@example.org;b@example.org", false, false},
+        {"a,b@example.org", false, false},
+        {"a@ex;ample.org", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsWireSafeAddress(c.address), c.wire) << c.address.toStdString();
+        EXPECT_EQ(CEmailAddressRecipient::IsValidEmailAddress(c.address), c.console) << c.address.toStdString();
+    }
+    // The mail layer's own checks apply the guard: what it refuses is named.
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_EQ(mail::CheckAddresses({c.address}, &error), c.wire) << c.address.toStdString();
+        EXPECT_EQ(error.isEmpty(), c.wire) << c.address.toStdString();
     }
 }
 

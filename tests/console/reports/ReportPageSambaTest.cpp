@@ -106,6 +106,22 @@ protected:
         return page;
     }
 
+    // The domain's mail account on the SMTP fixture: STARTTLS with a login.
+    void WriteFixtureMailAccount(const SmtpFixture& smtp)
+    {
+        EmailSettingFile account;
+        account.m_strSmtpServer = smtp.host;
+        account.m_strPort = QString::number(smtp.starttlsPort);
+        account.m_strAuthentication = QStringLiteral("Yes");
+        account.m_strUserName = smtp.user;
+        account.m_strPassword = smtp.password;
+        account.m_strSSL = QStringLiteral("No");
+        account.m_strSender = QStringLiteral("reports@oktest.lan");
+        const DomainFiles domain = MakeDomain(data.Path(), SambaFixture::Get().realm);
+        ASSERT_TRUE(QDir().mkpath(domain.folder + "/EmailSetting"));
+        ASSERT_TRUE(domain.WriteEmail(account));
+    }
+
     static QString s_tag;
     static QString s_ou;
     static bool s_ready;
@@ -320,17 +336,7 @@ TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact)
     const SmtpFixture& smtp = SmtpFixture::Get();
     if (!smtp.IsUp()) GTEST_SKIP() << "the SMTP fixture is not up";
     setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
-    EmailSettingFile account;
-    account.m_strSmtpServer = smtp.host;
-    account.m_strPort = QString::number(smtp.starttlsPort);
-    account.m_strAuthentication = QStringLiteral("Yes");
-    account.m_strUserName = smtp.user;
-    account.m_strPassword = smtp.password;
-    account.m_strSSL = QStringLiteral("No");
-    account.m_strSender = QStringLiteral("reports@oktest.lan");
-    const DomainFiles domain = MakeDomain(data.Path(), SambaFixture::Get().realm);
-    ASSERT_TRUE(QDir().mkpath(domain.folder + "/EmailSetting"));
-    ASSERT_TRUE(domain.WriteEmail(account));
+    WriteFixtureMailAccount(smtp);
 
     auto page = GeneratedPage(ok::ReportKind::SoonToExpire);
     ASSERT_EQ(page->Report().RowCount(), 1);
@@ -376,6 +382,35 @@ TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact)
         EXPECT_FALSE(page->m_strMailAttachment.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(page->m_strMailAttachment).path()));
     }
+}
+
+// A mail server whose certificate this machine does not trust (no CA file
+// given): the message keeps the send's reason first and says on its second
+// line that the certificate is not trusted and how to mend that.
+TEST_F(ReportPageSamba, AnUntrustedMailServerIsSaidOnTheMessagesSecondLine)
+{
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    if (!smtp.IsUp()) GTEST_SKIP() << "the SMTP fixture is not up";
+    unsetenv("OSTRIK_SMTP_CA_FILE");
+    WriteFixtureMailAccount(smtp);
+    auto page = GeneratedPage(ok::ReportKind::SoonToExpire);
+    ASSERT_EQ(page->Report().RowCount(), 1);
+    page->m_strMailFormat = QStringLiteral("CSV");
+    t.sink.Clear();
+    t.runner.Answer([](QDialog& dialog) { return dialog.exec(); });
+    const QString to = s_tag + "untrusted@oktest.lan";
+    page->MailReport(QString(), to);
+    ASSERT_EQ(t.sink.Shown().size(), 1);
+    EXPECT_EQ(t.sink.Shown()[0].kind, ok::console::MessageKind::Exclamation);
+    const QStringList lines = t.sink.Shown()[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 2) << t.sink.Shown()[0].text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Sending through smtp://%1:%2 failed: SSL certificate problem")
+                                        .arg(smtp.host)
+                                        .arg(smtp.starttlsPort)))
+        << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains("server reply")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("The mail server's certificate is not trusted")) << lines[1].toStdString();
+    EXPECT_TRUE(smtp.Messages(to).empty());
 }
 
 // PNGs of each page after Generate, a narrow scrolled page and the wait

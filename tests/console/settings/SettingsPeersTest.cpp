@@ -106,6 +106,27 @@ TEST_F(TestMail, ARefusedMailShowsTheJobsError)
     EXPECT_TRUE(Smtp().Messages(to).empty());
 }
 
+// A mail server whose certificate this machine does not trust (no CA file
+// given): the message keeps the send's reason as its first line and says on
+// its second that the certificate is not trusted and how to mend that.
+TEST_F(TestMail, AnUntrustedCertificateIsSaidOnTheSecondLine)
+{
+    qunsetenv("OSTRIK_SMTP_CA_FILE");
+    const QString to = Unique("untrusted");
+    SendTestMail(Smtp().starttlsPort, to, "Probe");
+    ASSERT_EQ(t.sink.Shown().size(), 1);
+    const QStringList lines = t.sink.Shown()[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 2) << t.sink.Shown()[0].text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Sending through smtp://%1:%2 failed: SSL certificate problem")
+                                        .arg(Smtp().host)
+                                        .arg(Smtp().starttlsPort)))
+        << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains("server reply")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("The mail server's certificate is not trusted")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("OSTRIK_SMTP_CA_FILE")) << lines[1].toStdString();
+    EXPECT_TRUE(Smtp().Messages(to).empty());
+}
+
 class OuPickerOnTheDc : public ok::test::SettingsTest {
 protected:
     void SetUp() override

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace ok::tollwick {
@@ -27,6 +28,7 @@ namespace {
 // The subject and the decoded HTML part of a stored message.
 struct SeenMail {
     QString subject;
+    QString to;  // the To header, unfolded
     QString html;
 };
 
@@ -55,6 +57,7 @@ SeenMail Seen(const QByteArray& raw)
     const QString head = QString::fromLatin1(raw.left(headEnd)).replace(QRegularExpression("\r\n[ \t]+"), " ");
     const QRegularExpressionMatch subject = QRegularExpression("(?m)^Subject: (.*)$").match(head);
     seen.subject = subject.captured(1).trimmed();
+    seen.to = QRegularExpression("(?m)^To: (.*)$").match(head).captured(1).trimmed();
     const qsizetype html = raw.lastIndexOf("text/html");
     if (html < 0) return seen;
     const qsizetype partHeadStart = std::max<qsizetype>(0, raw.lastIndexOf("\r\n--", html));
@@ -198,6 +201,153 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
     harness.dlg->OnTimer1();
     EXPECT_EQ(smtp.Messages(admins).size(), 2u);
     EXPECT_EQ(smtp.Messages(tag + "d1@oktest.lan").size(), 1u);
+}
+
+// A domain whose users expire in three days less an hour (reminded today
+// under rule "1" with days 7, 3 and 1), each with the mail address given, and
+// the scheduler object that visits it once. OSTRIK_SMTP_CA_FILE as the caller set it.
+struct DueUsersVisit {
+    QString tag = "aw" + QString::number(getpid());
+    test::TempDir root;
+    QString adminDomain = "oktest.lan";
+    QString sender;  // the mail account's sender; the fixture's when empty
+    QString admins;  // TAG + "admins@" + ADMIN_DOMAIN
+    QString F;
+
+    // False (with a test failure) when the users or the settings could not be made.
+    bool Visit(const std::map<QString, QString>& mailOfUser, test::DlgHarness** harnessOut)
+    {
+        const test::SambaFixture& dc = test::SambaFixture::Get();
+        admins = tag + "admins@" + adminDomain;
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        clock = std::make_unique<test::TestClock>(now);
+        const QString ou = dc.AddOu(dc.baseDn, tag);
+        if (ou.isEmpty()) return false;
+        std::vector<test::TestUser> users;
+        for (const auto& [name, mail] : mailOfUser) {
+            test::TestUser u;
+            u.ou = ou;
+            u.name = name;
+            u.mail = mail;
+            u.pwdLastSet = test::FileTimeOf(now.addSecs(3 * kDay - kHour).addDays(-kPsoDays));
+            users.push_back(u);
+        }
+        if (!dc.AddUsersUnderPso(users, tag + "g", tag + "pso", 5, kPsoDays)) return false;
+        test::AlertDomainSetup setup;
+        setup.account = {dc.realm.toLower(), dc.adminUpn, dc.adminPassword, dc.host};
+        test::UseFixtureMailAndRules(&setup, test::SmtpFixture::Get(), admins, OuScope::Selected({tag}, {ou}), "00",
+                                     "00");
+        if (!sender.isEmpty()) setup.email->m_strSender = sender;
+        F = test::WriteAlertDomain(root.Path(), setup);
+        if (F.isEmpty()) return false;
+        directory = std::make_unique<LdapSchedulerDirectory>(clock.get());
+        run = std::make_unique<DailyAlertRun>(*clock, *directory, mailer);
+        harness = std::make_unique<test::DlgHarness>(root.Path(), *clock, run.get(), directory.get());
+        harness->dlg->OnInitDialog();
+        harness->dlg->OnTimer1();
+        *harnessOut = harness.get();
+        return true;
+    }
+
+    std::unique_ptr<test::TestClock> clock;
+    std::unique_ptr<LdapSchedulerDirectory> directory;
+    DispatchingMailSender mailer;
+    std::unique_ptr<DailyAlertRun> run;
+    std::unique_ptr<test::DlgHarness> harness;
+};
+
+// A directory address goes out whenever the wire can carry it, whatever the
+// console would take typed: internationalised domains in their ASCII form, an
+// internationalised top-level domain, a label and a domain over 63
+// characters, beside a plain one. Only what the wire cannot carry (here a
+// blank) is held back, and the status mail says so. The sender and the
+// administrators' stored address are mailed by the same rule.
+TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
+{
+    const test::SambaFixture& dc = test::SambaFixture::Get();
+    const test::SmtpFixture& smtp = test::SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
+    setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
+
+    DueUsersVisit visit;
+    const QString& tag = visit.tag;
+    visit.adminDomain = "xn--mnchen-3ya.de";
+    visit.sender = "tollwick@example.xn--p1ai";
+    const QString label30(30, QChar(u'c'));
+    const std::map<QString, QString> carried = {
+        {tag + "plain", tag + "plain@oktest.lan"},
+        {tag + "idn", tag + "@xn--mnchen-3ya.de"},
+        {tag + "idntld", tag + "@example.xn--p1ai"},
+        {tag + "longlabel", tag + "@" + QString(70, QChar(u'b')) + ".example.org"},
+        {tag + "longdomain", tag + "@" + label30 + "." + label30 + ".example.org"},
+    };
+    std::map<QString, QString> all = carried;
+    all[tag + "blank"] = tag + " blank@oktest.lan";
+    test::DlgHarness* harness = nullptr;
+    ASSERT_TRUE(visit.Visit(all, &harness));
+    ASSERT_EQ(harness->dlg->AlertRuns().size(), 1);
+
+    for (const auto& [name, address] : carried) {
+        const test::StoredMails got = smtp.WaitForMessages(1, 20000, address);
+        ASSERT_TRUE(got) << address.toStdString();
+        ASSERT_EQ(got.size(), 1u) << address.toStdString();
+        EXPECT_EQ(got[0].rcptTos, QStringList{address});
+        EXPECT_EQ(got[0].mailFrom, visit.sender);
+        const SeenMail mail = Seen(got[0].raw);
+        EXPECT_EQ(mail.to, address);
+        EXPECT_EQ(mail.subject, "Password Expiry Notification");
+        EXPECT_TRUE(mail.html.startsWith("Hi " + name + "<br><br>")) << mail.html.toStdString();
+    }
+    const test::StoredMails adminMails = smtp.WaitForMessages(2, 20000, visit.admins);
+    ASSERT_TRUE(adminMails);
+    EXPECT_EQ(Seen(adminMails[0].raw).subject, "\"" + visit.F + "\" Password Expiry Users Notification");
+    EXPECT_EQ(adminMails[0].mailFrom, visit.sender);
+    const SeenMail status = Seen(adminMails[1].raw);
+    EXPECT_EQ(status.subject, "\"" + visit.F + "\"Notify Users mail Status");
+    EXPECT_EQ(status.html.count(" Send successfully !"), int(carried.size())) << status.html.toStdString();
+    EXPECT_EQ(status.html.count(" Send failed !"), 1);
+    EXPECT_TRUE(status.html.contains("<TD>" + tag + " blank@oktest.lan</TD>\r\n  <TD> Send failed !</TD>"))
+        << status.html.toStdString();
+    EXPECT_TRUE(
+        harness->journal.filter("reminders sent")
+            .value(0)
+            .contains(QStringLiteral("%1 reminders sent, 0 failed, 1 without a usable address").arg(carried.size())))
+        << harness->journal.join("\n").toStdString();
+}
+
+// A mail server whose certificate this machine does not trust: the journal's
+// one warning says so and how to mend it, once, though each mail was tried
+// directly and through the mail program.
+TEST(DailyAlertRunPeers, AnUntrustedMailServerIsSaidOnceWithItsRemedy)
+{
+    const test::SambaFixture& dc = test::SambaFixture::Get();
+    const test::SmtpFixture& smtp = test::SmtpFixture::Get();
+    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
+    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
+    unsetenv("OSTRIK_SMTP_CA_FILE");
+
+    DueUsersVisit visit;
+    visit.tag = "ut" + QString::number(getpid());
+    // The mail program (the real one, beside this test) finds its job file there.
+    setenv("OSTRIK_DATA_DIR", visit.root.Path().toLocal8Bit().constData(), 1);
+    test::DlgHarness* harness = nullptr;
+    const bool visited = visit.Visit({{visit.tag + "u", visit.tag + "u@oktest.lan"}}, &harness);
+    unsetenv("OSTRIK_DATA_DIR");
+    ASSERT_TRUE(visited);
+
+    const QStringList warnings = harness->journal.filter("were not accepted by the mail server");
+    ASSERT_EQ(warnings.size(), 1) << harness->journal.join("\n").toStdString();
+    const QString& line = warnings[0];
+    EXPECT_TRUE(line.startsWith("warning: domain \"" + visit.F + "\", alert: 3 of 3 mails were not accepted"))
+        << line.toStdString();
+    EXPECT_EQ(line.count("SSL certificate problem"), 1) << line.toStdString();
+    EXPECT_EQ(line.count("The mail server's certificate is not trusted"), 1) << line.toStdString();
+    EXPECT_EQ(line.count("OSTRIK_SMTP_CA_FILE"), 1) << line.toStdString();
+    EXPECT_TRUE(line.contains("The mail program, tried next, failed the same way.")) << line.toStdString();
+    EXPECT_FALSE(line.contains("server reply")) << line.toStdString();
+    EXPECT_TRUE(smtp.Messages(visit.admins).empty());
+    EXPECT_TRUE(smtp.Messages(visit.tag + "u@oktest.lan").empty());
 }
 
 }  // namespace

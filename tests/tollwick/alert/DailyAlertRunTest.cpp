@@ -140,16 +140,6 @@ TEST(AlertRules, ColumnLine)
     }
 }
 
-TEST(AlertRules, OneAddressPerReminder)
-{
-    for (const QString& good : QStringList{"jane.doe@corp.example", "a@b.co"})
-        EXPECT_TRUE(IsSingleMailAddress(good)) << good.toStdString();
-    for (const QString& bad : QStringList{
-             "a@corp.example,b@corp.example", "a@corp.example;b@corp.example", "a@corp.example\r\nBcc: x@evil.example",
-             QString("a@corp.example") + QChar(0x07), "not an address", "<a@corp.example>", " a@corp.example"})
-        EXPECT_FALSE(IsSingleMailAddress(bad)) << bad.toStdString();
-}
-
 // --- the whole run ---------------------------------------------------------
 
 class FakeMailer final : public MailSender {
