@@ -45,7 +45,6 @@ public:
 protected:
     CScheduleTimeDialog(const ConsoleServices& services, const QString& caption, const QString& objectName,
                         const QString& dateLabel, QWidget* parent);
-    void keyPressEvent(QKeyEvent* event) override;
     // The area between the time and the buttons, for the dialog's own controls.
     QVBoxLayout* ExtraArea() const { return m_extra; }
     void TakeTime();
