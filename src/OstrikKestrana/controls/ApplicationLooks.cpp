@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QProxyStyle>
-#include <QStyleOptionButton>
 #include <QStyleFactory>
 
 namespace ok::console {
@@ -58,10 +57,7 @@ ApplicationLook Look(int id, const char* menuText, const char* subMenu, const ch
     return {id, QString::fromUtf8(menuText), QString::fromUtf8(subMenu), QString::fromLatin1(style), MakePalette(c)};
 }
 
-// A lone Alt never puts the menu bar into its keyboard mode, whatever the
-// look; and the focused push button always shows its focus frame. (Some base
-// styles draw it only after a key moved the focus, so a button focused on
-// opening, or by a click, would not show where Enter and Space act.)
+// A lone Alt never puts the menu bar into its keyboard mode, whatever the look.
 class LookStyle final : public QProxyStyle {
 public:
     explicit LookStyle(QStyle* base) : QProxyStyle(base) {}
@@ -70,18 +66,6 @@ public:
     {
         if (hint == SH_MenuBar_AltKeyNavigation) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returned);
-    }
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
-        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (element == CE_PushButton && button != nullptr && (button->state & State_HasFocus)) {
-            QStyleOptionButton marked = *button;
-            marked.state |= State_KeyboardFocusChange;
-            QProxyStyle::drawControl(element, &marked, painter, widget);
-            return;
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
 

@@ -358,7 +358,9 @@ void CDomainADSSettings::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Enter:
             // The dialogs' default button: "Configure" adds, "Apply" edits.
             // On the page Enter does nothing (the page's "Configure" opens a dialog).
-            if (QPushButton* button = m_nMode == kModeAdd ? m_btnConnect : m_nMode == kModeEdit ? m_btnSave : nullptr;
+            if (QPushButton* button = m_nMode == kModeAdd    ? m_btnConnect
+                                      : m_nMode == kModeEdit ? m_btnSave
+                                                             : nullptr;
                 button != nullptr && button->isEnabled()) {
                 button->click();
             }

@@ -75,5 +75,4 @@ void CScheduledReportSheet::showEvent(QShowEvent* event)
     }
 }
 
-
 }  // namespace ok::console

@@ -14,9 +14,11 @@
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
+#include "OstrikKestrana/settings/CEnumOUs.h"
 #include "OstrikKestrana/settings/CProcess.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
+#include "common/directory/UserRowRules.h"
 #include "support/BuiltPrograms.h"
 #include "support/gui/AccessibleWalk.h"
 #include "support/gui/Screenshots.h"
@@ -26,12 +28,14 @@
 #include <QChartView>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QWizard>
 
 #include <algorithm>
 
@@ -76,22 +80,37 @@ void BackToOpener(QDialog& dialog)
     if (dialog.parentWidget() != nullptr) ActivateWindow(dialog.parentWidget()->window());
 }
 
+// Fills the e-mail account editor's fields by keys with a sound account.
+void TypeSoundAccount()
+{
+    const std::pair<const char*, const char*> fields[] = {{"editServer", "mail.sales.example.com"},
+                                                          {"editPort", "25"},
+                                                          {"editUser", "it"},
+                                                          {"editPassword", "Secret1!"},
+                                                          {"editSender", "it@sales.example.com"}};
+    for (const auto& [name, text] : fields) {
+        ASSERT_TRUE(TabTo(QString::fromLatin1(name))) << name;
+        Type(QString::fromLatin1(text));
+    }
+}
+
 QString Joined(const QStringList& list) { return list.join(QStringLiteral("\n")); }
 
 class KeyboardWalk : public ::testing::Test {
 protected:
     // What the runner does with the next dialog: shows it, walks its Tab
     // stops, lets PREPARE type into it, presses CLOSE and records the end.
-    void Expect(const QString& what, Qt::Key close, int expectedResult,
-                std::function<void(QDialog&)> prepare = {})
+    void Expect(const QString& what, Qt::Key close, int expectedResult, std::function<void(QDialog&)> prepare = {})
     {
         bed.services.runner.Answer([=, this](QDialog& dialog) {
             ++visits;
             EXPECT_TRUE(ActivateWindow(&dialog)) << what.toStdString();
+            test::Screenshot(dialog, QStringLiteral("keyboard_") + dialog.objectName());
             const QStringList stops = TabRound(&dialog);
             EXPECT_FALSE(stops.isEmpty()) << what.toStdString();
             for (const QString& stop : stops) {
-                EXPECT_FALSE(stop.endsWith(QLatin1String(": \"\""))) << what.toStdString() << ": " << stop.toStdString();
+                EXPECT_FALSE(stop.endsWith(QLatin1String(": \"\"")))
+                    << what.toStdString() << ": " << stop.toStdString();
             }
             if (prepare) prepare(dialog);
             bed.services.sink.Clear();
@@ -109,6 +128,30 @@ protected:
         });
     }
     void ExpectEscape(const QString& what) { Expect(what, Qt::Key_Escape, QDialog::Rejected); }
+    // Presses BUTTON (by Tab and Space) on the page shown; the dialog it opens is walked and ended by Esc.
+    void OpenAndEscape(const QString& what, const QString& button)
+    {
+        ExpectEscape(what);
+        PressButton(button);
+        ExpectAllRun(what);
+    }
+
+    // The next dialog: Enter presses its default button, OK, which refuses
+    // the empty field with MESSAGE and leaves it open; Esc then ends it.
+    void ExpectEnterRefused(const QString& what, const QString& message)
+    {
+        bed.services.runner.Answer([=, this](QDialog& dialog) {
+            EXPECT_TRUE(ActivateWindow(&dialog)) << what.toStdString();
+            bed.services.sink.Clear();
+            Press(Qt::Key_Return);
+            EXPECT_EQ(Joined(bed.services.sink.Texts()), message) << what.toStdString();
+            EXPECT_TRUE(dialog.isVisible()) << what.toStdString();
+            Press(Qt::Key_Escape);
+            EXPECT_FALSE(dialog.isVisible()) << what.toStdString();
+            BackToOpener(dialog);
+            return dialog.result();
+        });
+    }
 
     // Chooses the navigation entry TEXT by keys; the focus goes back to the list first.
     void Navigate(const QString& text)
@@ -185,6 +228,10 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     Press(Qt::Key_Return);
     ExpectAllRun("add domain");
     EXPECT_EQ(view->TabCount(), 2);
+    // The new domain's tab opens with the focus on its navigation list.
+    ASSERT_NE(view->DomainViewAt(1), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view->DomainViewAt(1)->LeftPage()->TaskPane())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     // Back to the first domain's tab for the pages below.
     view->TabCtrl()->SetActiveTab(0);
     QApplication::processEvents();
@@ -201,58 +248,94 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
 
     // The e-mail account editor and, from it, the test-mail dialog.
     Navigate(QStringLiteral("Email Configuration"));
-    ExpectEscape("e-mail account");
-    PressButton(QStringLiteral("buttonConfigure"));
-    ExpectAllRun("e-mail account");
+    OpenAndEscape("e-mail account", QStringLiteral("buttonConfigure"));
     Expect("e-mail account", Qt::Key_Escape, QDialog::Rejected, [this](QDialog&) {
         // A sound account, so that "Send Test Mail" asks for the recipient.
-        ASSERT_TRUE(TabTo(QStringLiteral("editServer")));
-        Type(QStringLiteral("mail.sales.example.com"));
-        ASSERT_TRUE(TabTo(QStringLiteral("editPort")));
-        Type(QStringLiteral("25"));
-        ASSERT_TRUE(TabTo(QStringLiteral("editUser")));
-        Type(QStringLiteral("it"));
-        ASSERT_TRUE(TabTo(QStringLiteral("editPassword")));
-        Type(QStringLiteral("Secret1!"));
-        ASSERT_TRUE(TabTo(QStringLiteral("editSender")));
-        Type(QStringLiteral("it@sales.example.com"));
+        TypeSoundAccount();
         ExpectEscape("test mail");
         PressButton(QStringLiteral("buttonSendTestMail"));
-        ASSERT_EQ(bed.services.runner.Ran().last(), "testMailDialog") << Joined(bed.services.sink.Texts()).toStdString();
-        // Enter presses OK: an empty recipient is refused, the dialog stays.
-        bed.services.runner.Answer([this](QDialog& dialog) {
-            EXPECT_TRUE(ActivateWindow(&dialog));
-            Press(Qt::Key_Return);
-            EXPECT_EQ(Joined(bed.services.sink.Texts()), "Please enter email address.");
-            EXPECT_TRUE(dialog.isVisible());
-            bed.services.sink.Clear();
-            Press(Qt::Key_Escape);
-            EXPECT_FALSE(dialog.isVisible());
-            BackToOpener(dialog);
-            return dialog.result();
-        });
+        ASSERT_EQ(bed.services.runner.Ran().last(), "testMailDialog")
+            << Joined(bed.services.sink.Texts()).toStdString();
+        ExpectEnterRefused("test mail", "Please enter email address.");
         PressButton(QStringLiteral("buttonSendTestMail"));
         ASSERT_TRUE(TabTo(QStringLiteral("editServer")));
     });
     PressButton(QStringLiteral("buttonConfigure"));
     ExpectAllRun("test mail");
+    // Enter stores the account (the schedules below need one).
+    Expect("e-mail account", Qt::Key_Return, QDialog::Accepted, [](QDialog&) { TypeSoundAccount(); });
+    PressButton(QStringLiteral("buttonConfigure"));
+    ExpectAllRun("e-mail account");
 
     // The OU picker and the template editor, from the Alert Configuration page.
     Navigate(QStringLiteral("Alert Configuration"));
     ExpectEscape("OU picker");
     PressButton(QStringLiteral("buttonSelectOUs"));
-    Expect("OU picker", Qt::Key_Return, QDialog::Accepted);
+    Expect("OU picker", Qt::Key_Return, QDialog::Accepted,
+           [](QDialog& dialog) { ASSERT_TRUE(static_cast<CEnumOUs&>(dialog).WaitForOUs()); });
     PressButton(QStringLiteral("buttonSelectOUs"));
     ExpectAllRun("OU picker");
-    ExpectEscape("mail template");
-    PressButton(QStringLiteral("buttonAddTemplate"));
-    ExpectAllRun("mail template");
+    OpenAndEscape("mail template", QStringLiteral("buttonAddTemplate"));
 
     // The scheduled-report wizard and its time dialogs, from the Schedule Reports page.
     Navigate(QStringLiteral("Schedule Reports"));
-    ExpectEscape("wizard");
+    OpenAndEscape("wizard", QStringLiteral("addSchedule"));
+    Expect("wizard", Qt::Key_Escape, QDialog::Rejected, [this](QDialog& dialog) {
+        auto& sheet = static_cast<QWizard&>(dialog);
+        const int first = sheet.currentId();
+        // Enter is the default button: Next.
+        Press(Qt::Key_Space);  // the first report ticked
+        Press(Qt::Key_Return);
+        ASSERT_NE(sheet.currentId(), first) << Joined(bed.services.sink.Texts()).toStdString();
+        ASSERT_TRUE(TabTo(QStringLiteral("scheduleName")));
+        Type(QStringLiteral("Weekly mail"));
+        for (const char* name : {"daily", "weekly", "monthly"}) {
+            ExpectEscape(QString::fromLatin1(name));
+            PressButton(QString::fromLatin1(name));
+        }
+        // Enter ends the entry dialogs as OK does.
+        Expect("daily", Qt::Key_Return, QDialog::Accepted);
+        PressButton(QStringLiteral("daily"));
+        Expect("monthly", Qt::Key_Escape, QDialog::Rejected, [this](QDialog&) {
+            ExpectEscape("months");
+            PressButton(QStringLiteral("selectMonths"));
+            Expect("months", Qt::Key_Return, QDialog::Accepted);
+            PressButton(QStringLiteral("selectMonths"));
+        });
+        PressButton(QStringLiteral("monthly"));
+        EXPECT_EQ(bed.services.runner.Unanswered(), 0);
+    });
     PressButton(QStringLiteral("addSchedule"));
     ExpectAllRun("wizard");
+
+    // The report recipients, from a report page's mail link once the report has rows.
+    CSelDomainUsersInfo ann;
+    ann.m_strName = QStringLiteral("Ann");
+    ann.m_strPasswordExpiry = NeverExpiredText();
+    bed.directory.users = {ann};
+    Navigate(QStringLiteral("Users whose Password Never Expires"));
+    PressButton(QStringLiteral("btnGenerate"));
+    auto* count = domainView->findChild<QWidget*>(QStringLiteral("pageNeverExpire"))->findChild<QLabel*>("stcCount");
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count->text() == "1"; })) << count->text().toStdString();
+    ExpectEscape("report recipients");
+    ASSERT_TRUE(TabTo(QStringLiteral("lnkEmail")));
+    Press(Qt::Key_Return);
+    ExpectEnterRefused("report recipients", "Please enter email address.");
+    ASSERT_TRUE(TabTo(QStringLiteral("lnkEmail")));
+    Press(Qt::Key_Return);
+    ExpectAllRun("report recipients");
+
+    EXPECT_EQ(bed.services.runner.Ran().join(QLatin1Char(' ')).toStdString(),
+              (QStringList{"aboutDialog",       "aboutDialog",       "domainADSSettings",     "domainADSSettings",
+                           "domainADSSettings", "domainADSSettings", "emailSettingsDialog",   "emailSettingsDialog",
+                           "testMailDialog",    "testMailDialog",    "emailSettingsDialog",   "ouPickerDialog",
+                           "ouPickerDialog",    "templateDialog",    "CScheduledReportSheet", "CScheduledReportSheet",
+                           "CScheduleDaily",    "CScheduleWeekly",   "CScheduleMonthly",      "CScheduleDaily",
+                           "CScheduleMonthly",  "CSelectMonths",     "CSelectMonths",         "recipientDialog",
+                           "recipientDialog"})
+                  .join(QLatin1Char(' '))
+                  .toStdString());
 
     EXPECT_EQ(bed.services.runner.Unanswered(), 0);
     EXPECT_GE(visits, 10);
@@ -290,7 +373,8 @@ TEST_F(KeyboardWalk, EachChartIsOneNamedTabStopWithItsCounts)
     domainView->LeftPage()->TaskPane()->setFocus(Qt::TabFocusReason);
     const QStringList stops = TabRound(frame.get());
     for (CGraph2DBar* chart : charts) {
-        const QString stop = QStringLiteral("%1 (ok::console::CGraph2DBar): \"%2\"").arg(chart->objectName(), chart->m_strTitle);
+        const QString stop =
+            QStringLiteral("%1 (ok::console::CGraph2DBar): \"%2\"").arg(chart->objectName(), chart->m_strTitle);
         EXPECT_EQ(stops.count(stop), 1) << stop.toStdString() << "\n" << Joined(stops).toStdString();
         EXPECT_EQ(chart->GetChartCtrl()->focusPolicy(), Qt::NoFocus) << chart->objectName().toStdString();
         EXPECT_EQ(QAccessible::queryAccessibleInterface(chart)->text(QAccessible::Description), chart->ValuesText());
@@ -317,33 +401,36 @@ TEST_F(KeyboardWalk, EachChartIsOneNamedTabStopWithItsCounts)
     test::Screenshot(*frame, QStringLiteral("keyboard_chart_focused"));
 }
 
-// Every look draws a frame round the focused push button, however it got the focus.
+// Every look draws a frame round the focused push button, however it got the
+// focus (here by the program and by a click, not by a key), and it is not the
+// default button's own frame.
 TEST(KeyboardLooks, TheFocusedButtonShowsAFrameInEveryLook)
 {
-    const QStyle* before = QApplication::style();
-    const QString beforeName = before->name();
+    const QString beforeStyle = QApplication::style()->name();
     const QPalette beforePalette = QApplication::palette();
     for (const ApplicationLook& look : ApplicationLooks()) {
         ApplyApplicationLook(look);
         QDialog dialog;
         auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        ok->setDefault(true);
         ok->setGeometry(10, 10, 90, 28);
         cancel->setGeometry(110, 10, 90, 28);
         dialog.resize(210, 48);
         ASSERT_TRUE(ActivateWindow(&dialog));
-        // By a click and by the program, not by a key: no keyboard mark on the window.
-        cancel->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-        const QImage plain = ok->grab().toImage();
-        ok->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-        ASSERT_TRUE(ok->hasFocus());
-        const QImage focused = ok->grab().toImage();
-        EXPECT_NE(plain, focused) << look.id;
+        for (QPushButton* button : {ok, cancel}) {
+            QPushButton* other = button == ok ? cancel : ok;
+            other->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            const QImage plain = button->grab().toImage();
+            button->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(button->hasFocus());
+            EXPECT_NE(plain, button->grab().toImage()) << look.id << " " << button->text().toStdString();
+        }
         test::Screenshot(dialog, QStringLiteral("keyboard_focus_look%1").arg(look.id));
     }
-    QApplication::setStyle(beforeName);
+    QApplication::setStyle(beforeStyle);
     QApplication::setPalette(beforePalette);
 }
 
@@ -357,19 +444,21 @@ TEST_F(KeyboardWalk, F1OpensTheHelpOfThePartThatHasTheFocus)
     domainView = view->DomainViewAt(0);
     ASSERT_NE(domainView, nullptr);
     QList<int>& topics = bed.services.help.topics;
+    // A dialog the runner shows: F1 in it, then it ends.
+    const auto pressF1 = [](QDialog& dialog) {
+        ActivateWindow(&dialog);
+        Press(Qt::Key_F1);
+        dialog.reject();
+        BackToOpener(dialog);
+        return int(QDialog::Rejected);
+    };
 
     Press(Qt::Key_F1);  // on the navigation list
     Navigate(QStringLiteral("Alert Configuration"));
     ASSERT_TRUE(TabTo(QStringLiteral("buttonSelectOUs")));
     Press(Qt::Key_F1);
     // In the OU picker, opened from that page: the page's topic.
-    bed.services.runner.Answer([](QDialog& dialog) {
-        ActivateWindow(&dialog);
-        Press(Qt::Key_F1);
-        dialog.reject();
-        BackToOpener(dialog);
-        return int(QDialog::Rejected);
-    });
+    bed.services.runner.Answer(pressF1);
     Press(Qt::Key_Space);
     Navigate(QStringLiteral("Email Configuration"));
     ASSERT_TRUE(TabTo(QStringLiteral("buttonConfigure")));
@@ -377,18 +466,13 @@ TEST_F(KeyboardWalk, F1OpensTheHelpOfThePartThatHasTheFocus)
     Navigate(QStringLiteral("Dashboard"));
     Press(Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_TRUE(domainView->findChild<QWidget*>(QStringLiteral("pageDashboard"))->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(
+        domainView->findChild<QWidget*>(QStringLiteral("pageDashboard"))->isAncestorOf(QApplication::focusWidget()));
     Press(Qt::Key_F1);
     // Adding a schedule to a domain without a mail account opens the account
     // editor first: the editor's topic, not the page's.
     Navigate(QStringLiteral("Schedule Reports"));
-    bed.services.runner.Answer([](QDialog& dialog) {
-        ActivateWindow(&dialog);
-        Press(Qt::Key_F1);
-        dialog.reject();
-        BackToOpener(dialog);
-        return int(QDialog::Rejected);
-    });
+    bed.services.runner.Answer(pressF1);
     ASSERT_TRUE(TabTo(QStringLiteral("addSchedule")));
     Press(Qt::Key_Space);
     EXPECT_EQ(topics, (QList<int>{kHelpTopicDomainPages, kHelpTopicAlertConfiguration, kHelpTopicAlertConfiguration,
