@@ -27,7 +27,7 @@ class QVBoxLayout;
 namespace ok::console {
 
 // What the three entry dialogs share: the date picker, the hour and minute
-// lists, OK and Cancel; Esc does not close them.
+// lists, OK and Cancel; Esc ends them as Cancel does.
 class CScheduleTimeDialog : public QDialog {
     Q_OBJECT
 public:

@@ -33,6 +33,7 @@ constexpr std::pair<const char*, int> kTopicOfPart[] = {
     {"pageADSSettings", kHelpTopicDomainConfiguration},
     {"domainADSSettings", kHelpTopicDomainConfiguration},
     {"mainFrame", kHelpTopicMainWindow},
+    {"CAnimation", kNoHelpTopic},
 };
 
 }  // namespace
@@ -63,7 +64,9 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event)
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr) focus = qobject_cast<QWidget*>(watched);
-    m_services.help->ShowHelp(HelpTopicOf(focus));
+    const int topic = HelpTopicOf(focus);
+    if (topic == kNoHelpTopic) return false;
+    m_services.help->ShowHelp(topic);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
+#include "OstrikKestrana/reports/CAnimation.h"
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
 #include "OstrikKestrana/settings/CProcess.h"
@@ -477,6 +478,15 @@ TEST_F(KeyboardWalk, F1OpensTheHelpOfThePartThatHasTheFocus)
     Press(Qt::Key_Space);
     EXPECT_EQ(topics, (QList<int>{kHelpTopicDomainPages, kHelpTopicAlertConfiguration, kHelpTopicAlertConfiguration,
                                   kHelpTopicEmailConfiguration, kHelpTopicDashboard, kHelpTopicEmailConfiguration}));
+
+    // The wait dialog offers no help: F1 there does nothing.
+    const QList<int> before = topics;
+    CAnimation wait(QString(), frame.get());
+    ASSERT_TRUE(ActivateWindow(&wait));
+    QTest::keyClick(&wait, Qt::Key_F1);
+    EXPECT_EQ(topics, before);
+    EXPECT_TRUE(wait.isVisible());
+    wait.Finish();
 
     // Each topic has its page, and the pages differ.
     QSet<QString> pages;
