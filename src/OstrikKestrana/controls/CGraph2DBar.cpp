@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -117,6 +119,9 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
     EnsureDashboardResources();
     setObjectName(QStringLiteral("chartPanel"));
     setAutoFillBackground(false);
+    // The panel is the chart's one Tab stop: its name is the title, its
+    // description the counts; the view inside it takes no focus of its own.
+    setFocusPolicy(Qt::TabFocus);
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("chartPicture"));
@@ -163,6 +168,7 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
     connect(m_chart, &QChart::plotAreaChanged, this, [this] { FitValueAxis(); });
     m_wndChart = new QChartView(m_chart, this);
     m_wndChart->setObjectName(QStringLiteral("chartView"));
+    m_wndChart->setFocusPolicy(Qt::NoFocus);
     m_wndChart->setRenderHint(QPainter::Antialiasing);
     // The panel decides the chart's size, however small.
     m_chart->setMinimumSize(0, 0);
@@ -311,7 +317,7 @@ QString CGraph2DBar::ValuesText() const
 
 void CGraph2DBar::UpdateAccessibleText()
 {
-    // The panel and its chart (the part that takes the focus) tell the same.
+    // The panel and its chart tell the same.
     const QString values = ValuesText();
     for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_wndChart)}) {
         widget->setAccessibleName(m_strTitle);
@@ -338,6 +344,29 @@ void CGraph2DBar::paintEvent(QPaintEvent*)
     painter.setPen(Qt::black);
     painter.setClipRect(title.rect);  // nothing past the band, whatever the title
     painter.drawText(title.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_strTitle);
+    if (hasFocus()) {
+        // The keyboard user's mark: a focus frame round the header band (the
+        // chart covers the rest of the panel).
+        painter.setClipping(false);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = QRect(1, 1, width() - 2, kHeaderLineY - 2);
+        frame.state |= QStyle::State_KeyboardFocusChange;
+        frame.backgroundColor = Qt::white;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+}
+
+void CGraph2DBar::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CGraph2DBar::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CGraph2DBar::resizeEvent(QResizeEvent* event)

@@ -82,10 +82,22 @@ public:
     virtual bool Open(const QUrl& url) = 0;
 };
 
-// Help topics: the contents, the first-run page, the scheduled-report wizard.
+// Help topics: the contents, the first-run page, the scheduled-report wizard,
+// and the topics F1 finds for the part of the window that has the focus.
 inline constexpr int kHelpContents = 0;
 inline constexpr int kHelpTopicAddDomain = 100;
 inline constexpr int kHelpTopicScheduledReport = 101;
+inline constexpr int kHelpTopicMainWindow = 102;
+inline constexpr int kHelpTopicDomainPages = 103;
+inline constexpr int kHelpTopicDashboard = 104;
+inline constexpr int kHelpTopicReports = 105;
+inline constexpr int kHelpTopicAlertConfiguration = 106;
+inline constexpr int kHelpTopicEmailConfiguration = 107;
+inline constexpr int kHelpTopicDomainConfiguration = 108;
+// What F1 finds in a window that offers no help (the wait dialog ignores F1).
+inline constexpr int kNoHelpTopic = -1;
+// A widget whose help topic depends on how it is used carries it in this property.
+inline constexpr char kHelpTopicProperty[] = "helpTopic";
 
 class HelpViewer {
 public:

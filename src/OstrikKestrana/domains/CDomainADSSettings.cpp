@@ -69,6 +69,8 @@ void CDomainADSSettings::Build()
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("connectionScroll"));
+    // A container: Tab goes to the fields in it, which it scrolls into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -176,6 +178,7 @@ void CDomainADSSettings::ApplyDialogMode()
         m_editDomain->setEnabled(false);
         m_editUser->setReadOnly(false);
         m_editPassword->setReadOnly(false);
+        m_btnSave->setDefault(true);
         m_btnCancel->show();
         m_btnCancel->setEnabled(true);
     } else if (m_nMode == kModeAdd) {
@@ -185,6 +188,7 @@ void CDomainADSSettings::ApplyDialogMode()
         m_btnConnect->show();
         m_btnConnect->setEnabled(true);
         m_btnConnect->setDefault(true);
+        setProperty(kHelpTopicProperty, kHelpTopicAddDomain);
         m_btnSave->hide();
         m_hint->show();
         m_btnCancel->show();
@@ -346,13 +350,20 @@ void CDomainADSSettings::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
         case Qt::Key_Escape:
-            event->accept();  // Esc never closes the dialog or the page
+            // The dialogs end as Cancel ends them; the page stays.
+            if (m_nMode != kModePage && m_btnCancel->isEnabled()) m_btnCancel->click();
+            event->accept();
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // Only the add dialog has a default button; elsewhere Enter does not
-            // end anything (an edit must go through "Apply").
-            if (m_nMode == kModeAdd && m_btnConnect->isEnabled()) m_btnConnect->click();
+            // The dialogs' default button: "Configure" adds, "Apply" edits.
+            // On the page Enter does nothing (the page's "Configure" opens a dialog).
+            if (QPushButton* button = m_nMode == kModeAdd    ? m_btnConnect
+                                      : m_nMode == kModeEdit ? m_btnSave
+                                                             : nullptr;
+                button != nullptr && button->isEnabled()) {
+                button->click();
+            }
             event->accept();
             return;
         default: QDialog::keyPressEvent(event);

@@ -3,6 +3,7 @@
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
+#include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/domains/CSSplitter.h"
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
 #include "OstrikKestrana/core/ActiveDomain.h"
@@ -21,6 +22,10 @@ CDomainView::CDomainView(const ConsoleServices& services, QWidget* parent) : QWi
     m_wndSplitter->m_nInitialLeftWidth = InitialLeftWidth(ReadStoredSplitterWidth());
     m_wndSplitter->setGeometry(0, 0, 2000, 2000);
     m_wndSplitter->CreateVertical(m_wndLeftPage, m_wndRightPage);
+    // The view takes no focus of its own: focusing it (a click on its tab,
+    // the start) puts the focus on the navigation list.
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_wndLeftPage->TaskPane());
 }
 
 QString CDomainView::ActiveDomain() const { return ActiveDomainOf(m_services).Name(); }

@@ -59,6 +59,8 @@ COstrikKestranaView::COstrikKestranaView(const ConsoleServices& services, QWidge
     const QList<DomainListEntry> domains = LoadDomainList(services.dataRoot);
     for (auto it = domains.crbegin(); it != domains.crend(); ++it) AddDomainTab(it->name, it->folder);
     ShowFirstRunPage(m_nTabCount == 0);
+    // With a domain the window starts on the active tab's navigation list.
+    if (m_nTabCount > 0) m_wndDomainTabs->ClickActiveTabWindow();
 }
 
 COstrikKestranaView::~COstrikKestranaView()

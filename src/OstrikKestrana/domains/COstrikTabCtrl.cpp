@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStyleOptionTab>
 #include <QVBoxLayout>
@@ -182,6 +183,17 @@ void COstrikTabCtrl::ClickActiveTabWindow()
     QWidget* window = GetActiveWnd();
     if (window == nullptr) return;
     window->setFocus(Qt::MouseFocusReason);
+    // A menu command that ends here (Add Domain) hands the focus back to where
+    // it was when the menu opened, a tab that may be hidden now: once that is
+    // done the active tab takes it again.
+    QMetaObject::invokeMethod(
+        this,
+        [this, window = QPointer<QWidget>(window)] {
+            if (window != nullptr && window == GetActiveWnd() && window->isVisible()) {
+                window->setFocus(Qt::MouseFocusReason);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void COstrikTabCtrl::SetTabBkColor(int index, const QColor& colour)

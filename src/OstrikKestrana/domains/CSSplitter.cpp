@@ -11,7 +11,10 @@ namespace ok::console {
 CSSplitter::CSSplitter(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("splitter"));
-    setFocusPolicy(Qt::ClickFocus);
+    // A container: a click on it focuses nothing. A drag gives the bar the
+    // focus for its Esc only, so the bar has a name for that time.
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Splitter"));
     setMouseTracking(true);
     m_tracker = new QWidget(this);
     m_tracker->setObjectName(QStringLiteral("splitterTracker"));

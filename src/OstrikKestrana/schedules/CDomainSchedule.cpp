@@ -70,6 +70,8 @@ CDomainSchedule::CDomainSchedule(const ConsoleServices& services, QWidget* paren
     outer->setContentsMargins(0, 0, 0, 0);
     m_pScroll = new QScrollArea(this);
     m_pScroll->setObjectName(QStringLiteral("scrollArea"));
+    // A container: Tab goes to the fields in it, which it scrolls into view.
+    m_pScroll->setFocusPolicy(Qt::NoFocus);
     m_pScroll->setFrameShape(QFrame::NoFrame);
     m_pScroll->setWidgetResizable(true);
     outer->addWidget(m_pScroll);

@@ -5,7 +5,6 @@
 #include "OstrikKestrana/schedules/CScheduledEmailSettings.h"
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
 
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
@@ -74,16 +73,6 @@ void CScheduledReportSheet::showEvent(QShowEvent* event)
             return;
         }
     }
-}
-
-void CScheduledReportSheet::keyPressEvent(QKeyEvent* event)
-{
-    // Esc never ends the wizard; its Cancel button does.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWizard::keyPressEvent(event);
 }
 
 }  // namespace ok::console

@@ -39,7 +39,6 @@ public:
     CScheduledEmailSettings* m_pageEmail = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,16 +107,6 @@ void CScheduleTimeDialog::InitDialog()
     m_pHour->setCurrentIndex(std::max(0, m_pHour->findText(m_strHour)));
     m_pMinute->setCurrentIndex(std::max(0, m_pMinute->findText(m_strMinute)));
     m_pDate->setDate(PresetStartDate(m_strStartDate, today));
-}
-
-void CScheduleTimeDialog::keyPressEvent(QKeyEvent* event)
-{
-    // Esc never closes an entry dialog; Cancel does.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void CScheduleTimeDialog::TakeTime()

@@ -29,9 +29,7 @@ CProcess::CProcess(const ConsoleServices& services, QWidget* parent) : SettingsD
     AddBuddyRow(form, kSubjectLabel, m_editSubject);
 
     auto [ok, cancel] = MakeOkCancel(this);
-    // Neither button is the default: Enter in an edit does not send.
-    ok->setDefault(false);
-    ok->setAutoDefault(false);
+    // Enter in a field presses OK, as in the other dialogs.
     connect(ok, &QPushButton::clicked, this, &CProcess::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

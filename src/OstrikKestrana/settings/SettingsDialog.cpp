@@ -2,8 +2,6 @@
 
 #include "OstrikKestrana/core/ActiveDomain.h"
 
-#include <QKeyEvent>
-
 namespace ok::console {
 
 SettingsDialog::SettingsDialog(const ConsoleServices& services, QWidget* parent) : QDialog(parent), m_services(services)
@@ -27,16 +25,6 @@ QString SettingsDialog::ActiveDomainFolder() const
     const QString domain = ActiveDomain();
     if (domain.isEmpty()) return {};
     return ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, domain);
-}
-
-void SettingsDialog::keyPressEvent(QKeyEvent* event)
-{
-    // Esc neither cancels nor closes these dialogs.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void SettingsDialog::ShowError(const QString& text)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The base of the settings dialogs: modal runs go through the dialog runner,
-// Esc never closes them (Cancel and the close box do), and the domain they
+// Esc ends them as Cancel does, Enter presses the default button, and the domain they
 // work on is the active domain, fetched afresh each time it is needed (or
 // the one their opener already fixed).
 
@@ -31,7 +31,6 @@ public:
     const ConsoleServices& Services() const { return m_services; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void ShowError(const QString& text);
 
     const ConsoleServices& m_services;

@@ -14,6 +14,8 @@ SettingsPage::SettingsPage(const ConsoleServices& services, QWidget* parent) : Q
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    // A container: Tab goes to the fields in it, which it scrolls into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_content = new QWidget(m_scroll);

@@ -1,5 +1,7 @@
 #include "OstrikKestrana/shell/CMainFrame.h"
 
+#include "OstrikKestrana/shell/HelpKey.h"
+
 #include "OstrikKestrana/resources/KestranaResources.h"
 
 #include "OstrikKestrana/core/ActiveDomain.h"
@@ -49,6 +51,7 @@ CMainFrame::CMainFrame(const ConsoleServices& services, QWidget* parent) : QMain
     resize(1024, 720);
 
     OnApplicationLook(m_nAppLook);
+    new HelpKey(m_services, this);
     BuildMenus();
     BuildToolBar();
     m_wndStatusBar = new MPCStatusBar(this);

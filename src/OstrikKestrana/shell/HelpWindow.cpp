@@ -17,6 +17,13 @@ QString HelpPageForTopic(int topic)
     switch (topic) {
         case kHelpTopicAddDomain: return QStringLiteral("add-domain.html");
         case kHelpTopicScheduledReport: return QStringLiteral("scheduled-reports.html");
+        case kHelpTopicMainWindow: return QStringLiteral("main-window.html");
+        case kHelpTopicDomainPages: return QStringLiteral("domain-pages.html");
+        case kHelpTopicDashboard: return QStringLiteral("dashboard.html");
+        case kHelpTopicReports: return QStringLiteral("reports.html");
+        case kHelpTopicAlertConfiguration: return QStringLiteral("alert-configuration.html");
+        case kHelpTopicEmailConfiguration: return QStringLiteral("email-configuration.html");
+        case kHelpTopicDomainConfiguration: return QStringLiteral("domain-configuration.html");
         default: return QStringLiteral("index.html");
     }
 }
@@ -61,7 +68,9 @@ void HelpWindowViewer::ShowHelp(int topic)
         m_messages.Error(nullptr, QStringLiteral("The help file cannot be found:\n%1").arg(page));
         return;
     }
-    auto* window = new CHelpWindow(page);
+    // Over a modal dialog the help window belongs to it, so the dialog does
+    // not block it.
+    auto* window = new CHelpWindow(page, QApplication::activeModalWidget());
     window->show();
     window->raise();
     window->activateWindow();

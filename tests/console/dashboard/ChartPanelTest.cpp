@@ -118,7 +118,7 @@ TEST(ChartPanel, TellsAccessibilityToolsItsTitleAndValues)
     panel.ShowNoData(false);
     const QString values = "Within 7 days: 6\nWithin 15 days: 3\nWithin 30 days: 10";
     EXPECT_EQ(face->text(QAccessible::Description), values);
-    // The chart, which takes the focus, tells the same.
+    // The chart inside the panel tells the same.
     QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(panel.GetChartCtrl());
     EXPECT_EQ(chart->text(QAccessible::Name), "Soon to expire");
     EXPECT_EQ(chart->text(QAccessible::Description), values);

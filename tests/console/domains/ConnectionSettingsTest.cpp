@@ -267,22 +267,23 @@ TEST_F(ConnectionSettings, AddFailureKeepsTheDialogAndPointsAtTheUserOnBadCreden
     EXPECT_EQ(add.m_strServer, "dc1.sales.example.com");
 }
 
-TEST_F(ConnectionSettings, EscIsSwallowedAndEnterOnlyConfiguresTheAddDialog)
+TEST_F(ConnectionSettings, EscCancelsTheDialogsAndEnterPressesTheirDefaultButton)
 {
+    // The edit dialog: Enter is "Apply" (which refuses the empty fields with
+    // a message), Esc is Cancel.
     CDomainADSSettings edit(bed.Services(), nullptr, CDomainADSSettings::kModeEdit);
     edit.show();
-    QTest::keyClick(&edit, Qt::Key_Escape);
     QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(bed.services.sink.Shown().size(), 1);
     EXPECT_TRUE(edit.isVisible());
-    EXPECT_EQ(edit.result(), 0);
-    EXPECT_TRUE(bed.directory.WindowChecks().isEmpty());
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(edit.result(), QDialog::Rejected);
 
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     add.show();
     Controls a(add);
     a.Type("sales", "SALES\\admin", "pw");
-    QTest::keyClick(a.password, Qt::Key_Escape);
-    EXPECT_TRUE(add.isVisible());
     QTest::keyClick(a.password, Qt::Key_Return);
     EXPECT_EQ(add.result(), QDialog::Accepted);
     EXPECT_EQ(bed.directory.connects.size(), 1);

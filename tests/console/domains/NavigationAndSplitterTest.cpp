@@ -138,9 +138,9 @@ TEST_F(DomainViewTest, ClickingAnEntryPostsItsCommandOnlyOverItsText)
 bool TabToPane(CGenricTaskPane* pane)
 {
     for (int i = 0; i < 200 && !pane->hasFocus(); ++i) {
+        // Without a focus (a click on a control that takes none) Tab starts from the window.
         QWidget* focus = QApplication::focusWidget();
-        if (focus == nullptr) return false;
-        QTest::keyClick(focus, Qt::Key_Tab);
+        QTest::keyClick(focus != nullptr ? focus : pane->window(), Qt::Key_Tab);
     }
     return pane->hasFocus();
 }
@@ -188,6 +188,8 @@ TEST_F(DomainViewTest, ThePaneIsMarkedOnlyWhileItHasTheKeyboardFocus)
     QTest::mouseClick(pane, Qt::LeftButton, {}, soon);
     QCoreApplication::processEvents();
     EXPECT_FALSE(pane->hasFocus());
+    // Nor does the splitter around it take the focus, a nameless container.
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(Pages()->CurrentPage(), 1);
     QTest::mouseMove(pane, QPoint(2, pane->height() - 2));  // away from the entries
     EXPECT_EQ(pane->grab().toImage(), asEver);

@@ -166,13 +166,14 @@ TEST_F(TimeDialogs, PresetsFromAnEntry)
     EXPECT_FALSE(FindChildOrFail<QCheckBox>(&weekly, "dayMon")->isChecked());
 }
 
-TEST_F(TimeDialogs, EscClosesOnlyTheMonthDialog)
+TEST_F(TimeDialogs, EscClosesTheEntryAndMonthDialogsAsCancel)
 {
     CScheduleDaily daily(t.Services());
     daily.InitDialog();
     daily.show();
     QTest::keyClick(&daily, Qt::Key_Escape);
-    EXPECT_TRUE(daily.isVisible());
+    EXPECT_FALSE(daily.isVisible());
+    EXPECT_EQ(daily.result(), QDialog::Rejected);
     CSelectMonths months(t.Services());
     months.InitDialog();
     months.show();

@@ -183,15 +183,11 @@ TEST_F(Wizard, CodeFiveCaptionsEscAndCancel)
             FindChildOrFail<QComboBox>(sheet.m_pageReportType, QStringLiteral("days%1").arg(code))->isEnabled());
     ASSERT_TRUE(NextPage(sheet));
     EXPECT_EQ(sheet.windowTitle(), "Schedule Report -  Password Change At Next Logon Users Report");
-    QTest::keyClick(&sheet, Qt::Key_Escape);
-    EXPECT_TRUE(sheet.isVisible());
-    QTest::keyClick(FindChildOrFail<QLineEdit>(sheet.m_pageEntries, "scheduleName"), Qt::Key_Escape);
-    EXPECT_TRUE(sheet.isVisible());
-
     sheet.button(QWizard::HelpButton)->click();
     EXPECT_EQ(t.help.topics, QList<int>{101});
 
-    sheet.button(QWizard::CancelButton)->click();
+    // Esc in a field ends the wizard as Cancel does.
+    QTest::keyClick(FindChildOrFail<QLineEdit>(sheet.m_pageEntries, "scheduleName"), Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
     EXPECT_TRUE(console.ScheduleFiles().isEmpty());

@@ -238,8 +238,6 @@ TEST_F(EmailEditor, DefaultsAuthenticationBoxAndKeys)
         EXPECT_EQ(FindChildOrFail<QLineEdit>(&d, "editPassword")->echoMode(), QLineEdit::Password);
         EXPECT_FALSE(FindChildOrFail<QPushButton>(&d, "buttonTestConnection")->isVisibleTo(&d));
         d.show();
-        QTest::keyClick(&d, Qt::Key_Escape);
-        EXPECT_TRUE(d.isVisible());  // Esc does not close
         Click(d, "buttonCancel");
     });
     EXPECT_EQ(result, QDialog::Rejected);
@@ -283,13 +281,14 @@ TEST_F(EmailEditor, TestMailDialogRefusesBadRecipientsAndCancelSendsNothing)
     EXPECT_TRUE(t.sink.Shown().isEmpty());
 }
 
-TEST_F(EmailEditor, TestMailDialogIgnoresEscAndHasNoDefaultButton)
+TEST_F(EmailEditor, TestMailDialogEndsOnEscAsCancelAndOKIsItsDefaultButton)
 {
     CProcess ask(t.Services());
     ask.show();
     QTest::keyClick(&ask, Qt::Key_Escape);
-    EXPECT_TRUE(ask.isVisible());
-    EXPECT_FALSE(FindChildOrFail<QPushButton>(&ask, "buttonOk")->isDefault());
+    EXPECT_FALSE(ask.isVisible());
+    EXPECT_EQ(ask.result(), QDialog::Rejected);
+    EXPECT_TRUE(FindChildOrFail<QPushButton>(&ask, "buttonOk")->isDefault());
     EXPECT_EQ(ask.windowTitle(), "Send Email");
 }
 
@@ -353,8 +352,6 @@ TEST_F(RecipientDialog, FormatsInOrderCancelAndEsc)
     t.runner.Answer([&](QDialog& d) {
         EXPECT_EQ(combo->currentIndex(), 0);
         d.show();
-        QTest::keyClick(&d, Qt::Key_Escape);
-        EXPECT_TRUE(d.isVisible());
         FindChildOrFail<QLineEdit>(&d, "editRecipients")->setText("a@example.org");
         FindChildOrFail<QPushButton>(&d, "buttonCancel")->click();
         return d.result();

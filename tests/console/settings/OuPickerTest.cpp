@@ -125,8 +125,6 @@ TEST_F(OuPicker, NothingTickedIsRefusedAndCancelKeepsTheCallersValues)
         EXPECT_TRUE(picker.WaitForOUs());
         EXPECT_EQ(Ticks(picker), (QList<bool>{false, false, false, false}));
         d.show();
-        QTest::keyClick(&d, Qt::Key_Escape);
-        EXPECT_TRUE(d.isVisible());
         FindChildOrFail<QPushButton>(&d, "buttonOk")->click();
         EXPECT_TRUE(d.isVisible());
         FindChildOrFail<QPushButton>(&d, "buttonCancel")->click();

@@ -135,8 +135,6 @@ TEST_F(TemplateEditor, RefusalsKeepTheDialogOpenAndWriteNothing)
                 for (int row = 0; row < 6; ++row) editor.List()->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
             FindChildOrFail<QLineEdit>(&d, "editTemplateName")->setText(c.name);
             d.show();
-            QTest::keyClick(&d, Qt::Key_Escape);
-            EXPECT_TRUE(d.isVisible());
             FindChildOrFail<QPushButton>(&d, "buttonOk")->click();
             EXPECT_TRUE(d.isVisible());
             d.hide();

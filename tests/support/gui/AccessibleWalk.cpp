@@ -90,7 +90,7 @@ QList<QWidget*> Controls(QWidget* root, bool tabOnly)
         if ((tabOnly && !widget->isVisible()) || IsInnerPart(widget, root) || widget->focusProxy() != nullptr) continue;
         if (tabOnly) {
             if (TakesTab(widget) && widget->isEnabled()) controls.append(widget);
-        } else if (TakesTab(widget) || HasActions(QAccessible::queryAccessibleInterface(widget))) {
+        } else if (widget->focusPolicy() != Qt::NoFocus || HasActions(QAccessible::queryAccessibleInterface(widget))) {
             controls.append(widget);
         }
     }
@@ -146,6 +146,32 @@ QWidget* FirstTabStop(QWidget* root)
         if (controls.contains(w)) return w;
     }
     return controls.first();
+}
+
+QString SpokenName(QWidget* widget)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface != nullptr ? NameOf(widget, iface) : QString();
+}
+
+QStringList TabRound(QWidget* window)
+{
+    QStringList stops;
+    QWidget* first = QApplication::focusWidget();
+    if (first == nullptr || first->window() != window->window()) return stops;
+    const int limit = 4 * static_cast<int>(window->findChildren<QWidget*>().size()) + 8;
+    QWidget* focus = first;
+    bool left = false;  // Tab may stay in a control a while (a label's links, a date's sections)
+    for (int step = 0; step < limit; ++step) {
+        const QString stop = QStringLiteral("%1: \"%2\"").arg(Describe(focus), SpokenName(focus));
+        if (stops.isEmpty() || stops.last() != stop) stops.append(stop);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QApplication::processEvents();
+        focus = QApplication::focusWidget();
+        left = left || focus != first;
+        if (focus == nullptr || (focus == first && left) || focus->window() != window->window()) break;
+    }
+    return stops;
 }
 
 QStringList ControlsTabMisses(QWidget* root)

@@ -12,7 +12,8 @@ class QWidget;
 namespace ok::test {
 
 // The controls under ROOT (ROOT included, hidden ones too: they may show
-// later) without an accessible name, each as "objectName (Class)" or, for an
+// later) that take the focus in any way (Tab or click) or offer an action,
+// without an accessible name, each as "objectName (Class)" or, for an
 // item of a shown painted control, "parent > item #n".
 QStringList UnnamedControls(QWidget* root);
 
@@ -26,5 +27,13 @@ QWidget* FirstTabStop(QWidget* root);
 
 // Shows WINDOW, makes it the active window and processes events.
 bool ActivateWindow(QWidget* window);
+
+// What an accessibility tool announces WIDGET as (its label for a combo box).
+QString SpokenName(QWidget* widget);
+
+// Presses Tab from the focus in WINDOW until the focus comes back (or leaves
+// the window) and returns each stop met, as "objectName (Class)": "name" in
+// the order met; a stop without a name has "" after its colon.
+QStringList TabRound(QWidget* window);
 
 }  // namespace ok::test
