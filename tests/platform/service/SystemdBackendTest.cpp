@@ -60,7 +60,8 @@ protected:
         setup.runner = &runner;
         setup.userExists = [this](const QString&) { return userExists; };
         setup.canRun = [](const QString&, const QString&, QString*) { return true; };
-        setup.handOver = [this](const QString& user, const QString& root, QString*) {
+        setup.handOver = [this](const QString& user, const QString& root, QString*, QStringList* skipped) {
+            *skipped = handOverSkips;
             handedOver << user + " " + root;
             return true;
         };
@@ -70,6 +71,7 @@ protected:
     FakeRunner runner;
     bool userExists = false;
     QStringList handedOver;
+    QStringList handOverSkips;
 };
 
 TEST_F(SystemdBackendTest, SystemUnitRunsTollwickAsItsOwnUserOnTheDataRoot)
