@@ -296,6 +296,29 @@ TEST_F(ServiceControlTest, StartUpCheckInstallsOrStartsAsNeeded)
     }
 }
 
+// The restart of a registered but stopped service writes why it failed to
+// the log, so the log that the service check points at holds the reason.
+TEST_F(ServiceControlTest, AFailedRestartOfAStoppedServiceIsLogged)
+{
+    backend->registered = true;
+    backend->state = kServiceStopped;
+    backend->startError = "Cannot write /data/Tollwick.out: it is not a regular file";
+    QString why;
+    EXPECT_EQ(control->EnsureSchedulerService(name, &why), kServiceStopped);
+    EXPECT_EQ(backend->calls, QStringList{"start"});
+    EXPECT_TRUE(control->ErrorLogWritten());
+    EXPECT_EQ(LogLines(), QStringList{backend->startError});
+    EXPECT_EQ(why, backend->startError);
+
+    // A start that works logs nothing more and leaves no reason.
+    const QString logged = backend->startError;
+    backend->startError.clear();
+    backend->state = kServiceStopped;
+    EXPECT_EQ(control->EnsureSchedulerService(name, &why), kServiceRunning);
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_EQ(LogLines(), QStringList{logged});
+}
+
 // Root's console: once the service's account is known, what the console
 // writes from then on is that account's on creation.
 TEST_F(ServiceControlTest, TheHandOverMakesTheServiceAccountOwnWhatIsWrittenNext)
