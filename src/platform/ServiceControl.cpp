@@ -189,6 +189,7 @@ void ServiceControl::AppendServiceErrorLog(const QString& text)
 {
     // The data root may belong to the service's account: a link planted there
     // must not make the console append to (or chmod) another file.
+    m_lastLogText = text;
     const FileDescriptor log = OpenForAppendNoFollow(ErrorLogPath(), 0600);
     if (log.IsOpen() && WriteAll(log.Get(), text.toLocal8Bit() + '\n')) m_errorLogWritten = true;
 }
@@ -228,6 +229,7 @@ void ServiceControl::InstallSchedulerService(const QString& name)
 
 int ServiceControl::EnsureSchedulerService(const QString& name, QString* why)
 {
+    m_lastLogText.clear();
     QString error;
     if (!IsServiceInstalled(name) || !m_backend->IsCurrent(name)) {
         InstallSchedulerService(name);
@@ -238,7 +240,7 @@ int ServiceControl::EnsureSchedulerService(const QString& name, QString* why)
     }
     QString queryError;
     const int state = QueryServiceState(&queryError, name);
-    if (why != nullptr) *why = state == kServiceRunning ? QString() : queryError.isEmpty() ? error : queryError;
+    if (why != nullptr) *why = state == kServiceRunning ? QString() : queryError.isEmpty() ? m_lastLogText : queryError;
     return state;
 }
 

@@ -171,7 +171,8 @@ public:
     // or environment than it would be given now, starts it when it is
     // stopped. Shows nothing; an installation's failures and a failed start
     // are logged. Returns the state after the check; when that is not
-    // running, *WHY (when given) gets the last error met (empty when none).
+    // running, *WHY (when given) gets the last error met, logged or not
+    // (empty when none).
     int EnsureSchedulerService(const QString& name, QString* why = nullptr);
 
     // Hands the data root to the service's account, so owner-only files the
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<WaitClock> m_ownClock;
     WaitClock* m_clock;
     bool m_errorLogWritten = false;
+    QString m_lastLogText;  // the last line given to the log, written or not
 };
 
 // True when systemd manages this machine (/run/systemd/system exists) and,

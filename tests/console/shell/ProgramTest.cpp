@@ -170,6 +170,15 @@ TEST(ConsoleProgram, TheServiceCheckLogsAFailedRestartBeforePointingAtTheLog)
     EXPECT_TRUE(run.errors.contains("See " + log)) << run.errors.toStdString();
     EXPECT_TRUE(ok::test::ReadFileBytes(log).contains(backend.OutputPath().toLocal8Bit()))
         << ok::test::ReadFileBytes(log).toStdString();
+
+    // A log that cannot be written is not pointed at: the reason is said instead.
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QDir().mkpath(log));
+    const ConsoleRun unlogged = RunConsole(environment, {"--scheduler-service"});
+    EXPECT_EQ(unlogged.exitCode, 1) << unlogged.errors.toStdString();
+    EXPECT_FALSE(unlogged.errors.contains("See " + log)) << unlogged.errors.toStdString();
+    EXPECT_TRUE(unlogged.errors.contains("What went wrong: Cannot write " + backend.OutputPath()))
+        << unlogged.errors.toStdString();
     StopScheduler(data);
 }
 

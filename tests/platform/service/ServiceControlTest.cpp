@@ -4,6 +4,8 @@
 #include "platform/ServiceControl.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <deque>
 
@@ -317,6 +319,18 @@ TEST_F(ServiceControlTest, AFailedRestartOfAStoppedServiceIsLogged)
     EXPECT_EQ(control->EnsureSchedulerService(name, &why), kServiceRunning);
     EXPECT_TRUE(why.isEmpty());
     EXPECT_EQ(LogLines(), QStringList{logged});
+
+    // A log that cannot be written: the reason still comes back, to be said instead.
+    ok::test::TempDir other;
+    ASSERT_TRUE(QDir().mkpath(other.FilePath("serviceErrorLog.txt")));
+    auto owned = std::make_unique<FakeBackend>();
+    owned->registered = true;
+    owned->state = kServiceStopped;
+    owned->startError = logged;
+    ServiceControl unlogged(std::move(owned), other.Path(), &clock);
+    EXPECT_EQ(unlogged.EnsureSchedulerService(name, &why), kServiceStopped);
+    EXPECT_FALSE(unlogged.ErrorLogWritten());
+    EXPECT_EQ(why, logged);
 }
 
 // Root's console: once the service's account is known, what the console
