@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ constexpr char kSchedulerProgram[] = "Tollwick";
 // How long a start waits for the new scheduler to take its lock.
 constexpr int kStartSettleMs = 5000;
 constexpr int kSettleStepMs = 50;
+// How long a scheduler that must not go on running is given to end.
+constexpr int kStopBoundMs = 10000;
 
 void SetError(QString* error, const QString& text)
 {
@@ -57,6 +60,23 @@ bool TerminateLockHolder(pid_t pid, const QString& lockPath, QString* error)
     if (SingleInstanceLock::HolderOf(lockPath) != pid) return true;
     if (::syscall(SYS_pidfd_send_signal, process.Get(), SIGTERM, nullptr, 0) == 0 || errno == ESRCH) return true;
     SetError(error, ErrnoText(errno));
+    return false;
+}
+
+// Ends the process PID that this console has just started: SIGTERM, and
+// SIGKILL when it has not ended within kStopBoundMs. True once it has ended.
+bool EndStartedProcess(pid_t pid)
+{
+    const FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!process.IsOpen()) return errno == ESRCH;
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        if (::syscall(SYS_pidfd_send_signal, process.Get(), signal, nullptr, 0) != 0 && errno != ESRCH) return false;
+        pollfd ended{process.Get(), POLLIN, 0};
+        int ready = 0;
+        while ((ready = ::poll(&ended, 1, kStopBoundMs)) < 0 && errno == EINTR) {
+        }
+        if (ready > 0) return true;
+    }
     return false;
 }
 
@@ -156,9 +176,9 @@ ProcessServiceBackend::ProcessServiceBackend(QString programFolder, QString data
 {
     // What the last start handed on stays unless this console sets it anew.
     HandedOnEnvironment previous;
-    QFile record(StartRecordPath(QString::fromLatin1(kSchedulerServiceName)));
-    if (record.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = record.readAll().split('\n');
+    if (const std::optional<QByteArray> record =
+            ReadRegularFile(StartRecordPath(QString::fromLatin1(kSchedulerServiceName)))) {
+        const QList<QByteArray> lines = record->split('\n');
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype eq = lines.at(i).indexOf('=');
             if (eq > 0)
@@ -192,10 +212,10 @@ QString ProcessServiceBackend::OutputPath() const { return JoinPath(m_dataRoot, 
 
 pid_t ProcessServiceBackend::ReadPid(const QString& name) const
 {
-    QFile file(PidFilePath(name));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const std::optional<QByteArray> text = ReadRegularFile(PidFilePath(name));
+    if (!text) return 0;
     bool ok = false;
-    const long pid = file.read(32).trimmed().toLong(&ok);
+    const long pid = text->left(32).trimmed().toLong(&ok);
     return ok && pid > 0 ? static_cast<pid_t>(pid) : 0;
 }
 
@@ -221,7 +241,7 @@ bool ProcessServiceBackend::WritePid(const QString& name, pid_t pid, QString* er
     return false;
 }
 
-bool ProcessServiceBackend::IsRegistered(const QString& name) { return QFileInfo(PidFilePath(name)).isFile(); }
+bool ProcessServiceBackend::IsRegistered(const QString& name) { return IsRegularFileNoFollow(PidFilePath(name)); }
 
 bool ProcessServiceBackend::Register(const QString& name, QString* error)
 {
@@ -246,8 +266,7 @@ bool ProcessServiceBackend::IsCurrent(const QString& name)
     if (SchedulerLockHolder() == 0) return true;  // nothing runs: the next start uses the new values
     // One this console could not start never replaces the one that runs.
     if (!QFileInfo(SchedulerPath()).isExecutable()) return true;
-    QFile record(StartRecordPath(name));
-    return record.open(QIODevice::ReadOnly) && record.readAll() == StartRecord();
+    return ReadRegularFile(StartRecordPath(name)) == StartRecord();
 }
 
 bool ProcessServiceBackend::RequestStart(const QString& name, QString* error)
@@ -271,7 +290,18 @@ bool ProcessServiceBackend::RequestStart(const QString& name, QString* error)
     environment.insert(QStringLiteral("OSTRIK_DATA_DIR"), m_dataRoot);
     for (const auto& [variable, value] : m_handedOn) environment.insert(variable, value);
     const pid_t pid = SpawnDetached(SchedulerPath(), environment.toStringList(), m_dataRoot, output.Get(), error);
-    if (pid == 0 || !WritePid(name, pid, error)) return false;
+    if (pid == 0) return false;
+    if (!WritePid(name, pid, error)) {
+        // Nothing runs that the pid file does not record: the start is taken back.
+        const bool ended = EndStartedProcess(pid);
+        if (error != nullptr) {
+            *error += ended ? QStringLiteral(" %1 was stopped again.").arg(QLatin1String(kSchedulerProgram))
+                            : QStringLiteral(" %1 (pid %2) could not be stopped again.")
+                                  .arg(QLatin1String(kSchedulerProgram))
+                                  .arg(pid);
+        }
+        return false;
+    }
     for (int waited = 0; waited < kStartSettleMs; waited += kSettleStepMs) {
         // Running once it holds the lock; another scheduler holding it counts too.
         if (SchedulerLockHolder() != 0) return true;

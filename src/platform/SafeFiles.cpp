@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ void SetWhy(QString* why, const QString& text)
 
 QString LinkRefusedText() { return QStringLiteral("it is, or lies in, a symbolic link"); }
 
+QString NotRegularText() { return QStringLiteral("it is not a regular file"); }
+
 // The folder part and the last component of PATH.
 void SplitPath(const QString& path, QString* folder, QByteArray* name)
 {
@@ -49,6 +52,63 @@ bool BelowDataRoot(const QString& path)
 }
 
 bool GiveBelowDataRoot(const QString& path, int fd) { return !BelowDataRoot(path) || GiveToNewFileOwner(fd); }
+
+// The folder of PATH opened by OpenFolderNoFollow; *NAME gets the file's name in it.
+FileDescriptor OpenFolderOf(const QString& path, QByteArray* name, QString* why)
+{
+    if (path.isEmpty()) {
+        SetWhy(why, ErrnoText(ENOENT));
+        errno = ENOENT;
+        return {};
+    }
+    QString folderPath;
+    SplitPath(path, &folderPath, name);
+    return OpenFolderNoFollow(folderPath, false, why);
+}
+
+// True while NAME in the folder DIR_FD is still the file open as FD.
+bool StillNamed(int dirFd, const QByteArray& name, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// The hidden name of a temporary file of the target NAME: "." NAME "." and
+// the random part, 1 to 10 characters of [0-9a-z].
+QByteArray TemporaryNameOf(const QByteArray& name)
+{
+    return '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+}
+
+bool IsTemporaryNameOf(const QByteArray& entry, const QByteArray& name)
+{
+    const qsizetype prefix = name.size() + 2;
+    if (entry.size() <= prefix || entry.size() > prefix + 10 || !entry.startsWith('.') ||
+        entry.mid(1, name.size()) != name || entry.at(prefix - 1) != '.') {
+        return false;
+    }
+    return std::all_of(entry.begin() + prefix, entry.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Removes the temporaries of NAME in the folder DIR_FD that killed writes
+// left behind, never OWN. A live writer holds its temporary locked from its
+// creation on, so one that can be locked here belongs to nobody any more.
+// Links and anything but regular files are left alone.
+void RemoveLeftOverTemporaries(int dirFd, const QByteArray& name, const QByteArray& own)
+{
+    for (const QByteArray& entry : FolderEntries(dirFd)) {
+        if (entry == own || !IsTemporaryNameOf(entry, name)) continue;
+        const FileDescriptor file(
+            ::openat(dirFd, entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info {};
+        if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (StillNamed(dirFd, entry, file.Get())) ::unlinkat(dirFd, entry.constData(), 0);
+    }
+}
 
 }  // namespace
 
@@ -137,10 +197,8 @@ FileDescriptor OpenFolderNoFollow(const QString& folder, bool create, QString* w
 
 FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* why)
 {
-    QString folderPath;
     QByteArray name;
-    SplitPath(path, &folderPath, &name);
-    const FileDescriptor folder = OpenFolderNoFollow(folderPath, false, why);
+    const FileDescriptor folder = OpenFolderOf(path, &name, why);
     if (!folder.IsOpen()) return {};
     FileDescriptor file(::openat(folder.Get(), name.constData(),
                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, mode));
@@ -150,7 +208,7 @@ FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* 
     }
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        SetWhy(why, QStringLiteral("it is not a regular file"));
+        SetWhy(why, NotRegularText());
         return {};
     }
     // Clears O_NONBLOCK again: it was there only so a planted FIFO cannot block the open.
@@ -160,6 +218,55 @@ FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* 
         return {};
     }
     return file;
+}
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why)
+{
+    QByteArray name;
+    const FileDescriptor folder = OpenFolderOf(path, &name, why);
+    if (!folder.IsOpen()) return std::nullopt;
+    // O_NONBLOCK: a FIFO planted at the path must not hold the open until a writer comes.
+    const FileDescriptor file(
+        ::openat(folder.Get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        const int code = errno;
+        SetWhy(why, code == ELOOP ? NotRegularText() : ErrnoText(code));
+        errno = code;
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        SetWhy(why, NotRegularText());
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    qsizetype size = 0;
+    bytes.resize(std::max<qsizetype>(qsizetype(info.st_size) + 1, 4096));
+    for (;;) {
+        if (size == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(file.Get(), bytes.data() + size, size_t(bytes.size() - size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int code = errno;
+            SetWhy(why, ErrnoText(code));
+            errno = code;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        size += n;
+    }
+    bytes.truncate(size);
+    return bytes;
+}
+
+bool IsRegularFileNoFollow(const QString& path)
+{
+    QByteArray name;
+    const FileDescriptor folder = OpenFolderOf(path, &name, nullptr);
+    struct stat info {};
+    return folder.IsOpen() && ::fstatat(folder.Get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(info.st_mode);
 }
 
 AtomicFileWriter::AtomicFileWriter(QString path, mode_t mode) : m_path(std::move(path)), m_mode(mode) {}
@@ -189,12 +296,20 @@ bool AtomicFileWriter::Open(QString* why)
     // A hidden name, so a folder listing never takes a left-over temporary
     // file (after a kill) for one of its entries.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        m_temporaryName =
-            '.' + m_name + '.' + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+        m_temporaryName = TemporaryNameOf(m_name);
         m_file.Reset(::openat(m_folder.Get(), m_temporaryName.constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (m_file.IsOpen()) break;
-        if (errno != EEXIST) break;
+        if (!m_file.IsOpen()) {
+            if (errno != EEXIST) break;
+            continue;
+        }
+        // Locked at once, so another writer's clean-up leaves it alone. One
+        // that locked it in the instant before removes it: then another name.
+        // (A file system without locks keeps the file unlocked.)
+        const int refused = ::flock(m_file.Get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        if (refused != EWOULDBLOCK && StillNamed(m_folder.Get(), m_temporaryName, m_file.Get())) break;
+        m_file.Reset();
+        errno = EEXIST;
     }
     if (!m_file.IsOpen()) {
         const int code = errno;
@@ -233,10 +348,14 @@ bool AtomicFileWriter::Commit(QString* why)
     if (::fchmod(m_file.Get(), m_mode) != 0 || !GiveBelowDataRoot(m_path, m_file.Get()) || ::fsync(m_file.Get()) != 0) {
         return Fail(why, ErrnoText(errno));
     }
-    if (::close(m_file.Release()) != 0) return Fail(why, ErrnoText(errno));
+    // Renamed while still open (and locked): no clean-up of another writer
+    // takes it for a left-over in the meantime.
     if (::renameat(m_folder.Get(), m_temporaryName.constData(), m_folder.Get(), m_name.constData()) != 0) {
         return Fail(why, ErrnoText(errno));
     }
+    // Synced before the rename: closing it can lose nothing written.
+    m_file.Reset();
+    RemoveLeftOverTemporaries(m_folder.Get(), m_name, m_temporaryName);
     m_temporaryName.clear();
     m_folder.Reset();
     return true;
@@ -266,11 +385,19 @@ QList<QByteArray> FolderEntries(int dirFd, bool* read)
         return names;
     }
     ::rewinddir(dir);
+    // readdir says the end and a failed read alike with null: only errno tells them apart.
+    errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..") names << name;
+        errno = 0;
     }
+    const int code = errno;
     ::closedir(dir);
+    if (code != 0) {
+        errno = code;
+        return {};
+    }
     if (read != nullptr) *read = true;
     std::sort(names.begin(), names.end());
     return names;

@@ -1,8 +1,10 @@
 #pragma once
 
-// Writing files where another account may own the folder: nothing is opened
+// Files where another account may own the folder. Writing: nothing is opened
 // through a symbolic link, modes and owners are set on the open descriptor,
 // never by path afterwards, and a replaced file is whole-old or whole-new.
+// Reading: nothing is read through a symbolic link, and nothing planted in
+// place of a file (a FIFO, a device) can make a reader wait.
 
 #include <QByteArray>
 #include <QList>
@@ -71,11 +73,25 @@ FileDescriptor OpenFolderNoFollow(const QString& folder, bool create, QString* w
 // Anything but a regular file is refused.
 FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* why = nullptr);
 
+// Reads the whole file PATH: opened without following a link (below the data
+// root, no folder on the way either) and without waiting (O_NONBLOCK), and
+// read only when fstat says it is a regular file. A link, a FIFO, a device or
+// a socket reads as "it is not a regular file". Empty optional, with *WHY set,
+// when it cannot be read; errno is ENOENT then when nothing is at PATH.
+std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why = nullptr);
+
+// True when PATH is a regular file itself, not a link to one (and, below the
+// data root, no folder on the way is a link): what ReadRegularFile reads.
+bool IsRegularFileNoFollow(const QString& path);
+
 // Replaces a file whole: the bytes go to a hidden temporary file made with
 // openat in the target's folder (opened without following links), which is
 // flushed and synced, given its mode and owner on the descriptor, and renamed
 // over the target with renameat. A kill at any moment leaves the old file or
 // the new one, never a part. A target that is a symbolic link is refused.
+// After a commit, the hidden temporaries that killed writes of the same target
+// left behind (each a whole copy of some version) are removed; one a live
+// writer holds locked is left alone.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(QString path, mode_t mode = 0600);
@@ -113,7 +129,8 @@ private:
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mode, QString* why = nullptr);
 
 // The names in the folder open as DIR_FD, without "." and "..", sorted.
-// *READ (when given) is false, errno set, when the folder could not be listed.
+// *READ (when given) is false, errno set, when the folder could not be listed
+// whole (a read error part of the way counts as not listed).
 QList<QByteArray> FolderEntries(int dirFd, bool* read = nullptr);
 
 // Writes all SIZE bytes of DATA to FD, carrying on after a short write or an

@@ -112,6 +112,7 @@ ServiceControl::ServiceControl(std::unique_ptr<ServiceBackend> backend, QString 
         clock = m_ownClock.get();
     }
     m_clock = clock;
+    m_backend->SetNoticeLog([this](const QString& text) { AppendServiceErrorLog(text); });
 }
 
 ServiceControl::~ServiceControl() = default;
@@ -188,9 +189,9 @@ void ServiceControl::AppendServiceErrorLog(const QString& text)
 {
     // The data root may belong to the service's account: a link planted there
     // must not make the console append to (or chmod) another file.
+    m_lastLogText = text;
     const FileDescriptor log = OpenForAppendNoFollow(ErrorLogPath(), 0600);
-    if (!log.IsOpen()) return;
-    (void)WriteAll(log.Get(), text.toLocal8Bit() + '\n');
+    if (log.IsOpen() && WriteAll(log.Get(), text.toLocal8Bit() + '\n')) m_errorLogWritten = true;
 }
 
 bool ServiceControl::HandOverDataRoot(QString* error)
@@ -226,15 +227,21 @@ void ServiceControl::InstallSchedulerService(const QString& name)
     if (!StartSchedulerService(name, &error)) AppendServiceErrorLog(error);
 }
 
-int ServiceControl::EnsureSchedulerService(const QString& name)
+int ServiceControl::EnsureSchedulerService(const QString& name, QString* why)
 {
-    QString ignored;
+    m_lastLogText.clear();
+    QString error;
     if (!IsServiceInstalled(name) || !m_backend->IsCurrent(name)) {
         InstallSchedulerService(name);
-    } else if (QueryServiceState(&ignored, name) == kServiceStopped) {
-        StartSchedulerService(name, &ignored);
+    } else if (QueryServiceState(&error, name) == kServiceStopped) {
+        error.clear();
+        // Logged like an installation's start: whoever is pointed at the log finds why.
+        if (!StartSchedulerService(name, &error)) AppendServiceErrorLog(error);
     }
-    return QueryServiceState(&ignored, name);
+    QString queryError;
+    const int state = QueryServiceState(&queryError, name);
+    if (why != nullptr) *why = state == kServiceRunning ? QString() : queryError.isEmpty() ? m_lastLogText : queryError;
+    return state;
 }
 
 bool IsSystemdRunning()

@@ -107,6 +107,19 @@ public:
     // The account that must own what the console writes under the data root
     // from now on; false when that is the console's own.
     virtual bool DataOwner(uid_t* /*uid*/, gid_t* /*gid*/) { return false; }
+
+    // Where the backend says what it left undone without failing (the
+    // service control sets it to serviceErrorLog.txt).
+    void SetNoticeLog(std::function<void(const QString&)> log) { m_noticeLog = std::move(log); }
+
+protected:
+    void Notice(const QString& text) const
+    {
+        if (m_noticeLog) m_noticeLog(text);
+    }
+
+private:
+    std::function<void(const QString&)> m_noticeLog;
 };
 
 // How long a start may go on while it keeps making progress, and how long a
@@ -150,13 +163,17 @@ public:
     static QString GetSystemErrorText(int code);
     // Appends one line to serviceErrorLog.txt in the data root.
     void AppendServiceErrorLog(const QString& text);
+    // Whether this control has appended anything to the log.
+    bool ErrorLogWritten() const { return m_errorLogWritten; }
 
     // The console's start-up check: installs the service when it is not
     // installed, replaces and restarts it when it runs with another program
     // or environment than it would be given now, starts it when it is
-    // stopped. Shows nothing; logs only what the installation logs. Returns
-    // the state after the check.
-    int EnsureSchedulerService(const QString& name);
+    // stopped. Shows nothing; an installation's failures and a failed start
+    // are logged. Returns the state after the check; when that is not
+    // running, *WHY (when given) gets the last error met, logged or not
+    // (empty when none).
+    int EnsureSchedulerService(const QString& name, QString* why = nullptr);
 
     // Hands the data root to the service's account, so owner-only files the
     // console wrote stay readable for the scheduler, and makes every file and
@@ -174,6 +191,8 @@ private:
     QString m_dataRoot;
     std::unique_ptr<WaitClock> m_ownClock;
     WaitClock* m_clock;
+    bool m_errorLogWritten = false;
+    QString m_lastLogText;  // the last line given to the log, written or not
 };
 
 // True when systemd manages this machine (/run/systemd/system exists) and,

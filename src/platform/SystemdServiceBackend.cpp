@@ -81,10 +81,13 @@ bool SamePlace(const QString& a, const QString& b)
     return place(a) == place(b);
 }
 
-// Gives everything in the folder open as DIR_FD to UID/GID. Every step is
-// relative to a folder descriptor opened without following links, so an entry
-// swapped for a link meanwhile changes the link itself, never its target.
-bool HandOverEntriesBelow(int dirFd, uid_t uid, gid_t gid, int* failure)
+// Gives everything in the folder open as DIR_FD (at PATH) to UID/GID. Every
+// step is relative to a folder descriptor opened without following links, so
+// an entry swapped for a link meanwhile changes the link itself, never its
+// target. A regular file with more than one link is passed over and added to
+// *SKIPPED: another of its names may lie outside the data root, and the file
+// is not the data root's to give.
+bool HandOverEntriesBelow(int dirFd, const QString& path, uid_t uid, gid_t gid, int* failure, QStringList* skipped)
 {
     bool listed = false;
     const QList<QByteArray> names = FolderEntries(dirFd, &listed);
@@ -95,11 +98,17 @@ bool HandOverEntriesBelow(int dirFd, uid_t uid, gid_t gid, int* failure)
     for (const QByteArray& name : names) {
         struct stat info {};
         if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        const QString entryPath = JoinPath(path, QFile::decodeName(name));
+        if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+            skipped->append(entryPath);
+            continue;
+        }
         if (S_ISDIR(info.st_mode)) {
             const FileDescriptor sub(
                 ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (sub.IsOpen()) {
-                if (::fchown(sub.Get(), uid, gid) != 0 || !HandOverEntriesBelow(sub.Get(), uid, gid, failure)) {
+                if (::fchown(sub.Get(), uid, gid) != 0 ||
+                    !HandOverEntriesBelow(sub.Get(), entryPath, uid, gid, failure, skipped)) {
                     if (*failure == 0) *failure = errno;
                     return false;
                 }
@@ -150,6 +159,14 @@ bool CanPassTo(const passwd& account, const QString& path, QString* closed, QStr
 }
 
 }  // namespace
+
+QString HandOverSkippedText(const QString& file, const QString& user)
+{
+    return QStringLiteral(
+               "%1 was not given to %2: it has more than one link, and another of its names may lie "
+               "outside the data folder.")
+        .arg(file, user);
+}
 
 bool ServiceUserCanRun(const QString& user, const QString& program, QString* error)
 {
@@ -205,8 +222,10 @@ QStringList UnitHardening(bool systemScope, const QString& dataRoot, const QStri
     return lines + filters;
 }
 
-bool HandOverTreeToUser(const QString& user, const QString& path, QString* error)
+bool HandOverTreeToUser(const QString& user, const QString& path, QString* error, QStringList* skipped)
 {
+    QStringList passedOver;
+    if (skipped == nullptr) skipped = &passedOver;
     const passwd* account = ServiceAccount(user, error);
     if (account == nullptr) return false;
     // The account must be able to pass through every folder above PATH.
@@ -222,7 +241,7 @@ bool HandOverTreeToUser(const QString& user, const QString& path, QString* error
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     int failure = 0;
     if (!top.IsOpen() || ::fchown(top.Get(), account->pw_uid, account->pw_gid) != 0 ||
-        !HandOverEntriesBelow(top.Get(), account->pw_uid, account->pw_gid, &failure)) {
+        !HandOverEntriesBelow(top.Get(), path, account->pw_uid, account->pw_gid, &failure, skipped)) {
         SetError(error,
                  QStringLiteral("%1 cannot be given to %2: %3").arg(path, user, ErrnoText(failure ? failure : errno)));
         return false;
@@ -333,7 +352,10 @@ bool SystemdServiceBackend::SystemctlOk(const QStringList& arguments, QString* e
 bool SystemdServiceBackend::HandOverData(QString* error)
 {
     if (!m_setup.systemScope) return true;
-    return m_setup.handOver(m_setup.serviceUser, m_setup.dataRoot, error);
+    QStringList skipped;
+    const bool handedOver = m_setup.handOver(m_setup.serviceUser, m_setup.dataRoot, error, &skipped);
+    for (const QString& file : skipped) Notice(HandOverSkippedText(file, m_setup.serviceUser));
+    return handedOver;
 }
 
 bool SystemdServiceBackend::DataOwner(uid_t* uid, gid_t* gid)

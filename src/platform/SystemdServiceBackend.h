@@ -23,7 +23,8 @@ struct SystemdServiceSetup {
     QString serviceUser;              // system scope only
     CommandRunner* runner = nullptr;  // null: the real one
     // Makes the data root (and all in it) belong to USER; null: the real one.
-    std::function<bool(const QString& user, const QString& dataRoot, QString* error)> handOver;
+    // *SKIPPED gets the files it passed over.
+    std::function<bool(const QString& user, const QString& dataRoot, QString* error, QStringList* skipped)> handOver;
     // Whether USER can run PROGRAM (every folder above it open to it); null:
     // ServiceUserCanRun.
     std::function<bool(const QString& user, const QString& program, QString* error)> canRun;
@@ -52,7 +53,8 @@ public:
     // writes, and that registration could be made (a program the service
     // account cannot run never replaces a working unit).
     bool IsCurrent(const QString& name) override;
-    // System scope: the data root and all in it to the service user.
+    // System scope: the data root and all in it to the service user; each
+    // file passed over is said in the notice log.
     bool HandOverData(QString* error) override;
     // System scope: the service user.
     bool DataOwner(uid_t* uid, gid_t* gid) override;
@@ -89,7 +91,12 @@ QStringList UnitHardening(bool systemScope, const QString& dataRoot, const QStri
 bool ServiceUserCanRun(const QString& user, const QString& program, QString* error);
 
 // Gives PATH and everything below it to USER (symbolic links are changed
-// themselves, never followed).
-bool HandOverTreeToUser(const QString& user, const QString& path, QString* error);
+// themselves, never followed). Regular files with more than one link are
+// passed over (a hard link could give away a file outside PATH) and listed in
+// *SKIPPED (when given).
+bool HandOverTreeToUser(const QString& user, const QString& path, QString* error, QStringList* skipped = nullptr);
+
+// The log line that says FILE was not given to USER for its links.
+QString HandOverSkippedText(const QString& file, const QString& user);
 
 }  // namespace ok

@@ -2,8 +2,6 @@
 
 #include "platform/Folders.h"
 
-#include <QFile>
-
 #include <cstring>
 
 namespace ok {
@@ -46,11 +44,11 @@ QString Utf16LineFile::Decode(const QByteArray& bytes)
     return text;
 }
 
-std::optional<QString> Utf16LineFile::ReadText(const QString& path)
+std::optional<QString> Utf16LineFile::ReadText(const QString& path, QString* why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return Decode(file.readAll());
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, why);
+    if (!bytes) return std::nullopt;
+    return Decode(*bytes);
 }
 
 bool Utf16LineFile::WriteText(const QString& path, const QString& text, QString* error)

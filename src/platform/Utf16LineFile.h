@@ -13,8 +13,9 @@ namespace ok {
 // U+000A (dropped); U+000D is kept as part of the line.
 class Utf16LineFile {
 public:
-    // Reads the whole file. Empty optional when it cannot be opened.
-    static std::optional<QString> ReadText(const QString& path);
+    // Reads the whole file with ReadRegularFile (no link followed, nothing
+    // but a regular file read). Empty optional, *WHY set, when it cannot be read.
+    static std::optional<QString> ReadText(const QString& path, QString* why = nullptr);
 
     // Encodes TEXT as UTF-16LE (no BOM) and writes it atomically (temporary
     // file + rename) with owner-only permissions. On failure returns false and

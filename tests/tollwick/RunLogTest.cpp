@@ -2,7 +2,12 @@
 
 #include "support/TestFiles.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ok::tollwick {
 namespace {
@@ -99,6 +104,18 @@ TEST_F(RunLogFileTest, ReadStopsAtTheFirstEmptyLine)
     EXPECT_EQ(log->lines, QStringList{"A"});
     EXPECT_TRUE(log->hasTrailingText);
     EXPECT_FALSE(ReadRunLog(dir.FilePath("missing")).has_value());
+}
+
+// A FIFO planted at the log reads as a log that cannot be read, at once; the
+// next run recorded replaces it with a log rebuilt from the runs held.
+TEST_F(RunLogFileTest, AFifoAtTheLogIsUnreadableAndReplacedByTheNextRecord)
+{
+    ::alarm(20);  // a read that waits ends the test
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_FALSE(ReadRunLog(path).has_value());
+    ASSERT_TRUE(AddRunLogLine(path, "June052014", "B", true, {"A"}));
+    EXPECT_EQ(ReadFileBytes(path), Utf16LeBytes("June052014\nA\nB\n"));
+    ::alarm(0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace ok::tollwick {
 namespace {
@@ -126,6 +127,47 @@ TEST(TollwickProgramTest, VisitsTheDomainRefusesASecondInstanceAndStopsOnSigterm
     ASSERT_TRUE(first.process.waitForFinished(15000));
     EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.process.exitCode(), 0);
+}
+
+// FIFOs planted at both run logs and at one domain's settings files stop
+// nothing: each reads as a file that cannot be read, the other domains are
+// visited, and SIGTERM still ends the scheduler.
+TEST(TollwickProgramTest, FifosAtTheRunLogsAndAtOneDomainsSettingsStopNoOtherDomain)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    ASSERT_TRUE(dc.IsUp());
+    TempDir root;
+    const auto fifo = [](const QString& path) {
+        return MakeOwnerOnlyFolder(QFileInfo(path).absolutePath()) &&
+               ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    };
+    const QString backup = JoinPath({root.Path(), "Temp Data", "OKZTR Backup"});
+    ASSERT_TRUE(fifo(JoinPath(backup, "OKZEAlertlogfile")));
+    ASSERT_TRUE(fifo(JoinPath(backup, "OKZESchlogfile")));
+    // Visited first (the folders are visited in name order).
+    const DomainFiles noAccount = MakeDomain(root.Path(), "AAA");
+    ASSERT_TRUE(fifo(AdsSettingFilePath(noAccount.folder)));
+    DomainFiles noSettings = MakeDomain(root.Path(), "AAB");
+    noSettings.WriteAccount(dc.adminUser, dc.adminPassword, dc.host);
+    noSettings.WriteSwitch("1");
+    ASSERT_TRUE(fifo(NotificationFilePath(noSettings.folder)));
+    DomainFiles good = MakeDomain(root.Path(), "OKTEST.LAN");
+    good.WriteAccount(dc.adminUser, dc.adminPassword, dc.host);
+    good.WriteSwitch("1");
+    good.WriteNotification(SimpleNotification("24", "00"));
+
+    Scheduler scheduler(root.Path(), dc.caFile);
+    ASSERT_TRUE(scheduler.Start());
+    ASSERT_TRUE(scheduler.WaitFor(
+        {"visit \"AAA\": no connection settings", "visit \"OKTEST.LAN\": connected; alert time not reached"}, 60000))
+        << scheduler.output.toStdString();
+    // Settings that are there but cannot be read: said, and the visit goes on to the next domain.
+    EXPECT_TRUE(scheduler.output.contains("\"AAB\"")) << scheduler.output.toStdString();
+    ASSERT_EQ(scheduler.process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(scheduler.process.processId()), SIGTERM);
+    ASSERT_TRUE(scheduler.process.waitForFinished(15000));
+    EXPECT_EQ(scheduler.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(scheduler.process.exitCode(), 0);
 }
 
 // Without -v the journal still tells why each domain's account test failed,

@@ -6,6 +6,7 @@
 #include "common/mail/SmtpCore.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 #include "platform/Utf16LineFile.h"
 
 #include <cstdio>
@@ -43,12 +44,6 @@ QString Unquote(const QString& text)
 
 // Only a regular file is attached: never what a symbolic link points to,
 // never a device or a pipe.
-bool IsPlainFile(const QString& path)
-{
-    struct stat info {};
-    return lstat(path.toLocal8Bit().constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 int QuillaryMain(const QStringList& args)
@@ -74,7 +69,7 @@ int QuillaryMain(const QStringList& args)
         return Fail(kNoJob, QStringLiteral("the job file \"%1\" is not complete").arg(path));
 
     for (const QString& attachment : job.attachments) {
-        if (!IsPlainFile(attachment))
+        if (!IsRegularFileNoFollow(attachment))
             return Fail(kNotSent, QStringLiteral("\"%1\" is not a regular file and is not attached").arg(attachment));
     }
 

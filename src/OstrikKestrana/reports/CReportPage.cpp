@@ -14,6 +14,7 @@
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/EmailSettingFile.h"
 #include "platform/Clock.h"
+#include "platform/SafeFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -529,7 +530,7 @@ void CReportPage::OnScheduleReport()
     const QString domain = ActiveDomain();
     const QString account =
         EmailSettingFilePath(ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, domain));
-    if (!QFileInfo::exists(account)) {
+    if (!IsRegularFileNoFollow(account)) {
         m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunReportEmailAccountEditor(m_services, this, domain)) return;
     }
@@ -570,7 +571,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     if (m_strDomain.isEmpty()) return;
     const QString account =
         EmailSettingFilePath(ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, m_strDomain));
-    if (!QFileInfo::exists(account)) {
+    if (!IsRegularFileNoFollow(account)) {
         m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunReportEmailAccountEditor(m_services, this, m_strDomain)) return;
     }

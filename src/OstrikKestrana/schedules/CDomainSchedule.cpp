@@ -9,6 +9,7 @@
 #include "OstrikKestrana/schedules/ScheduleCommands.h"
 #include "OstrikKestrana/core/ActiveDomain.h"
 #include "common/settingsfiles/EmailSettingFile.h"
+#include "platform/SafeFiles.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -238,7 +239,7 @@ void CDomainSchedule::OnScheduleSelChange()
 void CDomainSchedule::OnAddSchedule()
 {
     const QString folder = ExistingDomainFolder(m_services, ActiveDomainOf(m_services).Name());
-    if (folder.isEmpty() || !QFileInfo::exists(EmailSettingFilePath(folder))) {
+    if (folder.isEmpty() || !IsRegularFileNoFollow(EmailSettingFilePath(folder))) {
         m_services.messages->Error(this, kEmailNotConfiguredMessage);
         if (!RunEmailAccountEditor(m_services, this)) return;
     }

@@ -35,7 +35,7 @@ std::optional<StoredSchedule> ReadStoredSchedule(const QString& domainFolder, co
     if (domainFolder.isEmpty() || ScheduleFilePath(domainFolder, name).isEmpty()) return std::nullopt;
     const QString folder = ScheduleFolderPath(domainFolder);
     const QString real = ResolveNameIgnoringCase(folder, name);
-    if (real.isEmpty() || !QFileInfo(QDir(folder).filePath(real)).isFile()) return std::nullopt;
+    if (real.isEmpty()) return std::nullopt;
     const auto file = ReadScheduleSettingFile(QDir(folder).filePath(real));
     if (!file) return std::nullopt;
     return StoredSchedule{real, *file};

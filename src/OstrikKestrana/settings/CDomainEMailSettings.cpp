@@ -3,6 +3,7 @@
 #include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
+#include "platform/SafeFiles.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -97,7 +98,7 @@ bool CDomainEMailSettings::LoadDomainSettings(const QString& domain)
 {
     const QString folder = ExistingDomainFolder(domain);
     if (folder.isEmpty()) return false;
-    if (QFileInfo(EmailSettingFilePath(folder)).isFile()) {
+    if (IsRegularFileNoFollow(EmailSettingFilePath(folder))) {
         ShowAccountFile(domain);
     } else {
         ShowNotAvailable();

@@ -11,6 +11,7 @@
 #include "common/settingsfiles/TemplateSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -428,9 +429,9 @@ void CDomainNotification::FillTemplateList(const QString& domain)
     if (!folder.isEmpty()) {
         const QString templates = TemplateFolderPath(folder);
         // A link is not listed: it would show an outside file as a template.
+        // Nor is anything that cannot be read (a FIFO is never waited for).
         for (const QString& name : ListEntriesSorted(templates, EntryKind::FilesNotLinks)) {
-            QFile probe(QDir(templates).filePath(name));
-            if (probe.open(QIODevice::ReadOnly)) m_comboTemplate->addItem(name);
+            if (ReadRegularFile(QDir(templates).filePath(name))) m_comboTemplate->addItem(name);
         }
     }
     m_comboTemplate->setCurrentIndex(m_comboTemplate->count() > 0 ? 0 : -1);
@@ -484,7 +485,7 @@ void CDomainNotification::OnApply()
         FocusField(check.field);
         return;
     }
-    if (!QFileInfo(EmailSettingFilePath(folder)).isFile()) {
+    if (!IsRegularFileNoFollow(EmailSettingFilePath(folder))) {
         ShowError(kEmailNotConfiguredMessage);
         CEmailSetting_Add_Modify editor(m_services, this);
         if (editor.DoModal() != QDialog::Accepted) return;
@@ -564,10 +565,8 @@ void CDomainNotification::OnModifyTemplate()
     QString columnLine;
     if (!folder.isEmpty()) {
         const QString path = TemplateFilePath(folder, name);
-        if (!path.isEmpty() && QFileInfo(path).isFile()) {
-            if (const std::optional<TemplateSettingFile> stored = ReadTemplateSettingFile(path))
-                columnLine = stored->m_strColumnLine;
-        }
+        if (const std::optional<TemplateSettingFile> stored = ReadTemplateSettingFile(path))
+            columnLine = stored->m_strColumnLine;
     }
     CTemplateAdd_Modify editor(m_services, this);
     editor.m_bModify = true;

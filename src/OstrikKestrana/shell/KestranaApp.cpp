@@ -110,10 +110,16 @@ int RunSchedulerServiceCheck()
     const QString dataRoot = DataRoot();
     MakeOwnerOnlyFolder(dataRoot);
     auto control = CreateServiceControl(ProgramFolder(), dataRoot);
-    const int state = control->EnsureSchedulerService(QString::fromLatin1(kSchedulerServiceName));
+    QString why;
+    const int state = control->EnsureSchedulerService(QString::fromLatin1(kSchedulerServiceName), &why);
     Say(QStringLiteral("The scheduler service %1 is %2 (data in %3).")
             .arg(QString::fromLatin1(kSchedulerServiceName), StateText(state), dataRoot));
-    if (state != kServiceRunning) Say(QStringLiteral("See %1 for what went wrong.").arg(control->ErrorLogPath()));
+    // The log is named only when this check wrote to it; otherwise the reason is said here.
+    if (state != kServiceRunning && control->ErrorLogWritten()) {
+        Say(QStringLiteral("See %1 for what went wrong.").arg(control->ErrorLogPath()));
+    } else if (state != kServiceRunning && !why.isEmpty()) {
+        Say(QStringLiteral("What went wrong: %1").arg(why));
+    }
     return state == kServiceRunning ? 0 : 1;
 }
 

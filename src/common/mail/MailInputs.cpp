@@ -1,6 +1,7 @@
 #include "common/mail/MailInputs.h"
 
 #include "common/mail/MailMessage.h"
+#include "platform/SafeFiles.h"
 
 #include <QFileInfo>
 
@@ -24,8 +25,7 @@ bool CheckMailInputs(const QString& sender, const QStringList& recipients, const
     if (!CheckAddresses(recipients, error)) return false;
     for (const QString& path : attachments) {
         if (path.isEmpty()) continue;
-        const QFileInfo info(path);
-        if (!info.isFile() || !info.isReadable()) {
+        if (!IsRegularFileNoFollow(path) || !QFileInfo(path).isReadable()) {
             if (error) *error = QStringLiteral("The file \"%1\" to attach cannot be read.").arg(path);
             return false;
         }

@@ -1,6 +1,7 @@
 #include "common/mail/MailMessage.h"
 
 #include "common/settingsfiles/EmailAddressRule.h"
+#include "platform/SafeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -311,14 +312,13 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
     QList<QPair<QString, QByteArray>> files;
     for (const QString& path : spec.attachments) {
         if (path.isEmpty()) continue;
-        QFile file(path);
-        QFileInfo info(path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        std::optional<QByteArray> bytes = ReadRegularFile(path);
+        if (!bytes) {
             if (spec.skipUnreadableAttachments) continue;
             if (error) *error = QStringLiteral("The file \"%1\" to attach cannot be read.").arg(path);
             return false;
         }
-        files.append({path, file.readAll()});
+        files.append({path, std::move(*bytes)});
     }
 
     if (files.isEmpty() && utf8ToRelease && ComposesAroundItself(spec.bodyUtf8)) {

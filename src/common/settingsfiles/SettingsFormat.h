@@ -117,9 +117,6 @@ constexpr FormatLine<S> OuTailLines()
 template <typename S>
 struct FileFormat {
     FormatLines<S> lines;
-    // A link planted in a folder of named files would show an outside file's
-    // lines as one of them: such formats do not read links.
-    bool readsLinks = true;
 };
 
 template <typename S>
@@ -148,7 +145,8 @@ S Decode(const FileFormat<S>& format, const QString& text)
 template <typename S>
 std::optional<S> Read(const FileFormat<S>& format, const QString& path)
 {
-    if (!format.readsLinks && QFileInfo(path).isSymLink()) return std::nullopt;
+    // A link is never read (it would show an outside file's lines as one of
+    // these), nor a FIFO or device planted in the file's place.
     const auto text = ReadFileText(path);
     if (!text) return std::nullopt;
     return Decode(format, *text);

@@ -17,7 +17,7 @@ constexpr settingsfiles::FormatLine<S> kLines[] = {
     TextLine(&S::m_strTemplateName, "template name"),
     TextLine(&S::m_strColumnLine, "column line"),
 };
-constexpr settingsfiles::FileFormat<S> kFormat{kLines, /*readsLinks=*/false};
+constexpr settingsfiles::FileFormat<S> kFormat{kLines};
 
 }  // namespace
 

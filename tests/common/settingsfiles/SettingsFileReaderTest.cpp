@@ -8,8 +8,13 @@
 #include "common/settingsfiles/TemplateSettingFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ok {
 namespace {
@@ -205,6 +210,48 @@ TEST(SettingsReaders, LinesPastTheEndReadEmpty)
     EXPECT_EQ(mail.m_strSender, QString());
 
     EXPECT_EQ(DecodeTemplateSettingFile(QStringLiteral("T")), (TemplateSettingFile{QStringLiteral("T"), {}}));
+}
+
+// Every settings file of a domain, planted as a FIFO, a link to a good file
+// of its kind or a link to a device: read as unreadable, at once (a FIFO is
+// never waited for; the alarm ends a test that waits).
+TEST(SettingsReaders, WhatIsNoRegularFileReadsAsUnreadableWithoutWaiting)
+{
+    ::alarm(20);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good"));
+    ASSERT_TRUE(WriteTemplateSettingFile(good, {QStringLiteral("T"), QStringLiteral("<COLUMN NAMES><mail;>")}));
+    struct Reader {
+        const char* file;
+        std::function<bool(const QString&)> read;
+    };
+    const Reader readers[] = {
+        {"AdsSettingFile", [](const QString& p) { return ReadAdsSettingFile(p).has_value(); }},
+        {"AdsCheckinfofile", [](const QString& p) { return ReadNotifierSwitch(p).has_value(); }},
+        {"notification file", [](const QString& p) { return ReadNotificationFile(p).has_value(); }},
+        {"e-mail account file", [](const QString& p) { return ReadEmailSettingFile(p).has_value(); }},
+        {"schedule file", [](const QString& p) { return ReadScheduleSettingFile(p).has_value(); }},
+        {"template", [](const QString& p) { return ReadTemplateSettingFile(p).has_value(); }},
+    };
+    struct Planted {
+        const char* what;
+        std::function<bool(const QString&)> plant;
+    };
+    const Planted planted[] = {
+        {"a FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"a link to a good file", [&](const QString& p) { return QFile::link(good, p); }},
+        {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+    };
+    int n = 0;
+    for (const Reader& r : readers) {
+        EXPECT_TRUE(r.read(good)) << r.file;  // each reads a regular file
+        for (const Planted& p : planted) {
+            const QString path = dir.filePath(QStringLiteral("planted%1").arg(++n));
+            ASSERT_TRUE(p.plant(path)) << p.what;
+            EXPECT_FALSE(r.read(path)) << r.file << " at " << p.what;
+        }
+    }
+    ::alarm(0);
 }
 
 TEST(SettingsReaders, TemplatesAreNotReadThroughALink)

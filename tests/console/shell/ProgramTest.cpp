@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace ok::console {
 namespace {
@@ -115,6 +116,70 @@ TEST(ConsoleProgram, ALinkInPlaceOfTheLockFileIsSaidWithItsPathAndTheStartGoesOn
     EXPECT_TRUE(errors.contains("Kestrana (exclamation): The lock file " + lock)) << errors.toStdString();
     EXPECT_FALSE(errors.contains(AnotherInstanceText())) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(data.FilePath("nowhere")));
+}
+
+// Ends the scheduler that a console started on DATA.
+void StopScheduler(const ok::test::TempDir& data)
+{
+    const pid_t scheduler = ProcessServiceBackend(ProgramDir(), data.Path()).SchedulerLockHolder();
+    if (scheduler <= 0) return;
+    ::kill(scheduler, SIGTERM);
+    QElapsedTimer timer;
+    timer.start();
+    while (IsLiveProcess(scheduler) && timer.elapsed() < 15000) QThread::msleep(50);
+    if (IsLiveProcess(scheduler)) ::kill(scheduler, SIGKILL);
+}
+
+// FIFOs planted at the scheduler's start record and at a domain's connection
+// file: the console reads each as a file that cannot be read and its window
+// comes up; nothing waits for a writer.
+TEST(ConsoleProgram, FifosAtTheStartRecordAndAConnectionFileDoNotHoldTheStart)
+{
+    ok::test::TempDir data;
+    ok::test::TempDir config;
+    const auto fifo = [](const QString& path) {
+        return QDir().mkpath(QFileInfo(path).absolutePath()) &&
+               ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    };
+    ASSERT_TRUE(fifo(ProcessServiceBackend(ProgramDir(), data.Path()).StartRecordPath(kSchedulerServiceName)));
+    ASSERT_TRUE(fifo(data.FilePath("info/SALES/AdsSetting/AdsSettingFile")));
+    QProcessEnvironment environment = OffscreenConsole(data, config);
+    environment.insert("OK_SERVICE_BACKEND", "process");
+    QProcess console;
+    EXPECT_TRUE(StartUntilTheWindowIsUp(console, environment, config.FilePath("OstrikKestrana/registry.ini")));
+    EXPECT_EQ(console.state(), QProcess::Running);
+    End(console);
+    StopScheduler(data);
+}
+
+// The service check points at the error log only once it has written to it:
+// a registered scheduler that cannot be started again says why there.
+TEST(ConsoleProgram, TheServiceCheckLogsAFailedRestartBeforePointingAtTheLog)
+{
+    ok::test::TempDir data;
+    ProcessServiceBackend backend(ProgramDir(), data.Path());
+    ASSERT_TRUE(backend.Register(kSchedulerServiceName, nullptr));
+    // The scheduler's output file cannot be opened: every start fails.
+    ASSERT_TRUE(QDir().mkpath(backend.OutputPath()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OSTRIK_DATA_DIR", data.Path());
+    environment.insert("OK_SERVICE_BACKEND", "process");
+    const ConsoleRun run = RunConsole(environment, {"--scheduler-service"});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    const QString log = data.FilePath("serviceErrorLog.txt");
+    EXPECT_TRUE(run.errors.contains("See " + log)) << run.errors.toStdString();
+    EXPECT_TRUE(ok::test::ReadFileBytes(log).contains(backend.OutputPath().toLocal8Bit()))
+        << ok::test::ReadFileBytes(log).toStdString();
+
+    // A log that cannot be written is not pointed at: the reason is said instead.
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QDir().mkpath(log));
+    const ConsoleRun unlogged = RunConsole(environment, {"--scheduler-service"});
+    EXPECT_EQ(unlogged.exitCode, 1) << unlogged.errors.toStdString();
+    EXPECT_FALSE(unlogged.errors.contains("See " + log)) << unlogged.errors.toStdString();
+    EXPECT_TRUE(unlogged.errors.contains("What went wrong: Cannot write " + backend.OutputPath()))
+        << unlogged.errors.toStdString();
+    StopScheduler(data);
 }
 
 TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow)

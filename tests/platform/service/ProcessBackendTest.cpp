@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ok {
 namespace {
@@ -160,6 +162,41 @@ TEST_F(ProcessBackendTest, LinksPlantedInTheDataRootAreNotWrittenThrough)
         QFile::remove(link);
     }
     EXPECT_EQ(backend->SchedulerLockHolder(), 0);  // nothing started through the link
+}
+
+// A scheduler whose pid file cannot be written would run unrecorded: the
+// start is taken back and said as a failure.
+TEST_F(ProcessBackendTest, AStartedSchedulerWhosePidFileCannotBeWrittenIsStoppedAgain)
+{
+    // A folder with something in it at the pid file's path: no file can take its name.
+    ASSERT_TRUE(ok::test::WriteFileBytes(backend->PidFilePath(name) + "/occupied", "x"));
+    QString error;
+    EXPECT_FALSE(backend->RequestStart(name, &error));
+    EXPECT_TRUE(error.contains(backend->PidFilePath(name))) << error.toStdString();
+    EXPECT_TRUE(error.contains("Tollwick was stopped again.")) << error.toStdString();
+    // Nothing runs on the data root, not even a moment later.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000) {
+        ASSERT_EQ(backend->SchedulerLockHolder(), 0);
+        QThread::msleep(100);
+    }
+}
+
+// A FIFO planted at the start record or the pid file reads as no record, at
+// once: the console's start never waits for a writer that does not come.
+TEST_F(ProcessBackendTest, FifosAtTheStartRecordAndThePidFileAreNotWaitedFor)
+{
+    ::alarm(30);  // a read that waits ends the test
+    for (const QString& path : {backend->StartRecordPath(name), backend->PidFilePath(name)})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ProcessServiceBackend planted(ProgramDir(), data.Path());
+    EXPECT_EQ(planted.ReadPid(name), 0);
+    EXPECT_FALSE(planted.IsRegistered(name));
+    EXPECT_TRUE(planted.IsCurrent(name));
+    EXPECT_EQ(control->EnsureSchedulerService(name), kServiceRunning);
+    EXPECT_TRUE(IsLiveProcess(backend->ReadPid(name)));
+    ::alarm(0);
 }
 
 // The variables of /proc/<pid>/environ.

@@ -4,6 +4,8 @@
 #include "platform/ServiceControl.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <deque>
 
@@ -294,6 +296,41 @@ TEST_F(ServiceControlTest, StartUpCheckInstallsOrStartsAsNeeded)
         control->EnsureSchedulerService(name);
         EXPECT_EQ(backend->calls, c.calls) << c.registered << " " << c.state << " " << c.current;
     }
+}
+
+// The restart of a registered but stopped service writes why it failed to
+// the log, so the log that the service check points at holds the reason.
+TEST_F(ServiceControlTest, AFailedRestartOfAStoppedServiceIsLogged)
+{
+    backend->registered = true;
+    backend->state = kServiceStopped;
+    backend->startError = "Cannot write /data/Tollwick.out: it is not a regular file";
+    QString why;
+    EXPECT_EQ(control->EnsureSchedulerService(name, &why), kServiceStopped);
+    EXPECT_EQ(backend->calls, QStringList{"start"});
+    EXPECT_TRUE(control->ErrorLogWritten());
+    EXPECT_EQ(LogLines(), QStringList{backend->startError});
+    EXPECT_EQ(why, backend->startError);
+
+    // A start that works logs nothing more and leaves no reason.
+    const QString logged = backend->startError;
+    backend->startError.clear();
+    backend->state = kServiceStopped;
+    EXPECT_EQ(control->EnsureSchedulerService(name, &why), kServiceRunning);
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_EQ(LogLines(), QStringList{logged});
+
+    // A log that cannot be written: the reason still comes back, to be said instead.
+    ok::test::TempDir other;
+    ASSERT_TRUE(QDir().mkpath(other.FilePath("serviceErrorLog.txt")));
+    auto owned = std::make_unique<FakeBackend>();
+    owned->registered = true;
+    owned->state = kServiceStopped;
+    owned->startError = logged;
+    ServiceControl unlogged(std::move(owned), other.Path(), &clock);
+    EXPECT_EQ(unlogged.EnsureSchedulerService(name, &why), kServiceStopped);
+    EXPECT_FALSE(unlogged.ErrorLogWritten());
+    EXPECT_EQ(why, logged);
 }
 
 // Root's console: once the service's account is known, what the console

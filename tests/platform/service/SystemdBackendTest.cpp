@@ -60,7 +60,8 @@ protected:
         setup.runner = &runner;
         setup.userExists = [this](const QString&) { return userExists; };
         setup.canRun = [](const QString&, const QString&, QString*) { return true; };
-        setup.handOver = [this](const QString& user, const QString& root, QString*) {
+        setup.handOver = [this](const QString& user, const QString& root, QString*, QStringList* skipped) {
+            *skipped = handOverSkips;
             handedOver << user + " " + root;
             return true;
         };
@@ -70,6 +71,7 @@ protected:
     FakeRunner runner;
     bool userExists = false;
     QStringList handedOver;
+    QStringList handOverSkips;
 };
 
 TEST_F(SystemdBackendTest, SystemUnitRunsTollwickAsItsOwnUserOnTheDataRoot)
@@ -382,6 +384,17 @@ TEST_F(SystemdBackendTest, OnlyTheSystemUnitHandsTheDataRootOver)
     EXPECT_EQ(handedOver, QStringList({"ostrikkztr /var/lib/ostrik"}));
 }
 
+// Files the hand-over passed over are said in the service error log.
+TEST_F(SystemdBackendTest, FilesTheHandOverPassedOverAreLogged)
+{
+    handOverSkips = {"/var/lib/ostrik/info/SALES/AdsSetting/AdsSettingFile"};
+    ServiceControl control(std::make_unique<SystemdServiceBackend>(Setup(true)), units.Path());
+    EXPECT_TRUE(control.HandOverDataRoot());
+    EXPECT_EQ(ok::test::ReadFileBytes(control.ErrorLogPath()),
+              (HandOverSkippedText(handOverSkips[0], "ostrikkztr") + "\n").toLocal8Bit());
+    EXPECT_TRUE(HandOverSkippedText("/f", "u").contains("more than one link"));
+}
+
 // A system unit whose program lies in a folder closed to the service user
 // (root's home) would fail at every start: it is not written.
 TEST(ServiceUserCanRun, AProgramBehindAClosedFolderIsRefused)
@@ -428,6 +441,17 @@ TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed)
     ASSERT_EQ(::lstat(outside.FilePath("keep").toLocal8Bit().constData(), &kept), 0);
     EXPECT_EQ(kept.st_uid, 0u);
     EXPECT_FALSE(HandOverTreeToUser("no-such-user-okztr", root.Path(), &error));
+
+    // A file with a second name outside (a hard link) is passed over and named.
+    ASSERT_TRUE(ok::test::WriteFileBytes(outside.FilePath("shadow"), "root's"));
+    const QString linked = root.FilePath("info/SALES/linked");
+    ASSERT_EQ(::link(outside.FilePath("shadow").toLocal8Bit().constData(), linked.toLocal8Bit().constData()), 0);
+    QStringList skipped;
+    ASSERT_TRUE(HandOverTreeToUser("nobody", root.Path(), &error, &skipped)) << error.toStdString();
+    EXPECT_EQ(skipped, QStringList{linked});
+    struct stat shadow {};
+    ASSERT_EQ(::lstat(outside.FilePath("shadow").toLocal8Bit().constData(), &shadow), 0);
+    EXPECT_EQ(shadow.st_uid, 0u);
 
     // A data root behind a folder the account cannot pass is refused, unchanged.
     ASSERT_TRUE(ok::test::WriteFileBytes(outside.FilePath("closed/data/file"), "x"));
