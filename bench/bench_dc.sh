@@ -10,6 +10,9 @@
 #       <build>/bench-fixtures, which is provisioned afresh at every start.
 bench_fixtures=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/fixtures" && pwd)
 bench_dc_started=0
+# The run's loopback address, $OK_DC_ADDRESS (from OK_TEST_DC_ADDRESS).
+# shellcheck source=../tests/fixtures/common.sh
+. "$bench_fixtures/common.sh"
 
 bench_dc_answers() {
   [ -f "$1/samba/env" ] || return 1
@@ -28,7 +31,7 @@ bench_dc_up() {
       return 1
     fi
     bench_dc_root=$build/bench-fixtures
-    echo "starting the fixtures' DC at ${OK_TEST_DC_ADDRESS:-127.0.0.1} under $bench_dc_root ..."
+    echo "starting the fixtures' DC at $OK_DC_ADDRESS under $bench_dc_root ..."
     # Set first: a start that fails half-way is cleaned up as well.
     bench_dc_started=1
     bash "$bench_fixtures/make_ca.sh" "$bench_dc_root" >/dev/null

@@ -1,10 +1,13 @@
 # Sourced by the mail benchmarks (needs $here): a temporary folder $work, a
-# certificate for $OK_BENCH_SMTP_HOST (default 127.0.0.1) that the clients are
+# certificate for $OK_BENCH_SMTP_HOST (default: the tests' loopback address,
+# OK_TEST_DC_ADDRESS, or 127.0.0.1 without it) that the clients are
 # told to trust, and the local SMTP server (STARTTLS with a login) on fd 3.
 # Sets $work, $port, $server_pid, OK_BENCH_SMTP_USER, OK_BENCH_SMTP_PASSWORD
 # and OSTRIK_SMTP_CA_FILE. When the sourcing script ends, however it ends, the
 # server is stopped and $work removed.
-export OK_BENCH_SMTP_HOST=${OK_BENCH_SMTP_HOST:-127.0.0.1}
+# shellcheck source=../../tests/fixtures/common.sh
+. "$here/../../tests/fixtures/common.sh"
+export OK_BENCH_SMTP_HOST=${OK_BENCH_SMTP_HOST:-$OK_DC_ADDRESS}
 server_pid=""
 work=$(mktemp -d)
 bench_server_stop() {

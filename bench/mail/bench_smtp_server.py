@@ -14,6 +14,10 @@ import sys
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
+# The loopback address the benchmark's server listens on (bench_server.sh):
+# the tests' address of the run, so runs on different addresses share nothing.
+HOST = os.environ.get("OK_BENCH_SMTP_HOST") or os.environ.get("OK_TEST_DC_ADDRESS") or "127.0.0.1"
+
 
 class Discard:
     def __init__(self, sizes):
@@ -37,7 +41,7 @@ class Authenticator:
 
 def free_port():
     with socket.socket() as s:
-        s.bind((os.environ.get("OK_BENCH_SMTP_HOST", "127.0.0.1"), 0))
+        s.bind((HOST, 0))
         return s.getsockname()[1]
 
 
@@ -45,7 +49,7 @@ cert, key, user, password = sys.argv[1:5]
 tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 tls.load_cert_chain(cert, key)
 port = free_port()
-controller = Controller(Discard(os.environ.get("OK_BENCH_SMTP_SIZES")), hostname=os.environ.get("OK_BENCH_SMTP_HOST", "127.0.0.1"), port=port, tls_context=tls,
+controller = Controller(Discard(os.environ.get("OK_BENCH_SMTP_SIZES")), hostname=HOST, port=port, tls_context=tls,
                         require_starttls=True, auth_require_tls=True, auth_required=True,
                         authenticator=Authenticator(user, password))
 controller.start()

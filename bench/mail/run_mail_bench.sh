@@ -4,13 +4,14 @@
 # with a new connection for each mail, interleaved in one run. Prints the
 # medians of each process's CPU time (user + system), wall time and peak
 # memory, and the ratios. ADDRESS is the loopback address the server listens
-# on and both clients send to (default 127.0.0.1).
+# on and both clients send to (default: OK_TEST_DC_ADDRESS, or 127.0.0.1
+# without it).
 #   bench/mail/run_mail_bench.sh <build folder> [count] [runs] [address]
 set -euo pipefail
 build=${1:?usage: run_mail_bench.sh <build folder> [count] [runs]}
 count=${2:-1000}
 runs=${3:-5}
-export OK_BENCH_SMTP_HOST=${4:-127.0.0.1}
+if [ -n "${4:-}" ]; then export OK_BENCH_SMTP_HOST=$4; fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/bench_server.sh"
 

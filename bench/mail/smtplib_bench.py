@@ -10,6 +10,10 @@ import ssl
 import sys
 from email.message import EmailMessage
 
+# The loopback address the benchmark's server listens on (bench_server.sh):
+# the tests' address of the run, so runs on different addresses share nothing.
+HOST = os.environ.get("OK_BENCH_SMTP_HOST") or os.environ.get("OK_TEST_DC_ADDRESS") or "127.0.0.1"
+
 
 def body(i):
     rows = "".join("<tr><td>user%d</td><td>CN=user%d,OU=Staff,DC=oktest,DC=lan</td><td>12/24/2026</td></tr>" % (i, i)
@@ -29,7 +33,7 @@ def message(i):
 
 
 def connect(port, context, user, password):
-    s = smtplib.SMTP(os.environ.get("OK_BENCH_SMTP_HOST", "127.0.0.1"), port)
+    s = smtplib.SMTP(HOST, port)
     s.starttls(context=context)
     s.login(user, password)
     return s

@@ -98,14 +98,16 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("OSTRIK_DATA_DIR", root.path().toLocal8Bit());
 
+    // The address of the benchmark's SMTP server (bench_server.sh): the run's own.
+    const QString host = qEnvironmentVariable("OK_BENCH_SMTP_HOST", QStringLiteral("127.0.0.1"));
     const DomainConnectionSettings account{QStringLiteral("oktest.lan"), QStringLiteral("bench"),
-                                           QStringLiteral("unused"), QStringLiteral("127.0.0.1")};
+                                           QStringLiteral("unused"), host};
     if (CreateDomainSettingsTree(root.path(), account).result != CreateDomainResult::Created) {
         std::fprintf(stderr, "the domain's settings could not be written\n");
         return 1;
     }
     const QString domainFolder = DomainSettingsFolder(root.path(), account.domain);
-    const EmailSettingFile email{qEnvironmentVariable("OK_BENCH_SMTP_HOST", QStringLiteral("127.0.0.1")),
+    const EmailSettingFile email{host,
                                  port,
                                  QStringLiteral("Yes"),
                                  qEnvironmentVariable("OK_BENCH_SMTP_USER"),

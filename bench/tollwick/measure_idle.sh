@@ -12,12 +12,11 @@
 # No mail is sent in either. Target: CPU time near zero between visits,
 # resident memory under 30 MB. Not run by CI.
 #
-#   bench/tollwick/measure_idle.sh <build folder> [seconds=180] [server=127.0.0.1]
+#   bench/tollwick/measure_idle.sh <build folder> [seconds=180] [server=$OK_TEST_DC_ADDRESS]
 set -euo pipefail
 
 build=$(realpath "${1:?usage: $0 <build folder> [seconds] [server]}")
 seconds=${2:-180}
-server=${3:-127.0.0.1}
 program="$build/bin/Tollwick"
 setup="$build/bin/tollwick_idle_setup"
 [ -x "$program" ] || { echo "no $program" >&2; exit 1; }
@@ -25,6 +24,8 @@ setup="$build/bin/tollwick_idle_setup"
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../bench_dc.sh
 . "$here/../bench_dc.sh"
+# The run's loopback address (OK_TEST_DC_ADDRESS, 127.0.0.1 without it).
+server=${3:-$OK_DC_ADDRESS}
 
 pid=""
 root=""

@@ -15,7 +15,6 @@ count=${2:-10000}
 runs=${3:-5}
 here=$(cd "$(dirname "$0")/../mail" && pwd)
 earlier=${OK_BENCH_EARLIER:-}
-export OK_BENCH_SMTP_HOST=${OK_BENCH_SMTP_HOST:-${OK_TEST_DC_ADDRESS:-127.0.0.1}}
 sizes_log=$(mktemp)
 export OK_BENCH_SMTP_SIZES=$sizes_log
 source "$here/bench_server.sh"

@@ -313,6 +313,9 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             if (!std::exchange(recorded, true)) entered(ledger.RecordSent(key));
         };
         mail.accepted = enter;
+        // Entered only once the copy is really written: a copy that could
+        // not be kept leaves the next failure of the day to keep one.
+        if (keepsCopies && keepFailedCopy) mail.failedCopyKept = [&] { entered(ledger.RecordFailedCopy(key)); };
         QString error;
         if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
             ++tally.accepted;
@@ -320,7 +323,6 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             return true;
         }
         if (tally.firstError.isEmpty()) tally.firstError = error;
-        if (keepsCopies && keepFailedCopy) entered(ledger.RecordFailedCopy(key));
         return false;
     };
 

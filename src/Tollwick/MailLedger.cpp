@@ -92,8 +92,13 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
     lines.removeLast();  // the text after the last LF: empty, or an entry cut short
     if (!lines.isEmpty() && lines.first() == dayLine) {
         for (qsizetype i = 1; i < lines.size(); ++i) m_entries.insert(DigestOf(lines[i]));
-        // An entry cut short is ended here, so the next one starts a line of its own.
-        if (!bytes.endsWith('\n') && !WriteAll(m_file.Get(), "\n", 1)) Fail(QStringLiteral("cannot be written"));
+        // An entry cut short (a write that a full disk ended early) is taken
+        // away, never ended into a line: what is left of it could read as
+        // another mail's entry and hold back a mail that never went out. The
+        // next entry then starts a line of its own.
+        const qsizetype whole = bytes.lastIndexOf('\n') + 1;
+        if (whole < bytes.size() && ::ftruncate(m_file.Get(), static_cast<off_t>(whole)) != 0)
+            Fail(QStringLiteral("cannot be written"));
         return;
     }
     // Another day's ledger, or none yet: today's starts empty.

@@ -29,7 +29,7 @@
 //
 // Every field is percent-encoded (RFC 3986: letters, digits and "-._~" kept),
 // so none holds a TAB or a line break. A last line without its LF (a write cut
-// short) is not an entry.
+// short) is not an entry: it is taken away when the ledger is opened.
 
 #include "platform/SafeFiles.h"
 

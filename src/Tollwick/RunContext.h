@@ -36,6 +36,7 @@ enum class WarningKind {
     TlsRefused,               // StartTLS refused, or no TLS on the port
     CertificateNotTrusted,    // the server's certificate is not trusted here
     CertificateNameMismatch,  // the server's certificate is for another host name
+    TlsUnexamined,            // the TLS handshake failed and the certificate could not be examined
     AccountTestFailed,        // any other cause (the library's text says it)
 };
 

@@ -9,15 +9,26 @@
 #include "platform/TimeTexts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <sys/stat.h>
 
 namespace ok::tollwick {
 namespace {
 
 QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// True when nothing at all, not even a symbolic link, is at PATH: a file
+// never written, as opposed to one that cannot be read.
+bool NothingAt(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
+}
 
 qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }
 
@@ -236,10 +247,16 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
 
     // The notification settings.
     if (!settings) {
-        // Switched on by the administrator, yet no alert can run: said, not only traced.
+        if (NothingAt(NotificationFilePath(domainFolder))) {
+            // A domain as the console adds it: switched on, not configured
+            // yet. No fault, so it spends no warning of the day.
+            Trace(where + QStringLiteral("connected; no notification settings yet"));
+            return;
+        }
+        // Settings there, yet no alert can run: said, not only traced.
         WarnOnce(F, WarningKind::NoAlertSettings,
-                 QStringLiteral("domain %1: alerts are switched on, but the notification settings are "
-                                "missing or cannot be read; no alert is sent")
+                 QStringLiteral("domain %1: alerts are switched on, but the notification settings cannot be read; "
+                                "no alert is sent")
                      .arg(Quoted(F)));
         return;
     }
@@ -337,6 +354,7 @@ void CTollwickDlg::WarnAccountTestFailed(const QString& F, const BindFailure& fa
         case BindFailureKind::TlsRefused: kind = WarningKind::TlsRefused; break;
         case BindFailureKind::CertificateUntrusted: kind = WarningKind::CertificateNotTrusted; break;
         case BindFailureKind::CertificateNameMismatch: kind = WarningKind::CertificateNameMismatch; break;
+        case BindFailureKind::TlsUnexamined: kind = WarningKind::TlsUnexamined; break;
         case BindFailureKind::None:
         case BindFailureKind::Other: break;
     }

@@ -98,25 +98,32 @@ bool FollowsNoLinkBelowDataRoot(const QString& path)
     return true;
 }
 
-bool MakeOwnerOnlyFolder(const QString& folder)
+bool MakeOwnerOnlyFolder(const QString& folder, QString* why)
 {
-    if (folder.isEmpty()) return false;
+    const auto fail = [why](const QString& text) {
+        if (why != nullptr) *why = text;
+        return false;
+    };
+    if (folder.isEmpty()) return fail(QStringLiteral("no folder named"));
     // Below the data root no component is followed through a symbolic link:
     // a planted link must not send what the programs write elsewhere.
     const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (path.startsWith(root + QLatin1Char('/')) && QFileInfo(root).isDir())
-        return OpenFolderNoFollow(path, true).IsOpen();
+        return OpenFolderNoFollow(path, true, why).IsOpen();
     const QFileInfo info(folder);
     if (info.isDir()) return true;
-    if (info.exists() || info.isSymLink()) return false;
+    if (info.isSymLink()) return fail(QStringLiteral("a symbolic link to nothing is in its place"));
+    if (info.exists()) return fail(QStringLiteral("something that is not a folder is in its place"));
     const QString parent = info.absolutePath();
     if (parent != info.absoluteFilePath() && !QFileInfo(parent).isDir()) {
-        if (!MakeOwnerOnlyFolder(parent)) return false;
+        if (!MakeOwnerOnlyFolder(parent, why)) return false;
     }
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0) return true;
-    return QFileInfo(folder).isDir();  // created meanwhile by someone else
+    const int error = errno;
+    if (QFileInfo(folder).isDir()) return true;  // created meanwhile by someone else
+    return fail(ErrnoText(error));
 }
 
 }  // namespace ok

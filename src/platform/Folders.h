@@ -31,7 +31,8 @@ bool FollowsNoLinkBelowDataRoot(const QString& path);
 
 // Creates FOLDER and its parents with owner-only permissions (0700). Below
 // the data root, a component that is a symbolic link (or not a folder) is
-// refused: false, and nothing is made through it.
-bool MakeOwnerOnlyFolder(const QString& folder);
+// refused: false, and nothing is made through it. *WHY (when given) then
+// says why.
+bool MakeOwnerOnlyFolder(const QString& folder, QString* why = nullptr);
 
 }  // namespace ok

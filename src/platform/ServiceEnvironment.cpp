@@ -49,6 +49,13 @@ HandedOnEnvironment MergeHandedOn(const HandedOnEnvironment& previous, const Han
     return merged;
 }
 
+bool WeakensCertificateChecks(const QString& value)
+{
+    if (value.isEmpty()) return false;
+    return value.compare(QLatin1String("demand"), Qt::CaseInsensitive) != 0 &&
+           value.compare(QLatin1String("hard"), Qt::CaseInsensitive) != 0;
+}
+
 QStringList HandedOnFiles(const HandedOnEnvironment& environment)
 {
     QStringList files;

@@ -26,6 +26,11 @@ HandedOnEnvironment HandedOnVariables(const QProcessEnvironment& environment);
 // handed on are dropped.
 HandedOnEnvironment MergeHandedOn(const HandedOnEnvironment& previous, const HandedOnEnvironment& current);
 
+// True when VALUE, as LDAPTLS_REQCERT, may let libldap go on with a
+// certificate it could not verify: anything but "demand" and "hard" (in any
+// case). An empty value sets nothing.
+bool WeakensCertificateChecks(const QString& value);
+
 // The files among the values (the CA files), for the unit's sandbox.
 QStringList HandedOnFiles(const HandedOnEnvironment& environment);
 

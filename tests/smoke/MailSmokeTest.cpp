@@ -39,7 +39,7 @@ SendResult Send(int port, const QString& user, const QString& password, const QS
                 const QStringList& to, const QByteArray& message)
 {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    const QByteArray url = QStringLiteral("smtp://127.0.0.1:%1").arg(port).toUtf8();
+    const QByteArray url = QStringLiteral("smtp://%1:%2").arg(SmtpFixture::Get().host).arg(port).toUtf8();
     const QByteArray fromBytes = QStringLiteral("<%1>").arg(from).toUtf8();
     const QByteArray userBytes = user.toUtf8();
     const QByteArray passwordBytes = password.toUtf8();

@@ -35,18 +35,23 @@ ScopedLdapTrust::~ScopedLdapTrust() { UseCaFile(m_previous); }
 
 QString UnnamedLoopbackAddress()
 {
-    // The certificates name 127.0.0.1 and the DC's own address.
-    return SambaFixture::Get().host == QLatin1String("127.77.0.1") ? QStringLiteral("127.77.0.2")
-                                                                   : QStringLiteral("127.77.0.1");
+    // The certificates name 127.0.0.1 and the run's own address 127.a.b.c;
+    // 127.77.b.c (127.78.b.c for a run on 127.77.*) is neither, and another
+    // run's is another address.
+    const QStringList parts = TestLoopbackAddress().split(QLatin1Char('.'));
+    if (parts.size() != 4) return QStringLiteral("127.77.0.1");
+    const QString second = parts[1] == QLatin1String("77") ? QStringLiteral("78") : QStringLiteral("77");
+    return QStringLiteral("127.%1.%2.%3").arg(second, parts[2], parts[3]);
 }
 
 LdapWithoutTls::LdapWithoutTls()
 {
-    m_port = StartPortScript(m_process, QStringLiteral(OK_LDAP_WITHOUT_TLS_SCRIPT), {});
+    m_port = StartPortScript(m_process, QStringLiteral(OK_LDAP_WITHOUT_TLS_SCRIPT),
+                             {QStringLiteral("--listen"), TestLoopbackAddress()});
 }
 
 LdapWithoutTls::~LdapWithoutTls() { StopPortScript(m_process); }
 
-QString LdapWithoutTls::Address() const { return QStringLiteral("127.0.0.1:") + QString::number(m_port); }
+QString LdapWithoutTls::Address() const { return TestLoopbackAddress() + QLatin1Char(':') + QString::number(m_port); }
 
 }  // namespace ok::test

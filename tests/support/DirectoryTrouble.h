@@ -35,7 +35,7 @@ public:
     LdapWithoutTls& operator=(const LdapWithoutTls&) = delete;
 
     int Port() const { return m_port; }
-    QString Address() const;  // "127.0.0.1:<port>"
+    QString Address() const;  // "<the run's loopback address>:<port>"
 
 private:
     QProcess m_process;

@@ -76,6 +76,12 @@ QJsonObject ToJson(const QMap<QString, QStringList>& values)
 
 QString FixtureRoot() { return qEnvironmentVariable("OK_FIXTURE_ROOT"); }
 
+QString TestLoopbackAddress()
+{
+    const QString address = qEnvironmentVariable("OK_TEST_DC_ADDRESS");
+    return address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
+}
+
 // ---------------------------------------------------------------- Samba
 
 const SambaFixture& SambaFixture::Get()

@@ -18,6 +18,11 @@ namespace ok::test {
 // The folder where the fixtures leave their facts (env var OK_FIXTURE_ROOT).
 QString FixtureRoot();
 
+// The loopback address of this test run (OK_TEST_DC_ADDRESS, 127.0.0.1
+// without it): the run's peers, proxies and helper servers listen there, so
+// two runs on different addresses share nothing.
+QString TestLoopbackAddress();
+
 // TIME as a Windows file time (100 ns units since 1601), whole seconds.
 qint64 FileTimeOf(const QDateTime& time);
 
@@ -105,13 +110,13 @@ private:
     bool enough_;
 };
 
-// The test SMTP server on 127.0.0.1. Get() fails the test (and returns an
+// The test SMTP server on the run's loopback address. Get() fails the test (and returns an
 // empty description) when the fixture is not up.
 class SmtpFixture {
 public:
     static const SmtpFixture& Get();
 
-    QString host;          // "127.0.0.1"
+    QString host;          // the run's loopback address (TestLoopbackAddress())
     int starttlsPort = 0;  // STARTTLS + AUTH PLAIN/LOGIN (AUTH only inside TLS, mail only after AUTH)
     int plainPort = 0;     // no TLS, no AUTH, accepts every message
     int refusingPort = 0;  // 550 at MAIL FROM

@@ -1,5 +1,7 @@
 #include "support/TcpProxy.h"
 
+#include "support/Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -37,7 +39,7 @@ void StopPortScript(QProcess& process)
 }
 
 TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
-    : m_host(faults.listenHost.isEmpty() ? QStringLiteral("127.0.0.1") : faults.listenHost)
+    : m_host(faults.listenHost.isEmpty() ? TestLoopbackAddress() : faults.listenHost)
 {
     QStringList args{QStringLiteral("--target"), host + QLatin1Char(':') + QString::number(port)};
     if (faults.refuseFirst > 0) args << QStringLiteral("--refuse-first") << QString::number(faults.refuseFirst);
@@ -48,7 +50,9 @@ TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
     if (faults.cutAfterBytes) args << QStringLiteral("--cut-after-bytes") << QString::number(*faults.cutAfterBytes);
     if (faults.holdAfterBytes) args << QStringLiteral("--hold-after-bytes") << QString::number(*faults.holdAfterBytes);
     if (faults.cutTimes) args << QStringLiteral("--cut-times") << QString::number(*faults.cutTimes);
-    if (!faults.listenHost.isEmpty()) args << QStringLiteral("--listen") << faults.listenHost;
+    if (faults.dripMs > 0) args << QStringLiteral("--drip-ms") << QString::number(faults.dripMs);
+    if (faults.faultyFrom > 1) args << QStringLiteral("--faulty-from") << QString::number(faults.faultyFrom);
+    args << QStringLiteral("--listen") << m_host;
     m_port = StartPortScript(m_process, QStringLiteral(OK_TCP_PROXY_SCRIPT), args);
 }
 

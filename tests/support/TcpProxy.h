@@ -22,7 +22,11 @@ struct ProxyFaults {
     // replies goes through until the program closes it ("connection N held",
     // then "connection N closed by the client" in the log).
     std::optional<int> holdAfterBytes;
-    QString listenHost;  // the address to listen on (default 127.0.0.1)
+    // The peer's replies pass one byte every dripMs ("connection N drips");
+    // such a connection is reset after 60 s.
+    int dripMs = 0;
+    int faultyFrom = 1;  // dripMs and cutAfterBytes apply from connection N on
+    QString listenHost;  // the address to listen on (default: TestLoopbackAddress(), Fixtures.h)
 };
 
 // Starts a helper script that listens on a free port and writes "PORT <n>"

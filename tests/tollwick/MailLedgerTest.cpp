@@ -81,8 +81,8 @@ TEST(MailLedgerTest, ANewDayStartsEmptyAndACutEntryIsNoEntry)
     }
     EXPECT_EQ(ReadFileBytes(path), QByteArray("2030-03-10\n"));
 
-    // A kill in the middle of a write: the cut entry counts for nothing, and
-    // the next entry starts a line of its own.
+    // A write cut short (a kill, a full disk): the cut entry counts for
+    // nothing, is taken away, and the next entry starts a line of its own.
     ASSERT_TRUE(WriteFileBytes(path, "2030-03-10\nsent\tNotification\nsent\tUsers%20mail%20Sta"));
     {
         MailLedger ledger(root.Path(), "CORP", kDay);
@@ -91,8 +91,46 @@ TEST(MailLedgerTest, ANewDayStartsEmptyAndACutEntryIsNoEntry)
         ASSERT_TRUE(ledger.RecordSent(kStatus));
     }
     EXPECT_TRUE(MailLedger(root.Path(), "CORP", kDay).WasSent(kStatus));
-    EXPECT_EQ(ReadFileBytes(path),
-              QByteArray("2030-03-10\nsent\tNotification\nsent\tUsers%20mail%20Sta\nsent\tUsers%20mail%20Status\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("2030-03-10\nsent\tNotification\nsent\tUsers%20mail%20Status\n"));
+}
+
+// What is left of an entry cut short can read as another mail's entry: the
+// twelfth reminder cut after its "1", the status report cut after "Users"'s
+// first field. Opened again and again, such a rest never holds a mail back.
+TEST(MailLedgerTest, ARestOfACutEntryNeverBecomesAnEntry)
+{
+    const LedgerKey firstReminder{"Users", "CN=Ann,DC=corp", 1};
+    const LedgerKey bareUsers{"Users"};
+    const struct {
+        const char* rest;
+        LedgerKey looksLike;
+    } cases[] = {
+        {"sent\tUsers\tCN%3DAnn%2CDC%3Dcorp\t1", firstReminder},
+        {"sent\tUsers", bareUsers},
+        {"failed-copy\tUsers", bareUsers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        TempDir root;
+        const QString path = MailLedger::PathOf(root.Path(), "CORP");
+        ASSERT_TRUE(MakeOwnerOnlyFolder(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(WriteFileBytes(path, QByteArray("2030-03-10\nsent\tNotification\n") + c.rest));
+        for (int open = 0; open < 3; ++open) {
+            const MailLedger ledger(root.Path(), "CORP", kDay);
+            ASSERT_TRUE(ledger.IsOpen()) << ledger.Error().toStdString();
+            EXPECT_TRUE(ledger.WasSent(kReport));
+            EXPECT_FALSE(ledger.WasSent(c.looksLike)) << "open " << open;
+            EXPECT_FALSE(ledger.FailedCopyKept(c.looksLike)) << "open " << open;
+        }
+        EXPECT_EQ(ReadFileBytes(path), QByteArray("2030-03-10\nsent\tNotification\n"));
+    }
+    // A day line cut short is no ledger of today: it starts again.
+    TempDir root;
+    const QString path = MailLedger::PathOf(root.Path(), "CORP");
+    ASSERT_TRUE(MakeOwnerOnlyFolder(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(WriteFileBytes(path, "2030-03-10"));
+    EXPECT_TRUE(MailLedger(root.Path(), "CORP", kDay).IsOpen());
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("2030-03-10\n"));
 }
 
 TEST(MailLedgerTest, NothingIsWrittenThroughALink)

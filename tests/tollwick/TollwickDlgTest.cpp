@@ -36,7 +36,8 @@ protected:
         AccountTestResult::Failed,
         {{"good", AccountTestResult::Ok}, {"refused", AccountTestResult::InvalidCredentials}}};
     RecordingAlertRun alerts;
-    AlertRun* otherAlertRun = nullptr;  // in place of ALERTS when set
+    AlertRun* otherAlertRun = nullptr;              // in place of ALERTS when set
+    std::function<void(const QString&)> traceSink;  // the trace; none when empty
     GatedReportRun reports;
     QStringList warnings;
     std::unique_ptr<CTollwickDlg> dlg;
@@ -56,6 +57,7 @@ protected:
         services.dataRoot = root.Path();
         services.programFolder = root.Path();
         services.warn = [this](const QString& line) { warnings << line; };
+        services.trace = traceSink;
         dlg = std::make_unique<CTollwickDlg>(services);
         dlg->OnInitDialog();
     }
@@ -192,12 +194,53 @@ TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver)
         EXPECT_EQ(alerts.runs.size(), c.alerted ? 1u : 0u);
         EXPECT_EQ(dlg->AlertRuns().size(), c.alerted ? 1 : 0);
         EXPECT_EQ(timers.armed.value(kTimerSchedule), 30000);  // every pass ends with timer 2
-        // Alerts switched on that cannot run for want of their settings are said.
-        EXPECT_EQ(warnings.filter("notification settings"),
-                  std::string_view(c.what) == "no notification file"
-                      ? QStringList({"warning: domain \"CORP\": alerts are switched on, but the notification "
-                                     "settings are missing or cannot be read; no alert is sent"})
-                      : QStringList());
+        // A domain not configured yet is no fault (next test).
+        EXPECT_EQ(warnings.filter("notification settings"), QStringList());
+    }
+}
+
+// A domain as the console adds it (switched on, no notification settings
+// yet) is traced, not warned of, and leaves the day's warning of its kind to
+// settings that are there but cannot be read.
+TEST_F(TollwickDlgTest, OnlyNotificationSettingsThatCannotBeReadAreWarnedOf)
+{
+    const QString warning =
+        "warning: domain \"CORP\": alerts are switched on, but the notification settings cannot "
+        "be read; no alert is sent";
+    struct Case {
+        const char* what;
+        std::function<void(const DomainFiles&)> setUp;  // after the settings file was removed
+    } unreadable[] = {
+        {"a link to nothing in its place",
+         [](const DomainFiles& d) {
+             ASSERT_TRUE(
+                 QFile::link(JoinPath(d.folder, "nowhere"), JoinPath({d.folder, "AlertSetting", "NotificationFile"})));
+         }},
+        {"a file in place of its folder",
+         [](const DomainFiles& d) {
+             ASSERT_TRUE(QDir(JoinPath(d.folder, "AlertSetting")).removeRecursively());
+             ASSERT_TRUE(WriteFileBytes(JoinPath(d.folder, "AlertSetting"), "x"));
+         }},
+    };
+    QStringList traces;
+    for (const Case& c : unreadable) {
+        SCOPED_TRACE(c.what);
+        QDir(JoinPath(root.Path(), "info")).removeRecursively();
+        const DomainFiles d = GoodDomain("CORP", "09", "00");
+        ASSERT_TRUE(QFile::remove(JoinPath({d.folder, "AlertSetting", "NotificationFile"})));
+        warnings.clear();
+        traces.clear();
+        traceSink = [&traces](const QString& line) { traces << line; };
+        Start();
+        Visit(At(5, 9, 0));
+        Visit(At(5, 9, 1));
+        EXPECT_EQ(warnings, QStringList());
+        EXPECT_EQ(traces.filter("visit \"CORP\": connected; no notification settings yet").size(), 2);
+        c.setUp(d);
+        Visit(At(5, 9, 2));
+        Visit(At(5, 9, 3));
+        EXPECT_EQ(warnings, QStringList({warning}));
+        EXPECT_TRUE(alerts.runs.empty());
     }
 }
 
@@ -262,6 +305,7 @@ TEST_F(TollwickDlgTest, EveryFailedAccountTestIsWarnedOnceADayByItsCauseNamingDo
         {"NOTLS", "plain", BindFailureKind::TlsRefused, "refused a TLS session"},
         {"UNTRUSTED", "untrusted", BindFailureKind::CertificateUntrusted, "is not trusted"},
         {"OTHERNAME", "othername", BindFailureKind::CertificateNameMismatch, "made out for another host name"},
+        {"UNEXAMINED", "unexamined", BindFailureKind::TlsUnexamined, "could not be examined"},
     };
     for (const Case& c : cases) {
         DomainFiles d = GoodDomain(c.domain);

@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,10 @@ TEST(TollwickProgramTest, EachFailedAccountTestIsAWarningByItsCauseWithoutVerbos
         const Scheduler& scheduler = c.otherCa ? second : first;
         const QStringList lines = scheduler.output.split('\n').filter(QStringLiteral("\"%1\"").arg(c.domain));
         ASSERT_EQ(lines.size(), 1) << scheduler.output.toStdString();
-        EXPECT_TRUE(lines[0].startsWith("Tollwick: warning: ")) << lines[0].toStdString();
+        // Not the journal: the line begins with the local date and time.
+        EXPECT_TRUE(
+            lines[0].contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d Tollwick: warning: ")))
+            << lines[0].toStdString();
         EXPECT_TRUE(lines[0].contains(c.says)) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].contains("\"" + c.server + "\"")) << lines[0].toStdString();
         EXPECT_FALSE(scheduler.output.contains(c.password));

@@ -43,25 +43,26 @@ QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QStr
 }
 
 // Saves BYTES in the archive root's Success or Failed folder under a name no
-// other copy has; the result is not reported, as nothing reads the archive
-// but the administrator. Kind "Users" is never kept.
-void SaveArchiveCopy(const MailPlaces& places, bool sent, const QString& kind, const QByteArray& bytes)
+// other copy has; true when the copy was written. Nothing reads the archive
+// but the administrator, so a copy not kept is no failure of the mail. Kind
+// "Users" is never kept.
+bool SaveArchiveCopy(const MailPlaces& places, bool sent, const QString& kind, const QByteArray& bytes)
 {
     const QString folder = JoinPath(places.archiveRoot, sent ? QStringLiteral("Success") : QStringLiteral("Failed"));
     const bool keeps = !bytes.isEmpty() && kind != QLatin1String("Users") && IsSafePathComponent(kind);
     // The folder is made all the same; a mail that keeps nothing makes it once.
-    if (!keeps && places.foldersMade->contains(folder)) return;
+    if (!keeps && places.foldersMade->contains(folder)) return false;
     // A folder that cannot be made (or is a planted symbolic link) keeps no copy.
-    if (!MakeOwnerOnlyFolder(folder)) return;
+    if (!MakeOwnerOnlyFolder(folder)) return false;
     places.foldersMade->insert(folder);
-    if (!keeps) return;
+    if (!keeps) return false;
     const QDateTime now = QDateTime::currentDateTime();
     for (int copy = 1; copy <= 1000; ++copy) {
         const QString path = JoinPath(folder, ArchiveFileName(kind, now, copy));
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
-        mail::WriteNewPrivateFile(path, bytes, nullptr);
-        return;
+        return mail::WriteNewPrivateFile(path, bytes, nullptr);
     }
+    return false;
 }
 
 void RemoveScratchFolder(const QString& testBaseFolder)
@@ -144,7 +145,7 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
         copy.clear();
     else if (keeps && !withFiles)
         copy = job.m_composedMessage.isEmpty() ? buildCopy() : std::exchange(job.m_composedMessage, {});
-    SaveArchiveCopy(places, sent, mail.kind, copy);
+    if (SaveArchiveCopy(places, sent, mail.kind, copy) && !sent && mail.failedCopyKept) mail.failedCopyKept();
     return sent;
 }
 

@@ -41,6 +41,9 @@ struct OutgoingMail {
     // else is done about it (its copy, the scratch folder): what must outlive
     // a kill right after the send is recorded here.
     std::function<void()> accepted;
+    // Called once the copy of a mail that was not sent has been written
+    // under Failed/; never when no copy was written.
+    std::function<void()> failedCopyKept;
 
     QStringList& Attachments(ReportKind reportKind);
     const QStringList& Attachments(ReportKind reportKind) const;

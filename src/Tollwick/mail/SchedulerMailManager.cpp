@@ -17,6 +17,9 @@ namespace {
 const QString kDirectDefaultBody = ok::mail::AttachmentMailBodyText();
 const QString kJobFileDefaultBody =
     QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail.");
+// A mail whose text is lost must not go out with the default text in its place.
+const QString kBodyNotTakenBack =
+    QStringLiteral("The mail's text could not be taken back from the composed message; it is not sent.");
 
 }  // namespace
 
@@ -33,6 +36,10 @@ int CChilyMailManager::SendMail()
     QString error;
     if (!mail::CheckMailInputs(m_strSender, mail::SplitAddressList(m_strRecipients), m_arrAttachments, &error)) {
         m_strLastError = error;
+        return -1;
+    }
+    if (!TakeBodyBack()) {
+        m_strLastError = kBodyNotTakenBack;
         return -1;
     }
     if (SendWithKit() != 0) return 0;
@@ -54,13 +61,9 @@ unsigned char CChilyMailManager::SendWithKit()
     spec.htmlBody = true;
     spec.attachments = m_arrAttachments;
 
-    if (m_bodyInMessageLength >= 0) {  // a second send of this job: the text comes back first
-        bool ok = false;
-        if (m_bodyInMessageIsUtf8)
-            m_bodyUtf8 = mail::ComposedUtf8Body(m_composedMessage, m_bodyInMessageLength, &ok);
-        else
-            m_strBodyText = mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
-        m_bodyInMessageLength = -1;
+    if (!TakeBodyBack()) {
+        m_strLastError = kBodyNotTakenBack;
+        return 0;
     }
     m_composedMessage.clear();
     bool composed = false;
@@ -92,6 +95,27 @@ unsigned char CChilyMailManager::SendWithKit()
                : 0;
 }
 
+bool CChilyMailManager::TakeBodyBack()
+{
+    if (m_bodyInMessageLength < 0) return true;  // the job holds its text
+    bool ok = false;
+    QByteArray utf8;
+    QString text;
+    if (m_bodyInMessageIsUtf8)
+        utf8 = mail::ComposedUtf8Body(m_composedMessage, m_bodyInMessageLength, &ok);
+    else
+        text = mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
+    // Not taken back: the job keeps saying so at every send (an empty text
+    // here would read as a mail of attachments, with the default text).
+    if (!ok) return false;
+    if (m_bodyInMessageIsUtf8)
+        m_bodyUtf8 = std::move(utf8);
+    else
+        m_strBodyText = std::move(text);
+    m_bodyInMessageLength = -1;
+    return true;
+}
+
 bool CChilyMailManager::SendThroughQuillary(QString* error)
 {
     mail::MailJob job = JobForProgram(m_strSubject);
@@ -102,7 +126,7 @@ bool CChilyMailManager::SendThroughQuillary(QString* error)
                        ? QString::fromUtf8(mail::ComposedUtf8Body(m_composedMessage, m_bodyInMessageLength, &ok))
                        : mail::ComposedTextBody(m_composedMessage, m_bodyInMessageLength, &ok);
         if (!ok) {
-            *error = QStringLiteral("The mail's text could not be taken back for the mail program.");
+            *error = kBodyNotTakenBack;
             return false;
         }
     } else if (!m_bodyUtf8.isEmpty()) {

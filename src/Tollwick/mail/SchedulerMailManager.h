@@ -46,6 +46,9 @@ private:
     qsizetype m_bodyInMessageLength = -1;
     bool m_bodyInMessageIsUtf8 = false;  // it was m_bodyUtf8; its length in bytes
     bool HoldsBody() const { return !m_strBodyText.isEmpty() || !m_bodyUtf8.isEmpty(); }
+    // A send after one that let go of the text: the text comes back from the
+    // last message. False when it cannot (that message is gone or changed).
+    bool TakeBodyBack();
     bool SendThroughQuillary(QString* error);
 };
 

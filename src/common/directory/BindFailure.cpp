@@ -1,5 +1,7 @@
 #include "common/directory/BindFailure.h"
 
+#include "common/directory/LdapWaitingOps.h"
+
 #include <ldap.h>
 
 #include <arpa/inet.h>
@@ -179,6 +181,7 @@ BindFailureKind ClassifyBindFailure(BindStep step, int resultCode, const QString
         switch (check) {
             case CertificateCheck::NamesHost: return BindFailureKind::CertificateUntrusted;
             case CertificateCheck::NotNamingHost: return BindFailureKind::CertificateNameMismatch;
+            case CertificateCheck::NoAnswer: return BindFailureKind::TlsUnexamined;
             case CertificateCheck::NoTls:
             case CertificateCheck::NotMade: return BindFailureKind::TlsRefused;
         }
@@ -209,6 +212,12 @@ QString DescribeBindFailure(const BindFailure& failure)
                 .arg(server);
         case BindFailureKind::CertificateNameMismatch:
             return QStringLiteral("the certificate of server %1 is made out for another host name").arg(server);
+        case BindFailureKind::TlsUnexamined:
+            return QStringLiteral(
+                       "the TLS handshake with server %1 failed (an untrusted certificate, one made out for "
+                       "another host name, or a TLS fault), and its certificate could not be examined (a "
+                       "second connection got no answer in time, or was cut)")
+                .arg(server);
         case BindFailureKind::Other: break;
     }
     return QStringLiteral("the directory on server %1 failed: %2").arg(server, OneLine(failure.libraryText));
@@ -269,16 +278,19 @@ CertificateCheck CheckServerCertificate(const QString& uri, ldap_conncb* connect
     const QString host = QString::fromUtf8(url->lud_host ? url->lud_host : "");
     const bool startTls = qstrcmp(url->lud_scheme, "ldaps") != 0;
 
+    // Declared before the handle, which calls on it until it is freed.
+    detail::BoundedTransport transport(kCertificateLookSeconds);
     LDAP* raw = nullptr;
     if (ldap_initialize(&raw, uriText.constData()) != LDAP_SUCCESS) return CertificateCheck::NotMade;
     const std::unique_ptr<LDAP, LdapFree> ld{raw};
     const int version = LDAP_VERSION3;
     ldap_set_option(ld.get(), LDAP_OPT_PROTOCOL_VERSION, &version);
     ldap_set_option(ld.get(), LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    timeval bound{10, 0};
+    timeval bound{kCertificateLookSeconds, 0};
     ldap_set_option(ld.get(), LDAP_OPT_NETWORK_TIMEOUT, &bound);
     ldap_set_option(ld.get(), LDAP_OPT_TIMEOUT, &bound);
     if (connected) ldap_set_option(ld.get(), LDAP_OPT_CONNECT_CB, connected);
+    transport.AddTo(ld.get());
     // Any certificate is taken, only to be read: nothing else goes over
     // this connection, so trusting it does not matter.
     const int allow = LDAP_OPT_X_TLS_ALLOW;
@@ -286,8 +298,16 @@ CertificateCheck CheckServerCertificate(const QString& uri, ldap_conncb* connect
     if (ldap_set_option(ld.get(), LDAP_OPT_X_TLS_REQUIRE_CERT, &allow) != LDAP_OPT_SUCCESS ||
         ldap_set_option(ld.get(), LDAP_OPT_X_TLS_NEWCTX, &client) != LDAP_OPT_SUCCESS)
         return CertificateCheck::NotMade;
-    const int rc = startTls ? ldap_start_tls_s(ld.get(), nullptr, nullptr) : ldap_connect(ld.get());
-    if (rc != LDAP_SUCCESS) return CertificateCheck::NoTls;
+    int rc = LDAP_SUCCESS;
+    if (startTls) {
+        rc = detail::StartTlsRequestWaiting(ld.get(), transport.Deadline());
+        if (rc > 0) return CertificateCheck::NoTls;  // the server said no to StartTLS
+        if (rc == LDAP_SUCCESS) rc = ldap_install_tls(ld.get());
+    } else {
+        rc = ldap_connect(ld.get());
+    }
+    if (rc != LDAP_SUCCESS)
+        return rc == LDAP_TIMEOUT || transport.NoAnswer() ? CertificateCheck::NoAnswer : CertificateCheck::NoTls;
 
     berval der{0, nullptr};
     if (ldap_get_option(ld.get(), LDAP_OPT_X_TLS_PEERCERT, &der) != LDAP_OPT_SUCCESS || der.bv_val == nullptr) {

@@ -23,6 +23,7 @@ enum class BindFailureKind {
     TlsRefused,               // StartTLS refused, or no TLS session on that port
     CertificateUntrusted,     // the certificate's issuer is not trusted here (or it is out of date)
     CertificateNameMismatch,  // the certificate is made out for another host name
+    TlsUnexamined,            // the handshake failed and the second look at the certificate got no answer
     Other,                    // anything else; the library's text says what
 };
 
@@ -44,7 +45,11 @@ enum class CertificateCheck {
     NoTls,          // even that handshake failed: the server speaks no TLS there
     NamesHost,      // the certificate names the host: its trust failed
     NotNamingHost,  // the certificate is made out for another name
+    NoAnswer,       // no connection, no answer within the look's deadline, or a reset link
 };
+
+// The look's one deadline, connect, StartTLS and handshake together.
+inline constexpr int kCertificateLookSeconds = 10;
 
 struct BindFailure {
     BindFailureKind kind = BindFailureKind::None;
@@ -55,7 +60,7 @@ struct BindFailure {
     bool IsTlsCause() const
     {
         return kind == BindFailureKind::TlsRefused || kind == BindFailureKind::CertificateUntrusted ||
-               kind == BindFailureKind::CertificateNameMismatch;
+               kind == BindFailureKind::CertificateNameMismatch || kind == BindFailureKind::TlsUnexamined;
     }
 };
 
@@ -89,9 +94,11 @@ CertificateNames ReadCertificateNames(QByteArrayView der);
 bool CertificateNamesHost(const CertificateNames& names, const QString& host);
 
 // The second look at the certificate of the server at URI (StartTLS first on
-// ldap://), its names compared with the host of URI. CONNECTED (when given)
-// is libldap's connect callback for the connection (the one that lets a stop
-// of the program cut its socket).
+// ldap://), its names compared with the host of URI. It ends within
+// kCertificateLookSeconds, however slowly the server answers; while an
+// LdapWaitScope lives on the thread it waits in that scope's steps.
+// CONNECTED (when given) is libldap's connect callback for the connection
+// (the one that lets a stop of the program cut its socket).
 CertificateCheck CheckServerCertificate(const QString& uri, ldap_conncb* connected = nullptr);
 
 }  // namespace ok

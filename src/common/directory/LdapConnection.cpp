@@ -138,10 +138,10 @@ void ForgetSocket(LDAP*, Sockbuf* sb, ldap_conncb*)
 
 ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
 
-// The second look at a refused certificate only reads it: it waits no
-// longer than its own 10 s connect bound, not a query's operation timeout,
-// as it may run where a window waits for it.
-int g_certificateLookSeconds = 10;
+// The second look at a refused certificate only reads it: no read or write
+// of it waits longer than the look's own bound, not a query's operation
+// timeout (the look's one deadline bounds all of them together).
+int g_certificateLookSeconds = kCertificateLookSeconds;
 ldap_conncb g_certificateLookSocket{&MakeSocketBlocking, &ForgetSocket, &g_certificateLookSeconds};
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <limits>
 #include <memory>
 #include <poll.h>
 
@@ -40,12 +43,39 @@ private:
     bool m_answered = false;
 };
 
+// How long one wait may last before the deadline: one step while a scope
+// lives on the thread, otherwise all that is left (-1: no deadline).
+int WaitMs(const QDeadlineTimer& deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    if (LdapWaitScope::Active())
+        return left < 0 ? LdapWaitScope::kStepMs : int(std::min<qint64>(left, LdapWaitScope::kStepMs));
+    return left < 0 ? -1 : int(std::min<qint64>(left, std::numeric_limits<int>::max()));
+}
+
+// Waits until FD is ready for EVENTS (or failed, which the read or write then
+// tells), running the scope's function between the steps; false when the
+// deadline passed first.
+bool WaitForSocket(int fd, short events, const QDeadlineTimer& deadline)
+{
+    pollfd ready{fd, events, 0};
+    const auto done = [](int rc) { return rc > 0 || (rc < 0 && errno != EINTR); };
+    for (;;) {
+        if (done(poll(&ready, 1, 0))) return true;
+        if (deadline.hasExpired()) return false;
+        LdapWaitScope::Breathe();
+        if (done(poll(&ready, 1, WaitMs(deadline)))) return true;
+    }
+}
+
 // The next message of operation MSGID (ALL: its whole answer), fetched in
-// steps of LdapWaitScope::kStepMs with the scope's function between them.
+// steps of LdapWaitScope::kStepMs with the scope's function between them
+// (without a scope: one wait until DEADLINE).
 int NextMessage(LDAP* ld, int msgid, int all, const QDeadlineTimer& deadline, MessagePtr* message)
 {
     for (;;) {
-        timeval step{0, LdapWaitScope::kStepMs * 1000};
+        const int waitMs = std::max(WaitMs(deadline), 0);
+        timeval step{waitMs / 1000, (waitMs % 1000) * 1000};
         LDAPMessage* raw = nullptr;
         const int rc = ldap_result(ld, msgid, all, &step, &raw);
         message->reset(raw);
@@ -64,11 +94,11 @@ int ResultOf(LDAP* ld, LDAPMessage* message)
     return rc != LDAP_SUCCESS ? rc : code;
 }
 
-int AnswerOf(LDAP* ld, int msgid)
+int AnswerOf(LDAP* ld, int msgid, const QDeadlineTimer& deadline)
 {
     PendingOperation operation(ld, msgid);
     MessagePtr answer;
-    const int rc = NextMessage(ld, msgid, LDAP_MSG_ALL, OperationDeadline(), &answer);
+    const int rc = NextMessage(ld, msgid, LDAP_MSG_ALL, deadline, &answer);
     if (rc != LDAP_SUCCESS) return rc;
     operation.Answered();
     return ResultOf(ld, answer.get());
@@ -79,15 +109,8 @@ int AnswerOf(LDAP* ld, int msgid)
 ber_slen_t WaitingRead(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length)
 {
     ber_socket_t fd = -1;
-    if (LdapWaitScope::Active() && ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) == 1 && fd >= 0) {
-        const QDeadlineTimer deadline = OperationDeadline();
-        pollfd readable{fd, POLLIN, 0};
-        while (poll(&readable, 1, 0) == 0 && !deadline.hasExpired()) {
-            LdapWaitScope::Breathe();
-            poll(&readable, 1, LdapWaitScope::kStepMs);
-            if (readable.revents != 0) break;
-        }
-    }
+    if (LdapWaitScope::Active() && ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) == 1 && fd >= 0)
+        WaitForSocket(fd, POLLIN, OperationDeadline());
     return LBER_SBIOD_READ_NEXT(sbiod, buffer, length);
 }
 
@@ -119,21 +142,23 @@ ldap_conncb g_waitingConnection{&AddWaitingLayer, &ForgetConnection, nullptr};
 
 void AddWaitingTransport(LDAP* ld) { ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_waitingConnection); }
 
-int StartTlsRequestWaiting(LDAP* ld)
+int StartTlsRequestWaiting(LDAP* ld, const QDeadlineTimer& deadline)
 {
     if (ldap_tls_inplace(ld)) return LDAP_LOCAL_ERROR;
     int msgid = 0;
     const int rc = ldap_start_tls(ld, nullptr, nullptr, &msgid);
     if (rc != LDAP_SUCCESS) return rc;
-    return AnswerOf(ld, msgid);
+    return AnswerOf(ld, msgid, deadline);
 }
+
+int StartTlsRequestWaiting(LDAP* ld) { return StartTlsRequestWaiting(ld, OperationDeadline()); }
 
 int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials)
 {
     int msgid = 0;
     const int rc = ldap_sasl_bind(ld, who, LDAP_SASL_SIMPLE, credentials, nullptr, nullptr, &msgid);
     if (rc != LDAP_SUCCESS) return rc;
-    return AnswerOf(ld, msgid);
+    return AnswerOf(ld, msgid, OperationDeadline());
 }
 
 int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, char** attributes, bool paged,
@@ -169,6 +194,67 @@ int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, cha
         rc = pages.Finish(ld, message.get(), &more);
         if (rc != LDAP_SUCCESS || !more) return rc;
     }
+}
+
+Sockbuf_IO BoundedTransport::s_io{&BoundedTransport::Setup, &BoundedTransport::Remove, &PassControl,
+                                  &BoundedTransport::Read,  &BoundedTransport::Write,  nullptr};
+
+BoundedTransport::BoundedTransport(int seconds)
+    : m_deadline(seconds * 1000LL), m_callback{&BoundedTransport::Connected, &BoundedTransport::Closed, this}
+{}
+
+void BoundedTransport::AddTo(LDAP* ld) { ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &m_callback); }
+
+int BoundedTransport::Connected(LDAP*, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb* callback)
+{
+    auto* self = static_cast<BoundedTransport*>(callback->lc_arg);
+    self->m_connected = true;
+    // Above the socket, below TLS, as the waiting layer.
+    ber_sockbuf_add_io(sb, &s_io, LBER_SBIOD_LEVEL_TRANSPORT, self);
+    return 0;
+}
+
+void BoundedTransport::Closed(LDAP*, Sockbuf*, ldap_conncb*) {}
+
+int BoundedTransport::Setup(Sockbuf_IO_Desc* sbiod, void* argument)
+{
+    sbiod->sbiod_pvt = argument;
+    return 0;
+}
+
+int BoundedTransport::Remove(Sockbuf_IO_Desc*) { return 0; }
+
+bool BoundedTransport::Ready(Sockbuf_IO_Desc* sbiod, short events)
+{
+    ber_socket_t fd = -1;
+    if (ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0) return true;
+    if (WaitForSocket(fd, events, m_deadline)) return true;
+    // A hard error, not "try again": the TLS layer would call again at once.
+    m_timedOut = true;
+    errno = ETIMEDOUT;
+    return false;
+}
+
+ber_slen_t BoundedTransport::Note(ber_slen_t result)
+{
+    if (result < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) m_broken = true;
+    return result;
+}
+
+ber_slen_t BoundedTransport::Read(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length)
+{
+    auto* self = static_cast<BoundedTransport*>(sbiod->sbiod_pvt);
+    if (!self->Ready(sbiod, POLLIN)) return -1;
+    const ber_slen_t result = self->Note(LBER_SBIOD_READ_NEXT(sbiod, buffer, length));
+    if (result > 0) self->m_received = true;
+    return result;
+}
+
+ber_slen_t BoundedTransport::Write(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length)
+{
+    auto* self = static_cast<BoundedTransport*>(sbiod->sbiod_pvt);
+    if (!self->Ready(sbiod, POLLOUT)) return -1;
+    return self->Note(LBER_SBIOD_WRITE_NEXT(sbiod, buffer, length));
 }
 
 }  // namespace ok::detail

@@ -1,12 +1,15 @@
 #pragma once
 
 // The asynchronous forms of the connection's operations, used while an
-// LdapWaitScope lives on the calling thread (LdapWaiting.h). Only the
+// LdapWaitScope lives on the calling thread (LdapWaiting.h), and by the
+// certificate look, which has one deadline for all of its waits. Only the
 // directory code includes this header.
 
 #include "common/directory/LdapConnection.h"
 
 #include <ldap.h>
+
+#include <QDeadlineTimer>
 
 #include <memory>
 
@@ -17,9 +20,11 @@ namespace ok::detail {
 // operation (the hook is added when the connection is made).
 void AddWaitingTransport(LDAP* ld);
 
-// The StartTLS request (the extended operation); the handshake that follows
-// (ldap_install_tls) reads through the waiting transport.
-int StartTlsRequestWaiting(LDAP* ld);
+// The StartTLS request (the extended operation), its answer waited for until
+// DEADLINE; the handshake that follows (ldap_install_tls) reads through the
+// waiting transport. Without a scope on the thread the wait is one wait.
+int StartTlsRequestWaiting(LDAP* ld, const QDeadlineTimer& deadline);
+int StartTlsRequestWaiting(LDAP* ld);  // until the operation time limit
 
 // A simple bind.
 int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials);
@@ -28,6 +33,48 @@ int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials);
 // paging control), entry by entry.
 int SearchWaiting(LDAP* ld, const char* base, int scope, const char* filter, char** attributes, bool paged,
                   const LdapEntryVisitor& visit);
+
+// One deadline for a whole short exchange (the second look at a server's
+// certificate): connect, StartTLS and handshake together. Every read and write
+// of the connection waits for its socket no later than the deadline (in steps
+// while a scope lives on the thread, as the query it belongs to does) and then
+// fails with ETIMEDOUT, however slowly the server trickles its bytes.
+class BoundedTransport {
+public:
+    explicit BoundedTransport(int seconds);
+    BoundedTransport(const BoundedTransport&) = delete;
+    BoundedTransport& operator=(const BoundedTransport&) = delete;
+
+    // Puts the bound under the connections LD makes. The object must outlive LD.
+    void AddTo(LDAP* ld);
+    const QDeadlineTimer& Deadline() const { return m_deadline; }
+    // True when the server gave no answer: no connection, the deadline passed
+    // in a wait, or the link was reset after the server had begun to answer.
+    // A reset before its first byte is the server's refusal of what it was
+    // sent (a server without TLS on that port does that), and a server that
+    // closes the connection in order has answered too.
+    bool NoAnswer() const { return !m_connected || m_timedOut || (m_broken && m_received); }
+
+private:
+    static int Connected(LDAP* ld, Sockbuf* sb, LDAPURLDesc* url, sockaddr* address, ldap_conncb* callback);
+    static void Closed(LDAP* ld, Sockbuf* sb, ldap_conncb* callback);
+    static int Setup(Sockbuf_IO_Desc* sbiod, void* argument);
+    static int Remove(Sockbuf_IO_Desc* sbiod);
+    static ber_slen_t Read(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length);
+    static ber_slen_t Write(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length);
+    // Waits for the socket of SBIOD; false (errno ETIMEDOUT) once the deadline passed.
+    bool Ready(Sockbuf_IO_Desc* sbiod, short events);
+    // Notes a read or write that failed with the link (not for want of data).
+    ber_slen_t Note(ber_slen_t result);
+
+    static Sockbuf_IO s_io;
+    QDeadlineTimer m_deadline;
+    ldap_conncb m_callback;
+    bool m_connected = false;
+    bool m_timedOut = false;
+    bool m_broken = false;
+    bool m_received = false;  // the server sent at least one byte
+};
 
 // Owners of what libldap hands out, for the blocking and the stepped operations alike.
 struct MessageFree {

@@ -98,8 +98,14 @@ bool AppendCsvCell(ReportTextOut& out, Text text)
                 break;
             case u';':
             case u',':
-            case u'\n': quote = true; break;
-            case u'\r': hasCarriageReturn = true; break;
+            case u'\n':
+            // The files are TAB-separated: a bare TAB would start a new column,
+            // and a bare CR a new line for a reader that ends lines at it.
+            case u'\t': quote = true; break;
+            case u'\r':
+                hasCarriageReturn = true;
+                quote = true;
+                break;
             default: break;
         }
     }
@@ -138,7 +144,9 @@ bool StartsLikeAFormula(Text text)
 }
 
 // The CSV form of one cell; numbers never need quotes. Directory text that a
-// spreadsheet would run as a formula is written as text.
+// spreadsheet would run as a formula is written as text: the apostrophe is put
+// in front first, so that it stands inside the quotes a TAB or CR then calls
+// for, where a spreadsheet still reads it as the cell's first character.
 bool AppendCsvCell(ReportTextOut& out, const StoredCell& cell, bool directoryText)
 {
     return std::visit(Overloaded{[&](qint64 number) {

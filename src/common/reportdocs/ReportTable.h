@@ -56,7 +56,7 @@ private:
 
 // The table's rows as delimited text: the cells of a row joined by SEPARATOR,
 // each written by the CSV cell rule (quotes doubled; a cell holding ';', ',',
-// '"' or a line feed put between quotes), rows joined by "\r\n", nothing after
+// '"', a line feed, a TAB or a CR put between quotes), rows joined by "\r\n", nothing after
 // the last row; a row whose text would be empty is left out. A cell of a
 // directory-text column that a spreadsheet would take for a formula gets a
 // leading apostrophe first: one that begins with "=", "+", "-", "@", a TAB or

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
 #include <optional>
 
@@ -26,6 +28,7 @@ const char* KindName(BindFailureKind kind)
         case BindFailureKind::TlsRefused: return "TLS refused";
         case BindFailureKind::CertificateUntrusted: return "certificate untrusted";
         case BindFailureKind::CertificateNameMismatch: return "certificate name mismatch";
+        case BindFailureKind::TlsUnexamined: return "TLS failure, certificate unexamined";
         case BindFailureKind::Other: return "other";
     }
     return "?";
@@ -83,6 +86,49 @@ TEST_F(BindFailureSamba, EachCauseOfAFailedAccountTestIsToldApart)
         if (c.kind == BindFailureKind::None) continue;
         EXPECT_EQ(failure.server, c.server);
         EXPECT_FALSE(DescribeBindFailure(failure).contains(c.password));
+    }
+}
+
+// The handshake fails (the certificate names another host), and the second
+// connection that looks at the certificate gets no answer: the server drips
+// its reply a byte a second, or resets the connection. The look ends within
+// its one deadline, and the failure is told as a TLS failure whose
+// certificate could not be examined, never as a refused TLS session.
+TEST_F(BindFailureSamba, ALookAtTheCertificateWithoutAnAnswerEndsInTimeAndSaysSo)
+{
+    ASSERT_TRUE(dc.IsUp());
+    const QString unnamed = test::UnnamedLoopbackAddress();
+    struct Case {
+        int port;
+        const char* scheme;
+        test::ProxyFaults faults;
+    } cases[] = {
+        {636, "ldaps://", {.dripMs = 1000, .faultyFrom = 2, .listenHost = unnamed}},  // the handshake drips
+        {389, "", {.dripMs = 1000, .faultyFrom = 2, .listenHost = unnamed}},          // the StartTLS reply drips
+        // the link is reset half-way through the server's first answer
+        {636, "ldaps://", {.cutAfterBytes = 100, .faultyFrom = 2, .listenHost = unnamed}},
+    };
+    for (const Case& c : cases) {
+        test::TcpProxy proxy(dc.host, c.port, c.faults);
+        ASSERT_NE(proxy.Port(), 0);
+        const QString server = QString::fromLatin1(c.scheme) + proxy.Address();
+        SCOPED_TRACE(server.toStdString() + (c.faults.dripMs ? " drips" : " is cut"));
+        QElapsedTimer spent;
+        spent.start();
+        BindFailure failure;
+        EXPECT_NE(TestDomainAccount(server, dc.adminUpn, dc.adminPassword, &failure), kLdapSuccess);
+        const qint64 ms = spent.elapsed();
+        EXPECT_EQ(failure.kind, BindFailureKind::TlsUnexamined)
+            << KindName(failure.kind) << ": " << failure.libraryText.toStdString();
+        const QString said = DescribeBindFailure(failure);
+        EXPECT_TRUE(said.contains(QStringLiteral("could not be examined"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("refused a TLS session"))) << said.toStdString();
+        // Bounded by the look's one deadline (10 s), not by each read's.
+        EXPECT_LT(ms, 30000);
+        const QString log = proxy.Log();
+        EXPECT_TRUE(
+            log.contains(c.faults.dripMs ? QStringLiteral("connection 2 drips") : QStringLiteral("connection 2 cut")))
+            << log.toStdString();
     }
 }
 

@@ -44,6 +44,9 @@ TEST(BindFailureKinds, StepAndResultGiveTheCause)
         {S::TlsHandshake, LDAP_CONNECT_ERROR, tlsText, false, C::NotMade, K::TlsRefused},
         {S::FirstRead, LDAP_SERVER_DOWN, tlsText, true, C::NamesHost, K::CertificateUntrusted},
         {S::FirstRead, LDAP_SERVER_DOWN, tlsText, true, C::NotNamingHost, K::CertificateNameMismatch},
+        // the look got no answer: the handshake's failure, its certificate unexamined
+        {S::TlsHandshake, LDAP_CONNECT_ERROR, tlsText, false, C::NoAnswer, K::TlsUnexamined},
+        {S::FirstRead, LDAP_SERVER_DOWN, tlsText, true, C::NoAnswer, K::TlsUnexamined},
         // over StartTLS the first read runs inside TLS already: a lost link
         {S::FirstRead, LDAP_SERVER_DOWN, tlsText, false, C::NotMade, K::Unreachable},
         {S::Directory, LDAP_SERVER_DOWN, {}, false, C::NotMade, K::Unreachable},
@@ -62,7 +65,8 @@ TEST(BindFailureKinds, DescriptionsNameTheServerOnOneLine)
     failure.server = QStringLiteral("dc1.oktest.lan");
     for (BindFailureKind kind :
          {BindFailureKind::RefusedCredentials, BindFailureKind::Unreachable, BindFailureKind::TlsRefused,
-          BindFailureKind::CertificateUntrusted, BindFailureKind::CertificateNameMismatch, BindFailureKind::Other}) {
+          BindFailureKind::CertificateUntrusted, BindFailureKind::CertificateNameMismatch,
+          BindFailureKind::TlsUnexamined, BindFailureKind::Other}) {
         failure.kind = kind;
         EXPECT_TRUE(DescribeBindFailure(failure).contains(QStringLiteral("\"dc1.oktest.lan\""))) << int(kind);
     }

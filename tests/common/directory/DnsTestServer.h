@@ -4,6 +4,7 @@
 // DC lookup at it for the test's lifetime.
 
 #include "common/directory/DcLocator.h"
+#include "support/Fixtures.h"
 #include "support/TestProcess.h"
 
 #include <QStringList>
@@ -15,15 +16,16 @@ namespace ok::test {
 class DnsTestServer {
 public:
     DnsTestServer(const QString& name, const QStringList& records)
-        : m_process(QStringLiteral("/usr/bin/python3"),
-                    QStringList{QStringLiteral(OK_DIRECTORY_TEST_DIR "/srv_dns.py"), name} + records)
+        : m_process(
+              QStringLiteral("/usr/bin/python3"),
+              QStringList{QStringLiteral(OK_DIRECTORY_TEST_DIR "/srv_dns.py"), TestLoopbackAddress(), name} + records)
     {
         if (!m_process.Start() || !m_process.process.waitForReadyRead(10000)) {
             ADD_FAILURE() << "the test DNS server did not start";
             return;
         }
         const quint16 port = static_cast<quint16>(m_process.process.readLine().trimmed().toUInt());
-        SetDcLocatorDnsServer(DnsServerAddress{QStringLiteral("127.0.0.1"), port});
+        SetDcLocatorDnsServer(DnsServerAddress{TestLoopbackAddress(), port});
     }
     ~DnsTestServer()
     {

@@ -1,7 +1,8 @@
 """A tiny DNS server for the tests: answers SRV questions for one name.
 
-Usage: srv_dns.py NAME PRIORITY:WEIGHT:PORT:TARGET ...
-Listens on 127.0.0.1 on a free UDP port, prints the port on one line, and
+Usage: srv_dns.py ADDRESS NAME PRIORITY:WEIGHT:PORT:TARGET ...
+Listens on ADDRESS (the run's loopback address) on a free UDP port, prints
+the port on one line, and
 serves until its standard input closes. Other questions get NXDOMAIN.
 """
 import select
@@ -28,10 +29,11 @@ def read_question(message):
 
 
 def main():
-    name = sys.argv[1].lower().rstrip(".")
-    records = [r.split(":", 3) for r in sys.argv[2:]]
+    address = sys.argv[1]
+    name = sys.argv[2].lower().rstrip(".")
+    records = [r.split(":", 3) for r in sys.argv[3:]]
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sock.bind(("127.0.0.1", 0))
+    sock.bind((address, 0))
     print(sock.getsockname()[1], flush=True)
     while True:
         ready, _, _ = select.select([sock, sys.stdin], [], [])

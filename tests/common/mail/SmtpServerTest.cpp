@@ -98,6 +98,28 @@ TEST_F(SmtpServerTest, SchedulerSendsOverStartTlsWithLoginAndAttachmentsInOrder)
     EXPECT_TRUE(mail.greeting.contains(QLatin1Char('.'))) << mail.greeting.toStdString();
 }
 
+// A long report went out once; the message that took its text over is gone
+// (the archive keeps those bytes): the job sent again fails with the reason,
+// and the server never gets a mail with the default "check the attachment" text.
+TEST_F(SmtpServerTest, ASchedulerJobWhoseTextIsLostIsNotSentAgain)
+{
+    auto job = SchedulerJob(Smtp().starttlsPort, true);
+    const QString to = Unique("lost");
+    job.m_strRecipients = to;
+    QString body = QStringLiteral("<TABLE>\r\n");
+    for (int i = 0; i < 3000; ++i) body += QStringLiteral("<TR><TD>user%1</TD></TR>\r\n").arg(i);
+    job.m_strBodyText = body + QStringLiteral("</TABLE>\r\n");
+    ASSERT_EQ(job.SendMail(), 0) << job.m_strLastError.toStdString();
+    job.m_composedMessage.clear();
+    EXPECT_EQ(job.SendMail(), -1);
+    EXPECT_TRUE(job.m_strLastError.contains(QStringLiteral("could not be taken back")))
+        << job.m_strLastError.toStdString();
+    EXPECT_FALSE(FakeRan());
+    const StoredMails mails = Smtp().WaitForMessages(2, 2000, to);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_FALSE(mails.front().raw.contains("Please check the Attachment"));
+}
+
 // A reminder with non-ASCII text reads the same in the delivered mail and in
 // its archive copy as it was written: text that Latin-1 could hold as well as
 // a Polish name that it cannot.

@@ -109,8 +109,8 @@ TEST(ReportFiles, ConsoleCsvKeepsDirectoryTextFromRunningAsAFormula)
                              QStringLiteral(
                                  "\"'=HYPERLINK(\"\"http://"
                                  "x.test\"\",\"\"open\"\")\"\t\"CN=a\\,b,DC=test\"\t'@x.test\t01/02/2026 10:11:12\t-3\n"
-                                 "'-alice\t'\rCN=cr\t'+b@x.test\tMust Change at Next Logon\tN/A\n"
-                                 "'\tbob\tCN=bob\tmail address not specified !\tNever Expired\tToday\n"
+                                 "'-alice\t\"'\rCN=cr\"\t'+b@x.test\tMust Change at Next Logon\tN/A\n"
+                                 "\"'\tbob\"\tCN=bob\tmail address not specified !\tNever Expired\tToday\n"
                                  "carol=+-@\tCN=carol\tc@x.test\t01/02/2026 10:11:12\t12");
     EXPECT_EQ(test::ReadFileBytes(request.path), Utf16File(expected));
     // The HTML file shows the names as they are.
@@ -251,7 +251,7 @@ TEST(ReportFiles, NonAsciiNamesThroughAllThreeFormats)
 
 // A report far longer than one write: the file gets exactly the text composed
 // in memory, also where a row ends in a carriage return just before the next
-// row's line end.
+// row's line end (quoted, so that it cannot pair with that line end).
 TEST(ReportFiles, LongReportsAreWrittenWhole)
 {
     test::TempDir dir;
@@ -268,8 +268,8 @@ TEST(ReportFiles, LongReportsAreWrittenWhole)
         csvPath, [&](ReportTextOut& out) { ComposeCsvReport(out, header, CsvColumnLine(grid), grid, true); }));
     const QString csv = ComposeCsvReport(header, CsvColumnLine(grid), grid, true);
     EXPECT_EQ(test::ReadFileBytes(csvPath), Utf16File(csv));
-    EXPECT_EQ(csv.count(QStringLiteral("\tcr\r\nuser")), rows - 1);
-    EXPECT_TRUE(csv.endsWith(QStringLiteral("\nuser19999\t\"a;\"\"b\"\"\"\t\"two\nlines <x>\"\t-19999\tcr\r")));
+    EXPECT_EQ(csv.count(QStringLiteral("\t\"cr\r\"\nuser")), rows - 1);
+    EXPECT_TRUE(csv.endsWith(QStringLiteral("\nuser19999\t\"a;\"\"b\"\"\"\t\"two\nlines <x>\"\t-19999\t\"cr\r\"")));
 
     const QString htmlPath = dir.FilePath(QStringLiteral("r.html"));
     ASSERT_TRUE(
@@ -397,6 +397,18 @@ TEST_F(SchedulerReportFiles, CsvKeepsDirectoryTextFromRunningAsAFormula)
                   "NAME\tOU NAME\tEMAIL ADDRESS\tPASSWORD LAST SET\tDAYS SINCE PASSWORD SET\tPASSWORD EXPIRY DATE \n"
                   "'=cmd|' /C calc'!A0\t'-CN=x\t'@m.test\t12/01/2026 08:00:00\t-2\tNever Expired\n"
                   "dave\tCN=dave\td@x.test\t12/01/2026 08:00:00\t3\tN/A")));
+
+    // A TAB in a name cannot shift the row's columns or carry a formula past
+    // the apostrophe into a cell of its own.
+    m_grids.Grid(ReportKind::PasswordChanged).RemoveAllRows();
+    m_grids.Grid(ReportKind::PasswordChanged)
+        .AddRow({QStringLiteral("x\t=cmd|' /C calc'!A0"), QStringLiteral("CN=x\r"), QStringLiteral("\t@m.test"),
+                 QStringLiteral("12/01/2026 08:00:00"), qint64(3), QStringLiteral("N/A")});
+    ASSERT_TRUE(Write(QStringLiteral("Password Changed Users Report"), QStringLiteral("CSV")));
+    EXPECT_TRUE(DecodeUtf16File(test::ReadFileBytes(*csv))
+                    .endsWith(QStringLiteral("PASSWORD EXPIRY DATE \n"
+                                             "\"x\t=cmd|' /C calc'!A0\"\t\"CN=x\r\"\t\"'\t@m.test\"\t"
+                                             "12/01/2026 08:00:00\t3\tN/A")));
 }
 
 TEST_F(SchedulerReportFiles, RefusalsAreErrorsNotPaths)

@@ -135,5 +135,83 @@ TEST(ReportTable, ExportsWriteKeptCellsAsTheirTexts)
     EXPECT_EQ(utf8.TakeBytes(), ExportReportTableHtml(table).toUtf8());
 }
 
+// How a spreadsheet reads a TAB-separated file with '"' as the text mark: a
+// line ends at LF or CR outside quotes, a cell at TAB outside quotes, and a
+// doubled quote inside quotes is one quote.
+QList<QStringList> SpreadsheetRows(const QString& text)
+{
+    QList<QStringList> rows{{QString()}};
+    bool quoted = false;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (quoted) {
+            if (c != u'"')
+                rows.last().last() += c;
+            else if (at + 1 < text.size() && text[at + 1] == u'"')
+                rows.last().last() += text[++at];
+            else
+                quoted = false;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'\t') {
+            rows.last().append(QString());
+        } else if (c == u'\n' || c == u'\r') {
+            rows.append({QString()});
+        } else {
+            rows.last().last() += c;
+        }
+    }
+    return rows;
+}
+
+// A TAB or CR in a cell is quoted, so a row keeps its columns and directory
+// text keeps its apostrophe in front; the apostrophe goes inside the quotes.
+// Cells without either keep their bytes.
+TEST(ReportTable, CsvQuotesTabsAndCarriageReturnsSoRowsKeepTheirColumns)
+{
+    struct Case {
+        QString cell;
+        QString written;  // with the line ends folded
+        QString read;     // what a spreadsheet shows
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("x\t=cmd|' /C calc'!A0"), QStringLiteral("\"x\t=cmd|' /C calc'!A0\""),
+         QStringLiteral("x\t=cmd|' /C calc'!A0")},
+        {QStringLiteral("\t=cmd|' /C calc'!A0"), QStringLiteral("\"'\t=cmd|' /C calc'!A0\""),
+         QStringLiteral("'\t=cmd|' /C calc'!A0")},
+        {QStringLiteral("=1+1\t2"), QStringLiteral("\"'=1+1\t2\""), QStringLiteral("'=1+1\t2")},
+        {QStringLiteral("a\rb"), QStringLiteral("\"a\rb\""), QStringLiteral("a\rb")},
+        {QStringLiteral("\r=x"), QStringLiteral("\"'\r=x\""), QStringLiteral("'\r=x")},
+        {QStringLiteral("cr\r"), QStringLiteral("\"cr\r\""), QStringLiteral("cr\r")},
+        {QStringLiteral("two\r\nlines"), QStringLiteral("\"two\nlines\""), QStringLiteral("two\nlines")},
+        {QStringLiteral("say \"hi\"\tthere"), QStringLiteral("\"say \"\"hi\"\"\tthere\""),
+         QStringLiteral("say \"hi\"\tthere")},
+        {QStringLiteral("plain"), QStringLiteral("plain"), QStringLiteral("plain")},
+        {QStringLiteral("=plain"), QStringLiteral("'=plain"), QStringLiteral("'=plain")},
+        {QString(), QString(), QString()},
+    };
+    ReportTable table({{QStringLiteral("Name"), 100, true},
+                       {QStringLiteral("Mail"), 100, true},
+                       {QStringLiteral("Days"), 100, false}});
+    for (const Case& c : cases) table.AddRow({c.cell, QStringLiteral("m@x.test"), QStringLiteral("\t7")});
+
+    ReportTextOut out;
+    AppendReportTableText(out, table, u"\t", true);
+    const QString csv = out.TakeText();
+    QStringList lines;
+    for (const Case& c : cases) lines.append(c.written + QStringLiteral("\tm@x.test\t\"\t7\""));
+    EXPECT_EQ(csv, lines.join(u'\n'));
+
+    const QList<QStringList> rows = SpreadsheetRows(csv);
+    ASSERT_EQ(rows.size(), cases.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(rows[r], (QStringList{cases[r].read, QStringLiteral("m@x.test"), QStringLiteral("\t7")}))
+            << "row " << r;
+    }
+    // Unfolded, the CR LF pair stays inside its quotes.
+    EXPECT_EQ(CsvCellText(QStringLiteral("a\tb")), QStringLiteral("\"a\tb\""));
+    EXPECT_TRUE(ExportReportTableText(table, QStringLiteral("\t")).contains(QStringLiteral("\"two\r\nlines\"")));
+}
+
 }  // namespace
 }  // namespace ok

@@ -35,6 +35,7 @@ const Cause kCauses[] = {
     {BindFailureKind::CertificateUntrusted, "is not trusted"},
     {BindFailureKind::CertificateNameMismatch, "made out for another host name"},
     {BindFailureKind::TlsRefused, "refused a TLS session"},
+    {BindFailureKind::TlsUnexamined, "could not be examined"},
     {BindFailureKind::Unreachable, ""},
     {BindFailureKind::RefusedCredentials, ""},
     {BindFailureKind::Other, ""},

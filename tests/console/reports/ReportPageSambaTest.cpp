@@ -9,14 +9,18 @@
 #include "common/directory/UserRowRules.h"
 #include "support/gui/FindChild.h"
 #include "support/gui/Screenshots.h"
+#include "support/DirectoryTrouble.h"
 #include "support/Fixtures.h"
+#include "support/TcpProxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFont>
 #include <QScrollBar>
 #include <QProcess>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include <cstdlib>
@@ -141,6 +145,49 @@ TEST_F(ReportPageSamba, EveryPageListsWhatTheDomainControllerSays)
     auto never = GeneratedPage(ok::ReportKind::NeverExpires);
     EXPECT_EQ(never->Report().CellText(0, 2), "mail address not specified !");
     EXPECT_EQ(never->Report().CellText(0, 4), "5");
+}
+
+// Generate on a domain whose TLS handshake fails, where the second look at
+// the server's certificate gets its reply a byte a second: the look waits in
+// the query's steps (timers keep firing on the window thread), ends within
+// its deadline, and the message says the certificate could not be examined.
+TEST_F(ReportPageSamba, TheWindowKeepsWorkingWhileAFailedHandshakesCertificateIsLookedAt)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    TcpProxy proxy(dc.host, 636, {.dripMs = 1000, .faultyFrom = 2, .listenHost = UnnamedLoopbackAddress()});
+    ASSERT_NE(proxy.Port(), 0);
+    MakeDomain(data.Path(), dc.realm)
+        .WriteAccount(dc.adminUser, dc.adminPassword, QStringLiteral("ldaps://") + proxy.Address());
+
+    int ticks = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer gap;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGap = std::max(longestGap, gap.restart());
+    });
+    QElapsedTimer spent;
+    spent.start();
+    gap.start();
+    timer.start();
+    auto page = GeneratedPage(ok::ReportKind::SoonToExpire);
+    timer.stop();
+
+    EXPECT_TRUE(proxy.Log().contains(QStringLiteral("connection 2 drips"))) << proxy.Log().toStdString();
+    EXPECT_LT(spent.elapsed(), 30000);
+    // A look that blocked the window thread would leave one gap as long as
+    // the look itself.
+    EXPECT_GT(ticks, 20);
+    EXPECT_LT(longestGap, 2000);
+    ASSERT_EQ(t.sink.Shown().size(), 1) << t.sink.Texts().join("|").toStdString();
+    const QStringList lines = t.sink.Shown().at(0).text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\" Domain either does not exist or could not be contacted !")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("could not be examined"))) << lines[1].toStdString();
+    EXPECT_EQ(page->Report().RowCount(), 0);
 }
 
 TEST_F(ReportPageSamba, SavedFilesInAllThreeFormats)

@@ -162,11 +162,15 @@ public:
         sent.push_back(mail);
         const bool ok = !failFor.contains(mail.to);
         if (!ok) *error = "421 the test server is down";
+        // As the dispatcher: a failed mail's copy, when asked for and written.
+        if (!ok && mail.keepFailedCopy && mail.kind != "Users" && writesCopies && mail.failedCopyKept)
+            mail.failedCopyKept();
         return ok;
     }
     std::vector<OutgoingMail> sent;
     QString archiveRoot;  // of the last mail
     QStringList failFor;
+    bool writesCopies = true;  // false: the copy of a failed mail cannot be written
     int killAt = -1;
 };
 
@@ -215,6 +219,16 @@ protected:
     }
 
     QString ArchiveRoot() const { return root->FilePath("AlertDatafiles/CORP.EXAMPLE"); }
+
+    // The kinds of the mails sent so far that asked for a failed copy; forgets them.
+    QStringList TakeKeptCopies()
+    {
+        QStringList kept;
+        for (const OutgoingMail& m : mailer.sent)
+            if (m.kind != "Users" && m.keepFailedCopy) kept << m.kind;
+        mailer.sent.clear();
+        return kept;
+    }
 
     std::unique_ptr<test::TempDir> root = std::make_unique<test::TempDir>();
     TestClock clock{kNow};
@@ -403,25 +417,34 @@ TEST_F(DailyAlertRunTest, AFailedMailLeavesOneCopyADay)
     directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
     mailer.failFor = {"ann@corp.example", setup.notification.m_strAdminAddresses,
                       setup.notification.m_strAdminAddresses};
-    const auto keptCopies = [&] {
-        QStringList kept;
-        for (const OutgoingMail& m : mailer.sent)
-            if (m.kind != "Users" && m.keepFailedCopy) kept << m.kind;
-        mailer.sent.clear();
-        return kept;
-    };
     ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
-    EXPECT_EQ(keptCopies(), QStringList({"Notification", "Users mail Status"}));
+    EXPECT_EQ(TakeKeptCopies(), QStringList({"Notification", "Users mail Status"}));
     ASSERT_EQ(harness->journal.size(), 1);
     EXPECT_TRUE(
         harness->journal[0].contains("3 of 3 mails were not accepted by the mail server (421 the test "
                                      "server is down); the alert is tried again"))
         << harness->journal[0].toStdString();
     ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
-    EXPECT_EQ(keptCopies(), QStringList());
+    EXPECT_EQ(TakeKeptCopies(), QStringList());
     clock.Set(kNow.addDays(1));  // only the report is due then
     ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
-    EXPECT_EQ(keptCopies(), QStringList({"Notification"}));
+    EXPECT_EQ(TakeKeptCopies(), QStringList({"Notification"}));
+}
+
+// A copy that could not be written is not entered as kept: the next failure
+// of the day keeps one.
+TEST_F(DailyAlertRunTest, AFailedCopyNotWrittenIsKeptAtTheNextFailure)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    mailer.failFor = {"ann@corp.example", setup.notification.m_strAdminAddresses};
+    mailer.writesCopies = false;
+    ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
+    EXPECT_EQ(TakeKeptCopies(), QStringList({"Notification", "Users mail Status"}));
+    mailer.writesCopies = true;
+    ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
+    EXPECT_EQ(TakeKeptCopies(), QStringList({"Notification", "Users mail Status"}));
+    ASSERT_EQ(Run(), kAlertRunNoMailAccepted);
+    EXPECT_EQ(TakeKeptCopies(), QStringList());
 }
 
 // A ledger that opened but cannot take an entry (here: the file may not grow

@@ -134,7 +134,7 @@ std::string Warnings(const QString& output)
 {
     QStringList warnings;
     for (const QString& line : output.split('\n'))
-        if (line.startsWith("Tollwick: warning:")) warnings << line;
+        if (line.contains("Tollwick: warning:")) warnings << line;
     return warnings.join('\n').toStdString();
 }
 

@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace ok::test {
 namespace {
@@ -42,8 +45,10 @@ protected:
         mail.kind = kind;
         mail.carriesReportFiles = attachments;
         mail.accepted = std::move(accepted);
+        mail.failedCopyKept = failedCopyKept;
         return tollwick::DispatchMail(mail, places ? *places : tollwick::MailPlaces{DataRoot(), ArchiveRoot()});
     }
+    std::function<void()> failedCopyKept;  // handed to every mail of Dispatch
     QStringList Archived(const QString& outcome) const
     {
         return QDir(JoinPath(ArchiveRoot(), outcome)).entryList(QDir::Files, QDir::Name);
@@ -122,6 +127,49 @@ TEST_F(DispatchMailTest, AcceptanceIsToldBeforeTheCopyAndTheScratchFolder)
             EXPECT_TRUE(scratchLeftBefore);
             EXPECT_EQ(Archived(QStringLiteral("Success")).size(), 1);
         }
+    }
+}
+
+// The caller hears of a failed mail's copy only when it was written: a
+// failure that kept no copy (something in the way of Failed/, a full disk)
+// leaves the next failure to keep one.
+TEST_F(DispatchMailTest, AFailedCopyIsToldOnlyWhenItWasWritten)
+{
+    const struct {
+        const char* what;
+        bool plantFile;  // a file where the folder Failed should be
+        bool fullDisk;   // no file may grow past 1 byte
+        int exitCode;
+        int told;
+    } cases[] = {
+        {"a file in the way", true, false, 2, 0},
+        {"a full disk", false, true, 2, 0},
+        {"nothing in the way", false, false, 2, 1},
+        {"a mail that was sent", false, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(ArchiveRoot()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(ArchiveRoot()));
+        if (c.plantFile) WriteFile(QStringLiteral("AlertDatafiles/CONTOSO/Failed"), "x");
+        SetFakeExitCode(c.exitCode);
+        int told = 0;
+        failedCopyKept = [&] { ++told; };
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.fullDisk) {
+            struct rlimit tiny = saved;
+            tiny.rlim_cur = 1;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        }
+        QStringList lists[6];
+        const bool sent = Dispatch(lists, QStringLiteral("Notification"), false);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(sent, c.exitCode == 1);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(Archived(QStringLiteral("Failed")).size(), c.told);
     }
 }
 

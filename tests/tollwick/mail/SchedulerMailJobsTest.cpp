@@ -6,8 +6,11 @@
 #include "Tollwick/mail/SchedulerMailManager.h"
 #include "platform/Folders.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <iterator>
 #include <thread>
 
 namespace ok::test {
@@ -85,6 +88,44 @@ TEST_F(SchedulerMailJob, AReportTheMessageTookOverComesBackIntoTheJobFile)
             EXPECT_EQ(job.SendMail(), 0) << send << asUtf8;
             EXPECT_TRUE(FakeJobBytes().endsWith(Utf16(QStringLiteral("\n") + line10 + QStringLiteral("\n"))))
                 << send << asUtf8;
+        }
+    }
+}
+
+// When the message that took the text over is gone or changed (the archive
+// keeps its bytes, say), a later send of the job fails with the reason: it
+// never goes out with the default "check the attachment" text instead.
+TEST_F(SchedulerMailJob, ATextThatCannotBeTakenBackIsNeverSentAsTheDefault)
+{
+    QString body = QStringLiteral("<b>Report</b><br><br><TABLE>\r\n");
+    for (int i = 0; i < 2000; ++i) body += QStringLiteral("<TR><TD>user%1</TD></TR>\r\n").arg(i);
+    body += QStringLiteral("</TABLE>\r\n");
+    const QString expectedError =
+        QStringLiteral("The mail's text could not be taken back from the composed message; it is not sent.");
+    const std::function<void(QByteArray&)> losses[] = {
+        [](QByteArray& message) { message.clear(); },
+        [](QByteArray& message) { message.truncate(message.size() / 2); },
+    };
+    for (const bool asUtf8 : {false, true}) {
+        for (size_t loss = 0; loss < std::size(losses); ++loss) {
+            SCOPED_TRACE(testing::Message() << "as UTF-8 " << asUtf8 << ", loss " << loss);
+            auto job = Job();
+            if (asUtf8)
+                job.m_bodyUtf8 = body.toUtf8();
+            else
+                job.m_strBodyText = body;
+            ASSERT_EQ(job.SendMail(), 0);
+            ASSERT_FALSE(job.m_composedMessage.isEmpty());
+            losses[loss](job.m_composedMessage);
+            QFile::remove(JoinPath(RecordFolder(), QStringLiteral("args.txt")));
+            QFile::remove(JoinPath(RecordFolder(), QStringLiteral("job.bin")));
+            for (int send = 1; send <= 2; ++send) {
+                EXPECT_EQ(job.SendMail(), -1) << send;
+                EXPECT_EQ(job.m_strLastError.toStdString(), expectedError.toStdString()) << send;
+            }
+            EXPECT_FALSE(FakeRan());
+            EXPECT_EQ(job.SendWithKit(), 0);
+            EXPECT_EQ(job.m_strLastError.toStdString(), expectedError.toStdString());
         }
     }
 }
