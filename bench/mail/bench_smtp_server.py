@@ -1,7 +1,8 @@
 """A local SMTP server for the mail benchmark: STARTTLS with the given
 certificate, AUTH (any password file's text) only inside TLS, accepts and
-discards every message. Prints its port on the first line and runs until
-stdin closes.
+discards every message (with OK_BENCH_SMTP_SIZES set, after writing its size
+in bytes as a line of that file). Prints its port on the first line and runs
+until stdin closes.
 
     bench_smtp_server.py <cert> <key> <user> <password>
 """
@@ -19,7 +20,12 @@ HOST = os.environ.get("OK_BENCH_SMTP_HOST") or os.environ.get("OK_TEST_DC_ADDRES
 
 
 class Discard:
+    def __init__(self, sizes):
+        self.sizes = open(sizes, "a", buffering=1) if sizes else None
+
     async def handle_DATA(self, server, session, envelope):
+        if self.sizes:
+            self.sizes.write("%d\n" % len(envelope.original_content))
         return "250 OK"
 
 
@@ -43,7 +49,7 @@ cert, key, user, password = sys.argv[1:5]
 tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 tls.load_cert_chain(cert, key)
 port = free_port()
-controller = Controller(Discard(), hostname=HOST, port=port, tls_context=tls,
+controller = Controller(Discard(os.environ.get("OK_BENCH_SMTP_SIZES")), hostname=HOST, port=port, tls_context=tls,
                         require_starttls=True, auth_require_tls=True, auth_required=True,
                         authenticator=Authenticator(user, password))
 controller.start()

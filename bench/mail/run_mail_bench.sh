@@ -15,18 +15,8 @@ if [ -n "${4:-}" ]; then export OK_BENCH_SMTP_HOST=$4; fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/bench_server.sh"
 
-# "<CPU s> <wall s> <peak KiB>" of one command: CPU (user + system) from
-# getrusage, wall time and peak memory from time(1).
-cpu() {
-  /usr/bin/python3 -c '
-import resource, subprocess, sys, time
-start = time.monotonic()
-subprocess.run(["/usr/bin/time", "-o", sys.argv[1], "-f", "%M"] + sys.argv[2:], check=True,
-               stdout=subprocess.DEVNULL)
-wall = time.monotonic() - start
-r = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.4f %.4f %s" % (r.ru_utime + r.ru_stime, wall, open(sys.argv[1]).read().split()[-1]))' "$work/rss" "$@"
-}
+source "$here/../cpu_time.sh"
+
 peer() { cpu /usr/bin/python3 "$here/smtplib_bench.py" "$1" "$port" "$count" "$work/cert.pem" \
              "$OK_BENCH_SMTP_USER" "$OK_BENCH_SMTP_PASSWORD"; }
 for _ in $(seq "$runs"); do
@@ -35,7 +25,6 @@ for _ in $(seq "$runs"); do
   cpu "$build/bin/mail_send_bench" "$port" "$count" each >>"$work/ours.each"
   peer each >>"$work/peer.each"
 done
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 col() { cut -d' ' -f"$1" "$2" | median; }
 for mode in one each; do
   awk -v m="$mode" -v n="$count" -v r="$runs" \

@@ -10,6 +10,7 @@
 #include "Tollwick/DailyAlertRun.h"
 #include "Tollwick/TimerSeam.h"
 #include "Tollwick/TollwickDlg.h"
+#include "common/directory/UserRowRules.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailSettingFile.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,16 +53,20 @@ public:
                     stDomainUsersResult* result) override
     {
         result->m_lstUsers.reserve(m_n);
+        // The times in the form the directory query gives them: local, with
+        // the offset of their moment, the zone data looked at once a query.
+        RefreshLocalTimeZone();
+        const QDateTime now = InRecordZone(m_now, QTimeZone());
         for (int i = 0; i < m_n; ++i) {
             CSelDomainUsersInfo u;
             u.m_strName = QStringLiteral("user%1").arg(i, 6, 10, QLatin1Char('0'));
             u.m_strDN = QStringLiteral("CN=%1,OU=Staff,OU=Head Office,DC=oktest,DC=lan").arg(u.m_strName);
             u.m_strMail = u.m_strName + QStringLiteral("@oktest.lan");
-            u.m_tPasswordExpiry = m_now.addSecs(3600 + (i % 13) * 86400);
-            u.m_tPasswordLastSet = u.m_tPasswordExpiry.addDays(-42);
+            u.m_tPasswordExpiry = InRecordZone(now.addSecs(3600 + (i % 13) * 86400), QTimeZone());
+            u.m_tPasswordLastSet = InRecordZone(u.m_tPasswordExpiry.addDays(-42), QTimeZone());
             u.m_strPasswordExpiry = FormatDirectoryTime(u.m_tPasswordExpiry);
             u.m_strPasswordLastSet = FormatDirectoryTime(u.m_tPasswordLastSet);
-            u.m_nDaysSinceSet = int(u.m_tPasswordLastSet.daysTo(m_now));
+            u.m_nDaysSinceSet = int(u.m_tPasswordLastSet.daysTo(now));
             result->m_lstUsers.append(std::move(u));
         }
         return true;

@@ -9,13 +9,13 @@ build=${1:?usage: run_alert_memory_bench.sh <build folder> [runs]}
 runs=${2:-3}
 here=$(cd "$(dirname "$0")/../mail" && pwd)
 source "$here/bench_server.sh"
+source "$here/../cpu_time.sh"
 
 for _ in $(seq "$runs"); do
   for n in 1000 10000; do
     "$build/bin/alert_run_memory_bench" "$port" "$n" | awk '{ print $6 }' >>"$work/peak.$n"
   done
 done
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 small=$(median <"$work/peak.1000")
 large=$(median <"$work/peak.10000")
 awk -v a="$small" -v b="$large" -v r="$runs" 'BEGIN {

@@ -205,6 +205,11 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     const SchedulerPlaces& places = context.Places();
     const QString domainFolder = JoinPath(places.infoFolder, F);
     const NotificationFile& settings = alert.settings;
+    // The run's times are local with the offset of their moment, from the
+    // zone data read once here: comparing them for thousands of users and
+    // mails never looks at the zone file again.
+    RefreshLocalTimeZone();
+    const OffsetClock clock(m_clock);
 
     // 1-2. The connection settings and the account, as the visit read and tested them.
     const DomainConnectionSettings& account = alert.account;
@@ -271,7 +276,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
 
     // The mails the server accepted today: a run started again after a kill
     // sends none of them twice.
-    MailLedger ledger(places.dataRoot, F, m_clock.Now().date());
+    MailLedger ledger(places.dataRoot, F, clock.Now().date());
     if (!ledger.IsOpen())
         context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
                          QStringLiteral("domain %1, alert: %2; the mails go out, but a restart during the run may "
@@ -316,7 +321,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     };
 
     // 8. The time stamp of the run.
-    const QString stamp = FormatReportStamp(m_clock.Now());
+    const QString stamp = FormatReportStamp(clock.Now());
 
     // Every mail of the run goes through the one account: they share one SMTP connection.
     const mail::SmtpConnectionReuse oneConnection;
@@ -340,8 +345,8 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             if (const auto key = KeyOf(text)) keys << *key;
         adminGrid.RemoveAllRows();
         for (const CSelDomainUsersInfo& user : users) {
-            if (!ExpiresWithinDays(user, days, m_clock)) continue;
-            const QDateTime now = m_clock.Now();
+            if (!ExpiresWithinDays(user, days, clock)) continue;
+            const QDateTime now = clock.Now();
             QList<ReportCell> cells;
             cells.reserve(keys.size());  // a row of thousands takes no spare room
             for (const AlertColumnKey key : keys) cells << AdminCell(key, user, now);
@@ -363,10 +368,10 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     if (settings.m_strNotifyUsers == QLatin1String("Yes")) {
         statusGrid.RemoveAllRows();
         for (CSelDomainUsersInfo& user : result.m_lstUsers) {
-            const qsizetype reminders = email ? ReminderDayCounts(user, settings, m_clock).size() : 0;
+            const qsizetype reminders = email ? ReminderDayCounts(user, settings, clock).size() : 0;
             for (qsizetype r = 0; r < reminders; ++r) {
                 const QString body =
-                    ReminderBody(user.m_strName, RemainingTimeText(m_clock.Now(), user.m_tPasswordExpiry), userText);
+                    ReminderBody(user.m_strName, RemainingTimeText(clock.Now(), user.m_tPasswordExpiry), userText);
                 QString addressCell = user.m_strMail;
                 bool sent = false;
                 if (user.m_strMail.isEmpty()) {

@@ -43,16 +43,20 @@ QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QStr
     return bytes;
 }
 
-// Saves BYTES in ARCHIVE_ROOT/Success or ARCHIVE_ROOT/Failed under a name no
+// Saves BYTES in the archive root's Success or Failed folder under a name no
 // other copy has; true when the copy was written. Nothing reads the archive
 // but the administrator, so a copy not kept is no failure of the mail. Kind
 // "Users" is never kept.
-bool SaveArchiveCopy(const QString& archiveRoot, bool sent, const QString& kind, const QByteArray& bytes)
+bool SaveArchiveCopy(const MailPlaces& places, bool sent, const QString& kind, const QByteArray& bytes)
 {
-    const QString folder = JoinPath(archiveRoot, sent ? QStringLiteral("Success") : QStringLiteral("Failed"));
+    const QString folder = JoinPath(places.archiveRoot, sent ? QStringLiteral("Success") : QStringLiteral("Failed"));
+    const bool keeps = !bytes.isEmpty() && kind != QLatin1String("Users") && IsSafePathComponent(kind);
+    // The folder is made all the same; a mail that keeps nothing makes it once.
+    if (!keeps && places.foldersMade->contains(folder)) return false;
     // A folder that cannot be made (or is a planted symbolic link) keeps no copy.
     if (!MakeOwnerOnlyFolder(folder)) return false;
-    if (bytes.isEmpty() || kind == QLatin1String("Users") || !IsSafePathComponent(kind)) return false;
+    places.foldersMade->insert(folder);
+    if (!keeps) return false;
     const QDateTime now = QDateTime::currentDateTime();
     for (int copy = 1; copy <= 1000; ++copy) {
         const QString path = JoinPath(folder, ArchiveFileName(kind, now, copy));
@@ -142,8 +146,7 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
         copy.clear();
     else if (keeps && !withFiles)
         copy = job.m_composedMessage.isEmpty() ? buildCopy() : std::exchange(job.m_composedMessage, {});
-    if (SaveArchiveCopy(places.archiveRoot, sent, mail.kind, copy) && !sent && mail.failedCopyKept)
-        mail.failedCopyKept();
+    if (SaveArchiveCopy(places, sent, mail.kind, copy) && !sent && mail.failedCopyKept) mail.failedCopyKept();
     return sent;
 }
 

@@ -5,11 +5,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace ok::tollwick {
@@ -53,6 +55,10 @@ struct OutgoingMail {
 struct MailPlaces {
     QString testBaseFolder;  // holds the scratch folder "test" of the report files
     QString archiveRoot;     // the domain's archive: copies go to Success/ or Failed/
+    // The archive folders made for these places' mails: a mail that keeps no
+    // copy (a reminder) does not make its folder again. A run's places are
+    // made once, so the folders are made once a run.
+    std::shared_ptr<QSet<QString>> foldersMade = std::make_shared<QSet<QString>>();
 };
 
 // Every mail of the scheduler goes out here: a mail job is filled and sent

@@ -1,5 +1,6 @@
 #include "common/directory/UserRowRules.h"
 
+#include "platform/LocalTime.h"
 #include "platform/TimeTexts.h"
 
 #include <cmath>
@@ -24,19 +25,6 @@ bool TimeOfDayLater(const QTime& a, const QTime& b, DaysRounding rounding)
     if (a.hour() != b.hour()) return a.hour() > b.hour();
     if (a.minute() != b.minute()) return a.minute() > b.minute();
     return rounding == DaysRounding::HourMinuteSecond && a.second() > b.second();
-}
-
-// MILLISECONDS since 1970 in local time with the offset of that moment,
-// without the zone file being looked at again (localtime_r does not, unlike
-// Qt's local time, which does it for every value). A zero offset gives a UTC
-// time, which takes no memory of its own.
-QDateTime LocalFromMSecs(qint64 milliseconds)
-{
-    const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
-    const time_t t = static_cast<time_t>(seconds);
-    tm local{};
-    if (static_cast<qint64>(t) != seconds || localtime_r(&t, &local) == nullptr) return {};
-    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
 }
 
 QDateTime FromSecsInZone(qint64 seconds, const QTimeZone& zone)

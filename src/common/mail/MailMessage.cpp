@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 // Qt's "signals" keyword would clash with a GLib member of that name.
@@ -14,6 +15,7 @@
 #pragma pop_macro("signals")
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +45,9 @@ struct FormatOptionsFree {
 };
 struct DateTimeUnref {
     void operator()(GDateTime* time) const { g_date_time_unref(time); }
+};
+struct TimeZoneUnref {
+    void operator()(GTimeZone* zone) const { g_time_zone_unref(zone); }
 };
 
 QByteArray Utf8(const QString& text) { return text.toUtf8(); }
@@ -250,6 +255,41 @@ bool ComposesAroundItself(const QByteArray& utf8)
            BestEncodingOf(utf8) == GMIME_CONTENT_ENCODING_DEFAULT;
 }
 
+// SECONDS as a local time, with the offset the C library gives it from the
+// zone data as it last read it (the scheduler has it read them once a run).
+// GLib's own local zone, like Qt's local time, would look at the zone file
+// again for every mail.
+GDateTime* LocalDateTime(qint64 seconds)
+{
+    const time_t t = static_cast<time_t>(seconds);
+    tm parts{};
+    if (!localtime_r(&t, &parts)) return g_date_time_new_from_unix_local(seconds);
+    const std::unique_ptr<GTimeZone, TimeZoneUnref> zone(g_time_zone_new_offset(static_cast<gint32>(parts.tm_gmtoff)));
+    const std::unique_ptr<GDateTime, DateTimeUnref> utc(g_date_time_new_from_unix_utc(seconds));
+    GDateTime* local = zone && utc ? g_date_time_to_timezone(utc.get(), zone.get()) : nullptr;
+    return local ? local : g_date_time_new_from_unix_local(seconds);
+}
+
+// A new Message-Id in the MIME library's form: the time and 64 random bits,
+// each in base 36 (lowest digit first), then the domain. The random bits
+// come from a generator seeded once per process, not from the system's
+// random device opened for every mail.
+QByteArray NewMessageId()
+{
+    static constexpr char kBase36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QByteArray id;
+    const auto append = [&id](quint64 value) {
+        do {
+            id += kBase36[value % 36];
+            value /= 36;
+        } while (value != 0);
+    };
+    append(static_cast<quint64>(std::time(nullptr)));
+    id += '.';
+    append(QRandomGenerator::global()->generate64());
+    return id + "@ostrik.kestrana";
+}
+
 // MESSAGE (addressed, without a body) around *BODY, which ComposesAroundItself:
 // the body is not copied. The message is written around a one-letter stand-in
 // of the body, and what comes before and after the stand-in goes around the
@@ -301,13 +341,10 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
     }
     g_mime_message_set_subject(message.get(), Utf8(OneLine(spec.subject)).constData(), "utf-8");
 
-    const QDateTime when = spec.date.isValid() ? spec.date : QDateTime::currentDateTime();
-    std::unique_ptr<GDateTime, DateTimeUnref> local(g_date_time_new_from_unix_local(when.toSecsSinceEpoch()));
+    const qint64 when = spec.date.isValid() ? spec.date.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+    std::unique_ptr<GDateTime, DateTimeUnref> local(LocalDateTime(when));
     g_mime_message_set_date(message.get(), local.get());
-    {
-        std::unique_ptr<char, decltype(&g_free)> id(g_mime_utils_generate_message_id("ostrik.kestrana"), &g_free);
-        g_mime_message_set_message_id(message.get(), id.get());
-    }
+    g_mime_message_set_message_id(message.get(), NewMessageId().constData());
 
     QList<QPair<QString, QByteArray>> files;
     for (const QString& path : spec.attachments) {

@@ -27,6 +27,8 @@ constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallSeconds = 120;
 // How long the QUIT that closes a kept connection may wait for its answer.
 constexpr long kQuitSeconds = 10;
+// libcurl's smallest upload buffer.
+constexpr long kUploadBufferBytes = 16 * 1024;
 
 void EnsureCurl()
 {
@@ -335,6 +337,10 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadUpload);
     curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    // The smallest upload buffer: libcurl takes twice its size for every mail
+    // to stuff the message's dots, and at the default size that block is
+    // mapped from the system and given back again for each mail.
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
     CutOnStop(h);
 
     CURLcode result = curl_easy_perform(h);

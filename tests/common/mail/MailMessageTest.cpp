@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <ctime>
 
 namespace ok::mail {
 namespace {
@@ -39,6 +43,96 @@ TEST(MailMessage, HeadersAreEncodedAndBodyIsUtf8)
     EXPECT_TRUE(bytes.contains("charset=utf-8"));
     // Every line ends with CR LF.
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+}
+
+// A one-line mail's bytes, dated DATE (now when invalid).
+QByteArray SmallMail(const QDateTime& date = {})
+{
+    MailMessageSpec spec;
+    spec.to = {QStringLiteral("a@example.org")};
+    spec.body = QStringLiteral("x");
+    spec.date = date;
+    QByteArray bytes;
+    EXPECT_TRUE(BuildMimeMessage(spec, &bytes, nullptr));
+    return bytes;
+}
+
+// Sets the zone (TZ) and has the C library read it; the zone the test began
+// with comes back at the end.
+class ZoneForTest {
+public:
+    ZoneForTest() : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {}
+    ~ZoneForTest()
+    {
+        if (m_had)
+            qputenv("TZ", m_saved);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ZoneForTest(const ZoneForTest&) = delete;
+    ZoneForTest& operator=(const ZoneForTest&) = delete;
+    void Set(const char* zone, bool read = true) const
+    {
+        qputenv("TZ", zone);
+        if (read) tzset();
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
+
+// The Date header is the mail's local time with the zone's offset at that
+// moment: summer and winter time, zones half an hour off, and days that
+// change at the offset. The Message-Id has the MIME library's form.
+TEST(MailMessage, TheDateIsTheLocalTimeWithItsOffset)
+{
+    const ZoneForTest zone;
+    const struct {
+        const char* zone;
+        QDate day;
+        QTime time;
+        const char* date;
+    } cases[] = {
+        {"Europe/Berlin", QDate(2026, 3, 7), QTime(9, 5, 4), "Sat, 07 Mar 2026 09:05:04 +0100"},
+        {"Europe/Berlin", QDate(2026, 7, 1), QTime(23, 59, 59), "Wed, 01 Jul 2026 23:59:59 +0200"},
+        {"America/St_Johns", QDate(2026, 12, 31), QTime(0, 0, 1), "Thu, 31 Dec 2026 00:00:01 -0330"},
+        {"Asia/Kolkata", QDate(2027, 1, 1), QTime(4, 0, 0), "Fri, 01 Jan 2027 04:00:00 +0530"},
+        {"UTC", QDate(2026, 2, 28), QTime(12, 30, 0), "Sat, 28 Feb 2026 12:30:00 +0000"},
+    };
+    for (const auto& c : cases) {
+        zone.Set(c.zone);
+        const QByteArray bytes = SmallMail(QDateTime(c.day, c.time));  // a local time of the zone
+        EXPECT_EQ(Header(bytes, "Date"), QLatin1String(c.date)) << c.zone;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^<[0-9A-Z]+\\.[0-9A-Z]+@ostrik\\.kestrana>$"))
+                        .match(Header(bytes, "Message-Id"))
+                        .hasMatch())
+            << Header(bytes, "Message-Id").toStdString();
+    }
+}
+
+// The Date takes the zone as the program last had it read (the scheduler:
+// once a run), not as the zone stands at every mail.
+TEST(MailMessage, TheDateTakesTheZoneAsLastRead)
+{
+    const ZoneForTest zone;
+    const auto offsetNow = [] { return Header(SmallMail(), "Date").right(5); };
+    zone.Set("Asia/Kolkata");
+    EXPECT_EQ(offsetNow(), QStringLiteral("+0530"));
+    zone.Set("America/St_Johns", /*read=*/false);
+    EXPECT_EQ(offsetNow(), QStringLiteral("+0530"));
+    zone.Set("America/St_Johns");
+    const QString offset = offsetNow();
+    EXPECT_TRUE(offset == QStringLiteral("-0330") || offset == QStringLiteral("-0230")) << offset.toStdString();
+}
+
+// Message-Ids of mails composed one after the other never repeat.
+TEST(MailMessage, MessageIdsDoNotRepeat)
+{
+    QSet<QString> ids;
+    for (int i = 0; i < 500; ++i) ids.insert(Header(SmallMail(), "Message-Id"));
+    EXPECT_EQ(ids.size(), 500);
 }
 
 // The bytes of every text part are in the charset its header names, also for

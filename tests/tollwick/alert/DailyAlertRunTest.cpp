@@ -14,13 +14,29 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+// Counts the calls of the C library's tzset, which has it look at the zone
+// data again: Qt's local time makes one for every value it makes.
+namespace {
+std::atomic<int> g_zoneReads{0};
+}  // namespace
+
+extern "C" void tzset() noexcept
+{
+    ++g_zoneReads;
+    using ZoneFunction = void (*)();
+    static const auto real = reinterpret_cast<ZoneFunction>(dlsym(RTLD_NEXT, "tzset"));
+    real();
+}
 
 namespace ok::tollwick {
 namespace {
@@ -314,6 +330,28 @@ TEST_F(DailyAlertRunTest, MailsTheReportTheRemindersAndTheStatus)
                            "info: domain \"" + F +
                                "\", alert: 1 reminders sent, 1 failed, 2 without a usable address; administrators' "
                                "report sent; status mail sent"}));
+}
+
+// On the system's clock, a run over many users has the zone data read once
+// (at its start), not for every user and mail it compares times for.
+TEST_F(DailyAlertRunTest, ARunReadsTheZoneDataOnceNotForEveryUser)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 50; ++i) {
+        CSelDomainUsersInfo u = User(QStringLiteral("U%1").arg(i), QStringLiteral("u%1@corp.example").arg(i), 0);
+        u.m_tPasswordExpiry = now.addSecs(6 * kDay + 23 * kHour);  // the 7-day reminder
+        u.m_strPasswordExpiry = FormatDirectoryTime(u.m_tPasswordExpiry);
+        directory.users.push_back(u);
+    }
+    const SystemClock systemClock;
+    DailyAlertRun systemRun{systemClock, directory, mailer};
+    F = test::WriteAlertDomain(root->Path(), setup);
+    harness = std::make_unique<test::DlgHarness>(root->Path(), systemClock, nullptr);
+    harness->dlg->OnInitDialog();
+    g_zoneReads = 0;
+    ASSERT_EQ(systemRun.RunAlert(*harness->dlg, Alert()), kAlertRunDone);
+    EXPECT_EQ(mailer.sent.size(), 52u);  // the report, 50 reminders, the status
+    EXPECT_LE(g_zoneReads.load(), 2);
 }
 
 TEST_F(DailyAlertRunTest, SelectedOusAreQueriedAndNamedEscaped)

@@ -30,7 +30,7 @@ protected:
                   const QString& ssl = QStringLiteral("No"), const QString& auth = QStringLiteral("No"),
                   const QString& port = QStringLiteral("1"),
                   const QString& to = QStringLiteral("a@example.org;b@example.org"),
-                  std::function<void()> accepted = {})
+                  std::function<void()> accepted = {}, const tollwick::MailPlaces* places = nullptr)
     {
         // The switches and the port as the settings file holds them, read the scheduler's way.
         const EmailSettingFile stored{
@@ -46,7 +46,7 @@ protected:
         mail.carriesReportFiles = attachments;
         mail.accepted = std::move(accepted);
         mail.failedCopyKept = failedCopyKept;
-        return tollwick::DispatchMail(mail, {DataRoot(), ArchiveRoot()});
+        return tollwick::DispatchMail(mail, places ? *places : tollwick::MailPlaces{DataRoot(), ArchiveRoot()});
     }
     std::function<void()> failedCopyKept;  // handed to every mail of Dispatch
     QStringList Archived(const QString& outcome) const
@@ -210,6 +210,31 @@ TEST_F(DispatchMailTest, AnArchiveFolderThatIsASymbolicLinkGetsNoCopy)
     QStringList lists[6];
     EXPECT_TRUE(Dispatch(lists, QStringLiteral("Notification"), false));
     EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A run's reminders make the archive folder once, not again for every mail;
+// a mail whose copy is kept makes it whenever it is missing, and the next
+// run's places make it anew.
+TEST_F(DispatchMailTest, RemindersMakeTheArchiveFolderOnceARunAndAKeptCopyAlways)
+{
+    QStringList lists[6];
+    const QString success = JoinPath(ArchiveRoot(), QStringLiteral("Success"));
+    const auto send = [&](const char* kind, const tollwick::MailPlaces& places) {
+        return Dispatch(lists, QLatin1String(kind), false, QStringLiteral("No"), QStringLiteral("No"),
+                        QStringLiteral("1"), QStringLiteral("a@example.org"), {}, &places);
+    };
+    const tollwick::MailPlaces run{DataRoot(), ArchiveRoot()};
+    EXPECT_TRUE(send("Users", run));
+    EXPECT_TRUE(QFileInfo(success).isDir());
+    ASSERT_TRUE(QDir(success).removeRecursively());
+    EXPECT_TRUE(send("Users", run));
+    EXPECT_FALSE(QFileInfo::exists(success));
+    EXPECT_TRUE(send("Notification", run));
+    EXPECT_EQ(Archived(QStringLiteral("Success")).size(), 1);
+
+    ASSERT_TRUE(QDir(success).removeRecursively());
+    EXPECT_TRUE(send("Users", tollwick::MailPlaces{DataRoot(), ArchiveRoot()}));
+    EXPECT_TRUE(QFileInfo(success).isDir());
 }
 
 TEST_F(DispatchMailTest, YesNoAndPortTexts)
