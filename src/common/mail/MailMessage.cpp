@@ -237,13 +237,41 @@ QByteArray BodyBytes(const MailMessageSpec& spec, QString* text, QByteArray* utf
 
 const QString kNotComposed = QStringLiteral("The mail could not be composed.");
 
-// MESSAGE in MIME form into STREAM: CR LF line ends, RFC 2231 parameters.
+// How messages are written: CR LF line ends, RFC 2231 parameters. Made once
+// a process; writing only reads it.
+GMimeFormatOptions* MessageFormat()
+{
+    static const std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> options = [] {
+        std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> made(g_mime_format_options_new());
+        g_mime_format_options_set_newline_format(made.get(), GMIME_NEWLINE_FORMAT_DOS);
+        g_mime_format_options_set_param_encoding_method(made.get(), GMIME_PARAM_ENCODING_METHOD_RFC2231);
+        return made;
+    }();
+    return options.get();
+}
+
+// MESSAGE in MIME form into STREAM.
 bool WriteMessage(GMimeMessage* message, GMimeStream* stream)
 {
-    std::unique_ptr<GMimeFormatOptions, FormatOptionsFree> options(g_mime_format_options_new());
-    g_mime_format_options_set_newline_format(options.get(), GMIME_NEWLINE_FORMAT_DOS);
-    g_mime_format_options_set_param_encoding_method(options.get(), GMIME_PARAM_ENCODING_METHOD_RFC2231);
-    return g_mime_object_write_to_stream(GMIME_OBJECT(message), options.get(), stream) >= 0;
+    return g_mime_object_write_to_stream(GMIME_OBJECT(message), MessageFormat(), stream) >= 0;
+}
+
+// The mailbox of SENDER (UTF-8), shared by the messages this thread composes
+// while the sender stays the same: a run's mails all come from one sender,
+// and the MIME library works out a mailbox's ASCII domain (an IDNA
+// conversion) once for each mailbox object, not once for each mail.
+InternetAddress* SenderMailbox(const QByteArray& sender)
+{
+    struct Kept {
+        QByteArray sender;
+        GPtr<InternetAddress> mailbox;
+    };
+    thread_local Kept kept;
+    if (!kept.mailbox || kept.sender != sender) {
+        kept.mailbox.reset(internet_address_mailbox_new(nullptr, sender.constData()));
+        kept.sender = sender;
+    }
+    return kept.mailbox.get();
 }
 
 // True when UTF8 goes into a message's text part byte for byte: text that
@@ -331,7 +359,8 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
 
     GPtr<GMimeMessage> message(g_mime_message_new(TRUE));
     if (!spec.sender.isEmpty()) {
-        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, nullptr, Utf8(spec.sender).constData());
+        internet_address_list_add(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_FROM),
+                                  SenderMailbox(Utf8(spec.sender)));
     }
     for (const QString& address : spec.to) {
         g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, nullptr, Utf8(address).constData());

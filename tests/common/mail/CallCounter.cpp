@@ -17,6 +17,8 @@ std::atomic<std::size_t> g_largeBlockBytes{0};
 std::atomic<int> g_opens{0};
 std::atomic<int> g_linkReads{0};
 std::atomic<int> g_largeBlocks{0};
+std::atomic<bool> g_counting{false};
+std::atomic<int> g_idnaConversions{0};
 
 bool Counted(const char* path)
 {
@@ -60,6 +62,14 @@ extern "C" void* malloc(size_t size)
     return __libc_malloc(size);
 }
 
+extern "C" int idn2_to_ascii_8z(const char* input, char** output, int flags)
+{
+    if (g_counting.load()) ++g_idnaConversions;
+    using ToAsciiFunction = int (*)(const char*, char**, int);
+    const auto real = reinterpret_cast<ToAsciiFunction>(dlsym(RTLD_NEXT, "idn2_to_ascii_8z"));
+    return real(input, output, flags);
+}
+
 namespace ok::test {
 
 CallCounter::CallCounter(const char* path, std::size_t largeBlockBytes)
@@ -67,6 +77,8 @@ CallCounter::CallCounter(const char* path, std::size_t largeBlockBytes)
     g_opens = 0;
     g_linkReads = 0;
     g_largeBlocks = 0;
+    g_idnaConversions = 0;
+    g_counting = true;
     g_path = path;
     g_largeBlockBytes = largeBlockBytes;
 }
@@ -75,10 +87,12 @@ CallCounter::~CallCounter()
 {
     g_path = nullptr;
     g_largeBlockBytes = 0;
+    g_counting = false;
 }
 
 int CallCounter::Opens() const { return g_opens; }
 int CallCounter::LinkReads() const { return g_linkReads; }
 int CallCounter::LargeBlocks() const { return g_largeBlocks; }
+int CallCounter::IdnaConversions() const { return g_idnaConversions; }
 
 }  // namespace ok::test

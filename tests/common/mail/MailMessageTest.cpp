@@ -45,6 +45,35 @@ TEST(MailMessage, HeadersAreEncodedAndBodyIsUtf8)
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
 }
 
+// Mails composed in turn, from one sender and then another, each carry their
+// own sender in ASCII form (none the one before it), and none when it has none.
+TEST(MailMessage, SendersInTurnEachGiveTheirOwnFrom)
+{
+    const struct {
+        const char* sender;
+        const char* from;
+    } cases[] = {
+        {"ok@example.org", "ok@example.org"},
+        {"ok@example.org", "ok@example.org"},
+        {"ok@b\xc3\xbc"
+         "cher.example",
+         "ok@xn--bcher-kva.example"},
+        {"", ""},
+        {"other@example.org", "other@example.org"},
+        {"ok@example.org", "ok@example.org"},
+    };
+    for (const auto& c : cases) {
+        MailMessageSpec spec;
+        spec.sender = QString::fromUtf8(c.sender);
+        spec.to = {QStringLiteral("a@example.org")};
+        spec.body = QStringLiteral("x");
+        QByteArray bytes;
+        ASSERT_TRUE(BuildMimeMessage(spec, &bytes, nullptr)) << c.sender;
+        EXPECT_EQ(Header(bytes, "From"), QString::fromLatin1(c.from)) << c.sender;
+        EXPECT_EQ(bytes.contains("\r\nFrom: "), *c.from != '\0') << c.sender;
+    }
+}
+
 // A one-line mail's bytes, dated DATE (now when invalid).
 QByteArray SmallMail(const QDateTime& date = {})
 {

@@ -47,6 +47,17 @@ TEST(MailSystemCalls, ComposingAMailOpensNoRandomDeviceAndReadsNoZoneLink)
     EXPECT_EQ(zone.Opens(), 0);
 }
 
+// The sender's domain is turned into its ASCII form once, not for every mail
+// of a run: only each recipient's is (the MIME library does it once for each
+// mailbox it holds).
+TEST(MailSystemCalls, MailsFromOneSenderConvertItsDomainOnce)
+{
+    Composed(QStringLiteral("first@example.org"));  // the sender's mailbox, once
+    const CallCounter idna(nullptr, 0);
+    for (int i = 0; i < 20; ++i) Composed(QStringLiteral("c%1@example.org").arg(i));
+    EXPECT_EQ(idna.IdnaConversions(), 20);
+}
+
 // Mails on a kept connection take no block of the size the scheduler has the
 // C library map from the system and give back at once (see
 // ReturnLargeBlocksToTheSystem), which would cost two system calls and the
