@@ -115,12 +115,21 @@ void MailLedger::Fail(const QString& what, int error)
     m_file.Reset();
 }
 
-QByteArray MailLedger::Entry(const char* what, const LedgerKey& key)
+const MailLedger::KeyEntries& MailLedger::EntriesOf(const LedgerKey& key) const
 {
-    QByteArray entry = QByteArray(what) + '\t' + QUrl::toPercentEncoding(key.kind);
+    if (m_lastKey && m_lastKey->key.number == key.number && m_lastKey->key.kind == key.kind &&
+        m_lastKey->key.userDn == key.userDn)
+        return *m_lastKey;
+    QByteArray fields = '\t' + QUrl::toPercentEncoding(key.kind);
     if (!key.userDn.isEmpty() || key.number != 0)
-        entry += '\t' + QUrl::toPercentEncoding(key.userDn) + '\t' + QByteArray::number(key.number);
-    return entry;
+        fields += '\t' + QUrl::toPercentEncoding(key.userDn) + '\t' + QByteArray::number(key.number);
+    const auto entry = [&fields](const char* what) {
+        QByteArray line = what + fields;
+        const Digest digest = DigestOf(line);
+        return Entry{std::move(line), digest};
+    };
+    m_lastKey = KeyEntries{key, entry("sent"), entry("failed-copy")};
+    return *m_lastKey;
 }
 
 MailLedger::Digest MailLedger::DigestOf(const QByteArray& entry)
@@ -132,15 +141,15 @@ MailLedger::Digest MailLedger::DigestOf(const QByteArray& entry)
     return digest;
 }
 
-bool MailLedger::Append(const QByteArray& entry)
+bool MailLedger::Append(const Entry& entry)
 {
     if (!m_file.IsOpen()) return false;
     // One write for the whole line: a kill leaves it whole or not written.
-    if (!WriteAll(m_file.Get(), entry + '\n')) {
+    if (!WriteAll(m_file.Get(), entry.line + '\n')) {
         m_error = QStringLiteral("the mail ledger cannot be written: %1").arg(ErrnoText(errno));
         return false;
     }
-    m_entries.insert(DigestOf(entry));
+    m_entries.insert(entry.digest);
     return true;
 }
 

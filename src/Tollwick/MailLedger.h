@@ -39,6 +39,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 namespace ok::tollwick {
@@ -65,28 +66,38 @@ public:
     bool IsOpen() const { return m_file.IsOpen(); }
     const QString& Error() const { return m_error; }
 
-    bool WasSent(const LedgerKey& key) const { return m_entries.contains(DigestOf(Entry(kSent, key))); }
-    bool FailedCopyKept(const LedgerKey& key) const { return m_entries.contains(DigestOf(Entry(kFailedCopy, key))); }
+    bool WasSent(const LedgerKey& key) const { return m_entries.contains(EntriesOf(key).sent.digest); }
+    bool FailedCopyKept(const LedgerKey& key) const { return m_entries.contains(EntriesOf(key).failedCopy.digest); }
     // Append the entry and hand it to the system at once (it survives the
     // process). False, with Error(), when it could not be written.
-    bool RecordSent(const LedgerKey& key) { return Append(Entry(kSent, key)); }
-    bool RecordFailedCopy(const LedgerKey& key) { return Append(Entry(kFailedCopy, key)); }
+    bool RecordSent(const LedgerKey& key) { return Append(EntriesOf(key).sent); }
+    bool RecordFailedCopy(const LedgerKey& key) { return Append(EntriesOf(key).failedCopy); }
 
 private:
-    static constexpr const char* kSent = "sent";
-    static constexpr const char* kFailedCopy = "failed-copy";
-    static QByteArray Entry(const char* what, const LedgerKey& key);
     // An entry is held as the first 128 bits of its SHA-256: a run of
     // thousands of reminders keeps a few bytes per mail, not its line.
     using Digest = std::pair<quint64, quint64>;
     static Digest DigestOf(const QByteArray& entry);
-    bool Append(const QByteArray& entry);
+    struct Entry {
+        QByteArray line;  // without its LF
+        Digest digest;
+    };
+    // A key's two entries. A mail's key is looked up twice and then recorded:
+    // its entries are made and hashed once, for the key last asked about.
+    struct KeyEntries {
+        LedgerKey key;
+        Entry sent;
+        Entry failedCopy;
+    };
+    const KeyEntries& EntriesOf(const LedgerKey& key) const;
+    bool Append(const Entry& entry);
     // Closes the ledger with WHAT went wrong and the system's reason ERROR (none when 0).
     void Fail(const QString& what, int error = errno);
 
     FileDescriptor m_file;
     QString m_error;
     QSet<Digest> m_entries;
+    mutable std::optional<KeyEntries> m_lastKey;
 };
 
 }  // namespace ok::tollwick

@@ -67,6 +67,42 @@ TEST(MailLedgerTest, EntriesSurviveAReopenTheSameDayAndAreExactBytes)
     EXPECT_FALSE(MailLedger(root.Path(), "SALES", kDay).WasSent(kReport));
 }
 
+// Keys that differ in one field only, each looked up and recorded in turn as
+// a run does, each get their own entry: none is taken for the key before it.
+TEST(MailLedgerTest, KeysInTurnThatDifferInOneFieldAreEachTheirOwn)
+{
+    TempDir root;
+    const LedgerKey keys[] = {
+        {"Users", "CN=Ann,DC=corp", 1}, {"Users", "CN=Ann,DC=corp", 2},
+        {"Users", "CN=Bob,DC=corp", 2}, {"Users mail Status", "CN=Bob,DC=corp", 2},
+        {"Users mail Status"},          {"Notification"},
+    };
+    QByteArray expected = "2030-03-10\n";
+    {
+        MailLedger ledger(root.Path(), "CORP", kDay);
+        ASSERT_TRUE(ledger.IsOpen()) << ledger.Error().toStdString();
+        for (const LedgerKey& key : keys) {
+            EXPECT_FALSE(ledger.WasSent(key)) << key.kind.toStdString() << key.number;
+            EXPECT_FALSE(ledger.FailedCopyKept(key)) << key.kind.toStdString() << key.number;
+            ASSERT_TRUE(ledger.RecordSent(key));
+            EXPECT_TRUE(ledger.WasSent(key));
+            EXPECT_FALSE(ledger.FailedCopyKept(key));
+        }
+        ASSERT_TRUE(ledger.RecordFailedCopy(keys[0]));
+        EXPECT_TRUE(ledger.FailedCopyKept(keys[0]));
+        EXPECT_FALSE(ledger.FailedCopyKept(keys[1]));
+    }
+    expected +=
+        "sent\tUsers\tCN%3DAnn%2CDC%3Dcorp\t1\n"
+        "sent\tUsers\tCN%3DAnn%2CDC%3Dcorp\t2\n"
+        "sent\tUsers\tCN%3DBob%2CDC%3Dcorp\t2\n"
+        "sent\tUsers%20mail%20Status\tCN%3DBob%2CDC%3Dcorp\t2\n"
+        "sent\tUsers%20mail%20Status\n"
+        "sent\tNotification\n"
+        "failed-copy\tUsers\tCN%3DAnn%2CDC%3Dcorp\t1\n";
+    EXPECT_EQ(ReadFileBytes(MailLedger::PathOf(root.Path(), "CORP")), expected);
+}
+
 TEST(MailLedgerTest, ANewDayStartsEmptyAndACutEntryIsNoEntry)
 {
     TempDir root;
