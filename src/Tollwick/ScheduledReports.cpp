@@ -303,6 +303,9 @@ private:
             return;
         }
         MakeOwnerOnlyFolder(mailPlaces.archiveRoot);
+        // The warning of a failed mail names its copy only once it is written.
+        bool copyKept = false;
+        mail.failedCopyKept = [&copyKept] { copyKept = true; };
         QString error;
         const bool sent = services.mailer->Send(mail, mailPlaces, &error);
         if (!sent && m_context.StopRequested()) {
@@ -313,8 +316,10 @@ private:
         if (!sent)
             Warn(WarningKind::MailNotSent, row.scheduleName,
                  QStringLiteral("the report mail was not accepted by the mail server%1; the entry counts as run "
-                                "today, its copy is under Failed")
-                     .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
+                                "today, %2")
+                     .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error),
+                          copyKept ? QStringLiteral("its copy is under Failed")
+                                   : QStringLiteral("and no copy of it could be kept under Failed")));
         // Without a refused recipient the server takes all or none of them.
         const qsizetype recipients = mail::SplitAddressList(mail.to).size();
         m_context.Inform(

@@ -17,6 +17,7 @@ bool RecordingMailer::Send(OutgoingMail mail, const MailPlaces& places, QString*
     mails.push_back(recorded);
     if (!result && error) *error = QStringLiteral("refused by the test");
     if (whileSending) whileSending();
+    if (!result && keepsFailedCopy && mail.failedCopyKept) mail.failedCopyKept();
     return result;
 }
 

@@ -570,6 +570,30 @@ TEST(ScheduledReportsTest, AFailedMailCountsAsRunUnlessAStopCutItShort)
     }
 }
 
+// The warning of a mail the server refused points to its copy under Failed
+// only when the copy was written.
+TEST(ScheduledReportsTest, AFailedMailsWarningNamesItsCopyOnlyWhenItWasKept)
+{
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "copy kept" : "no copy");
+        ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+        harness.AddSchedule(harness.AddDomain({}),
+                            MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
+        FakeDirectory directory;
+        RecordingMailer mailer;
+        mailer.result = false;
+        mailer.keepsFailedCopy = kept;
+        CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+        run.RunScheduledReports(harness.Dlg());
+        const QStringList refused = harness.warnings.filter(QStringLiteral("not accepted by the mail server"));
+        ASSERT_EQ(refused.size(), 1) << harness.warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(refused[0].endsWith(kept ? QStringLiteral("the entry counts as run today, its copy is under Failed")
+                                             : QStringLiteral("the entry counts as run today, and no copy of it could "
+                                                              "be kept under Failed")))
+            << refused[0].toStdString();
+    }
+}
+
 TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
 {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
