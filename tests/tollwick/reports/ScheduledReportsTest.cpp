@@ -550,46 +550,42 @@ TEST(ScheduledReportsTest, AnUnwrittenReportIsLeftOutOfTheMailAndReported)
 }
 
 // A failed mail counts as run for the day; one that the program's stop cut
-// short is not recorded (the entry runs after the restart).
+// short is not recorded (the entry runs after the restart). The warning of a
+// failed mail points to its copy under Failed only when the copy was written.
 TEST(ScheduledReportsTest, AFailedMailCountsAsRunUnlessAStopCutItShort)
 {
-    for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "stopped while sending" : "failed");
+    const struct {
+        const char* what;
+        bool stopped;
+        bool copyKept;
+    } cases[] = {
+        {"failed", false, true},
+        {"failed, no copy kept", false, false},
+        {"stopped while sending", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool stopped = c.stopped;
         ReportRunHarness harness(At(2014, 6, 2, 10, 0));
         harness.AddSchedule(harness.AddDomain({}),
                             MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
         FakeDirectory directory;
         RecordingMailer mailer;
         mailer.result = false;
+        mailer.keepsFailedCopy = c.copyKept;
         if (stopped) mailer.whileSending = [&harness] { harness.Dlg().RequestStop(); };
         CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
         run.RunScheduledReports(harness.Dlg());
         run.RunScheduledReports(harness.Dlg());
         EXPECT_EQ(mailer.mails.size(), 1u);
         EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), stopped ? 0 : 1);
-    }
-}
-
-// The warning of a mail the server refused points to its copy under Failed
-// only when the copy was written.
-TEST(ScheduledReportsTest, AFailedMailsWarningNamesItsCopyOnlyWhenItWasKept)
-{
-    for (const bool kept : {true, false}) {
-        SCOPED_TRACE(kept ? "copy kept" : "no copy");
-        ReportRunHarness harness(At(2014, 6, 2, 10, 0));
-        harness.AddSchedule(harness.AddDomain({}),
-                            MakeSchedule(QStringLiteral("R"), {QStringLiteral("Daily;-;09:00;1/1/2014;-")}));
-        FakeDirectory directory;
-        RecordingMailer mailer;
-        mailer.result = false;
-        mailer.keepsFailedCopy = kept;
-        CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
-        run.RunScheduledReports(harness.Dlg());
+        if (stopped) continue;
         const QStringList refused = harness.warnings.filter(QStringLiteral("not accepted by the mail server"));
         ASSERT_EQ(refused.size(), 1) << harness.warnings.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(refused[0].endsWith(kept ? QStringLiteral("the entry counts as run today, its copy is under Failed")
-                                             : QStringLiteral("the entry counts as run today, and no copy of it could "
-                                                              "be kept under Failed")))
+        EXPECT_TRUE(refused[0].endsWith(c.copyKept ? QStringLiteral("the entry counts as run today, its copy is "
+                                                                    "under Failed")
+                                                   : QStringLiteral("the entry counts as run today, and no copy of "
+                                                                    "it could be kept under Failed")))
             << refused[0].toStdString();
     }
 }
