@@ -22,12 +22,22 @@ namespace {
 
 QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
-// True when nothing at all, not even a symbolic link, is at PATH: a file
-// never written, as opposed to one that cannot be read.
+// True when nothing at all, not even a symbolic link, is at PATH or in the
+// place of a folder on its way: a file never written, as opposed to one that
+// cannot be read. The first thing that is there, going up, must be a folder
+// (a link to nothing in a folder's place hides the file, it is no absence).
 bool NothingAt(const QString& path)
 {
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString at = full;
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
+    while (::lstat(QFile::encodeName(at).constData(), &info) != 0) {
+        if (errno != ENOENT) return false;
+        const QString up = QFileInfo(at).absolutePath();
+        if (up == at) return true;
+        at = up;
+    }
+    return at != full && S_ISDIR(info.st_mode);
 }
 
 qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }

@@ -221,6 +221,11 @@ TEST_F(TollwickDlgTest, OnlyNotificationSettingsThatCannotBeReadAreWarnedOf)
              ASSERT_TRUE(QDir(JoinPath(d.folder, "AlertSetting")).removeRecursively());
              ASSERT_TRUE(WriteFileBytes(JoinPath(d.folder, "AlertSetting"), "x"));
          }},
+        {"a link to nothing in place of its folder",
+         [](const DomainFiles& d) {
+             ASSERT_TRUE(QDir(JoinPath(d.folder, "AlertSetting")).removeRecursively());
+             ASSERT_TRUE(QFile::link(JoinPath(d.folder, "nowhere"), JoinPath(d.folder, "AlertSetting")));
+         }},
     };
     QStringList traces;
     for (const Case& c : unreadable) {
