@@ -332,7 +332,7 @@ private:
                   .arg(Quoted(row.scheduleName), row.scheduleType, row.scheduleTime,
                        sent ? QStringLiteral("sent") : QStringLiteral("failed")));
         // A failed mail counts as run for the day all the same; its copy in
-        // Failed/ records it.
+        // Failed/ (when one could be kept) and the warning record it.
         m_context.RecordScheduleRun(decidedDay, row);
     }
 
