@@ -10,7 +10,6 @@
 #include "platform/Utf16LineFile.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace ok::mail {
 
@@ -42,8 +41,6 @@ QString Unquote(const QString& text)
     return text;
 }
 
-// Only a regular file is attached: never what a symbolic link points to,
-// never a device or a pipe.
 }  // namespace
 
 int QuillaryMain(const QStringList& args)
@@ -68,6 +65,8 @@ int QuillaryMain(const QStringList& args)
     if (!(console ? ParseConsoleJobFile(*text, &job) : ParseSchedulerJobFile(*text, &job)))
         return Fail(kNoJob, QStringLiteral("the job file \"%1\" is not complete").arg(path));
 
+    // Only a regular file is attached: never what a symbolic link points to,
+    // never a device or a pipe.
     for (const QString& attachment : job.attachments) {
         if (!IsRegularFileNoFollow(attachment))
             return Fail(kNotSent, QStringLiteral("\"%1\" is not a regular file and is not attached").arg(attachment));

@@ -44,12 +44,15 @@ UserAttributes AttributesOf(const LdapEntry& entry)
     return attributes;
 }
 
-// The maximum age a password settings object gives, when it shows one.
-std::optional<int> PolicyMaxAgeDays(const LdapEntry& pso)
+// The maximum password age (days) ENTRY gives in ATTRIBUTE, when it shows one.
+std::optional<int> MaxAgeDaysOf(const LdapEntry& entry, const char* attribute)
 {
-    const QList<QByteArray>* value = pso.Find("msDS-MaximumPasswordAge");
+    const QList<QByteArray>* value = entry.Find(attribute);
     return value && !value->isEmpty() ? MaxPasswordAgeDaysFromText(value->first()) : std::nullopt;
 }
+
+// The maximum age a password settings object gives, when it shows one.
+std::optional<int> PolicyMaxAgeDays(const LdapEntry& pso) { return MaxAgeDaysOf(pso, "msDS-MaximumPasswordAge"); }
 
 }  // namespace
 
@@ -120,9 +123,7 @@ public:
     // The rest of the query once the domain object was read.
     bool Finish(const LdapEntry& domain, const std::function<void(UserRecord&&)>& onUser)
     {
-        const QList<QByteArray>* value = domain.Find("maxPwdAge");
-        const std::optional<int> domainAge =
-            value && !value->isEmpty() ? MaxPasswordAgeDaysFromText(value->first()) : std::nullopt;
+        const std::optional<int> domainAge = MaxAgeDaysOf(domain, "maxPwdAge");
         if (!domainAge) return Failed(kLdapNoSuchAttribute);
         if (m_counters.maxPasswordAgeDays) *m_counters.maxPasswordAgeDays = *domainAge;
 
