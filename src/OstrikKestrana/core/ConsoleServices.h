@@ -94,7 +94,8 @@ inline constexpr int kHelpTopicReports = 105;
 inline constexpr int kHelpTopicAlertConfiguration = 106;
 inline constexpr int kHelpTopicEmailConfiguration = 107;
 inline constexpr int kHelpTopicDomainConfiguration = 108;
-// What F1 finds in a window that offers no help (the wait dialog ignores F1).
+// What F1 finds in a window that offers no help (the wait dialog and the help
+// window ignore F1).
 inline constexpr int kNoHelpTopic = -1;
 // A widget whose help topic depends on how it is used carries it in this property.
 inline constexpr char kHelpTopicProperty[] = "helpTopic";

@@ -82,7 +82,7 @@ void CSSplitter::mousePressEvent(QMouseEvent* event)
         m_tracker->setGeometry(m_nTrackerX, 0, m_nBarWidth, height());
         m_tracker->show();
         m_tracker->raise();
-        m_prevFocus = QApplication::focusWidget();
+        if (QApplication::focusWidget() != this) m_prevFocus = QApplication::focusWidget();
         setFocus(Qt::MouseFocusReason);
         setCursor(Qt::SizeHorCursor);
     }
@@ -116,6 +116,7 @@ void CSSplitter::mouseReleaseEvent(QMouseEvent* event)
         LayoutAt(x);
         m_nLeftPaneWidth = m_rcLeftPane.width();
         unsetCursor();
+        ReturnFocus();
     }
     if (m_pRightPane) m_pRightPane->update();
     QWidget::mouseReleaseEvent(event);
@@ -126,7 +127,19 @@ void CSSplitter::EndDrag()
     m_tracker->hide();
     m_bDragging = false;
     unsetCursor();
-    if (m_prevFocus) m_prevFocus->setFocus(Qt::OtherFocusReason);
+    ReturnFocus();
+}
+
+void CSSplitter::ReturnFocus()
+{
+    // The bar held the focus for the drag only: it goes back to where it was,
+    // or nowhere when nothing had it.
+    if (m_prevFocus) {
+        m_prevFocus->setFocus(Qt::OtherFocusReason);
+    } else if (hasFocus()) {
+        clearFocus();
+    }
+    m_prevFocus = nullptr;
 }
 
 void CSSplitter::keyPressEvent(QKeyEvent* event)

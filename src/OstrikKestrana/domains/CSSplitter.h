@@ -47,6 +47,7 @@ protected:
 private:
     void LayoutAt(int position);
     void EndDrag();
+    void ReturnFocus();
 
     QPointer<QWidget> m_pLeftPane;
     QPointer<QWidget> m_pRightPane;

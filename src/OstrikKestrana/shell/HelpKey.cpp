@@ -34,6 +34,7 @@ constexpr std::pair<const char*, int> kTopicOfPart[] = {
     {"domainADSSettings", kHelpTopicDomainConfiguration},
     {"mainFrame", kHelpTopicMainWindow},
     {"CAnimation", kNoHelpTopic},
+    {"helpWindow", kNoHelpTopic},  // already the help: F1 opens no second window
 };
 
 }  // namespace

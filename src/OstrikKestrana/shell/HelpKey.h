@@ -13,8 +13,8 @@ class QWidget;
 namespace ok::console {
 
 // The help topic of WIDGET: that of the nearest of it and its parents with
-// one (kNoHelpTopic for the wait dialog), the main window's when none has
-// one; the contents for null.
+// one (kNoHelpTopic for the wait dialog and the help window), the main
+// window's when none has one; the contents for null.
 int HelpTopicOf(const QWidget* widget);
 
 // Watches the whole application's key presses for F1 while it lives.

@@ -284,6 +284,31 @@ TEST_F(DomainViewTest, SplitterStartsAt325AndReleasesWhereTheTableSays)
     }
 }
 
+// The bar holds the focus only while it is dragged (for its Esc): a drag,
+// ended by the release or by Esc, gives the focus back to where it was, or
+// to nothing when nothing had it.
+TEST_F(DomainViewTest, ADragGivesTheFocusBack)
+{
+    CSSplitter* splitter = view->Splitter();
+    CGenricTaskPane* pane = view->LeftPage()->TaskPane();
+    const auto drag = [&](bool esc) {
+        QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(splitter->LeftPaneWidth() + 2, 100));
+        EXPECT_TRUE(splitter->hasFocus());
+        QTest::mouseMove(splitter, QPoint(280, 100));
+        if (esc) QTest::keyClick(splitter, Qt::Key_Escape);
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(280, 100));
+        QCoreApplication::processEvents();
+    };
+    for (const bool esc : {false, true}) {
+        pane->setFocus(Qt::TabFocusReason);
+        drag(esc);
+        EXPECT_TRUE(pane->hasFocus()) << esc;
+        pane->clearFocus();
+        drag(esc);
+        EXPECT_EQ(QApplication::focusWidget(), nullptr) << esc;
+    }
+}
+
 TEST_F(DomainViewTest, EscCancelsADragAndTheWidthSurvivesNarrowing)
 {
     CSSplitter* splitter = view->Splitter();

@@ -487,6 +487,12 @@ TEST_F(KeyboardWalk, F1OpensTheHelpOfThePartThatHasTheFocus)
     EXPECT_EQ(topics, before);
     EXPECT_TRUE(wait.isVisible());
     wait.Finish();
+    // Nor does the help window itself open a second one.
+    CHelpWindow help(HelpFolder(test::BuiltProgramFolder()) + "/index.html", frame.get());
+    ASSERT_TRUE(ActivateWindow(&help));
+    QTest::keyClick(help.findChild<QWidget*>(QStringLiteral("helpBrowser")), Qt::Key_F1);
+    EXPECT_EQ(topics, before);
+    help.hide();
 
     // Each topic has its page, and the pages differ.
     QSet<QString> pages;
