@@ -337,13 +337,13 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         Warn(where + QStringLiteral("the alert log could not be written: ") + error);
 }
 
-bool CTollwickDlg::WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,
+void CTollwickDlg::WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,
                                 const QString& consequence)
 {
     const PathState state = ExaminePath(m_strDataRoot, path, PlainEntry::File);
-    if (state.kind == PathState::Missing) return false;
-    // Plain by now: it was changed since the read failed; the next visit reads it.
-    if (state.kind != PathState::Obstacle) return true;
+    // Missing is no fault; plain by now means it changed since the read
+    // failed, and the next visit reads it.
+    if (state.kind != PathState::Obstacle) return;
     QString place = role;
     if (state.at != QDir::cleanPath(QFileInfo(path).absoluteFilePath())) {
         const QString domainFolder = QDir::cleanPath(QFileInfo(JoinPath(m_strInfoFolder, F)).absoluteFilePath());
@@ -355,7 +355,6 @@ bool CTollwickDlg::WarnNotPlain(const QString& F, const QString& path, WarningKi
     WarnOnce(F, kind,
              QStringLiteral("domain %1: %2, where %3 belongs; %4")
                  .arg(Quoted(F), DescribeObstacle(state), place, consequence));
-    return true;
 }
 
 std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& F,

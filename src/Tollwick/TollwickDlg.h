@@ -168,9 +168,9 @@ private:
     // instead (a link, a FIFO, a socket, or such a thing in place of a folder
     // on its way) is said through WarnOnce, under KIND (or, when it is the
     // domain's folder, under DomainFolderNotPlain), with ROLE naming the file
-    // and CONSEQUENCE what becomes of the domain's mail. False when nothing is
-    // there (a file never written is no fault).
-    bool WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,
+    // and CONSEQUENCE what becomes of the domain's mail. Nothing is said when
+    // nothing is there (a file never written is no fault).
+    void WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,
                       const QString& consequence);
     void RollAlertDayIfNeeded(const QDateTime& now);
     void RollScheduleDayLocked(const QDateTime& now);
