@@ -310,6 +310,9 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
         // Entered only once the copy is really written: a copy that could
         // not be kept leaves the next failure of the day to keep one.
         if (keepsCopies && keepFailedCopy) mail.failedCopyKept = [&] { entered(ledger.RecordFailedCopy(key)); };
+        mail.copyNotKept = [&context, &F, kind = mail.kind](const QString& why) {
+            WarnCopyNotKept(context, F, QStringLiteral("alert"), kind, why);
+        };
         QString error;
         if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
             ++tally.accepted;

@@ -31,6 +31,13 @@ enum class WarningKind {
     SchedulePassedOver,    // a schedule whose file cannot be read or whose name cannot be an archive file name
     NoReportColumns,       // the administrators' report has no column it knows: not sent
     NoAlertSettings,       // alerts are switched on, but the notification settings cannot be read
+    // Something that is not a plain file or folder (a link, a FIFO, a socket)
+    // where a file of the domain belongs: the domain's mail stops.
+    DomainFolderNotPlain,        // in place of the domain's folder under info/
+    ConnectionSettingsNotPlain,  // at the connection settings file (or a folder on its way)
+    NotifierSwitchNotPlain,      // at the alerts' switch file (or a folder on its way)
+    ArchiveCopyNotKept,          // a mail's copy could not be kept in the domain's archive
+    ReportHeld,                  // a due scheduled report waits for the domain's account to work
     // The account test failed for another cause than refused credentials:
     DirectoryUnreachable,     // no answer from the server
     TlsRefused,               // StartTLS refused, or no TLS on the port
@@ -74,8 +81,9 @@ public:
     // server; CONSEQUENCE says what the scheduler does about it.
     virtual void WarnAccountTestFailed(const QString& F, const BindFailure& failure, const QString& consequence) = 0;
     // "warning: " and LINE in the journal, at most once per domain, kind and
-    // day. LINE never holds a password. Both threads may call it.
-    virtual void WarnOnce(const QString& F, WarningKind kind, const QString& line) = 0;
+    // day (and per ABOUT, when given: a schedule's name). LINE never holds a
+    // password. Both threads may call it.
+    virtual void WarnOnce(const QString& F, WarningKind kind, const QString& line, const QString& about = {}) = 0;
     // "info: " and LINE in the journal: one line per finished run.
     virtual void Inform(const QString& line) const = 0;
     // True once shutdown has begun; a long run should end between reports.
@@ -90,6 +98,18 @@ inline void WarnNoMailAccount(RunContext& context, const QString& F)
                      QStringLiteral("domain \"%1\": the e-mail account settings are missing or cannot be read; no "
                                     "alert or scheduled report mail is sent")
                          .arg(F));
+}
+
+// The one warning of a domain whose archive kept no copy of a mail: said by
+// whichever run meets it first that day. WHERE is "alert" or the schedule's
+// part ("schedule \"NAME\""); WHY names the folder and what went wrong.
+inline void WarnCopyNotKept(RunContext& context, const QString& F, const QString& where, const QString& kind,
+                            const QString& why)
+{
+    context.WarnOnce(F, WarningKind::ArchiveCopyNotKept,
+                     QStringLiteral("domain \"%1\", %2: the copy of the mail \"%3\" was not kept: %4; the mails of "
+                                    "the domain go out all the same")
+                         .arg(F, where, kind, why));
 }
 
 }  // namespace ok::tollwick

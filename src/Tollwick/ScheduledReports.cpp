@@ -147,10 +147,12 @@ public:
 
 private:
     void Trace(const QString& line) const { m_run.Trace(QStringLiteral("schedules of %1: %2").arg(Quoted(m_F), line)); }
-    void Warn(WarningKind kind, const QString& scheduleName, const QString& line) const
+    // ABOUT (when given) makes the warning one a day per schedule, not per domain.
+    void Warn(WarningKind kind, const QString& scheduleName, const QString& line, const QString& about = {}) const
     {
         m_context.WarnOnce(m_F, kind,
-                           QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line));
+                           QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line),
+                           about);
     }
 
     void RunSchedule(const ScheduleSettingFile& schedule)
@@ -185,7 +187,16 @@ private:
             const qint64 since = failed->secsTo(now);
             if (since >= 0 && since < kFailedEntryRetrySeconds) return;
         }
-        if (!AccountUsable()) return;
+        if (!AccountUsable()) {
+            // Without -v the journal must still say which reports wait, and
+            // for how long: the entry stays due for the rest of the day.
+            Warn(WarningKind::ReportHeld, schedule.m_strScheduleName,
+                 QStringLiteral("the report due at %1 (%2) is held, because %3; it is sent once the account works "
+                                "again today, and not at all if it does not before the day ends")
+                     .arg(entry.m_strTime, entry.m_strType, m_accountProblem),
+                 schedule.m_strScheduleName);
+            return;
+        }
         stDomainUsersResult users;
         const OuScope& scope = schedule.m_ouScope;
         const bool queried = m_run.m_services.directory->QueryUsers(
@@ -216,7 +227,8 @@ private:
 
     // The account test, made once per domain and run, and only when an entry
     // is due; an account the server refused is not tried again here before
-    // the visits would try it (the memory is shared).
+    // the visits would try it (the memory is shared). When it fails,
+    // m_accountProblem says why and when it is tried again.
     bool AccountUsable()
     {
         if (!m_accountTested) {
@@ -225,20 +237,25 @@ private:
             const std::optional<AccountTestResult> tested =
                 m_context.TestDomainAccount(m_F, m_account, m_run.m_services.clock->Now(), false, &failure);
             m_accountOk = tested == AccountTestResult::Ok;
+            const QString refusedRetry = QStringLiteral("tried again when its settings change or after an hour");
             if (!tested) {
                 Trace(QStringLiteral("the stored account was refused earlier; not tried now"));
+                // Only refused credentials are remembered.
+                m_accountProblem =
+                    QStringLiteral("%1 at an earlier try (the account is %2)")
+                        .arg(DescribeBindFailure({BindFailureKind::RefusedCredentials, m_account.server}),
+                             refusedRetry);
             } else if (!m_accountOk) {
                 Trace(QStringLiteral("the account test failed (%1); retried on the next run")
                           .arg(DescribeBindFailure(failure)));
-                m_context.WarnAccountTestFailed(
-                    m_F, failure,
-                    tested == AccountTestResult::InvalidCredentials
-                        ? QStringLiteral("no schedule runs until it succeeds; tried again when its settings change "
-                                         "or after an hour")
-                        : QStringLiteral("no schedule runs until it succeeds; tried again at the next run"));
+                const QString retry = tested == AccountTestResult::InvalidCredentials
+                                          ? refusedRetry
+                                          : QStringLiteral("tried again at the next run");
+                m_context.WarnAccountTestFailed(m_F, failure,
+                                                QStringLiteral("no schedule runs until it succeeds; ") + retry);
+                m_accountProblem = QStringLiteral("%1 (the account is %2)").arg(DescribeBindFailure(failure), retry);
             }
         }
-        if (!m_accountOk) m_abandoned = true;
         return m_accountOk;
     }
 
@@ -306,6 +323,10 @@ private:
         // The warning of a failed mail names its copy only once it is written.
         bool copyKept = false;
         mail.failedCopyKept = [&copyKept] { copyKept = true; };
+        mail.copyNotKept = [this, &row](const QString& why) {
+            WarnCopyNotKept(m_context, m_F, QStringLiteral("schedule %1").arg(Quoted(row.scheduleName)),
+                            row.scheduleName, why);
+        };
         QString error;
         const bool sent = services.mailer->Send(mail, mailPlaces, &error);
         if (!sent && m_context.StopRequested()) {
@@ -343,7 +364,8 @@ private:
     mail::MailAccount m_email;
     bool m_accountTested = false;
     bool m_accountOk = false;
-    bool m_abandoned = false;  // the account test or a query failed: the rest waits for the next run
+    QString m_accountProblem;  // why the account cannot be used, when it cannot
+    bool m_abandoned = false;  // a query lost its connection: the rest waits for the next run
 };
 
 CScheduledReports::CScheduledReports(ScheduledReportServices services) : m_services(std::move(services))

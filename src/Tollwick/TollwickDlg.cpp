@@ -6,6 +6,7 @@
 #include "platform/CaseInsensitivePath.h"
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
+#include "platform/PathObstacle.h"
 #include "platform/TimeTexts.h"
 
 #include <QDir>
@@ -13,32 +14,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <exception>
-#include <sys/stat.h>
 
 namespace ok::tollwick {
 namespace {
 
 QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
-
-// True when nothing at all, not even a symbolic link, is at PATH or in the
-// place of a folder on its way: a file never written, as opposed to one that
-// cannot be read. The first thing that is there, going up, must be a folder
-// (a link to nothing in a folder's place hides the file, it is no absence).
-bool NothingAt(const QString& path)
-{
-    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString at = full;
-    struct stat info {};
-    while (::lstat(QFile::encodeName(at).constData(), &info) != 0) {
-        if (errno != ENOENT) return false;
-        const QString up = QFileInfo(at).absolutePath();
-        if (up == at) return true;
-        at = up;
-    }
-    return at != full && S_ISDIR(info.st_mode);
-}
 
 qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }
 
@@ -87,7 +68,7 @@ void CTollwickDlg::Warn(const QString& line) const
         Trace(line);
 }
 
-void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line)
+void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& line, const QString& about)
 {
     const QString text = QStringLiteral("warning: ") + line;
     if (StopRequested()) {
@@ -104,7 +85,7 @@ void CTollwickDlg::WarnOnce(const QString& F, WarningKind kind, const QString& l
             m_warnedDay = today;
             m_warned.clear();
         }
-        const QString key = F + QLatin1Char('\n') + QString::number(static_cast<int>(kind));
+        const QString key = F + QLatin1Char('\n') + QString::number(static_cast<int>(kind)) + QLatin1Char('\n') + about;
         first = !m_warned.contains(key);
         if (first) m_warned.insert(key);
     }
@@ -190,6 +171,10 @@ QStringList CTollwickDlg::GetDomainFolders() const
 {
     QStringList domains;
     for (const QString& name : ListEntriesSorted(m_strInfoFolder, EntryKind::Folders)) {
+        // A folder, or a link that may stand in place of one (the visit says
+        // so); a FIFO, socket or device, like a file, is no domain.
+        const QFileInfo entry(JoinPath(m_strInfoFolder, name));
+        if (!entry.isDir() && !(entry.isSymLink() && !entry.exists())) continue;
         // The folder name becomes a line of the alert log: one with a line
         // break or other control character would corrupt it.
         if (IsSafePathComponent(name))
@@ -216,9 +201,13 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     const QString where = QStringLiteral("visit %1: ").arg(Quoted(F));
 
     // Connection settings and the account test.
-    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(AdsSettingFilePath(domainFolder));
+    const QString accountPath = AdsSettingFilePath(domainFolder);
+    const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(accountPath);
     if (!stored) {
         Trace(where + QStringLiteral("no connection settings"));
+        WarnNotPlain(F, accountPath, WarningKind::ConnectionSettingsNotPlain,
+                     QStringLiteral("its connection settings file"),
+                     QStringLiteral("no alert or scheduled report of the domain is sent"));
         return;
     }
     const DomainConnectionSettings& account = *stored;
@@ -249,15 +238,22 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     }
 
     // The notifier switch: exactly "1".
-    const std::optional<QString> notifier = ReadNotifierSwitch(NotifierSwitchFilePath(domainFolder));
+    const QString switchPath = NotifierSwitchFilePath(domainFolder);
+    const std::optional<QString> notifier = ReadNotifierSwitch(switchPath);
     if (!notifier || *notifier != QLatin1String("1")) {
         Trace(where + QStringLiteral("notifications switched off"));
+        // A missing switch is a domain switched off; anything else in its
+        // place must not pass for one.
+        if (!notifier)
+            WarnNotPlain(F, switchPath, WarningKind::NotifierSwitchNotPlain, QStringLiteral("its alerts' switch file"),
+                         QStringLiteral("it reads as switched off, so no alert of the domain is sent"));
         return;
     }
 
     // The notification settings.
     if (!settings) {
-        if (NothingAt(NotificationFilePath(domainFolder))) {
+        if (ExaminePath(m_strDataRoot, NotificationFilePath(domainFolder), PlainEntry::File).kind ==
+            PathState::Missing) {
             // A domain as the console adds it: switched on, not configured
             // yet. No fault, so it spends no warning of the day.
             Trace(where + QStringLiteral("connected; no notification settings yet"));
@@ -339,6 +335,26 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     QString error;
     if (!AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error))
         Warn(where + QStringLiteral("the alert log could not be written: ") + error);
+}
+
+void CTollwickDlg::WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,
+                                const QString& consequence)
+{
+    const PathState state = ExaminePath(m_strDataRoot, path, PlainEntry::File);
+    // Missing is no fault; plain by now means it changed since the read
+    // failed, and the next visit reads it.
+    if (state.kind != PathState::Obstacle) return;
+    QString place = role;
+    if (state.at != QDir::cleanPath(QFileInfo(path).absoluteFilePath())) {
+        const QString domainFolder = QDir::cleanPath(QFileInfo(JoinPath(m_strInfoFolder, F)).absoluteFilePath());
+        const bool inPlaceOfDomain = !state.at.startsWith(domainFolder + QLatin1Char('/'));
+        if (inPlaceOfDomain) kind = WarningKind::DomainFolderNotPlain;
+        place = state.at == domainFolder ? QStringLiteral("the domain's folder")
+                                         : QStringLiteral("a folder on the way to ") + role;
+    }
+    WarnOnce(F, kind,
+             QStringLiteral("domain %1: %2, where %3 belongs; %4")
+                 .arg(Quoted(F), DescribeObstacle(state), place, consequence));
 }
 
 std::optional<AccountTestResult> CTollwickDlg::TestDomainAccount(const QString& F,

@@ -121,10 +121,11 @@ public:
     // scheduler does about it.
     void WarnAccountTestFailed(const QString& F, const BindFailure& failure, const QString& consequence) override;
     // Writes "warning: " and LINE to the warning sink (standard error, the
-    // service's journal), at most once per domain F, kind and day (the later
-    // ones of the day go to the trace, as do all once the stop has begun). LINE names the domain, the schedule
-    // and the reason, never a password. Both threads may call it.
-    void WarnOnce(const QString& F, WarningKind kind, const QString& line) override;
+    // service's journal), at most once per domain F, kind and day, and per
+    // ABOUT when given (the later ones of the day go to the trace, as do all
+    // once the stop has begun). LINE names the domain, the schedule and the
+    // reason, never a password. Both threads may call it.
+    void WarnOnce(const QString& F, WarningKind kind, const QString& line, const QString& about = {}) override;
     // Writes "info: " and LINE to the warning sink: one line per finished
     // run, so the journal tells what went out without -v. Both threads may call it.
     void Inform(const QString& line) const override;
@@ -163,6 +164,14 @@ private:
     // another day is rewritten with today's line.
     void LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow);
     void VisitDomain(const QString& F, qsizetype index);
+    // After a file of domain F at PATH could not be read: what stands there
+    // instead (a link, a FIFO, a socket, or such a thing in place of a folder
+    // on its way) is said through WarnOnce, under KIND (or, when it is the
+    // domain's folder, under DomainFolderNotPlain), with ROLE naming the file
+    // and CONSEQUENCE what becomes of the domain's mail. Nothing is said when
+    // nothing is there (a file never written is no fault).
+    void WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,
+                      const QString& consequence);
     void RollAlertDayIfNeeded(const QDateTime& now);
     void RollScheduleDayLocked(const QDateTime& now);
     void StartWorkerUnlessRunning();

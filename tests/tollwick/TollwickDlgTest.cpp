@@ -13,10 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace ok::tollwick {
 namespace {
@@ -247,6 +253,115 @@ TEST_F(TollwickDlgTest, OnlyNotificationSettingsThatCannotBeReadAreWarnedOf)
         EXPECT_EQ(warnings, QStringList({warning}));
         EXPECT_TRUE(alerts.runs.empty());
     }
+}
+
+bool MakeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
+// A socket file at PATH, as a program listening there would leave it.
+bool MakeSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (fd < 0 || native.size() >= qsizetype(sizeof(address.sun_path))) return false;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// Something that is not a plain file where the connection settings or the
+// alerts' switch belong, or a link in place of the domain's folder, stops the
+// domain's mail: said once a day, naming the domain and what is there. A
+// switch that is simply missing is a domain switched off, and no fault.
+TEST_F(TollwickDlgTest, WhatStandsInPlaceOfADomainsFilesIsSaidOnceADay)
+{
+    // The reader refuses links below the program's data root: this one.
+    qputenv("OSTRIK_DATA_DIR", root.Path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("OSTRIK_DATA_DIR"); });
+    const TempDir outside;
+    const QString account = "AdsSetting/AdsSettingFile";
+    const QString onOff = "AdsCheckinfo/AdsCheckinfofile";
+    const QString stopsAll = "; no alert or scheduled report of the domain is sent";
+    const QString switchedOff = "; it reads as switched off, so no alert of the domain is sent";
+    struct Case {
+        const char* what;
+        QString file;  // below the domain's folder; replaced by what SET_UP makes
+        std::function<bool(const QString& path)> setUp;
+        QString warning;  // after "warning: domain "CORP": "<domain folder>/"; empty: none
+    } cases[] = {
+        {"a FIFO at the connection settings", account, MakeFifo,
+         account + "\" is a FIFO, where its connection settings file belongs" + stopsAll},
+        {"a socket at the connection settings", account, MakeSocket,
+         account + "\" is a socket, where its connection settings file belongs" + stopsAll},
+        {"a link to a good file at the connection settings", account,
+         [&](const QString& path) {
+             const QString good = outside.FilePath("AdsSettingFile");
+             return QFile::copy(JoinPath(root.Path(), "info/OTHER/" + account), good) && QFile::link(good, path);
+         },
+         account + "\" is a symbolic link, where its connection settings file belongs" + stopsAll},
+        {"a FIFO at the switch", onOff, MakeFifo,
+         onOff + "\" is a FIFO, where its alerts' switch file belongs" + switchedOff},
+        {"a socket at the switch", onOff, MakeSocket,
+         onOff + "\" is a socket, where its alerts' switch file belongs" + switchedOff},
+        {"a link to a switch that is on", onOff,
+         [&](const QString& path) {
+             return QFile::copy(JoinPath(root.Path(), "info/OTHER/" + onOff), outside.FilePath("on")) &&
+                    QFile::link(outside.FilePath("on"), path);
+         },
+         onOff + "\" is a symbolic link, where its alerts' switch file belongs" + switchedOff},
+        {"a link in place of the switch's folder", onOff,
+         [&](const QString& path) {
+             const QString folder = QFileInfo(path).absolutePath();
+             return QDir(folder).removeRecursively() && QFile::link(outside.Path(), folder);
+         },
+         "AdsCheckinfo\" is a symbolic link, where a folder on the way to its alerts' switch file belongs" +
+             switchedOff},
+        {"no switch at all", onOff, [](const QString&) { return true; }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(JoinPath(root.Path(), "info")).removeRecursively();
+        warnings.clear();
+        alerts.runs.clear();
+        GoodDomain("OTHER", "09", "00");  // alerted all the same
+        const DomainFiles d = GoodDomain("CORP", "09", "00");
+        const QString path = JoinPath(d.folder, c.file);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(c.setUp(path));
+        Start();
+        Visit(At(5, 9, 0));
+        Visit(At(5, 9, 1));
+        ASSERT_EQ(alerts.runs.size(), 1u);
+        EXPECT_EQ(alerts.runs[0].alert.domainFolder, "OTHER");
+        if (c.warning.isEmpty()) {
+            EXPECT_EQ(warnings, QStringList());
+            continue;
+        }
+        const QString warning = "warning: domain \"CORP\": \"" + d.folder + "/" + c.warning;
+        EXPECT_EQ(warnings, QStringList{warning});
+        Visit(At(6, 9, 0));  // a new day: said again
+        EXPECT_EQ(warnings, QStringList({warning, warning}));
+    }
+
+    // A folder link in place of the domain's folder: its files are not read
+    // through it, the listing still names it, and the visit says what is there.
+    QDir(JoinPath(root.Path(), "info")).removeRecursively();
+    warnings.clear();
+    alerts.runs.clear();
+    const DomainFiles real = GoodDomain("REAL", "09", "00");
+    const QString linked = JoinPath(root.Path(), "info/CORP");
+    ASSERT_TRUE(QDir().rename(real.folder, outside.FilePath("CORP")));
+    ASSERT_TRUE(QFile::link(outside.FilePath("CORP"), linked));
+    ASSERT_TRUE(MakeFifo(JoinPath(root.Path(), "info/PIPE")));  // no domain: not even listed
+    Start();
+    EXPECT_EQ(dlg->GetDomainFolders(), QStringList{"CORP"});
+    Visit(At(5, 9, 0));
+    Visit(At(5, 9, 1));
+    EXPECT_TRUE(alerts.runs.empty());
+    EXPECT_EQ(warnings, QStringList{"warning: domain \"CORP\": \"" + linked +
+                                    "\" is a symbolic link, where the domain's folder belongs" + stopsAll});
 }
 
 TEST_F(TollwickDlgTest, ARefusedAccountIsNotTriedAgainUntilItsSettingsOrTheDayChange)

@@ -8,6 +8,7 @@
 #include "common/settingsfiles/EmailAddressRule.h"
 #include "Tollwick/mail/SchedulerMailManager.h"
 #include "platform/Folders.h"
+#include "platform/PathObstacle.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -43,27 +44,43 @@ QByteArray BuildArchiveCopy(const QString& sender, const QString& to, const QStr
     return bytes;
 }
 
+// What became of a mail's copy.
+struct CopyOutcome {
+    bool kept = false;
+    QString whyNotKept;  // empty when none was wanted or it was kept
+};
+
 // Saves BYTES in the archive root's Success or Failed folder under a name no
-// other copy has; true when the copy was written. Nothing reads the archive
-// but the administrator, so a copy not kept is no failure of the mail. Kind
-// "Users" is never kept.
-bool SaveArchiveCopy(const MailPlaces& places, bool sent, const QString& kind, const QByteArray& bytes)
+// other copy has. Nothing reads the archive but the administrator, so a copy
+// not kept is no failure of the mail; when one was WANTED and is not kept,
+// the outcome says why, naming the folder. The folder is made all the same,
+// by a mail that keeps nothing once.
+CopyOutcome SaveArchiveCopy(const MailPlaces& places, bool sent, bool wanted, const QString& kind,
+                            const QByteArray& bytes)
 {
     const QString folder = JoinPath(places.archiveRoot, sent ? QStringLiteral("Success") : QStringLiteral("Failed"));
-    const bool keeps = !bytes.isEmpty() && kind != QLatin1String("Users") && IsSafePathComponent(kind);
-    // The folder is made all the same; a mail that keeps nothing makes it once.
-    if (!keeps && places.foldersMade->contains(folder)) return false;
+    if (!wanted && places.foldersMade->contains(folder)) return {};
     // A folder that cannot be made (or is a planted symbolic link) keeps no copy.
-    if (!MakeOwnerOnlyFolder(folder)) return false;
+    QString why;
+    if (!MakeOwnerOnlyFolder(folder, &why)) {
+        if (!wanted) return {};
+        const PathState state = ExaminePath(DataRoot(), folder, PlainEntry::Folder);
+        if (state.kind == PathState::Obstacle)
+            return {false, DescribeObstacle(state) + QStringLiteral(", where a folder of the archive belongs")};
+        return {false, QStringLiteral("the folder \"%1\" cannot be made: %2").arg(folder, why)};
+    }
     places.foldersMade->insert(folder);
-    if (!keeps) return false;
+    if (!wanted) return {};
+    if (bytes.isEmpty()) return {false, QStringLiteral("its copy for \"%1\" could not be composed").arg(folder)};
     const QDateTime now = QDateTime::currentDateTime();
     for (int copy = 1; copy <= 1000; ++copy) {
         const QString path = JoinPath(folder, ArchiveFileName(kind, now, copy));
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
-        return mail::WriteNewPrivateFile(path, bytes, nullptr);
+        QString error;
+        if (mail::WriteNewPrivateFile(path, bytes, &error)) return {true, {}};
+        return {false, error};
     }
-    return false;
+    return {false, QStringLiteral("the folder \"%1\" has no free name for its copy").arg(folder)};
 }
 
 void RemoveScratchFolder(const QString& testBaseFolder)
@@ -142,11 +159,15 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
     if (sent && mail.accepted) mail.accepted();
     if (!sent && error) *error = job.m_strLastError;
     if (attachmentFlag) RemoveScratchFolder(places.testBaseFolder);
-    if (!sent && !mail.keepFailedCopy)
+    // A kind that cannot be a file name is never one of the runs' (they refuse it first).
+    const bool wanted = keeps && (sent || mail.keepFailedCopy) && IsSafePathComponent(mail.kind);
+    if (!wanted)
         copy.clear();
-    else if (keeps && !withFiles)
+    else if (!withFiles)
         copy = job.m_composedMessage.isEmpty() ? buildCopy() : std::exchange(job.m_composedMessage, {});
-    if (SaveArchiveCopy(places, sent, mail.kind, copy) && !sent && mail.failedCopyKept) mail.failedCopyKept();
+    const CopyOutcome outcome = SaveArchiveCopy(places, sent, wanted, mail.kind, copy);
+    if (outcome.kept && !sent && mail.failedCopyKept) mail.failedCopyKept();
+    if (!outcome.whyNotKept.isEmpty() && mail.copyNotKept) mail.copyNotKept(outcome.whyNotKept);
     return sent;
 }
 

@@ -44,6 +44,10 @@ struct OutgoingMail {
     // Called once the copy of a mail that was not sent has been written
     // under Failed/; never when no copy was written.
     std::function<void()> failedCopyKept;
+    // Called when the mail's copy was to be kept and was not (the mail itself
+    // is not affected): WHY names the folder and what stands in its place or
+    // why the file could not be written. Never for a mail that keeps no copy.
+    std::function<void(const QString& why)> copyNotKept;
 
     QStringList& Attachments(ReportKind reportKind);
     const QStringList& Attachments(ReportKind reportKind) const;

@@ -12,14 +12,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ok::tollwick {
@@ -78,13 +81,20 @@ SeenMail Seen(const QByteArray& raw)
 constexpr qint64 kHour = 3600, kDay = 86400;
 constexpr int kPsoDays = 60;
 
+// Both peers up, their CAs trusted by the directory library and the mail core.
+bool PeersReady(const test::SambaFixture& dc, const test::SmtpFixture& smtp)
+{
+    if (!dc.IsUp() || !smtp.IsUp()) return false;
+    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
+    setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
+    return true;
+}
+
 TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
 {
     const test::SambaFixture& dc = test::SambaFixture::Get();
     const test::SmtpFixture& smtp = test::SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
-    setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(PeersReady(dc, smtp));
 
     const QString tag = "al" + QString::number(getpid());
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
@@ -213,6 +223,8 @@ struct DueUsersVisit {
     QString sender;  // the mail account's sender; the fixture's when empty
     QString admins;  // TAG + "admins@" + ADMIN_DOMAIN
     QString F;
+    // Called with the archive's domain name once the settings are written.
+    std::function<void(const QString& domain)> beforeVisit;
 
     // False (with a test failure) when the users or the settings could not be made.
     bool Visit(const std::map<QString, QString>& mailOfUser, test::DlgHarness** harnessOut)
@@ -240,6 +252,7 @@ struct DueUsersVisit {
         if (!sender.isEmpty()) setup.email->m_strSender = sender;
         F = test::WriteAlertDomain(root.Path(), setup);
         if (F.isEmpty()) return false;
+        if (beforeVisit) beforeVisit(setup.account.domain.toUpper());
         directory = std::make_unique<LdapSchedulerDirectory>(clock.get());
         run = std::make_unique<DailyAlertRun>(*clock, *directory, mailer);
         harness = std::make_unique<test::DlgHarness>(root.Path(), *clock, run.get(), directory.get());
@@ -266,9 +279,7 @@ TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
 {
     const test::SambaFixture& dc = test::SambaFixture::Get();
     const test::SmtpFixture& smtp = test::SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
-    setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(PeersReady(dc, smtp));
 
     DueUsersVisit visit;
     const QString& tag = visit.tag;
@@ -348,6 +359,40 @@ TEST(DailyAlertRunPeers, AnUntrustedMailServerIsSaidOnceWithItsRemedy)
     EXPECT_FALSE(line.contains("server reply")) << line.toStdString();
     EXPECT_TRUE(smtp.Messages(visit.admins).empty());
     EXPECT_TRUE(smtp.Messages(visit.tag + "u@oktest.lan").empty());
+}
+
+// An archive folder that is a FIFO keeps no copy: the mails go out all the
+// same and the journal names the folder, once for the day's several copies.
+TEST(DailyAlertRunPeers, AnArchiveThatCannotKeepACopyIsSaidOnceAndTheMailsGoOut)
+{
+    const test::SambaFixture& dc = test::SambaFixture::Get();
+    const test::SmtpFixture& smtp = test::SmtpFixture::Get();
+    ASSERT_TRUE(PeersReady(dc, smtp));
+
+    DueUsersVisit visit;
+    visit.tag = "ac" + QString::number(getpid());
+    QString success;
+    visit.beforeVisit = [&](const QString& domain) {
+        success = visit.root.FilePath("AlertDatafiles/" + domain + "/Success");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(success).absolutePath()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(success).constData(), 0600), 0);
+    };
+    setenv("OSTRIK_DATA_DIR", visit.root.Path().toLocal8Bit().constData(), 1);
+    test::DlgHarness* harness = nullptr;
+    const bool visited = visit.Visit({{visit.tag + "u", visit.tag + "u@oktest.lan"}}, &harness);
+    unsetenv("OSTRIK_DATA_DIR");
+    ASSERT_TRUE(visited);
+
+    ASSERT_TRUE(smtp.WaitForMessages(1, 20000, visit.tag + "u@oktest.lan"));
+    ASSERT_TRUE(smtp.WaitForMessages(2, 20000, visit.admins));
+    EXPECT_EQ(harness->journal.filter("warning:"),
+              QStringList{"warning: domain \"" + visit.F +
+                          "\", alert: the copy of the mail \"Notification\" was not "
+                          "kept: \"" +
+                          success +
+                          "\" is a FIFO, where a folder of the archive belongs; the mails of "
+                          "the domain go out all the same"});
+    EXPECT_EQ(harness->journal.filter("info:").size(), 1);
 }
 
 }  // namespace

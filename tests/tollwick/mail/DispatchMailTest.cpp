@@ -14,6 +14,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace ok::test {
 namespace {
@@ -46,9 +47,11 @@ protected:
         mail.carriesReportFiles = attachments;
         mail.accepted = std::move(accepted);
         mail.failedCopyKept = failedCopyKept;
+        mail.copyNotKept = copyNotKept;
         return tollwick::DispatchMail(mail, places ? *places : tollwick::MailPlaces{DataRoot(), ArchiveRoot()});
     }
-    std::function<void()> failedCopyKept;  // handed to every mail of Dispatch
+    std::function<void()> failedCopyKept;             // handed to every mail of Dispatch
+    std::function<void(const QString&)> copyNotKept;  // likewise
     QStringList Archived(const QString& outcome) const
     {
         return QDir(JoinPath(ArchiveRoot(), outcome)).entryList(QDir::Files, QDir::Name);
@@ -203,13 +206,66 @@ TEST_F(DispatchMailTest, UsersMailsAreNeverArchivedAndNamesNeverCollide)
     EXPECT_EQ(JobLines().size(), 11);
 }
 
-TEST_F(DispatchMailTest, AnArchiveFolderThatIsASymbolicLinkGetsNoCopy)
+// A copy that was to be kept and is not (a link or a FIFO where an archive
+// folder belongs, a full disk) is told with the folder and the cause; the
+// mail goes out all the same. A mail that keeps no copy tells nothing.
+TEST_F(DispatchMailTest, ACopyNotKeptIsToldWithItsFolder)
 {
     const QTemporaryDir outside;
-    ASSERT_TRUE(QFile::link(outside.path(), JoinPath(ArchiveRoot(), QStringLiteral("Success"))));
-    QStringList lists[6];
-    EXPECT_TRUE(Dispatch(lists, QStringLiteral("Notification"), false));
-    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    const QString success = JoinPath(ArchiveRoot(), QStringLiteral("Success"));
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        const char* kind;
+        int exitCode;
+        QString told;  // empty: nothing
+    } cases[] = {
+        {"a link in place of Success", [&] { return QFile::link(outside.path(), success); }, "Notification", 1,
+         "\"" + success + "\" is a symbolic link, where a folder of the archive belongs"},
+        {"a link in place of the domain's archive",
+         [&] { return QDir(ArchiveRoot()).removeRecursively() && QFile::link(outside.path(), ArchiveRoot()); },
+         "Notification", 1, "\"" + ArchiveRoot() + "\" is a symbolic link, where a folder of the archive belongs"},
+        {"a FIFO in place of Failed",
+         [&] { return ::mkfifo(QFile::encodeName(JoinPath(ArchiveRoot(), "Failed")).constData(), 0600) == 0; },
+         "Users mail Status", 2,
+         "\"" + JoinPath(ArchiveRoot(), "Failed") + "\" is a FIFO, where a folder of the archive belongs"},
+        {"a full disk", [] { return true; }, "Notification", 2, "could not be written in full"},
+        {"a reminder keeps no copy", [&] { return QFile::link(outside.path(), success); }, "Users", 1, QString()},
+        {"nothing in the way", [] { return true; }, "Notification", 1, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ArchiveRoot());
+        QDir(ArchiveRoot()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(ArchiveRoot()));
+        ASSERT_TRUE(c.plant());
+        const bool fullDisk = QByteArray(c.what) == "a full disk";
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (fullDisk) {
+            struct rlimit none = saved;
+            none.rlim_cur = 0;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        }
+        SetFakeExitCode(c.exitCode);
+        QStringList told;
+        copyNotKept = [&told](const QString& why) { told << why; };
+        QStringList lists[6];
+        const bool sent = Dispatch(lists, QLatin1String(c.kind), false);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        copyNotKept = {};
+        EXPECT_EQ(sent, c.exitCode == 1);
+        EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(told, QStringList());
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(c.told)) << told[0].toStdString();
+        }
+    }
+    QFile::remove(ArchiveRoot());
 }
 
 // A run's reminders make the archive folder once, not again for every mail;

@@ -6,11 +6,13 @@
 #include "ReportRunHarness.h"
 
 #include "Tollwick/directory/SchedulerDirectory.h"
+#include "common/settingsfiles/AdsSettingFile.h"
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -26,13 +28,38 @@ QStringList Formats(const QString& title)
     return {title + QStringLiteral(".CSV"), title + QStringLiteral(".HTML"), title + QStringLiteral(".PDF")};
 }
 
+// Both peers up, their CAs trusted by the directory library and the mail core.
+bool PeersReady(const SambaFixture& dc, const SmtpFixture& smtp)
+{
+    if (!dc.IsUp() || !smtp.IsUp()) return false;
+    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
+    setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
+    return true;
+}
+
+// The domain with the test domain controller's administrator, mailing
+// through the test SMTP server (STARTTLS with login).
+DomainSetup PeerDomain(const SambaFixture& dc, const SmtpFixture& smtp)
+{
+    DomainSetup setup;
+    setup.user = dc.adminUser;
+    setup.password = dc.adminPassword;
+    setup.server = dc.host;
+    setup.email = {smtp.host,
+                   QString::number(smtp.starttlsPort),
+                   QStringLiteral("Yes"),
+                   smtp.user,
+                   smtp.password,
+                   QStringLiteral("No"),
+                   QStringLiteral("scheduler@oktest.lan")};
+    return setup;
+}
+
 TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports)
 {
     const SambaFixture& dc = SambaFixture::Get();
     const SmtpFixture& smtp = SmtpFixture::Get();
-    ASSERT_TRUE(dc.IsUp() && smtp.IsUp());
-    setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
-    setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(PeersReady(dc, smtp));
 
     const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
     const QDateTime now = QDateTime::currentDateTime();
@@ -54,17 +81,7 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports)
         dc.AddUsersUnderPso(underPso, QStringLiteral("ReportsGroup") + tag, QStringLiteral("ReportsPso") + tag, 3, 30));
 
     ReportRunHarness harness(now);
-    DomainSetup setup;
-    setup.user = dc.adminUser;
-    setup.password = dc.adminPassword;
-    setup.server = dc.host;
-    setup.email = {smtp.host,
-                   QString::number(smtp.starttlsPort),
-                   QStringLiteral("Yes"),
-                   smtp.user,
-                   smtp.password,
-                   QStringLiteral("No"),
-                   QStringLiteral("scheduler@oktest.lan")};
+    const DomainSetup setup = PeerDomain(dc, smtp);
     const QString folder = harness.AddDomain(setup);
     const OuScope scope = OuScope::Selected({QStringLiteral("Reports") + tag}, {ou});
 
@@ -158,6 +175,67 @@ TEST(ScheduledReportsPeerTest, DailyAndWeeklySchedulesDeliverTheirReports)
     EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 2);
 
     dc.DeleteSubtree(ou);
+}
+
+// A report due while the domain controller refuses the stored account is held,
+// and the journal says so by schedule; once the administrator stores the
+// right password the same day, it goes out. Its copy is not kept when the
+// domain's archive is a link, and the journal names it.
+TEST(ScheduledReportsPeerTest, AReportHeldByARefusedAccountGoesOutOnceTheAccountWorks)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    ASSERT_TRUE(PeersReady(dc, smtp));
+
+    const QString tag = QStringLiteral("held") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    ReportRunHarness harness(QDateTime::currentDateTime());
+    DomainSetup setup = PeerDomain(dc, smtp);
+    setup.user = tag;  // no such account: refused, and no real account's logons counted
+    setup.password = QStringLiteral("Wrong-1");
+    const QString folder = harness.AddDomain(setup);
+    const QString to = tag + QStringLiteral("@example.org");
+    ScheduleSettingFile schedule = MakeSchedule(tag, {QStringLiteral("Daily;-;00:00;1/1/2014;-")});
+    schedule.m_strRecipients = to;
+    harness.AddSchedule(folder, schedule);
+
+    LdapSchedulerDirectory directory(&harness.clock);
+    DispatchingMailSender mailer;
+    harness.realDirectory = &directory;
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+    const QStringList held = harness.warnings.filter(QStringLiteral("is held"));
+    ASSERT_EQ(held.size(), 1) << harness.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(held[0].startsWith(QStringLiteral("warning: domain \"OKTEST.LAN\", schedule \"%1\": the report due "
+                                                  "at 00:00 (Daily) is held, because server \"%2\" refused the user "
+                                                  "name or password (the account is tried again")
+                                       .arg(tag, dc.host)))
+        << held[0].toStdString();
+    EXPECT_TRUE(
+        held[0].endsWith(QStringLiteral("it is sent once the account works again today, and not at all if it "
+                                        "does not before the day ends")));
+    EXPECT_TRUE(harness.Dlg().ScheduleRuns().isEmpty());
+
+    // The archive of the domain is a link planted elsewhere.
+    const TempDir outside;
+    const QString archive =
+        JoinPath({harness.Root(), QStringLiteral("ScheduleDatafile"), QStringLiteral("OKTEST.LAN")});
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(archive).absolutePath()));
+    ASSERT_TRUE(QFile::link(outside.Path(), archive));
+
+    // The administrator stores the right account: the report goes out.
+    ASSERT_TRUE(
+        WriteAdsSettingFile(AdsSettingFilePath(folder), {setup.domain, dc.adminUser, dc.adminPassword, dc.host}));
+    run.RunScheduledReports(harness.Dlg());
+    const StoredMails mails = smtp.WaitForMessages(1, 30000, to);
+    ASSERT_TRUE(mails);
+    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 1);
+    EXPECT_EQ(harness.warnings.filter(QStringLiteral("is held")).size(), 1);
+    EXPECT_EQ(harness.warnings.filter(QStringLiteral("was not kept")),
+              QStringList{QStringLiteral("warning: domain \"OKTEST.LAN\", schedule \"%1\": the copy of the mail "
+                                         "\"%1\" was not kept: \"%2\" is a symbolic link, where a folder of the "
+                                         "archive belongs; the mails of the domain go out all the same")
+                              .arg(tag, archive)});
+    EXPECT_TRUE(QDir(outside.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 }  // namespace

@@ -387,6 +387,66 @@ TEST(ScheduledReportsTest, ARefusedAccountIsTriedAtMostOnceAnHourByVisitsAndWork
     EXPECT_TRUE(directory.queries > 0);
 }
 
+// A report that falls due while the domain's account is refused is held:
+// said once a schedule and day (each held schedule, also when the account is
+// not tried again), with the reason and what becomes of it, and sent once the
+// account works again that day. A report not yet due says nothing.
+TEST(ScheduledReportsTest, AReportHeldByARefusedAccountIsSaidOnceAScheduleAndSentWhenItWorks)
+{
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));  // a Monday
+    const QString folder = harness.AddDomain({});
+    // Two entries of one schedule: one warning for the schedule.
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("Morning"), {QStringLiteral("Daily;-;09:00;1/1/2014;-"),
+                                                                         QStringLiteral("Daily;-;09:30;1/1/2014;-")}));
+    harness.AddSchedule(folder,
+                        MakeSchedule(QStringLiteral("Monday"), {QStringLiteral("Weekly;Mon;08:00;1/1/2014;-")}));
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("Late"), {QStringLiteral("Daily;-;10:30;1/1/2014;-")}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+    harness.accounts.result = AccountTestResult::InvalidCredentials;
+
+    const QString refused = QStringLiteral(
+        "warning: domain \"OKTEST.LAN\": the account test of the stored directory account failed: server "
+        "\"dc.oktest.lan\" refused the user name or password; no schedule runs until it succeeds; tried again when "
+        "its settings change or after an hour");
+    const auto held = [](const char* schedule, const char* time, const char* type, const char* when) {
+        return QStringLiteral(
+                   "warning: domain \"OKTEST.LAN\", schedule \"%1\": the report due at %2 (%3) is held, "
+                   "because server \"dc.oktest.lan\" refused the user name or password%4 (the account is "
+                   "tried again when its settings change or after an hour); it is sent once the account "
+                   "works again today, and not at all if it does not before the day ends")
+            .arg(QLatin1String(schedule), QLatin1String(time), QLatin1String(type), QLatin1String(when));
+    };
+    run.RunScheduledReports(harness.Dlg());
+    QStringList expected = {refused, held("Monday", "08:00", "Weekly", ""), held("Morning", "09:00", "Daily", "")};
+    EXPECT_EQ(harness.warnings, expected);
+    // Not tried again within the hour: a report that falls due meanwhile is
+    // held all the same; the others are not said again.
+    harness.clock.Set(At(2014, 6, 2, 10, 30));
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(harness.accounts.tested.size(), 1);
+    expected << held("Late", "10:30", "Daily", " at an earlier try");
+    EXPECT_EQ(harness.warnings, expected);
+    EXPECT_TRUE(mailer.mails.empty());
+
+    // The next day: said again.
+    harness.clock.Set(At(2014, 6, 3, 9, 15));
+    run.RunScheduledReports(harness.Dlg());
+    expected << refused << held("Morning", "09:00", "Daily", "");
+    EXPECT_EQ(harness.warnings, expected);
+
+    // The account works again that day: the held reports go out.
+    harness.accounts.result = AccountTestResult::Ok;
+    harness.clock.Set(At(2014, 6, 3, 10, 15));
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 2u);
+    EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("Morning"));
+    EXPECT_EQ(mailer.mails[1].mail.kind, QStringLiteral("Morning"));
+    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 2);
+    EXPECT_EQ(harness.warnings.filter(QStringLiteral("warning:")), expected);
+}
+
 // A symbolic link planted under the data root, where a report file or one of
 // its folders goes, is never followed; the files that are written are owner-only.
 TEST(ScheduledReportsTest, ReportFilesFollowNoSymbolicLinkBelowTheDataRoot)
