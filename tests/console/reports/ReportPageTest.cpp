@@ -10,6 +10,7 @@
 #include "OstrikKestrana/reports/ReportRules.h"
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
+#include "support/gui/AccessibleWalk.h"
 #include "support/gui/FindChild.h"
 
 #include <QApplication>
@@ -247,6 +248,32 @@ TEST_F(ReportPageTest, ButtonsTellWhatTheyDoAndEnterOrEscLeaveThePageShown)
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(page.get(), &press);
         EXPECT_TRUE(page->isVisible()) << key;
+    }
+}
+
+// A report with rows: the arrows move from cell to cell, Tab and Shift+Tab
+// leave the grid for the page's other controls.
+TEST_F(ReportPageTest, TabAndShiftTabLeaveTheGridAndTheArrowsMoveInIt)
+{
+    const QDateTime now = t.clock.Now();
+    directory.users = {User("soon", 3 * 86400, now), User("sooner", 2 * 86400, now)};
+    auto page = Page(ok::ReportKind::SoonToExpire);
+    ASSERT_TRUE(ActivateWindow(page.get()));
+    page->OnGenerateReport();
+    auto* grid = FindChildOrFail<QTableView>(page.get(), "wndGrid");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Right);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+        QTest::keyClick(grid, key);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, grid) << key;
+        EXPECT_TRUE(focus != nullptr && page->isAncestorOf(focus)) << key;
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1)) << key;
     }
 }
 
