@@ -206,9 +206,16 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     ExpectEscape("about");
     Press(Qt::Key_H, Qt::AltModifier);
     Press(Qt::Key_A);
-    // Enter on a link opens the link: from a button the default button acts.
-    Expect("about", Qt::Key_Return, QDialog::Accepted,
-           [](QDialog&) { ASSERT_TRUE(TabTo(QStringLiteral("buttonSoftwareHomepage"))); });
+    // Enter presses the focused button: "Software Homepage" opens the page and
+    // the dialog stays; on OK it ends the dialog.
+    Expect("about", Qt::Key_Return, QDialog::Accepted, [this](QDialog& dialog) {
+        ASSERT_TRUE(TabTo(QStringLiteral("buttonSoftwareHomepage")));
+        bed.services.shell.opened.clear();
+        Press(Qt::Key_Return);
+        EXPECT_EQ(bed.services.shell.opened.size(), 1);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_TRUE(TabTo(QStringLiteral("buttonOk")));
+    });
     Press(Qt::Key_H, Qt::AltModifier);
     Press(Qt::Key_A);
     ExpectAllRun("about");
