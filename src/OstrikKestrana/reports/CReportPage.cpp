@@ -444,7 +444,13 @@ void CReportPage::OnLinkClicked(int controlId)
     } else if (controlId == kEmailLinkId) {
         OnEmailReport();
     }
-    setFocus();
+    // The focus goes back to the link that opened the messages and dialogs,
+    // not to the page, so the keyboard user goes on from where they were.
+    if (controlId == kSaveLinkId || controlId == kEmailLinkId) {
+        (controlId == kSaveLinkId ? m_lnkSave : m_lnkEmail)->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus();
+    }
 }
 
 ConsoleReportRequest CReportPage::MakeFileRequest(ReportFileUse use, ReportFileFormat format, const QString& path)

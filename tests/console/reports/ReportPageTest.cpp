@@ -323,6 +323,30 @@ TEST_F(ReportPageTest, LinksOnAnEmptyGridOnlySayThereIsNothing)
     EXPECT_TRUE(t.runner.Ran().isEmpty());
 }
 
+// After what a link opened (its message, or its dialog), the link has the
+// focus again, with an empty grid and with rows.
+TEST_F(ReportPageTest, TheFocusGoesBackToTheLinkThatWasUsed)
+{
+    auto page = Page(ok::ReportKind::SoonToExpire);
+    ASSERT_TRUE(ActivateWindow(page.get()));
+    for (const bool withRows : {false, true}) {
+        if (withRows) {
+            directory.users = {User("soon", 3 * 86400, t.clock.Now())};
+            page->OnGenerateReport();
+            ASSERT_EQ(page->Report().RowCount(), 1);
+        }
+        for (const char* name : {"lnkSave", "lnkEmail"}) {
+            auto* link = FindChildOrFail<ok::console::CGenLinkButtons>(page.get(), name);
+            if (withRows) t.runner.Answer(QDialog::Rejected);  // the file dialog, the recipients
+            link->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(link, Qt::Key_Space);
+            QCoreApplication::processEvents();  // the click is posted
+            EXPECT_EQ(QApplication::focusWidget(), link) << name << " " << withRows;
+        }
+    }
+    EXPECT_EQ(t.runner.Ran(), (QStringList{"saveReportDialog", "recipientDialog"}));
+}
+
 TEST_F(ReportPageTest, TheWaitDialogIgnoresEveryKeyAndCloseAndEndsOnlyWhenFinished)
 {
     ok::console::CAnimation wait{QString()};
