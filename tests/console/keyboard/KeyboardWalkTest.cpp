@@ -467,11 +467,6 @@ TEST(KeyboardFocus, TheFocusGoesBackToTheOpenerWhenADialogOrAMessageEnds)
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(first);
     layout->addWidget(opener);
-    ASSERT_TRUE(ActivateWindow(&window));
-    first->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(first, Qt::Key_Tab);
-    ASSERT_TRUE(opener->hasFocus());
-
     // Esc ends the modal window as soon as it is up.
     QTimer closer;
     closer.setInterval(10);
@@ -494,6 +489,10 @@ TEST(KeyboardFocus, TheFocusGoesBackToTheOpenerWhenADialogOrAMessageEnds)
         {"plain message", [&] { messages.Plain(&window, QStringLiteral("Done.")); }},
     };
     for (const auto& [what, open] : opens) {
+        ASSERT_TRUE(ActivateWindow(&window));
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_TRUE(opener->hasFocus()) << what;
         closer.start();
         open();
         QApplication::processEvents();
