@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 
 namespace ok::console {
 namespace {
@@ -57,7 +58,11 @@ ApplicationLook Look(int id, const char* menuText, const char* subMenu, const ch
     return {id, QString::fromUtf8(menuText), QString::fromUtf8(subMenu), QString::fromLatin1(style), MakePalette(c)};
 }
 
-// A lone Alt never puts the menu bar into its keyboard mode, whatever the look.
+// A lone Alt never puts the menu bar into its keyboard mode, whatever the
+// look; and the focused push button always shows its focus frame. (The base
+// styles built on Fusion draw it only after a key moved the focus, so a button
+// focused on opening, by a click or by the program would not show where Enter
+// and Space act.)
 class LookStyle final : public QProxyStyle {
 public:
     explicit LookStyle(QStyle* base) : QProxyStyle(base) {}
@@ -66,6 +71,18 @@ public:
     {
         if (hint == SH_MenuBar_AltKeyNavigation) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element == CE_PushButton && button != nullptr && (button->state & State_HasFocus)) {
+            QStyleOptionButton marked = *button;
+            marked.state |= State_KeyboardFocusChange;
+            QProxyStyle::drawControl(element, &marked, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
 

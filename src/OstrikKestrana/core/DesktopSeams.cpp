@@ -1,7 +1,9 @@
 #include "OstrikKestrana/core/DesktopSeams.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -20,10 +22,32 @@ const char* KindName(MessageKind kind)
     return "message";
 }
 
+// Gives the focus back to the control that had it when a message box or a
+// dialog opened, once that closes: the window system need not give the
+// opener's window the focus again (nor does every platform), and without it
+// the keyboard user would be left with no focus at all.
+class FocusReturn {
+public:
+    FocusReturn() : m_opener(QApplication::focusWidget()) {}
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+    ~FocusReturn()
+    {
+        if (m_opener == nullptr || !m_opener->isVisible()) return;
+        QWidget* window = m_opener->window();
+        if (!window->isActiveWindow()) window->activateWindow();
+        if (m_opener->isEnabled()) m_opener->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    QPointer<QWidget> m_opener;
+};
+
 }  // namespace
 
 QMessageBox::StandardButton QMessageBoxSink::Show(QWidget* parent, MessageKind kind, const QString& text)
 {
+    const FocusReturn focusReturn;
     const QString caption = QString::fromLatin1(kMessageCaption);
     switch (kind) {
         case MessageKind::Error: return QMessageBox::critical(parent, caption, text);
@@ -44,7 +68,11 @@ QMessageBox::StandardButton StderrMessageSink::Show(QWidget*, MessageKind kind, 
     return kind == MessageKind::Question ? QMessageBox::No : QMessageBox::Ok;
 }
 
-int ExecDialogRunner::Run(QDialog& dialog) { return dialog.exec(); }
+int ExecDialogRunner::Run(QDialog& dialog)
+{
+    const FocusReturn focusReturn;
+    return dialog.exec();
+}
 
 bool DesktopShellOpener::Open(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The seams as the running program has them: real message boxes, exec() of
-// the dialogs, the desktop's opener.
+// the dialogs, the desktop's opener. When a message box or a dialog closes,
+// the control that had the focus before it opened has it again.
 
 #include "OstrikKestrana/core/ConsoleServices.h"
 

@@ -159,6 +159,7 @@ void CDomainADSSettings::Build()
     m_btnCancel->hide();
     m_btnCancel->setEnabled(false);
     for (QPushButton* button : {m_btnSave, m_btnConnect, m_btnCancel}) {
+        // On the page Enter presses nothing; the dialogs turn this back on.
         button->setAutoDefault(false);
         button->setMinimumWidth(80);
         buttons->addWidget(button);
@@ -174,6 +175,9 @@ void CDomainADSSettings::Build()
 
 void CDomainADSSettings::ApplyDialogMode()
 {
+    // In the dialogs Enter presses the focused button, as in every dialog; with
+    // the focus in a field it presses the default one (keyPressEvent).
+    for (QPushButton* button : {m_btnSave, m_btnConnect, m_btnCancel}) button->setAutoDefault(true);
     if (m_nMode == kModeEdit) {
         m_editDomain->setEnabled(false);
         m_editUser->setReadOnly(false);

@@ -213,6 +213,9 @@ void CReportPage::BuildControls()
     m_wndGrid->verticalHeader()->setVisible(false);
     m_wndGrid->verticalHeader()->setDefaultSectionSize(20);
     m_wndGrid->setWordWrap(false);
+    // Tab and Shift+Tab leave the grid (the arrows move from cell to cell), so
+    // a report with rows does not keep the keyboard in it.
+    m_wndGrid->setTabKeyNavigation(false);
     for (int column = 0; column < m_desc.Columns().size(); ++column) {
         m_wndGrid->setColumnWidth(column, m_desc.Columns().at(column).width);
     }
@@ -441,7 +444,13 @@ void CReportPage::OnLinkClicked(int controlId)
     } else if (controlId == kEmailLinkId) {
         OnEmailReport();
     }
-    setFocus();
+    // The focus goes back to the link that opened the messages and dialogs,
+    // not to the page, so the keyboard user goes on from where they were.
+    if (controlId == kSaveLinkId || controlId == kEmailLinkId) {
+        (controlId == kSaveLinkId ? m_lnkSave : m_lnkEmail)->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus();
+    }
 }
 
 ConsoleReportRequest CReportPage::MakeFileRequest(ReportFileUse use, ReportFileFormat format, const QString& path)

@@ -55,7 +55,6 @@ CEmailSetting_Add_Modify::CEmailSetting_Add_Modify(const ConsoleServices& servic
     ok->setToolTip(QStringLiteral("Save email settings"));
     ok->setDefault(true);
     auto* cancel = NamedButton(QStringLiteral("Cancel"), QStringLiteral("buttonCancel"), this);
-    for (QPushButton* b : {sendTest, cancel}) b->setAutoDefault(false);
 
     connect(m_checkAuthentication, &QCheckBox::clicked, this, &CEmailSetting_Add_Modify::OnAuthentication);
     connect(sendTest, &QPushButton::clicked, this, &CEmailSetting_Add_Modify::OnSendTestMail);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The base of the settings dialogs: modal runs go through the dialog runner,
-// Esc ends them as Cancel does, Enter presses the default button, and the domain they
+// Esc ends them as Cancel does, Enter presses the focused button (with the focus
+// elsewhere, the default button), and the domain they
 // work on is the active domain, fetched afresh each time it is needed (or
 // the one their opener already fixed).
 

@@ -44,7 +44,6 @@ OkCancelButtons MakeOkCancel(QWidget* parent)
     OkCancelButtons buttons{NamedButton(QStringLiteral("OK"), QStringLiteral("buttonOk"), parent),
                             NamedButton(QStringLiteral("Cancel"), QStringLiteral("buttonCancel"), parent)};
     buttons.ok->setDefault(true);
-    buttons.cancel->setAutoDefault(false);
     return buttons;
 }
 

@@ -22,7 +22,8 @@ QPushButton* NamedButton(const QString& text, const QString& name, QWidget* pare
 // Adds TEXT as the buddy label of FIELD; returns the label.
 QLabel* AddBuddyRow(QFormLayout* form, const QString& text, QWidget* field);
 QFrame* Separator(QWidget* parent);
-// "OK" (the default button, "buttonOk") and "Cancel" ("buttonCancel").
+// "OK" (the default button, "buttonOk") and "Cancel" ("buttonCancel"); Enter
+// presses whichever of the two has the focus.
 struct OkCancelButtons {
     QPushButton* ok;
     QPushButton* cancel;

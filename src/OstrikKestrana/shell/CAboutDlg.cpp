@@ -98,10 +98,8 @@ CAboutDlg::CAboutDlg(const ConsoleServices& services, QWidget* parent) : QDialog
 
     auto* homepage = new QPushButton(QStringLiteral("Software Homepage"), this);
     homepage->setObjectName(QStringLiteral("buttonSoftwareHomepage"));
-    homepage->setAutoDefault(false);
     auto* license = new QPushButton(QStringLiteral("License Agreement"), this);
     license->setObjectName(QStringLiteral("buttonLicenseAgreement"));
-    license->setAutoDefault(false);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("buttonOk"));
     ok->setDefault(true);

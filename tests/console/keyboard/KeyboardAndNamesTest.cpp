@@ -1,7 +1,8 @@
 // Every page, dialog and wizard page of the console as a keyboard user and
 // an accessibility tool meet it: each control that takes the focus or
 // offers an action has a name, Tab reaches each focusable control, and the
-// first-run page and the dialogs open with the focus in their first field.
+// first-run page and the dialogs open with the focus in their first field, and
+// Enter in a dialog presses the focused button (else the default one).
 #include <gtest/gtest.h>
 
 #include "DomainTestKit.h"
@@ -23,9 +24,12 @@
 #include "support/BuiltPrograms.h"
 #include "support/gui/AccessibleWalk.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace ok::console {
 namespace {
@@ -41,13 +45,59 @@ void ExpectKeyboardReady(QWidget* root, const QString& what)
     EXPECT_EQ(ControlsTabMisses(root).join("; ").toStdString(), "") << what.toStdString();
 }
 
-// A dialog as it opens: the focus in its first field, then the walk.
+// Enter on each button of DIALOG presses that button, whichever is the
+// default; with the focus in a field it presses the default button. The
+// buttons do what they do (the seams are scripted): one that ends the dialog
+// leaves it hidden, and it is shown again for the next.
+void ExpectEnterPressesTheFocusedButton(QDialog& dialog, const QString& what)
+{
+    test::ActivateWindow(&dialog);
+    QList<QPushButton*> buttons;
+    QPushButton* defaultButton = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->window() != &dialog || !button->isVisibleTo(&dialog) || !button->isEnabled()) continue;
+        buttons << button;
+        if (button->isDefault()) defaultButton = button;
+    }
+    ASSERT_GE(buttons.size(), 2) << what.toStdString();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+        if (edit->isVisibleTo(&dialog) && edit->isEnabled() && !edit->isReadOnly() &&
+            qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) == nullptr) {
+            field = edit;
+            break;
+        }
+    }
+    QStringList pressed;
+    for (QPushButton* button : buttons) {
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&pressed, button] { pressed << button->text(); });
+    }
+    const auto enterOn = [&](QWidget* target) {
+        if (!dialog.isVisible()) test::ActivateWindow(&dialog);
+        target->setFocus(Qt::TabFocusReason);
+        pressed.clear();
+        QTest::keyClick(target, Qt::Key_Return);
+        QApplication::processEvents();
+        return pressed.join(QLatin1Char(',')).toStdString();
+    };
+    for (QPushButton* button : buttons) {
+        EXPECT_EQ(enterOn(button), button->text().toStdString()) << what.toStdString();
+    }
+    if (field != nullptr) {
+        ASSERT_NE(defaultButton, nullptr) << what.toStdString();
+        EXPECT_EQ(enterOn(field), defaultButton->text().toStdString())
+            << what.toStdString() << ": Enter in " << field->objectName().toStdString();
+    }
+    dialog.hide();
+}
+
+// A dialog as it opens: the focus in its first field, then the walk, then Enter on each button.
 void ExpectDialogReady(QDialog& dialog, const QString& what)
 {
     test::ActivateWindow(&dialog);
     EXPECT_EQ(QApplication::focusWidget(), FirstTabStop(&dialog)) << what.toStdString();
     ExpectKeyboardReady(&dialog, what);
-    dialog.hide();
+    ExpectEnterPressesTheFocusedButton(dialog, what);
 }
 
 class KeyboardAndNames : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "DomainTestKit.h"
 #include "OstrikKestrana/controls/ApplicationLooks.h"
 #include "OstrikKestrana/controls/CGraph2DBar.h"
+#include "OstrikKestrana/core/DesktopSeams.h"
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
@@ -36,6 +37,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWizard>
 
 #include <algorithm>
@@ -206,9 +209,16 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     ExpectEscape("about");
     Press(Qt::Key_H, Qt::AltModifier);
     Press(Qt::Key_A);
-    // Enter on a link opens the link: from a button the default button acts.
-    Expect("about", Qt::Key_Return, QDialog::Accepted,
-           [](QDialog&) { ASSERT_TRUE(TabTo(QStringLiteral("buttonSoftwareHomepage"))); });
+    // Enter presses the focused button: "Software Homepage" opens the page and
+    // the dialog stays; on OK it ends the dialog.
+    Expect("about", Qt::Key_Return, QDialog::Accepted, [this](QDialog& dialog) {
+        ASSERT_TRUE(TabTo(QStringLiteral("buttonSoftwareHomepage")));
+        bed.services.shell.opened.clear();
+        Press(Qt::Key_Return);
+        EXPECT_EQ(bed.services.shell.opened.size(), 1);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_TRUE(TabTo(QStringLiteral("buttonOk")));
+    });
     Press(Qt::Key_H, Qt::AltModifier);
     Press(Qt::Key_A);
     ExpectAllRun("about");
@@ -403,36 +413,93 @@ TEST_F(KeyboardWalk, EachChartIsOneNamedTabStopWithItsCounts)
 }
 
 // Every look draws a frame round the focused push button, however it got the
-// focus (here by the program and by a click, not by a key), and it is not the
-// default button's own frame.
+// focus: a button focused by the program or by a click looks as it does when
+// Tab brought the focus to it, and not as it looks without the focus; on a
+// page as in a dialog. (In a dialog the focus also makes a button the default
+// one, whose outline some looks draw as they draw the focus: so a page's
+// button, which never becomes the default, is the telling case.)
 TEST(KeyboardLooks, TheFocusedButtonShowsAFrameInEveryLook)
 {
     const QString beforeStyle = QApplication::style()->name();
     const QPalette beforePalette = QApplication::palette();
     for (const ApplicationLook& look : ApplicationLooks()) {
         ApplyApplicationLook(look);
-        QDialog dialog;
-        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-        ok->setDefault(true);
-        ok->setGeometry(10, 10, 90, 28);
-        cancel->setGeometry(110, 10, 90, 28);
-        dialog.resize(210, 48);
-        ASSERT_TRUE(ActivateWindow(&dialog));
-        for (QPushButton* button : {ok, cancel}) {
-            QPushButton* other = button == ok ? cancel : ok;
-            other->setFocus(Qt::MouseFocusReason);
+        for (const bool inDialog : {false, true}) {
+            // A fresh window each time: once a key moved the focus in a
+            // window, every focus there shows the frame.
+            std::unique_ptr<QWidget> window(inDialog ? new QDialog : new QWidget);
+            auto* generate = new QPushButton(QStringLiteral("Generate Report"), window.get());
+            auto* button = new QPushButton(QStringLiteral("Select OUs"), window.get());
+            generate->setDefault(true);
+            generate->setGeometry(10, 10, 110, 28);
+            button->setGeometry(130, 10, 110, 28);
+            window->resize(250, 48);
+            ASSERT_TRUE(ActivateWindow(window.get()));
+            const std::string what = std::to_string(look.id) + (inDialog ? " dialog" : " page");
+            generate->setFocus(Qt::MouseFocusReason);
             QApplication::processEvents();
             const QImage plain = button->grab().toImage();
             button->setFocus(Qt::OtherFocusReason);
             QApplication::processEvents();
             ASSERT_TRUE(button->hasFocus());
-            EXPECT_NE(plain, button->grab().toImage()) << look.id << " " << button->text().toStdString();
+            const QImage byProgram = button->grab().toImage();
+            if (!inDialog) test::Screenshot(*window, QStringLiteral("keyboard_focus_look%1").arg(look.id));
+            generate->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(generate, Qt::Key_Tab);
+            QApplication::processEvents();
+            ASSERT_TRUE(button->hasFocus()) << what;
+            EXPECT_EQ(byProgram, button->grab().toImage()) << what;
+            EXPECT_NE(plain, byProgram) << what;
         }
-        test::Screenshot(dialog, QStringLiteral("keyboard_focus_look%1").arg(look.id));
     }
     QApplication::setStyle(beforeStyle);
     QApplication::setPalette(beforePalette);
+}
+
+// The program's own dialog runner and message boxes: once a dialog or a
+// message box ends, the control that opened it has the focus again (the
+// window system need not give it back; here none does).
+TEST(KeyboardFocus, TheFocusGoesBackToTheOpenerWhenADialogOrAMessageEnds)
+{
+    QWidget window;
+    auto* first = new QPushButton(QStringLiteral("First"), &window);
+    auto* opener = new QPushButton(QStringLiteral("Open"), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(first);
+    layout->addWidget(opener);
+    // Esc ends the modal window as soon as it is up.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            closer.stop();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }
+    });
+    ExecDialogRunner runner;
+    QMessageBoxSink messages;
+    const std::pair<const char*, std::function<void()>> opens[] = {
+        {"dialog",
+         [&] {
+             QDialog dialog(&window);
+             new QLineEdit(&dialog);
+             EXPECT_EQ(runner.Run(dialog), QDialog::Rejected);
+         }},
+        {"error message", [&] { messages.Error(&window, QStringLiteral("The report could not be mailed.")); }},
+        {"plain message", [&] { messages.Plain(&window, QStringLiteral("Done.")); }},
+    };
+    for (const auto& [what, open] : opens) {
+        ASSERT_TRUE(ActivateWindow(&window));
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_TRUE(opener->hasFocus()) << what;
+        closer.start();
+        open();
+        QApplication::processEvents();
+        EXPECT_FALSE(closer.isActive()) << what;
+        EXPECT_EQ(QApplication::focusWidget(), opener) << what;
+        EXPECT_TRUE(window.isActiveWindow()) << what;
+    }
 }
 
 // F1 opens the help at the topic of the page or dialog that has the focus.

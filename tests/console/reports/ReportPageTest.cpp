@@ -10,6 +10,7 @@
 #include "OstrikKestrana/reports/ReportRules.h"
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
 #include "OstrikKestrana/settings/CEnumOUs.h"
+#include "support/gui/AccessibleWalk.h"
 #include "support/gui/FindChild.h"
 
 #include <QApplication>
@@ -250,6 +251,32 @@ TEST_F(ReportPageTest, ButtonsTellWhatTheyDoAndEnterOrEscLeaveThePageShown)
     }
 }
 
+// A report with rows: the arrows move from cell to cell, Tab and Shift+Tab
+// leave the grid for the page's other controls.
+TEST_F(ReportPageTest, TabAndShiftTabLeaveTheGridAndTheArrowsMoveInIt)
+{
+    const QDateTime now = t.clock.Now();
+    directory.users = {User("soon", 3 * 86400, now), User("sooner", 2 * 86400, now)};
+    auto page = Page(ok::ReportKind::SoonToExpire);
+    ASSERT_TRUE(ActivateWindow(page.get()));
+    page->OnGenerateReport();
+    auto* grid = FindChildOrFail<QTableView>(page.get(), "wndGrid");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Right);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+        QTest::keyClick(grid, key);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, grid) << key;
+        EXPECT_TRUE(focus != nullptr && page->isAncestorOf(focus)) << key;
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1)) << key;
+    }
+}
+
 TEST_F(ReportPageTest, BelowSixHundredFiftyPixelsTheUpperControlsScrollAndTheGridAndLinksStay)
 {
     auto page = Page(ok::ReportKind::SoonToExpire);
@@ -294,6 +321,30 @@ TEST_F(ReportPageTest, LinksOnAnEmptyGridOnlySayThereIsNothing)
     EXPECT_EQ(t.sink.Texts(), (QStringList{"There is no data to save.", "There is no data to email."}));
     for (const auto& shown : t.sink.Shown()) EXPECT_EQ(shown.kind, MessageKind::Exclamation);
     EXPECT_TRUE(t.runner.Ran().isEmpty());
+}
+
+// After what a link opened (its message, or its dialog), the link has the
+// focus again, with an empty grid and with rows.
+TEST_F(ReportPageTest, TheFocusGoesBackToTheLinkThatWasUsed)
+{
+    auto page = Page(ok::ReportKind::SoonToExpire);
+    ASSERT_TRUE(ActivateWindow(page.get()));
+    for (const bool withRows : {false, true}) {
+        if (withRows) {
+            directory.users = {User("soon", 3 * 86400, t.clock.Now())};
+            page->OnGenerateReport();
+            ASSERT_EQ(page->Report().RowCount(), 1);
+        }
+        for (const char* name : {"lnkSave", "lnkEmail"}) {
+            auto* link = FindChildOrFail<ok::console::CGenLinkButtons>(page.get(), name);
+            if (withRows) t.runner.Answer(QDialog::Rejected);  // the file dialog, the recipients
+            link->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(link, Qt::Key_Space);
+            QCoreApplication::processEvents();  // the click is posted
+            EXPECT_EQ(QApplication::focusWidget(), link) << name << " " << withRows;
+        }
+    }
+    EXPECT_EQ(t.runner.Ran(), (QStringList{"saveReportDialog", "recipientDialog"}));
 }
 
 TEST_F(ReportPageTest, TheWaitDialogIgnoresEveryKeyAndCloseAndEndsOnlyWhenFinished)
