@@ -175,19 +175,24 @@ QStringList SplitAddressList(const QString& text)
 bool CheckAddresses(const QStringList& addresses, QString* error)
 {
     for (const QString& address : addresses) {
-        if (!IsWireSafeAddress(address)) {
-            if (error) {
-                QString shown = address;
-                for (QChar& c : shown) {
-                    if (IsMailControlCharacter(c)) c = QLatin1Char('?');
-                }
-                *error = QStringLiteral(
-                             "The mail address \"%1\" holds a character no mail can carry in an address (a "
-                             "control character, a blank, \"<\", \">\", \",\" or \";\") and is not used.")
-                             .arg(shown);
+        const AddressFault fault = MailAddressFault(address);
+        if (fault == AddressFault::None) continue;
+        if (error) {
+            QString shown = address;
+            for (QChar& c : shown) {
+                if (IsMailControlCharacter(c)) c = QLatin1Char('?');
             }
-            return false;
+            *error = fault == AddressFault::Character
+                         ? QStringLiteral(
+                               "The mail address \"%1\" holds a character no mail can carry in an address (a "
+                               "control character, a blank, \"<\", \">\", \",\" or \";\") and is not used.")
+                               .arg(shown)
+                         : QStringLiteral(
+                               "The mail address \"%1\" is no mail address (a name, \"@\" and a domain) "
+                               "and is not used.")
+                               .arg(shown);
         }
+        return false;
     }
     return true;
 }
@@ -360,13 +365,16 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
     GPtr<GMimeMessage> message(g_mime_message_new(TRUE));
     if (!spec.sender.isEmpty()) {
         internet_address_list_add(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_FROM),
-                                  SenderMailbox(Utf8(spec.sender)));
+                                  SenderMailbox(Utf8(WrittenMailbox(spec.sender))));
     }
+    // Written as the envelope writes them (SmtpSend), so a reader parses the mailboxes the server was told.
     for (const QString& address : spec.to) {
-        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, nullptr, Utf8(address).constData());
+        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, nullptr,
+                                   Utf8(WrittenMailbox(address)).constData());
     }
     for (const QString& address : spec.cc) {
-        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_CC, nullptr, Utf8(address).constData());
+        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_CC, nullptr,
+                                   Utf8(WrittenMailbox(address)).constData());
     }
     g_mime_message_set_subject(message.get(), Utf8(OneLine(spec.subject)).constData(), "utf-8");
 

@@ -1,6 +1,7 @@
 #include "common/mail/SmtpCore.h"
 
 #include "common/mail/MailInputs.h"
+#include "common/settingsfiles/EmailAddressRule.h"
 
 #include "platform/StopRequest.h"
 
@@ -303,10 +304,11 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     if (account.port > 0) url += QLatin1Char(':') + QString::number(account.port);
     // libcurl greets with the URL's path; without one it would use the bare host name.
     const QByteArray urlBytes = (url + QLatin1Char('/') + greeting).toUtf8();
-    const QByteArray from = "<" + sender.toUtf8() + ">";
+    // Each mailbox written as the message's headers write it (BuildMimeMessage).
+    const QByteArray from = "<" + WrittenMailbox(sender).toUtf8() + ">";
     std::unique_ptr<curl_slist, SlistFree> rcpt;
     for (const QString& recipient : recipients) {
-        curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + recipient.toUtf8() + ">").constData());
+        curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + WrittenMailbox(recipient).toUtf8() + ">").constData());
         if (!grown) return fail(NotPreparedText());
         (void)rcpt.release();
         rcpt.reset(grown);

@@ -17,6 +17,54 @@ bool HasDotProblem(const QString& part)
 
 bool IsSeparator(QChar c) { return c == QChar(u';') || c == QChar(u','); }
 
+// Characters that quote, comment, group or escape in a header: a typed
+// address holding one would be read as another mailbox, or as none.
+bool BreaksHeader(QChar c)
+{
+    static const QString kHeaderSpecials = QStringLiteral("\"()[]\\:");
+    return kHeaderSpecials.contains(c);
+}
+
+// A character of an atom in a header or the envelope; beyond ASCII, any
+// character (internationalised mail).
+bool IsAtomCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0x80) return true;
+    if (IsAsciiLetter(c) || (u >= u'0' && u <= u'9')) return true;
+    return QStringView(u"!#$%&'*+-/=?^_`{|}~").contains(c);
+}
+
+// Atoms separated by single dots: written as it is.
+bool IsDotAtom(QStringView text)
+{
+    if (text.isEmpty() || text.startsWith(u'.') || text.endsWith(u'.') || text.contains(QStringView(u"..")))
+        return false;
+    for (const QChar c : text)
+        if (c != QChar(u'.') && !IsAtomCharacter(c)) return false;
+    return true;
+}
+
+// A quoted local part: a double quote at each end, each double quote and
+// backslash between them escaped.
+bool IsQuotedString(QStringView text)
+{
+    if (text.size() < 2 || !text.startsWith(u'"') || !text.endsWith(u'"')) return false;
+    for (qsizetype i = 1; i < text.size() - 1; ++i) {
+        if (text[i] == QChar(u'"')) return false;
+        if (text[i] == QChar(u'\\') && ++i == text.size() - 1) return false;  // escapes the closing quote
+    }
+    return true;
+}
+
+// An address in brackets ("[192.0.2.1]"): no bracket or backslash inside.
+bool IsDomainLiteral(QStringView text)
+{
+    if (text.size() < 3 || !text.startsWith(u'[') || !text.endsWith(u']')) return false;
+    const QStringView inside = text.sliced(1, text.size() - 2);
+    return !inside.contains(u'[') && !inside.contains(u']') && !inside.contains(u'\\');
+}
+
 }  // namespace
 
 bool IsMailControlCharacter(QChar c)
@@ -25,14 +73,36 @@ bool IsMailControlCharacter(QChar c)
     return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
 }
 
-bool IsWireSafeAddress(const QString& address)
+AddressFault MailAddressFault(const QString& address)
 {
-    if (address.isEmpty()) return false;
     for (const QChar c : address) {
         if (IsMailControlCharacter(c) || c.isSpace() || c == QChar(u'<') || c == QChar(u'>') || IsSeparator(c))
-            return false;
+            return AddressFault::Character;
     }
-    return true;
+    // The domain follows the last "@"; a local part may hold one only quoted.
+    // One that begins with "@" is a route through other hosts ("@relay:user@x").
+    const qsizetype at = address.lastIndexOf(QChar(u'@'));
+    if (at <= 0 || at == address.size() - 1 || address.startsWith(QChar(u'@'))) return AddressFault::NoAddress;
+    const QStringView domain = QStringView(address).sliced(at + 1);
+    if (!IsDotAtom(domain) && !IsDomainLiteral(domain)) return AddressFault::NoAddress;
+    return AddressFault::None;
+}
+
+bool IsWireSafeAddress(const QString& address) { return MailAddressFault(address) == AddressFault::None; }
+
+QString WrittenMailbox(const QString& address)
+{
+    const qsizetype at = address.lastIndexOf(QChar(u'@'));
+    if (at < 0) return address;
+    const QStringView local = QStringView(address).first(at);
+    if (IsDotAtom(local) || IsQuotedString(local)) return address;
+    QString written = QStringLiteral("\"");
+    for (const QChar c : local) {
+        if (c == QChar(u'"') || c == QChar(u'\\')) written += QChar(u'\\');
+        written += c;
+    }
+    written += QChar(u'"');
+    return written + address.sliced(at);
 }
 
 bool CEmailAddressRecipient::IsValidEmailAddress(QString address)
@@ -40,6 +110,8 @@ bool CEmailAddressRecipient::IsValidEmailAddress(QString address)
     // Blanks, list separators and what the wire cannot carry: the mail layer's rule.
     address = address.trimmed();
     if (!IsWireSafeAddress(address)) return false;
+    for (const QChar c : address)
+        if (BreaksHeader(c)) return false;
     const qsizetype at = address.indexOf(QChar(u'@'));
     if (at < 0 || at != address.lastIndexOf(QChar(u'@'))) return false;
     const QString local = address.left(at);

@@ -233,6 +233,51 @@ TEST(MailMessage, RefusesUnsafeAddressesAndMissingFiles)
     EXPECT_TRUE(BuildMimeMessage(spec, &bytes, &error));
 }
 
+// Every address the mail layer takes is written so that a reader parses the
+// mailbox it names, beside a plain one: a local part the header's grammar
+// cannot hold as it is goes in quotes, one already quoted stays.
+TEST(MailMessage, TheToHeaderParsesBackToTheRecipientsSent)
+{
+    struct Case {
+        QString address;
+        QString written;
+    };
+    const Case cases[] = {
+        {"a(b)@example.org", "\"a(b)\"@example.org"},    // else a comment: a@example.org
+        {"x:y@example.org", "\"x:y\"@example.org"},      // else a group swallowing the next recipient
+        {"a\"b@example.org", "\"a\\\"b\"@example.org"},  // else nothing
+        {"a\\b@example.org", "\"a\\\\b\"@example.org"},
+        {"a[1]@example.org", "\"a[1]\"@example.org"},
+        {"a..b@example.org", "\"a..b\"@example.org"},
+        {".a@example.org", "\".a\"@example.org"},
+        {"a@b@example.org", "\"a@b\"@example.org"},
+        {"\"q(x)\"@example.org", "\"q(x)\"@example.org"},
+        {"o'brien+tag@example.org", "o'brien+tag@example.org"},
+        {"a@[192.0.2.1]", "a@[192.0.2.1]"},
+        {QString::fromUtf16(u"j\u00FCrgen@b\u00FCcher.de"), QString::fromUtf16(u"j\u00FCrgen@b\u00FCcher.de")},
+    };
+    MailMessageSpec spec;
+    spec.sender = QStringLiteral("a(dmin)@example.org");
+    QStringList written;
+    for (const Case& c : cases) {
+        spec.to << c.address << QStringLiteral("plain@example.org");
+        written << c.written << QStringLiteral("plain@example.org");
+    }
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(BuildMimeMessage(spec, &bytes, &error)) << error.toStdString();
+    const test::ParsedMail parsed = test::ParseMail(bytes);
+    EXPECT_EQ(parsed.to, written);
+    EXPECT_EQ(parsed.from, QStringList{"\"a(dmin)\"@example.org"});
+
+    // No address at all is refused, not sent to a mailbox of the relay's own.
+    for (const char* none : {"m15", "@relay.example.org:a@example.org", "@example.org", "a@example..org"}) {
+        spec.to = {QString::fromLatin1(none), QStringLiteral("plain@example.org")};
+        EXPECT_FALSE(BuildMimeMessage(spec, &bytes, &error)) << none;
+        EXPECT_TRUE(error.contains("is no mail address")) << error.toStdString();
+    }
+}
+
 TEST(MailAddresses, Split)
 {
     EXPECT_EQ(SplitAddressList(QStringLiteral(" a@x.org; b@x.org ,c@x.org;")),

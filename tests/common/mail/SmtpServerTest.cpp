@@ -415,6 +415,35 @@ TEST_F(SmtpServerTest, AddressesWithCharactersOutsideAsciiArriveAsTyped)
     }
 }
 
+// Recipients whose local part the header must quote, beside a plain one, and
+// such a sender: the server is told the mailboxes the To and From headers
+// name, and they are the ones given (not a@..., a group swallowing the next
+// recipient, or nothing).
+TEST_F(SmtpServerTest, TheServerIsToldTheMailboxesTheHeadersName)
+{
+    const QString plain = Unique("plain");
+    const QString id = plain.section(QLatin1Char('@'), 0, 0).mid(6);
+    const QStringList given = {
+        "a(" + id + ")@example.org", "x:" + id + "@example.org",      "a\"" + id + "@example.org", plain,
+        "b\\" + id + "@example.org", "\"q(" + id + ")\"@example.org", id + "..b@example.org",
+    };
+    auto job = SchedulerJob(Smtp().plainPort, false);
+    job.m_strSender = QStringLiteral("to(ll)wick@example.org");
+    job.m_strRecipients = given.join(QLatin1Char(';'));
+    ASSERT_EQ(job.SendMail(), 0) << job.m_strLastError.toStdString();
+    EXPECT_FALSE(FakeRan());
+    const StoredMail mail = Arrived(plain);
+    const ParsedMail parsed = ParseMail(mail.raw);
+    QStringList expected, told, named;
+    for (const QString& address : given) expected << Mailbox(address);
+    for (const QString& address : mail.rcptTos) told << Mailbox(address);
+    for (const QString& address : parsed.to) named << Mailbox(address);
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(Mailbox(mail.mailFrom), job.m_strSender);
+    EXPECT_EQ(parsed.from, QStringList{"\"to(ll)wick\"@example.org"});
+}
+
 // Exposes the console job's second way on its own.
 class ConsoleKitWay : public console::CChilyMailManager {
 public:

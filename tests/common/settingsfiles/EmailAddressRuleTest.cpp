@@ -53,9 +53,15 @@ TEST(EmailAddressRule, AcceptedAndRefusedAddresses)
         {QString::fromUtf16(u"a\u0000b@example.org", 15), false, "NUL"},
         {"a\tb@example.org", false, "TAB inside"},
         {"<a@example.org>", false, "angle brackets"},
-        {"\"a\"@example.org", true, "quotes"},
-        {"a(b)@example.org", true, "parentheses"},
-        {"a:b@example.org", true, "colon"},
+        // What quotes, comments, groups or escapes in a header would make a reader see another mailbox.
+        {"\"a\"@example.org", false, "quotes"},
+        {"a\"b@example.org", false, "a quote inside"},
+        {"a(b)@example.org", false, "parentheses"},
+        {"a)b@example.org", false, "closing parenthesis"},
+        {"a:b@example.org", false, "colon"},
+        {"a[b]@example.org", false, "brackets"},
+        {"a\\b@example.org", false, "backslash"},
+        {"a@exam(ple).org", false, "parentheses in the domain"},
         // What the wire cannot carry is refused; what it can, accepted.
         {QString::fromUtf16(u"a\u0085b@example.org"), false, "C1 next line"},
         {QString::fromUtf16(u"a\u009Bb@example.org"), false, "C1 control sequence introducer"},
@@ -92,10 +98,26 @@ TEST(EmailAddressRule, TheWireGuardAndTheConsoleRule)
         {"lo@" + longLabel + ".example.org", true, false},
         {"x@" + label30 + "." + label30 + ".org", true, false},
         {"a@localhost", true, false},
-        {"postmaster", true, false},
+        // No address: no "@" with text on both sides, a route, a domain no header holds.
+        {"postmaster", false, false},
+        {"m15", false, false},
+        {"@example.org", false, false},
+        {"a@", false, false},
+        {"@relay.example.org:a@example.org", false, false},
+        {"a@example..org", false, false},
+        {"a@.example.org", false, false},
+        {"a@exam(ple).org", false, false},
+        {"a@exam:ple.org", false, false},
+        {"a@[192.0.2.1]", true, false},
         {"a@example.c0m", true, false},
+        // Local parts the header must quote go out; the console does not take them typed.
         {"a..b@example.org", true, false},
-        {"a(b)@example.org", true, true},
+        {"a(b)@example.org", true, false},
+        {"x:y@example.org", true, false},
+        {"a\"b@example.org", true, false},
+        {"\"a(b)\"@example.org", true, false},
+        {"a@b@example.org", true, false},
+        {".a@example.org", true, false},
         {QString::fromUtf16(u"j\u00FCrgen@b\u00FCcher.de"), true, true},
         {QString::fromUtf16(u"a\uFFFDb@example.org"), true, true},
         {QString::fromUtf16(u"\u200Ea@example.org"), true, true},
@@ -134,6 +156,9 @@ TEST(EmailAddressRule, TheWireGuardAndTheConsoleRule)
         EXPECT_EQ(mail::CheckAddresses({c.address}, &error), c.wire) << c.address.toStdString();
         EXPECT_EQ(error.isEmpty(), c.wire) << c.address.toStdString();
     }
+    QString error;
+    EXPECT_FALSE(mail::CheckAddresses({"m15"}, &error));
+    EXPECT_EQ(error, "The mail address \"m15\" is no mail address (a name, \"@\" and a domain) and is not used.");
 }
 
 TEST(RecipientList, SplittingOnCommaSemicolonAndLineBreaks)

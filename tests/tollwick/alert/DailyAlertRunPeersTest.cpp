@@ -9,6 +9,7 @@
 #include "Tollwick/DailyAlertRun.h"
 #include "support/Fixtures.h"
 #include "support/TestFiles.h"
+#include "tollwick/reports/MimeParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,12 @@ bool PeersReady(const test::SambaFixture& dc, const test::SmtpFixture& smtp)
     setenv("LDAPTLS_CACERT", dc.caFile.toLocal8Bit().constData(), 1);
     setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
     return true;
+}
+
+// The same, for a test that reaches the peers through the fixtures itself.
+bool PeersUpAndTrusted()
+{
+    return PeersReady(test::SambaFixture::Get(), test::SmtpFixture::Get());
 }
 
 TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
@@ -269,6 +276,24 @@ struct DueUsersVisit {
     std::unique_ptr<test::DlgHarness> harness;
 };
 
+// The status report and the journal's line of a run that sent SENT reminders
+// and held back those to HELD_BACK: no usable address, no mail.
+void ExpectSentAndHeldBack(const SeenMail& status, const test::DlgHarness& harness, std::size_t sent,
+                           const QStringList& heldBack)
+{
+    EXPECT_EQ(status.html.count(" Send successfully !"), int(sent)) << status.html.toStdString();
+    EXPECT_EQ(status.html.count(" Send failed !"), heldBack.size()) << status.html.toStdString();
+    for (const QString& address : heldBack)
+        EXPECT_TRUE(status.html.contains("<TD>" + address + "</TD>\r\n  <TD> Send failed !</TD>"))
+            << status.html.toStdString();
+    EXPECT_TRUE(harness.journal.filter("reminders sent")
+                    .value(0)
+                    .contains(QStringLiteral("%1 reminders sent, 0 failed, %2 without a usable address")
+                                  .arg(sent)
+                                  .arg(heldBack.size())))
+        << harness.journal.join("\n").toStdString();
+}
+
 // A directory address goes out whenever the wire can carry it, whatever the
 // console would take typed: internationalised domains in their ASCII form, an
 // internationalised top-level domain, a label and a domain over 63
@@ -277,9 +302,8 @@ struct DueUsersVisit {
 // administrators' stored address are mailed by the same rule.
 TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
 {
-    const test::SambaFixture& dc = test::SambaFixture::Get();
+    ASSERT_TRUE(PeersUpAndTrusted());
     const test::SmtpFixture& smtp = test::SmtpFixture::Get();
-    ASSERT_TRUE(PeersReady(dc, smtp));
 
     DueUsersVisit visit;
     const QString& tag = visit.tag;
@@ -316,15 +340,58 @@ TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
     EXPECT_EQ(adminMails[0].mailFrom, visit.sender);
     const SeenMail status = Seen(adminMails[1].raw);
     EXPECT_EQ(status.subject, "\"" + visit.F + "\"Notify Users mail Status");
-    EXPECT_EQ(status.html.count(" Send successfully !"), int(carried.size())) << status.html.toStdString();
-    EXPECT_EQ(status.html.count(" Send failed !"), 1);
-    EXPECT_TRUE(status.html.contains("<TD>" + tag + " blank@oktest.lan</TD>\r\n  <TD> Send failed !</TD>"))
-        << status.html.toStdString();
-    EXPECT_TRUE(
-        harness->journal.filter("reminders sent")
-            .value(0)
-            .contains(QStringLiteral("%1 reminders sent, 0 failed, 1 without a usable address").arg(carried.size())))
-        << harness->journal.join("\n").toStdString();
+    ExpectSentAndHeldBack(status, *harness, carried.size(), {tag + " blank@oktest.lan"});
+}
+
+// A directory value that is no address (no "@" with text on both sides, a
+// route through another host) gets no mail, not one to the relay's own
+// mailbox of that name; one whose local part the header must quote, beside a
+// plain one, reaches the mailbox it names, and its To header names that
+// mailbox too (not another, a group or nothing).
+TEST(DailyAlertRunPeers, EachDirectoryAddressIsMailedToTheMailboxItNamesOrNotAtAll)
+{
+    ASSERT_TRUE(PeersUpAndTrusted());
+    const test::SmtpFixture& smtp = test::SmtpFixture::Get();
+
+    DueUsersVisit visit;
+    visit.tag = "aq" + QString::number(getpid());
+    const QString& tag = visit.tag;
+    const std::map<QString, QString> mailed = {
+        {tag + "plain", tag + "plain@oktest.lan"},         {tag + "comment", tag + "(b)@oktest.lan"},
+        {tag + "group", tag + "x:y@oktest.lan"},           {tag + "quote", tag + "\"q@oktest.lan"},
+        {tag + "quoted", "\"" + tag + "(q)\"@oktest.lan"},
+    };
+    const std::map<QString, QString> none = {
+        {tag + "local", tag + "m15"},
+        {tag + "route", "@relay.oktest.lan:" + tag + "route@oktest.lan"},
+    };
+    std::map<QString, QString> all = mailed;
+    all.insert(none.begin(), none.end());
+    test::DlgHarness* harness = nullptr;
+    ASSERT_TRUE(visit.Visit(all, &harness));
+    ASSERT_EQ(harness->dlg->AlertRuns().size(), 1);
+
+    // The status report goes after the last reminder.
+    const test::StoredMails adminMails = smtp.WaitForMessages(2, 20000, visit.admins);
+    ASSERT_TRUE(adminMails);
+    std::map<QString, std::vector<test::StoredMail>> arrived;  // by the mailbox the server was told
+    for (test::StoredMail& mail : smtp.Messages()) {
+        for (const QString& rcpt : mail.rcptTos)
+            if (rcpt.contains(tag) && rcpt != visit.admins) arrived[test::Mailbox(rcpt)].push_back(mail);
+    }
+    for (const auto& [name, address] : mailed) {
+        const std::vector<test::StoredMail>& got = arrived[test::Mailbox(address)];
+        ASSERT_EQ(got.size(), 1u) << address.toStdString();
+        EXPECT_EQ(got[0].rcptTos.size(), 1);
+        const test::ParsedMail parsed = test::ParseMail(got[0].raw);
+        ASSERT_EQ(parsed.to.size(), 1) << address.toStdString();
+        EXPECT_EQ(test::Mailbox(parsed.to[0]), test::Mailbox(address)) << parsed.to[0].toStdString();
+        EXPECT_TRUE(parsed.text.startsWith("Hi " + name + "<br><br>")) << parsed.text.toStdString();
+    }
+    EXPECT_EQ(arrived.size(), mailed.size());
+    QStringList heldBack;
+    for (const auto& [name, address] : none) heldBack << address;
+    ExpectSentAndHeldBack(Seen(adminMails[1].raw), *harness, mailed.size(), heldBack);
 }
 
 // A mail server whose certificate this machine does not trust: the journal's

@@ -4,6 +4,9 @@
 #include "MimeParts.h"
 
 #include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -36,7 +39,40 @@ QString DecodedText(GMimePart* part)
     return decoder.decode(bytes);
 }
 
+// The mailboxes of LIST as a reader parses them (a group, whose members a
+// misread address would swallow, as its name and ":").
+QStringList Mailboxes(InternetAddressList* list)
+{
+    QStringList mailboxes;
+    for (int i = 0; list && i < internet_address_list_length(list); ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address))
+            mailboxes << QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+        else
+            mailboxes << QString::fromUtf8(internet_address_get_name(address)) + QLatin1Char(':');
+    }
+    return mailboxes;
+}
+
 }  // namespace
+
+QString Mailbox(const QString& written)
+{
+    const qsizetype at = written.lastIndexOf(QLatin1Char('@'));
+    QString local = written.left(std::max<qsizetype>(at, 0));
+    if (local.size() >= 2 && local.startsWith(QLatin1Char('"')) && local.endsWith(QLatin1Char('"'))) {
+        QString unquoted;
+        for (qsizetype i = 1; i < local.size() - 1; ++i) {
+            if (local[i] == QLatin1Char('\\')) ++i;
+            if (i < local.size() - 1) unquoted += local[i];
+        }
+        local = unquoted;
+    }
+    if (at < 0) return written;
+    const QString domain = written.mid(at + 1);
+    const QString ace = domain.startsWith(QLatin1Char('[')) ? domain : QString::fromLatin1(QUrl::toAce(domain));
+    return local + QLatin1Char('@') + (ace.isEmpty() ? domain : ace);
+}
 
 ParsedMail ParseMail(const QByteArray& raw)
 {
@@ -51,6 +87,8 @@ ParsedMail ParseMail(const QByteArray& raw)
     GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
     if (message) {
         if (const char* subject = g_mime_message_get_subject(message)) parsed.subject = QString::fromUtf8(subject);
+        parsed.from = Mailboxes(g_mime_message_get_from(message));
+        parsed.to = Mailboxes(g_mime_message_get_to(message));
         GMimePartIter* iter = g_mime_part_iter_new(GMIME_OBJECT(message));
         bool more = true;
         // The iterator starts at the message's top part and walks every part below it.
