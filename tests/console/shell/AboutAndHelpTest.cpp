@@ -6,11 +6,13 @@
 #include "OstrikKestrana/shell/HelpWindow.h"
 #include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
+#include "support/gui/AccessibleWalk.h"
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/FindChild.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -19,8 +21,12 @@
 #include <QLabel>
 #include <QImageReader>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
+
+#include <memory>
 
 namespace ok::console {
 namespace {
@@ -242,6 +248,63 @@ TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore)
     EXPECT_TRUE(open.at(0)->Browser()->source().path().endsWith("/scheduled-reports.html"));
     EXPECT_TRUE(sink.Shown().isEmpty());
     open.at(0)->close();
+}
+
+TEST(HelpWindow, EscapeAndCtrlWCloseIt)
+{
+    ok::test::ScriptedMessageSink sink;
+    HelpWindowViewer viewer(ProgramDir(), sink);
+    for (const auto& [key, modifiers] :
+         {std::pair(Qt::Key_Escape, Qt::NoModifier), std::pair(Qt::Key_W, Qt::ControlModifier)}) {
+        viewer.ShowHelp(kHelpContents);
+        const QList<CHelpWindow*> open = VisibleHelpWindows();
+        ASSERT_EQ(open.size(), 1);
+        QPointer<CHelpWindow> help = open.at(0);
+        ASSERT_TRUE(ok::test::ActivateWindow(help));
+        QTest::keyClick(help->Browser(), key, modifiers);
+        EXPECT_TRUE(VisibleHelpWindows().isEmpty()) << QKeySequence(key | modifiers).toString().toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(help.isNull());
+    }
+}
+
+// Opened over a modal dialog (F1 in it), the help belongs to that dialog,
+// which would otherwise block it; when the dialog ends, or is deleted, the
+// help stays open where it was: under the dialog below, then on its own.
+TEST(HelpWindow, OpenedOverADialogOutlivesIt)
+{
+    ok::test::ScriptedMessageSink sink;
+    HelpWindowViewer viewer(ProgramDir(), sink);
+    QDialog outer;
+    outer.setModal(true);
+    outer.show();
+    auto inner = std::make_unique<QDialog>(&outer);
+    inner->setModal(true);
+    inner->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), inner.get());
+
+    viewer.ShowHelp(kHelpTopicScheduledReport);
+    const QList<CHelpWindow*> open = VisibleHelpWindows();
+    ASSERT_EQ(open.size(), 1);
+    QPointer<CHelpWindow> help = open.at(0);
+    EXPECT_EQ(help->parentWidget(), inner.get());
+    help->move(help->pos() + QPoint(40, 30));
+    const QRect place = help->geometry();
+
+    inner.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), &outer);
+    EXPECT_EQ(help->geometry(), place);
+    EXPECT_TRUE(help->Browser()->source().path().endsWith("/scheduled-reports.html"));
+
+    outer.reject();
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), nullptr);
+    EXPECT_EQ(help->geometry(), place);
+    help->close();
 }
 
 TEST(HelpWindow, AMissingHelpFileIsAClearMessage)
