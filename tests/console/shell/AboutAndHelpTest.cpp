@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/dashboard/CDashBoardReport.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
@@ -229,6 +230,50 @@ TEST(HelpPages, AlertTimeAndCertificateTrustAreExplained)
         EXPECT_TRUE(help.contains(QStringLiteral("LDAPTLS_CACERT"))) << page;
         EXPECT_TRUE(help.contains(QStringLiteral("scheduler"))) << page;
     }
+}
+
+// The user names that TEXT offers: the quoted forms (between OPEN and CLOSE
+// marks) of its part from FROM up to UNTIL.
+QStringList OfferedForms(const QString& text, const QString& from, const QString& until, const QString& mark)
+{
+    const qsizetype start = text.indexOf(from);
+    EXPECT_GE(start, 0) << from.toStdString();
+    const QString part = text.mid(start, text.indexOf(until, start) - start);
+    QStringList forms;
+    const QRegularExpression quoted(QRegularExpression::escape(mark) + "([^<`]+)" +
+                                    QRegularExpression::escape(mark == "<i>" ? QStringLiteral("</i>") : mark));
+    for (const QRegularExpressionMatch& match : quoted.globalMatch(part)) forms << match.captured(1);
+    return forms;
+}
+
+// The README and the add-domain help offer just the user names that the
+// first-run page (and the add-domain dialog, with the same checks) takes,
+// and the README counts the programs it lists.
+TEST(HelpPages, TheReadmeAndTheHelpOfferTheUserNamesThePageTakes)
+{
+    QFile file(QStringLiteral(OK_README_PATH));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(file.readAll());
+    const QStringList offered[] = {
+        OfferedForms(readme, "a directory user (", ";", "`"),
+        OfferedForms(HelpPage("add-domain.html"), "Type a directory user name as", "(", "<i>"),
+    };
+    for (const QStringList& forms : offered) {
+        EXPECT_EQ(forms.size(), 2) << forms.join(" | ").toStdString();
+        for (const QString& form : forms) {
+            const ConnectionFields fields = TrimConnectionFields("sales", form, "Secret1!");
+            EXPECT_EQ(CheckConnectionFields(fields), ConnectionFieldError::None) << form.toStdString();
+        }
+    }
+
+    // "N programs share one data folder:" and one item per program under it.
+    const QRegularExpression count(
+        QStringLiteral("\\n(\\w+) programs share one data folder:\\n\\n((?:(?:- |  ).*\\n)+)"));
+    const QRegularExpressionMatch programs = count.match(readme);
+    ASSERT_TRUE(programs.hasMatch());
+    const QStringList numbers = {"One", "Two", "Three", "Four", "Five"};
+    const qsizetype items = programs.captured(2).split(QLatin1Char('\n')).filter(QRegularExpression("^- ")).size();
+    EXPECT_EQ(numbers.indexOf(programs.captured(1)) + 1, items) << programs.captured(0).toStdString();
 }
 
 TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore)
