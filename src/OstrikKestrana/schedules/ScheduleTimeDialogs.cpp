@@ -45,9 +45,9 @@ void AddOkCancel(QDialog* dialog, QVBoxLayout* layout, OnOk onOk)
 }
 
 // The start date. Tab and Shift+Tab leave it as they leave every other
-// field: a date edit's own Tab walks its day, month and year, so a time
-// typed after Tab went into the date. The arrow keys and the calendar still
-// reach each part.
+// field: a date edit's own Tab walks its parts (week day, month, day, year),
+// so a time typed after Tab went into the date. The cursor keys and the
+// calendar still reach each part.
 class StartDateEdit final : public QDateEdit {
 public:
     using QDateEdit::QDateEdit;
