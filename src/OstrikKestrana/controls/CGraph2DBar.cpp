@@ -190,13 +190,20 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
     m_btnRefresh->setIcon(QIcon(QStringLiteral(":/dashboard/refresh.png")));
     m_btnRefresh->setIconSize(QSize(24, 24));
     m_btnRefresh->setToolTip(QStringLiteral("Refresh"));
-    m_btnRefresh->setAccessibleName(m_btnRefresh->toolTip());
     m_btnRefresh->setCursor(Qt::PointingHandCursor);
     QPalette white = m_btnRefresh->palette();
     white.setColor(QPalette::Button, Qt::white);
     m_btnRefresh->setPalette(white);
     m_btnRefresh->setEnabled(false);
     connect(m_btnRefresh, &QPushButton::clicked, this, &CGraph2DBar::OnRefresh);
+    UpdateAccessibleText();
+}
+
+void CGraph2DBar::SetTitle(const QString& title)
+{
+    m_strTitle = title;
+    UpdateAccessibleText();
+    update();
 }
 
 void CGraph2DBar::ClearSeriesData()
@@ -323,6 +330,9 @@ void CGraph2DBar::UpdateAccessibleText()
         widget->setAccessibleName(m_strTitle);
         widget->setAccessibleDescription(values);
     }
+    // Four charts, four Refresh buttons: each says which chart it counts again.
+    const QString refresh = m_btnRefresh->toolTip();
+    m_btnRefresh->setAccessibleName(m_strTitle.isEmpty() ? refresh : refresh + QLatin1Char(' ') + m_strTitle);
 }
 
 void CGraph2DBar::OnRefresh()

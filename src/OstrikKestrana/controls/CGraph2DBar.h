@@ -70,6 +70,10 @@ public:
     QPushButton* RefreshButton() const { return m_btnRefresh; }
     QLabel* NoDataText() const { return m_stcNoData; }
 
+    // The title painted in the band. From then on it names the panel for
+    // accessibility tools (also before its first count) and the refresh
+    // button after its chart: "Refresh " and the title.
+    void SetTitle(const QString& title);
     // Removes every data point of every series, when there are any.
     void ClearSeriesData();
     // Appends a bar series named NAME (a legend entry) to the chart and to m_lstSeries.
@@ -90,8 +94,8 @@ public:
 
     int m_nChartType = 5;  // the bars' fill style; 5, the default style, is the only one used
     bool m_bHasData = false;
-    int m_nChartId = 0;  // the owner's timer the refresh button starts; 0 switches it off
-    QString m_strTitle;
+    int m_nChartId = 0;           // the owner's timer the refresh button starts; 0 switches it off
+    QString m_strTitle;           // set through SetTitle
     QList<QBarSet*> m_lstSeries;  // owned by the chart, in the order of AddBarSeries
 
 protected:
@@ -103,7 +107,8 @@ protected:
 private:
     void FitValueAxis();
     void PlaceLegend();
-    // Tells accessibility tools the title and what the chart shows now.
+    // Tells accessibility tools the title and what the chart shows now, and
+    // names the refresh button after the chart.
     void UpdateAccessibleText();
 
     bool m_bTooltips = false;  // the bars tell their value under the mouse

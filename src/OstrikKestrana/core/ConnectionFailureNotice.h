@@ -20,6 +20,10 @@ namespace ok::console {
 void ShowConnectionFailure(const ConsoleServices& services, QWidget* parent, MessageKind kind, const QString& domain,
                            const QString& errorText, const ok::BindFailure& failure);
 
+// The same for a failed domain search, with DomainSearchFailureMessage.
+void ShowDomainSearchFailure(const ConsoleServices& services, QWidget* parent, const QString& domain,
+                             const QString& errorText, const ok::BindFailure& failure);
+
 // One line to standard error (to the services' journal when one is set).
 void WriteJournalLine(const ConsoleServices& services, const QString& line);
 

@@ -53,6 +53,20 @@ QString ConnectionFailureMessage(const QString& domain, const QString& errorText
     return message + QLatin1Char('\n') + cause + QLatin1Char('.');
 }
 
+QString DomainSearchFailureMessage(const QString& domain, const QString& errorText, const ok::BindFailure& failure)
+{
+    const QString message = ConnectionFailureMessage(domain, errorText, failure);
+    if (failure.kind != ok::BindFailureKind::Unreachable) return message;
+    const QString server = QLatin1Char('"') + failure.server + QLatin1Char('"');
+    if (failure.noDnsRecords) {
+        return message + QStringLiteral(
+                             "\nNo DNS records were found for %1: type a domain controller's name or "
+                             "address instead.")
+                             .arg(server);
+    }
+    return message + QStringLiteral("\nServer %1 does not answer.").arg(server);
+}
+
 QString ConnectionCauseLine(const QString& domain, const ok::BindFailure& failure)
 {
     if (!failure.IsTlsCause()) return {};

@@ -36,6 +36,11 @@ QString ConnectionFailureMessage(const QString& domain, const QString& errorText
 // not trusted or made out for another host, or TLS refused) a second line
 // naming that cause; the error text itself stays as it is.
 QString ConnectionFailureMessage(const QString& domain, const QString& errorText, const ok::BindFailure& failure);
+// A failed domain search (the first-run page, the add-domain dialog): as
+// above, and where no server answered a second line: a name without DNS
+// records is better typed as a domain controller's name or address; any
+// other server that did not answer is named.
+QString DomainSearchFailureMessage(const QString& domain, const QString& errorText, const ok::BindFailure& failure);
 // The line for standard error that names such a cause with the domain; empty
 // for every other failure.
 QString ConnectionCauseLine(const QString& domain, const ok::BindFailure& failure);

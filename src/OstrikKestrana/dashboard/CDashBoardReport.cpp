@@ -53,7 +53,7 @@ CDashBoardReport::CDashBoardReport(const ConsoleServices& services, QWidget* par
     for (const ChartPlace& place : kCharts) {
         auto* chart = new CGraph2DBar(this);
         chart->setObjectName(QString::fromLatin1(place.objectName));
-        chart->m_strTitle = QString::fromLatin1(place.title);
+        chart->SetTitle(QString::fromLatin1(place.title));
         chart->m_nChartId = place.chartId;
         (place.kind == kKindExpiring      ? m_chartExpiring
          : place.kind == kKindExpired     ? m_chartExpired

@@ -5,6 +5,11 @@
 #include "common/directory/LdapConnection.h"
 #include "common/directory/UserQuery.h"
 
+#include <QUrl>
+
+#include <netdb.h>
+#include <sys/socket.h>
+
 namespace ok::console {
 
 namespace {
@@ -24,6 +29,27 @@ void AppendUser(stDomainUsersResult* result, UserRecord&& r)
     info->m_strBadPasswordTime = std::move(r.badPasswordTimeText);
     info->m_bMustChangePassword = r.mustChangePassword;
     result->m_lstUsers.push_back(std::move(info));
+}
+
+// True when DNS says that the host of SERVER (as LdapConnection takes it)
+// does not exist or has no address; false for an address, a name that
+// resolves, and a lookup that got no answer.
+bool HasNoDnsRecords(const QString& server)
+{
+    bool startTls = true;
+    const QString uri = LdapConnection::ServerUri(server, &startTls);
+    const QString host = uri.isEmpty() ? QString() : QUrl(uri).host();
+    if (host.isEmpty()) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(host.toLatin1().constData(), nullptr, &hints, &found);
+    if (found != nullptr) freeaddrinfo(found);
+#ifdef EAI_NODATA
+    if (rc == EAI_NODATA) return true;
+#endif
+    return rc == EAI_NONAME;
 }
 
 }  // namespace
@@ -47,12 +73,17 @@ bool ConnectToDomain(const QString& domain, const QString& user, const QString& 
                      QString* server, QString* errorText, ok::BindFailure* failure)
 {
     QString host = FindPrimaryDomainController(domain);
-    if (host.isEmpty()) host = domain;
+    const bool typedHost = host.isEmpty();
+    if (typedHost) host = domain;
 
     LdapConnection connection;
     auto fail = [&](int rc) {
         if (errorText) *errorText = GetDomainErrorText(rc);
-        if (failure) *failure = connection.Failure();
+        if (failure) {
+            *failure = connection.Failure();
+            // No record named a domain controller, and the typed name is no host either.
+            failure->noDnsRecords = typedHost && failure->kind == BindFailureKind::Unreachable && HasNoDnsRecords(host);
+        }
         return false;
     };
     int rc = connection.Open(host, user, password);

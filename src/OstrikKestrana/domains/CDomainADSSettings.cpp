@@ -339,7 +339,7 @@ void CDomainADSSettings::OnConnectDomain()
     ok::BindFailure failure;
     if (!DirectoryOf(m_services)
              .ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error, &failure)) {
-        ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
+        ShowDomainSearchFailure(m_services, this, m_strDomain, error, failure);
         if (error == kInvalidCredentialError) m_editUser->setFocus();
         update();
         return;

@@ -163,7 +163,7 @@ void COstrikKestranaView::OnConfigureFirstDomain()
     ok::BindFailure failure;
     if (!DirectoryOf(m_services)
              .ConnectToDomain(m_strDomain, m_strUserName, m_strPassword, &netbios, &server, &error, &failure)) {
-        ShowConnectionFailure(m_services, this, MessageKind::Error, m_strDomain, error, failure);
+        ShowDomainSearchFailure(m_services, this, m_strDomain, error, failure);
         m_dlgFirstRun->m_strLastError = error;
         ForgetAccount();
         update();

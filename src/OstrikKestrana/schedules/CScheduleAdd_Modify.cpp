@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,34 @@ namespace ok::console {
 namespace {
 
 constexpr int kEntryRole = Qt::UserRole;
+
+// The entries. An arrow key selects the row it reaches, also the row the
+// keyboard already stands on (the first one after Tab, the top or the bottom
+// one, the only one), where the view itself would leave the selection as it
+// was: Modify Schedule and Remove Schedule act on the selected row.
+class EntryList final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QTreeWidget::keyPressEvent(event);
+        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return;
+        switch (event->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown: break;
+            default: return;
+        }
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && selectionModel()->selectedRows() != QModelIndexList{current.siblingAtColumn(0)})
+            selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+};
 
 QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const QString& text, const QString& name)
 {
@@ -64,7 +93,7 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet) : CProper
     typeRow->addStretch(1);
     Body()->addWidget(types);
 
-    m_pList = new QTreeWidget(this);
+    m_pList = new EntryList(this);
     m_pList->setObjectName(QStringLiteral("entries"));
     m_pList->setRootIsDecorated(false);
     m_pList->setColumnCount(2);

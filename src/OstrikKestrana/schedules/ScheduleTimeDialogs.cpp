@@ -44,6 +44,18 @@ void AddOkCancel(QDialog* dialog, QVBoxLayout* layout, OnOk onOk)
     layout->addWidget(buttons);
 }
 
+// The start date. Tab and Shift+Tab leave it as they leave every other
+// field: a date edit's own Tab walks its parts (week day, month, day, year),
+// so a time typed after Tab went into the date. The cursor keys and the
+// calendar still reach each part.
+class StartDateEdit final : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 const char* const kWeekDayNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
@@ -59,7 +71,7 @@ CScheduleTimeDialog::CScheduleTimeDialog(const ConsoleServices& services, const 
     auto* layout = new QVBoxLayout(this);
 
     auto* form = new QGridLayout;
-    m_pDate = new QDateEdit(this);
+    m_pDate = new StartDateEdit(this);
     m_pDate->setObjectName(QStringLiteral("startDate"));
     m_pDate->setCalendarPopup(true);
     m_pDate->setDisplayFormat(QStringLiteral("dddd, MMMM d, yyyy"));

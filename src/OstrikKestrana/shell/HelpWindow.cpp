@@ -3,7 +3,10 @@
 #include "platform/Folders.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -43,6 +46,33 @@ CHelpWindow::CHelpWindow(const QString& pagePath, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(720, 560);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+    }
+    if (parent != nullptr && parent->isModal()) parent->installEventFilter(this);
+}
+
+bool CHelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A dialog hides as it ends (also when it is deleted); a spontaneous hide
+    // is the window system's (minimised), the dialog still open.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous()) LeaveClosedDialog();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CHelpWindow::LeaveClosedDialog()
+{
+    QWidget* closed = parentWidget();
+    closed->removeEventFilter(this);
+    // The dialog has left the modal stack by now: what is on top blocks the rest.
+    QWidget* next = QApplication::activeModalWidget();
+    if (next == closed) next = nullptr;
+    const QRect place = geometry();
+    const bool shown = isVisible();
+    setParent(next, windowFlags());
+    setGeometry(place);
+    if (next != nullptr) next->installEventFilter(this);
+    if (shown) show();
 }
 
 HelpWindowViewer::HelpWindowViewer(QString programFolder, MessageSink& messages)

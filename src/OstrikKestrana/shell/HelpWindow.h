@@ -17,13 +17,22 @@ inline constexpr char kHelpWindowTitle[] = "Help- Ostrik Kestrana";
 QString HelpFolder(const QString& programFolder);
 QString HelpPageForTopic(int topic);
 
+// Escape and Ctrl+W close it. Opened over a modal dialog it belongs to that
+// dialog, which would otherwise block it; when the dialog closes it moves to
+// the modal dialog under it (or stands alone), so it outlives the dialog.
 class CHelpWindow final : public QWidget {
     Q_OBJECT
 public:
     CHelpWindow(const QString& pagePath, QWidget* parent = nullptr);
     QTextBrowser* Browser() const { return m_browser; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Moves to the modal dialog now on top, or to none, in the same place.
+    void LeaveClosedDialog();
+
     QTextBrowser* m_browser;
 };
 

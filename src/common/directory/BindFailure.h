@@ -56,6 +56,9 @@ struct BindFailure {
     QString server;       // the server as it was given (host[:port] or an ldaps:// address)
     int resultCode = 0;   // libldap's result code
     QString libraryText;  // libldap's text for the code and its diagnostic message
+    // Unreachable because DNS knows no such host name (found out only where
+    // the console searched for a typed domain and no record named its server).
+    bool noDnsRecords = false;
 
     bool IsTlsCause() const
     {

@@ -206,9 +206,24 @@ TEST_F(DirectorySamba, ConnectToDomainUsesTheSrvRecordOrTheTypedName)
         EXPECT_EQ(error, " Invalid credential !");
         EXPECT_EQ(netbios, "untouched");
         EXPECT_EQ(server, "untouched");
-        EXPECT_FALSE(
-            console::ConnectToDomain("unknown.invalid", dc.adminUser, dc.adminPassword, &netbios, &server, &error));
+        // A name DNS does not know is told apart from a server that does not answer.
+        BindFailure failure;
+        EXPECT_FALSE(console::ConnectToDomain("unknown.invalid", dc.adminUser, dc.adminPassword, &netbios, &server,
+                                              &error, &failure));
         EXPECT_EQ(error, kContactError);
+        EXPECT_EQ(failure.kind, BindFailureKind::Unreachable);
+        EXPECT_TRUE(failure.noDnsRecords);
+        EXPECT_FALSE(console::ConnectToDomain(dc.host + ":1", dc.adminUser, dc.adminPassword, &netbios, &server, &error,
+                                              &failure));
+        EXPECT_EQ(failure.kind, BindFailureKind::Unreachable);
+        EXPECT_EQ(failure.server, dc.host + ":1");
+        EXPECT_FALSE(failure.noDnsRecords);
+        // The domain's record names a server: that one did not answer, whatever DNS says of it.
+        EXPECT_FALSE(console::ConnectToDomain("elsewhere.lan", dc.adminUser, dc.adminPassword, &netbios, &server,
+                                              &error, &failure));
+        EXPECT_EQ(failure.kind, BindFailureKind::Unreachable);
+        EXPECT_EQ(failure.server, "nowhere");
+        EXPECT_FALSE(failure.noDnsRecords);
     }
 }
 

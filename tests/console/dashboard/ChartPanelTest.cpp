@@ -104,13 +104,19 @@ TEST(ChartPanel, RefreshAsksItsHostOnlyWithAnIdAndWhileNoChartRecounts)
 TEST(ChartPanel, TellsAccessibilityToolsItsTitleAndValues)
 {
     CGraph2DBar panel;
-    panel.m_strTitle = "Soon to expire";
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&panel);
+    QAccessibleInterface* refresh = QAccessible::queryAccessibleInterface(panel.RefreshButton());
+    EXPECT_EQ(refresh->text(QAccessible::Name), "Refresh");
+    // Named by its title at once, before any series or count; the refresh
+    // button after its chart.
+    panel.SetTitle("Soon to expire");
+    EXPECT_EQ(face->text(QAccessible::Name), "Soon to expire");
+    EXPECT_EQ(refresh->text(QAccessible::Name), "Refresh Soon to expire");
     for (const char* name : {"Within 7 days", "Within 15 days", "Within 30 days"}) panel.AddBarSeries(name);
     panel.ApplyChartType();
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&panel);
     EXPECT_EQ(face->text(QAccessible::Name), "Soon to expire");
     EXPECT_EQ(face->text(QAccessible::Description), "");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel.RefreshButton())->text(QAccessible::Name), "Refresh");
+    EXPECT_EQ(refresh->text(QAccessible::Name), "Refresh Soon to expire");
 
     const double counts[] = {6, 3, 10};
     for (int i = 0; i < 3; ++i) panel.AddDataPoint(panel.m_lstSeries.at(i), counts[i], " ");

@@ -12,12 +12,14 @@
 #include "support/gui/FindChild.h"
 #include "support/gui/ScopedConfigHome.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QBarSet>
 #include <QChartView>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -208,6 +210,36 @@ TEST_F(DashboardPageTest, BusyFlagsHoldTheDomainWhileCounting)
     EXPECT_TRUE(remove->isEnabled());
     tabs.SetActiveTab(1);
     EXPECT_EQ(tabs.GetActiveTab(), 1);
+}
+
+// Each chart is named by its title from the start, also while its first
+// count runs, and each Refresh button by its chart; after the count the
+// names stay.
+TEST_F(DashboardPageTest, ChartsAndTheirRefreshButtonsAreNamedFromTheStart)
+{
+    const auto expectNames = [this](const char* when) {
+        QSet<QString> buttons;
+        for (int id = 101; id <= 104; ++id) {
+            CGraph2DBar* chart = Chart(id);
+            SCOPED_TRACE(when + chart->objectName().toStdString());
+            EXPECT_FALSE(chart->m_strTitle.isEmpty());
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(chart)->text(QAccessible::Name), chart->m_strTitle);
+            const QString button =
+                QAccessible::queryAccessibleInterface(chart->RefreshButton())->text(QAccessible::Name);
+            EXPECT_EQ(button.toStdString(), ("Refresh " + chart->m_strTitle).toStdString());
+            buttons.insert(button);
+        }
+        EXPECT_EQ(buttons.size(), 4);
+    };
+    expectNames("before the count: ");
+    directory.Block();
+    SetUsers({{Days(3), "x"}});
+    page->SetDomain(QStringLiteral("OKTEST.LAN"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return InQuery(); }, 5000));
+    expectNames("while counting: ");
+    directory.Release();
+    ASSERT_TRUE(WaitShown());
+    expectNames("after the count: ");
 }
 
 TEST_F(DashboardPageTest, CountsOnlyOnceTheMainFrameIsThere)

@@ -1,6 +1,7 @@
 // A directory that refused the TLS session is said as such wherever an
 // account test or a domain search fails: the message keeps its own text and
-// gains a line naming the cause, which also goes to standard error.
+// gains a line naming the cause, which also goes to standard error. A domain
+// search that no server answered gains a line of its own.
 #include <gtest/gtest.h>
 
 #include "DomainTestKit.h"
@@ -64,9 +65,11 @@ TEST(ConnectionCause, OnlyARefusedTlsSessionAddsALineAndThePartsTextStays)
 }
 
 // Runs FAIL once for each cause and checks what was said: the message (of
-// KIND) with its error text first, the cause line, and the journal.
+// KIND) with its error text first, the cause line, and the journal. A
+// domain search that no server answered has the second line UNANSWERED
+// (none for an account test), which is not written to the journal.
 void ExpectCausesSaid(test::DomainTestBed& bed, const QString& firstLine, MessageKind kind,
-                      const std::function<void(BindFailureKind)>& fail)
+                      const std::function<void(BindFailureKind)>& fail, const QString& unanswered = QString())
 {
     for (const Cause& c : kCauses) {
         SCOPED_TRACE(c.phrase);
@@ -78,7 +81,11 @@ void ExpectCausesSaid(test::DomainTestBed& bed, const QString& firstLine, Messag
         const QStringList lines = bed.services.sink.Texts()[0].split(QLatin1Char('\n'));
         EXPECT_EQ(lines[0], firstLine);
         if (!*c.phrase) {
-            EXPECT_EQ(lines.size(), 1);
+            if (c.kind == BindFailureKind::Unreachable && !unanswered.isEmpty()) {
+                EXPECT_EQ(lines.mid(1), QStringList{unanswered});
+            } else {
+                EXPECT_EQ(lines.size(), 1);
+            }
             EXPECT_TRUE(bed.services.journal.isEmpty()) << bed.services.journal.join('|').toStdString();
             continue;
         }
@@ -86,6 +93,28 @@ void ExpectCausesSaid(test::DomainTestBed& bed, const QString& firstLine, Messag
         EXPECT_TRUE(lines[1].contains(c.phrase)) << lines[1].toStdString();
         ASSERT_EQ(bed.services.journal.size(), 1);
         EXPECT_TRUE(bed.services.journal[0].contains(c.phrase)) << bed.services.journal[0].toStdString();
+    }
+}
+
+// A domain search that no server answered: a name without DNS records is
+// better typed as a domain controller's name or address, any other server is
+// named; every other cause reads as after an account test.
+TEST(ConnectionCause, ADomainSearchNoServerAnsweredSaysWhatToTypeOrNamesTheServer)
+{
+    const auto message = [](const char* server, BindFailureKind kind, bool noDnsRecords) {
+        return DomainSearchFailureMessage("sales", kDomainNotContactedError,
+                                          {kind, QString::fromLatin1(server), -1, QStringLiteral("x"), noDnsRecords});
+    };
+    const QString first = "\"sales\"" + kDomainNotContactedError;
+    EXPECT_EQ(message("sales", BindFailureKind::Unreachable, true),
+              first + "\nNo DNS records were found for \"sales\": type a domain controller's name or address instead.");
+    EXPECT_EQ(message("dc1.sales.example.com", BindFailureKind::Unreachable, false),
+              first + "\nServer \"dc1.sales.example.com\" does not answer.");
+    for (const Cause& c : kCauses) {
+        if (c.kind == BindFailureKind::Unreachable) continue;
+        const BindFailure failure{c.kind, QStringLiteral("dc1"), -1, QStringLiteral("x")};
+        EXPECT_EQ(message("dc1", c.kind, false), ConnectionFailureMessage("sales", kDomainNotContactedError, failure))
+            << int(c.kind);
     }
 }
 
@@ -98,16 +127,31 @@ TEST(ConnectionCause, TheFirstRunPageSaysTheCauseAndStillMovesTheFocusToTheDomai
     ASSERT_TRUE(page->isVisible());
     auto* configure = FindChildOrFail<QPushButton>(page, "buttonConfigure");
     bed.directory.connectError = kDomainNotContactedError;
-    ExpectCausesSaid(bed, "\"sales\"" + kDomainNotContactedError, MessageKind::Error, [&](BindFailureKind kind) {
-        bed.directory.connectCause = kind;
-        FindChildOrFail<QLineEdit>(page, "editDomain")->setText("sales");
-        FindChildOrFail<QLineEdit>(page, "editUserName")->setText("SALES\\admin");
-        FindChildOrFail<QLineEdit>(page, "editPassword")->setText("pw");
-        configure->setFocus();
-        configure->click();
-        EXPECT_EQ(frame->focusWidget()->objectName(), "editDomain");
-        EXPECT_TRUE(page->m_strLastError.isEmpty());
-    });
+    ExpectCausesSaid(
+        bed, "\"sales\"" + kDomainNotContactedError, MessageKind::Error,
+        [&](BindFailureKind kind) {
+            bed.directory.connectCause = kind;
+            FindChildOrFail<QLineEdit>(page, "editDomain")->setText("sales");
+            FindChildOrFail<QLineEdit>(page, "editUserName")->setText("SALES\\admin");
+            FindChildOrFail<QLineEdit>(page, "editPassword")->setText("pw");
+            configure->setFocus();
+            configure->click();
+            EXPECT_EQ(frame->focusWidget()->objectName(), "editDomain");
+            EXPECT_TRUE(page->m_strLastError.isEmpty());
+        },
+        "Server \"sales\" does not answer.");
+
+    // A name that DNS does not know at all.
+    bed.services.sink.Clear();
+    bed.directory.connectCause = BindFailureKind::Unreachable;
+    bed.directory.connectNoDnsRecords = true;
+    configure->setFocus();
+    configure->click();
+    EXPECT_EQ(bed.services.sink.Texts(),
+              QStringList{"\"sales\"" + kDomainNotContactedError +
+                          "\nNo DNS records were found for \"sales\": type a domain controller's name or address "
+                          "instead."});
+    EXPECT_EQ(frame->focusWidget()->objectName(), "editDomain");
 }
 
 TEST(ConnectionCause, TheAddAndEditDialogsSayTheCause)
@@ -116,12 +160,15 @@ TEST(ConnectionCause, TheAddAndEditDialogsSayTheCause)
     ASSERT_TRUE(bed.AddDomain("sales", "SALES\\admin", "Old pass", "dc1.sales.example.com"));
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     bed.directory.connectError = kDomainNotContactedError;
-    ExpectCausesSaid(bed, "\"sales\"" + kDomainNotContactedError, MessageKind::Error, [&](BindFailureKind kind) {
-        bed.directory.connectCause = kind;
-        add.SetFields("sales", "SALES\\admin", "pw");
-        add.OnConnectDomain();
-        EXPECT_EQ(add.result(), 0);
-    });
+    ExpectCausesSaid(
+        bed, "\"sales\"" + kDomainNotContactedError, MessageKind::Error,
+        [&](BindFailureKind kind) {
+            bed.directory.connectCause = kind;
+            add.SetFields("sales", "SALES\\admin", "pw");
+            add.OnConnectDomain();
+            EXPECT_EQ(add.result(), 0);
+        },
+        "Server \"sales\" does not answer.");
 
     CDomainADSSettings edit(bed.Services(), nullptr, CDomainADSSettings::kModeEdit);
     bed.directory.goodPassword = "right";

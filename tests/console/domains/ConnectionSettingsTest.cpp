@@ -253,6 +253,7 @@ TEST_F(ConnectionSettings, AddFailureKeepsTheDialogAndPointsAtTheUserOnBadCreden
     a.Type("sales", "SALES\\admin", "pw");
     a.password->setFocus();
     bed.directory.connectError = " Invalid credential !";
+    bed.directory.connectCause = BindFailureKind::RefusedCredentials;
     add.OnConnectDomain();
     EXPECT_EQ(add.result(), 0);
     EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"sales\" Invalid credential !"}));

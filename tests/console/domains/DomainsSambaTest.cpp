@@ -93,12 +93,20 @@ TEST_F(DomainsSamba, ARefusedCertificateIsNamedBesideTheMessagesOwnText)
 TEST_F(DomainsSamba, FirstRunPageAddsTheDomainAndRemoveDomainTakesItAway)
 {
     Open();
-    // A wrong password and an unknown domain are refused with their texts.
+    // A wrong password, a name DNS does not know and a server that does not
+    // answer are refused with their texts; the last two say what to do.
     Configure(dc.host, dc.adminUpn, dc.adminPassword + "x");
     Configure("unknown.invalid", dc.adminUpn, dc.adminPassword);
+    const QString closedPort = dc.host + ":1";
+    Configure(closedPort, dc.adminUpn, dc.adminPassword);
+    const QString notContacted = "\" Domain either does not exist or could not be contacted !\n";
     EXPECT_EQ(bed.services.sink.Texts(),
               QStringList({"\"" + dc.host + "\" Invalid credential !",
-                           "\"unknown.invalid\" Domain either does not exist or could not be contacted !"}));
+                           "\"unknown.invalid" + notContacted +
+                               "No DNS records were found for \"unknown.invalid\": type a domain controller's name "
+                               "or address instead.",
+                           "\"" + closedPort + notContacted + "Server \"" + closedPort + "\" does not answer."}));
+    EXPECT_EQ(frame->focusWidget()->objectName(), "editDomain");
     EXPECT_EQ(view->TabCtrl()->GetTabsNum(), 0);
     EXPECT_FALSE(QDir(Folder(dc.netbios)).exists());
 

@@ -163,17 +163,27 @@ TEST_F(MainView, FirstRunChecksTheFieldsAndMovesTheFocus)
     EXPECT_TRUE(bed.directory.connects.isEmpty());
 
     // The connection's error text decides the focus, and is emptied.
-    const std::pair<const char*, const char*> errors[] = {
-        {" Invalid credential !", "editUserName"},
-        {" Domain either does not exist or could not be contacted !", "editDomain"},
+    struct Failure {
+        const char* error;
+        BindFailureKind cause;
+        const char* message;
+        const char* focus;
     };
-    for (const auto& [error, focus] : errors) {
+    const Failure failures[] = {
+        {" Invalid credential !", BindFailureKind::RefusedCredentials, "\"sales\" Invalid credential !",
+         "editUserName"},
+        {" Domain either does not exist or could not be contacted !", BindFailureKind::Unreachable,
+         "\"sales\" Domain either does not exist or could not be contacted !\nServer \"sales\" does not answer.",
+         "editDomain"},
+    };
+    for (const auto& [error, cause, message, focus] : failures) {
         bed.services.sink.Clear();
         bed.directory.connectError = error;
+        bed.directory.connectCause = cause;
         Type(" sales ", "SALES\\a", "pw");
         configure->setFocus();
         configure->click();
-        EXPECT_EQ(bed.services.sink.Texts(), QStringList({QString("\"sales\"") + error}));
+        EXPECT_EQ(bed.services.sink.Texts(), QStringList{message});
         EXPECT_EQ(frame->focusWidget()->objectName(), focus);
         EXPECT_TRUE(FirstRun()->m_strLastError.isEmpty());
         EXPECT_EQ(Edit("editDomain")->text(), " sales ");  // the typed values stay

@@ -2,14 +2,18 @@
 // presets, and Esc.
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
 #include "ScheduleTestKit.h"
+#include "support/gui/AccessibleWalk.h"
 #include "support/gui/FindChild.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace ok::console {
 namespace {
@@ -179,6 +183,48 @@ TEST_F(TimeDialogs, EscClosesTheEntryAndMonthDialogsAsCancel)
     months.show();
     QTest::keyClick(&months, Qt::Key_Escape);
     EXPECT_FALSE(months.isVisible());
+}
+
+// Tab and Shift+Tab leave the start date as they leave every field, so a
+// time typed after Tab goes into the time and the date stays; the cursor
+// keys still reach the date's parts.
+TEST_F(TimeDialogs, TabLeavesTheStartDate)
+{
+    const std::unique_ptr<CScheduleTimeDialog> dialogs[] = {std::make_unique<CScheduleDaily>(t.Services()),
+                                                            std::make_unique<CScheduleWeekly>(t.Services()),
+                                                            std::make_unique<CScheduleMonthly>(t.Services())};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->InitDialog();
+        dialog->show();
+        ASSERT_TRUE(ok::test::ActivateWindow(dialog.get()));
+        auto* date = FindChildOrFail<QDateEdit>(dialog.get(), "startDate");
+        auto* hour = FindChildOrFail<QComboBox>(dialog.get(), "hour");
+        auto* minute = FindChildOrFail<QComboBox>(dialog.get(), "minute");
+        date->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), date);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), hour);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), minute);
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        EXPECT_EQ(minute->currentText(), "10");
+        EXPECT_EQ(date->date(), QDate(2026, 3, 2));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_NE(QApplication::focusWidget(), date);
+        EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+
+        // In the date, the cursor keys reach its parts: End the year, Up the next one.
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(date, Qt::Key_End);
+        QTest::keyClick(date, Qt::Key_Up);
+        EXPECT_EQ(date->date(), QDate(2027, 3, 2));
+        dialog->reject();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "OstrikKestrana/schedules/CSchedule_ReportType.h"
 #include "OstrikKestrana/schedules/CScheduledEmailSettings.h"
 #include "ScheduleTestKit.h"
+#include "support/gui/AccessibleWalk.h"
 #include "support/gui/FindChild.h"
 
 #include <QApplication>
@@ -367,6 +368,60 @@ TEST_F(Wizard, EmailPageRefusalsAndAFailedWriteKeepTheOldFile)
     EXPECT_EQ(written->m_strSubject, "Line one line two");
     EXPECT_EQ(written->m_strScheduleName, "Nightly");
     EXPECT_EQ(written->m_arrEntries, old.m_arrEntries);
+}
+
+// In the entries list the arrow keys select the row they reach, also when
+// it is the row the keyboard already stands on (the first row, after Tab;
+// the only one), so Modify Schedule acts on the row the keyboard user sees.
+TEST_F(Wizard, ArrowsInTheEntriesSelectTheRowTheyReach)
+{
+    CScheduledReportSheet sheet(t.Services());
+    sheet.m_bModify = true;
+    sheet.m_strScheduleName = "Nightly";
+    sheet.m_bNeverExpires = true;
+    sheet.m_arrEntries = {"Daily;-;09:30;5/3/2014;-", "Weekly;Mon,Fri;07:00;1/4/2014;-",
+                          "Monthly;1,15;18:00;1/4/2014;every"};
+    StartWizard(sheet);
+    ASSERT_TRUE(NextPage(sheet));
+    auto* list = FindChildOrFail<QTreeWidget>(sheet.m_pageEntries, "entries");
+    ASSERT_TRUE(ActivateWindow(&sheet));
+    const auto selectedRows = [list] {
+        QList<int> rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->isSelected()) rows << i;
+        }
+        return rows;
+    };
+    struct Step {
+        Qt::Key key;
+        int row;
+    };
+    const Step steps[] = {{Qt::Key_Up, 0},   {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2},
+                          {Qt::Key_Home, 0}, {Qt::Key_End, 2},  {Qt::Key_Up, 1}};
+    list->clearSelection();
+    list->setFocus(Qt::TabFocusReason);
+    for (const Step& step : steps) {
+        list->clearSelection();  // as a click on Modify with no row chosen leaves it, too
+        QTest::keyClick(list, step.key);
+        EXPECT_EQ(selectedRows(), QList<int>{step.row}) << QKeySequence(step.key).toString().toStdString();
+    }
+
+    // Modify acts on the row the arrows chose (the weekly one, row 1).
+    QString hour;
+    t.runner.Answer([&hour](QDialog& dialog) {
+        hour = FindChildOrFail<QComboBox>(&dialog, "hour")->currentText();
+        return int(QDialog::Rejected);
+    });
+    Click(sheet.m_pageEntries, "modifyEntry");
+    EXPECT_EQ(hour, "07");
+    EXPECT_TRUE(t.sink.Shown().isEmpty());
+
+    // The only row left, which the keyboard stands on: an arrow selects it.
+    while (list->topLevelItemCount() > 1) delete list->topLevelItem(0);
+    list->clearSelection();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QList<int>{0});
 }
 
 }  // namespace

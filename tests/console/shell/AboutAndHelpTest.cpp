@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "OstrikKestrana/core/ConnectionFields.h"
 #include "OstrikKestrana/dashboard/CDashBoardReport.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
 #include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
+#include "support/gui/AccessibleWalk.h"
 #include "support/gui/ConsoleTestServices.h"
 #include "support/gui/FindChild.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -19,8 +22,12 @@
 #include <QLabel>
 #include <QImageReader>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
+
+#include <memory>
 
 namespace ok::console {
 namespace {
@@ -225,6 +232,50 @@ TEST(HelpPages, AlertTimeAndCertificateTrustAreExplained)
     }
 }
 
+// The user names that TEXT offers: the quoted forms (between OPEN and CLOSE
+// marks) of its part from FROM up to UNTIL.
+QStringList OfferedForms(const QString& text, const QString& from, const QString& until, const QString& mark)
+{
+    const qsizetype start = text.indexOf(from);
+    EXPECT_GE(start, 0) << from.toStdString();
+    const QString part = text.mid(start, text.indexOf(until, start) - start);
+    QStringList forms;
+    const QRegularExpression quoted(QRegularExpression::escape(mark) + "([^<`]+)" +
+                                    QRegularExpression::escape(mark == "<i>" ? QStringLiteral("</i>") : mark));
+    for (const QRegularExpressionMatch& match : quoted.globalMatch(part)) forms << match.captured(1);
+    return forms;
+}
+
+// The README and the add-domain help offer just the user names that the
+// first-run page (and the add-domain dialog, with the same checks) takes,
+// and the README counts the programs it lists.
+TEST(HelpPages, TheReadmeAndTheHelpOfferTheUserNamesThePageTakes)
+{
+    QFile file(QStringLiteral(OK_README_PATH));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(file.readAll());
+    const QStringList offered[] = {
+        OfferedForms(readme, "a directory user (", ";", "`"),
+        OfferedForms(HelpPage("add-domain.html"), "Type a directory user name as", "(", "<i>"),
+    };
+    for (const QStringList& forms : offered) {
+        EXPECT_EQ(forms.size(), 2) << forms.join(" | ").toStdString();
+        for (const QString& form : forms) {
+            const ConnectionFields fields = TrimConnectionFields("sales", form, "Secret1!");
+            EXPECT_EQ(CheckConnectionFields(fields), ConnectionFieldError::None) << form.toStdString();
+        }
+    }
+
+    // "N programs share one data folder:" and one item per program under it.
+    const QRegularExpression count(
+        QStringLiteral("\\n(\\w+) programs share one data folder:\\n\\n((?:(?:- |  ).*\\n)+)"));
+    const QRegularExpressionMatch programs = count.match(readme);
+    ASSERT_TRUE(programs.hasMatch());
+    const QStringList numbers = {"One", "Two", "Three", "Four", "Five"};
+    const qsizetype items = programs.captured(2).split(QLatin1Char('\n')).filter(QRegularExpression("^- ")).size();
+    EXPECT_EQ(numbers.indexOf(programs.captured(1)) + 1, items) << programs.captured(0).toStdString();
+}
+
 TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore)
 {
     ok::test::ScriptedMessageSink sink;
@@ -242,6 +293,63 @@ TEST(HelpWindow, OpensAtTheTopicAndClosesTheOneOpenBefore)
     EXPECT_TRUE(open.at(0)->Browser()->source().path().endsWith("/scheduled-reports.html"));
     EXPECT_TRUE(sink.Shown().isEmpty());
     open.at(0)->close();
+}
+
+TEST(HelpWindow, EscapeAndCtrlWCloseIt)
+{
+    ok::test::ScriptedMessageSink sink;
+    HelpWindowViewer viewer(ProgramDir(), sink);
+    for (const auto& [key, modifiers] :
+         {std::pair(Qt::Key_Escape, Qt::NoModifier), std::pair(Qt::Key_W, Qt::ControlModifier)}) {
+        viewer.ShowHelp(kHelpContents);
+        const QList<CHelpWindow*> open = VisibleHelpWindows();
+        ASSERT_EQ(open.size(), 1);
+        QPointer<CHelpWindow> help = open.at(0);
+        ASSERT_TRUE(ok::test::ActivateWindow(help));
+        QTest::keyClick(help->Browser(), key, modifiers);
+        EXPECT_TRUE(VisibleHelpWindows().isEmpty()) << QKeySequence(key | modifiers).toString().toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(help.isNull());
+    }
+}
+
+// Opened over a modal dialog (F1 in it), the help belongs to that dialog,
+// which would otherwise block it; when the dialog ends, or is deleted, the
+// help stays open where it was: under the dialog below, then on its own.
+TEST(HelpWindow, OpenedOverADialogOutlivesIt)
+{
+    ok::test::ScriptedMessageSink sink;
+    HelpWindowViewer viewer(ProgramDir(), sink);
+    QDialog outer;
+    outer.setModal(true);
+    outer.show();
+    auto inner = std::make_unique<QDialog>(&outer);
+    inner->setModal(true);
+    inner->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), inner.get());
+
+    viewer.ShowHelp(kHelpTopicScheduledReport);
+    const QList<CHelpWindow*> open = VisibleHelpWindows();
+    ASSERT_EQ(open.size(), 1);
+    QPointer<CHelpWindow> help = open.at(0);
+    EXPECT_EQ(help->parentWidget(), inner.get());
+    help->move(help->pos() + QPoint(40, 30));
+    const QRect place = help->geometry();
+
+    inner.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), &outer);
+    EXPECT_EQ(help->geometry(), place);
+    EXPECT_TRUE(help->Browser()->source().path().endsWith("/scheduled-reports.html"));
+
+    outer.reject();
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), nullptr);
+    EXPECT_EQ(help->geometry(), place);
+    help->close();
 }
 
 TEST(HelpWindow, AMissingHelpFileIsAClearMessage)

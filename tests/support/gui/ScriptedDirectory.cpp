@@ -38,7 +38,7 @@ bool ScriptedDirectory::ConnectToDomain(const QString& domain, const QString& us
     connects.append({domain, user, password, QString()});
     if (!connectError.isEmpty()) {
         if (errorText != nullptr) *errorText = connectError;
-        if (failure != nullptr) *failure = {connectCause, domain, 0, {}};
+        if (failure != nullptr) *failure = {connectCause, domain, 0, {}, connectNoDnsRecords};
         return false;
     }
     *netbiosName = foundNetbios;

@@ -65,6 +65,7 @@ public:
     // The domain search: an empty error text means it finds these.
     QString connectError;
     ok::BindFailureKind connectCause = ok::BindFailureKind::Unreachable;
+    bool connectNoDnsRecords = false;  // the typed name is unknown to DNS
     QString foundNetbios = QStringLiteral("SALES");
     QString foundServer = QStringLiteral("dc1.sales.example.com");
     // The OU list.
