@@ -284,9 +284,11 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                              .arg(Quoted(F), ledger.Error()));
     SendTally tally;
     // A ledger that was opened but cannot take an entry is said once: a
-    // restart may then send that mail (or keep its failed copy) again.
+    // restart may then send that mail (or keep its failed copy) again. (One
+    // that had to be closed for it is said all the same.)
+    const bool ledgerOpened = ledger.IsOpen();
     const auto entered = [&](bool written) {
-        if (!written && ledger.IsOpen())
+        if (!written && ledgerOpened)
             context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
                              QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
     };

@@ -76,6 +76,12 @@ MailLedger::MailLedger(const QString& dataRoot, const QString& domainFolder, con
         Fail(QStringLiteral("is not a regular file"), /*error=*/0);
         return;
     }
+    // Another name of the file may lie outside the data root: it is not
+    // truncated, appended to or made owner-only through this one.
+    if (info.st_nlink > 1) {
+        Fail(QStringLiteral("cannot be opened: ") + HardLinkRefusedText(), /*error=*/0);
+        return;
+    }
     ::fcntl(m_file.Get(), F_SETFL, O_APPEND);  // O_NONBLOCK was only for the open (a planted FIFO)
     if ((info.st_mode & 07777) != 0600 && ::fchmod(m_file.Get(), 0600) != 0) {
         Fail(QStringLiteral("cannot be made owner-only"));
@@ -144,13 +150,29 @@ MailLedger::Digest MailLedger::DigestOf(const QByteArray& entry)
 bool MailLedger::Append(const Entry& entry)
 {
     if (!m_file.IsOpen()) return false;
-    // One write for the whole line: a kill leaves it whole or not written.
-    if (!WriteAll(m_file.Get(), entry.line + '\n')) {
+    struct stat before {};
+    if (::fstat(m_file.Get(), &before) != 0) {
         m_error = QStringLiteral("the mail ledger cannot be written: %1").arg(ErrnoText(errno));
         return false;
     }
-    m_entries.insert(entry.digest);
-    return true;
+    // One write for the whole line: a kill leaves it whole or not written.
+    if (WriteAll(m_file.Get(), entry.line + '\n')) {
+        m_entries.insert(entry.digest);
+        return true;
+    }
+    const int error = errno;
+    // A write that a full disk ended part-way is taken back, so the next
+    // entry starts a line of its own and is read again after a restart. When
+    // it cannot be taken back, nothing more goes into the ledger in this run.
+    if (::ftruncate(m_file.Get(), before.st_size) == 0) {
+        m_error = QStringLiteral("the mail ledger cannot be written: %1").arg(ErrnoText(error));
+        return false;
+    }
+    Fail(QStringLiteral("cannot be written: %1; what was written of the entry cannot be taken back, so the "
+                        "ledger is not used for the rest of the run")
+             .arg(ErrnoText(error)),
+         /*error=*/0);
+    return false;
 }
 
 }  // namespace ok::tollwick

@@ -12,8 +12,8 @@
 //
 // One file per domain: <data root>/Temp Data/OKZTR Backup/MailLedger/<domain
 // folder>, owner-only (0600); neither it nor a folder on the way below the
-// data root is opened through a symbolic link. UTF-8 text, every line ended
-// by one LF:
+// data root is opened through a symbolic link, and a file with a second name
+// (a hard link) is refused. UTF-8 text, every line ended by one LF:
 //
 //   line 1    the day the entries belong to, "yyyy-MM-dd"; a ledger of
 //             another day is emptied when it is opened
@@ -29,7 +29,9 @@
 //
 // Every field is percent-encoded (RFC 3986: letters, digits and "-._~" kept),
 // so none holds a TAB or a line break. A last line without its LF (a write cut
-// short) is not an entry: it is taken away when the ledger is opened.
+// short by a kill) is not an entry: it is taken away when the ledger is
+// opened. A write that fails part-way while the run goes on is taken back at
+// once, so every later entry starts its own line.
 
 #include "platform/SafeFiles.h"
 
@@ -69,7 +71,9 @@ public:
     bool WasSent(const LedgerKey& key) const { return m_entries.contains(EntriesOf(key).sent.digest); }
     bool FailedCopyKept(const LedgerKey& key) const { return m_entries.contains(EntriesOf(key).failedCopy.digest); }
     // Append the entry and hand it to the system at once (it survives the
-    // process). False, with Error(), when it could not be written.
+    // process). False, with Error(), when it could not be written; the file
+    // is then as it was before, or (when a part written cannot be taken back)
+    // the ledger is closed and records nothing more.
     bool RecordSent(const LedgerKey& key) { return Append(EntriesOf(key).sent); }
     bool RecordFailedCopy(const LedgerKey& key) { return Append(EntriesOf(key).failedCopy); }
 

@@ -173,14 +173,16 @@ std::optional<int> TakeInstanceLock(ok::SingleInstanceLock& instance, const QStr
         return 1;
     }
     int error = 0;
-    switch (instance.TryAcquire(path, &error)) {
+    const LockOutcome outcome = instance.TryAcquire(path, &error);
+    switch (outcome) {
         case LockOutcome::Acquired: return std::nullopt;
         case LockOutcome::Held: return 0;
         case LockOutcome::AccessDenied:
+        case LockOutcome::NotRegular:
         case LockOutcome::Failed: break;
     }
-    const QString cause = error == ELOOP ? QStringLiteral("a symbolic link is in its place") : ErrnoText(error);
-    WriteLine(QStringLiteral("cannot take the lock %1: %2").arg(QDir::toNativeSeparators(path), cause));
+    WriteLine(QStringLiteral("cannot take the lock %1: %2")
+                  .arg(QDir::toNativeSeparators(path), LockFailureCause(outcome, error)));
     return 1;
 }
 

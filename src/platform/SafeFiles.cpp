@@ -133,6 +133,8 @@ void FileDescriptor::Reset(int fd)
     m_fd = fd;
 }
 
+QString HardLinkRefusedText() { return QStringLiteral("it has more than one link"); }
+
 QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 void SetNewFileOwner(std::optional<FileOwner> owner)
@@ -209,6 +211,10 @@ FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* 
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         SetWhy(why, NotRegularText());
+        return {};
+    }
+    if (info.st_nlink > 1) {
+        SetWhy(why, HardLinkRefusedText());
         return {};
     }
     // Clears O_NONBLOCK again: it was there only so a planted FIFO cannot block the open.

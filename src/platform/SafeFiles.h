@@ -70,7 +70,8 @@ FileDescriptor OpenFolderNoFollow(const QString& folder, bool create, QString* w
 
 // Opens PATH for appending (created with MODE when missing) without following
 // a link, in a folder opened the same way; the mode is set on the descriptor.
-// Anything but a regular file is refused.
+// Anything but a regular file is refused, and so is a file with more than one
+// link (another of its names may lie outside the data root).
 FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* why = nullptr);
 
 // Reads the whole file PATH: opened without following a link (below the data
@@ -137,6 +138,9 @@ QList<QByteArray> FolderEntries(int dirFd, bool* read = nullptr);
 // interruption. False, errno set, when the system takes no more.
 bool WriteAll(int fd, const char* data, qsizetype size);
 inline bool WriteAll(int fd, const QByteArray& bytes) { return WriteAll(fd, bytes.constData(), bytes.size()); }
+
+// Why a file written in place is refused when it has more than one link.
+QString HardLinkRefusedText();
 
 // The text of errno value CODE.
 QString ErrnoText(int code);

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,17 +17,38 @@ LockOutcome ClassifyLockOpenError(int error)
     return error == EACCES || error == EPERM ? LockOutcome::AccessDenied : LockOutcome::Failed;
 }
 
+QString LockFailureCause(LockOutcome outcome, int error)
+{
+    if (outcome == LockOutcome::NotRegular)
+        return QStringLiteral("something that is not a regular file is in its place");
+    if (error == ELOOP) return QStringLiteral("a symbolic link is in its place");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 SingleInstanceLock::~SingleInstanceLock() { Release(); }
 
 LockOutcome SingleInstanceLock::TryAcquire(const QString& path, int* error)
 {
     Release();
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // O_NONBLOCK: a FIFO or device planted there must not hold the open.
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int openError = errno;
         if (error != nullptr) *error = openError;
         return ClassifyLockOpenError(openError);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int statError = errno;
+        ::close(fd);
+        if (error != nullptr) *error = statError;
+        return LockOutcome::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (error != nullptr) *error = 0;
+        return LockOutcome::NotRegular;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int lockError = errno;

@@ -81,12 +81,14 @@ bool SamePlace(const QString& a, const QString& b)
     return place(a) == place(b);
 }
 
-// Gives everything in the folder open as DIR_FD (at PATH) to UID/GID. Every
-// step is relative to a folder descriptor opened without following links, so
-// an entry swapped for a link meanwhile changes the link itself, never its
-// target. A regular file with more than one link is passed over and added to
-// *SKIPPED: another of its names may lie outside the data root, and the file
-// is not the data root's to give.
+// Gives everything in the folder open as DIR_FD (at PATH) to UID/GID. Each
+// entry is opened once, without following a link and without reading it
+// (O_PATH: a FIFO does not wait, a link is the link itself); its type and link
+// count come from that descriptor and its owner is changed through it, so an
+// entry swapped meanwhile (a folder for a hard link) is never given away by
+// its name. A regular file with more than one link is passed over and added
+// to *SKIPPED: another of its names may lie outside the data root, and the
+// file is not the data root's to give.
 bool HandOverEntriesBelow(int dirFd, const QString& path, uid_t uid, gid_t gid, int* failure, QStringList* skipped)
 {
     bool listed = false;
@@ -96,36 +98,35 @@ bool HandOverEntriesBelow(int dirFd, const QString& path, uid_t uid, gid_t gid, 
         return false;
     }
     for (const QByteArray& name : names) {
+        const FileDescriptor entry(::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat info {};
-        if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (!entry.IsOpen()) {
+            if (errno == ENOENT) continue;  // gone meanwhile
+            *failure = errno;
+            return false;
+        }
+        if (::fstat(entry.Get(), &info) != 0) {
+            *failure = errno;
+            return false;
+        }
         const QString entryPath = JoinPath(path, QFile::decodeName(name));
         if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
             skipped->append(entryPath);
             continue;
         }
+        if (::fchownat(entry.Get(), "", uid, gid, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
+            *failure = errno;
+            return false;
+        }
         if (S_ISDIR(info.st_mode)) {
-            const FileDescriptor sub(
-                ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub.IsOpen()) {
-                if (::fchown(sub.Get(), uid, gid) != 0 ||
-                    !HandOverEntriesBelow(sub.Get(), entryPath, uid, gid, failure, skipped)) {
-                    if (*failure == 0) *failure = errno;
-                    return false;
-                }
-                continue;
-            }
-            // Swapped for a link or a file meanwhile: that is handed over
-            // below. Any other failure (out of descriptors in a deep tree)
-            // would leave what lies inside with the old owner unsaid.
-            if (errno == ENOENT) continue;
-            if (errno != ELOOP && errno != ENOTDIR) {
+            // The folder opened, listable, through its own descriptor: "." of
+            // it is no name that can be swapped.
+            const FileDescriptor sub(::openat(entry.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!sub.IsOpen()) {
                 *failure = errno;
                 return false;
             }
-        }
-        if (::fchownat(dirFd, name.constData(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0) {
-            *failure = errno;
-            return false;
+            if (!HandOverEntriesBelow(sub.Get(), entryPath, uid, gid, failure, skipped)) return false;
         }
     }
     return true;

@@ -144,11 +144,17 @@ TEST(OpenForAppendNoFollow, AppendsOwnerOnlyAndRefusesLinksAndFifos)
     ASSERT_TRUE(QFile::link(log, link));
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& refused : {link, fifo}) {
+    // A second name of the log (a hard link): neither name is appended to.
+    const QString hard = dir.filePath(QStringLiteral("hard"));
+    ASSERT_EQ(::link(QFile::encodeName(log).constData(), QFile::encodeName(hard).constData()), 0);
+    for (const QString& refused : {link, fifo, hard, log}) {
         QString why;
         EXPECT_FALSE(OpenForAppendNoFollow(refused, 0600, &why).IsOpen()) << refused.toStdString();
         EXPECT_FALSE(why.isEmpty());
     }
+    QString why;
+    EXPECT_FALSE(OpenForAppendNoFollow(hard, 0600, &why).IsOpen());
+    EXPECT_EQ(why, HardLinkRefusedText());
     QFile kept(log);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("a\n"));

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,18 @@ TEST(SingleInstanceLock, OutcomesAreTold)
     EXPECT_EQ(second.TryAcquire(dir.filePath(QStringLiteral("missing/console.lock")), &error), LockOutcome::Failed);
     EXPECT_EQ(error, ENOENT);
     EXPECT_FALSE(second.IsHeld());
+    // A FIFO (anything but a regular file) is never taken as the lock, and
+    // opening it does not wait.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.lock"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(second.TryAcquire(fifo, &error), LockOutcome::NotRegular);
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(second.IsHeld());
+
+    EXPECT_EQ(LockFailureCause(LockOutcome::NotRegular, 0),
+              QStringLiteral("something that is not a regular file is in its place"));
+    EXPECT_EQ(LockFailureCause(LockOutcome::Failed, ELOOP), QStringLiteral("a symbolic link is in its place"));
+    EXPECT_EQ(LockFailureCause(LockOutcome::Failed, EISDIR), QStringLiteral("Is a directory"));
 
     struct Case {
         int error;

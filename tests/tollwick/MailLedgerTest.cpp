@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace ok::tollwick {
 namespace {
@@ -169,6 +171,46 @@ TEST(MailLedgerTest, ARestOfACutEntryNeverBecomesAnEntry)
     EXPECT_EQ(ReadFileBytes(path), QByteArray("2030-03-10\n"));
 }
 
+// A full disk (here: the file size limit) ends an entry's write part-way
+// while the run goes on. The part is taken back: the run's next entry starts
+// its own line, and after a restart that entry is there and the cut one is not.
+TEST(MailLedgerTest, AnEntryCutShortDuringARunIsTakenBack)
+{
+    TempDir root;
+    const LedgerKey reminder{"Users", "CN=Ann,DC=corp", 1};
+    const QString path = MailLedger::PathOf(root.Path(), "CORP");
+    {
+        MailLedger ledger(root.Path(), "CORP", kDay);
+        ASSERT_TRUE(ledger.IsOpen()) << ledger.Error().toStdString();
+        ASSERT_TRUE(ledger.RecordSent(kReport));
+        const QByteArray whole = ReadFileBytes(path);
+
+        // Room for 8 more bytes: "sent\tUse" of the reminder's entry.
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(whole.size() + 8);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool cut = ledger.RecordSent(reminder);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE(cut);
+        EXPECT_TRUE(ledger.Error().startsWith("the mail ledger cannot be written: ")) << ledger.Error().toStdString();
+        EXPECT_TRUE(ledger.IsOpen());
+        EXPECT_FALSE(ledger.WasSent(reminder));
+        EXPECT_EQ(ReadFileBytes(path), whole);
+        ASSERT_TRUE(ledger.RecordSent(kStatus));
+    }
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("2030-03-10\nsent\tNotification\nsent\tUsers%20mail%20Status\n"));
+    const MailLedger reopened(root.Path(), "CORP", kDay);
+    ASSERT_TRUE(reopened.IsOpen()) << reopened.Error().toStdString();
+    EXPECT_TRUE(reopened.WasSent(kReport));
+    EXPECT_TRUE(reopened.WasSent(kStatus));
+    EXPECT_FALSE(reopened.WasSent(reminder));
+}
+
 TEST(MailLedgerTest, NothingIsWrittenThroughALink)
 {
     TempDir root;
@@ -186,6 +228,24 @@ TEST(MailLedgerTest, NothingIsWrittenThroughALink)
         EXPECT_FALSE(ledger.Error().isEmpty());
         EXPECT_FALSE(ledger.RecordSent(kReport));
     }
+    // The ledger file has a second name outside (a hard link): it is not
+    // emptied as another day's ledger, not appended to, not made owner-only.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(WriteFileBytes(target, "2030-03-09\nother\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+    {
+        MailLedger ledger(root.Path(), "CORP", kDay);
+        EXPECT_FALSE(ledger.IsOpen());
+        EXPECT_EQ(ledger.Error(), QStringLiteral("the mail ledger cannot be opened: it has more than one link"));
+        EXPECT_FALSE(ledger.RecordSent(kReport));
+    }
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("2030-03-09\nother\n"));
+    struct stat linked {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &linked), 0);
+    EXPECT_EQ(linked.st_mode & 07777, 0644u);
+    ASSERT_TRUE(WriteFileBytes(target, "untouched"));
+
     // A folder on the way below the data root is a link.
     TempDir other;
     const QByteArray dataDir = qgetenv("OSTRIK_DATA_DIR");

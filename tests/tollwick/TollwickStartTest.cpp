@@ -87,6 +87,13 @@ TEST(TollwickStartTest, ALockThatCannotBeTakenForAnyOtherReasonIsOneLineAndAFail
          "a symbolic link is in its place"},
         {"a folder at the lock", dir.FilePath("folder"),
          [](const QString& root) { ASSERT_TRUE(QDir().mkpath(JoinPath(root, kLock))); }, "Is a directory"},
+        // A lock on it would not be found by the console's service check.
+        {"a FIFO at the lock", dir.FilePath("fifo"),
+         [](const QString& root) {
+             ASSERT_TRUE(QDir().mkpath(root));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(JoinPath(root, kLock)).constData(), 0600), 0);
+         },
+         "something that is not a regular file is in its place"},
         {"held by another instance", dir.FilePath("held"),
          [](const QString& root) { ASSERT_TRUE(QDir().mkpath(root)); }, QString()},
     };

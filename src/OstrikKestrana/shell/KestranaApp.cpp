@@ -85,12 +85,13 @@ LockStartDecision DecideStartOnLock(LockOutcome outcome, const QString& path, in
         case LockOutcome::Acquired: return {};
         case LockOutcome::Held:
         case LockOutcome::AccessDenied: return {false, MessageKind::Plain, AnotherInstanceText()};
+        case LockOutcome::NotRegular:
         case LockOutcome::Failed: break;
     }
     return {true, MessageKind::Exclamation,
             QStringLiteral("The lock file %1 could not be used (%2), so a second console on the same data folder is "
                            "not kept out. The console starts anyway.")
-                .arg(path, QString::fromLocal8Bit(std::strerror(error)))};
+                .arg(path, LockFailureCause(outcome, error))};
 }
 
 bool HasDisplay(const QStringList& args)
@@ -142,7 +143,9 @@ bool COstrikKestranaApp::InitInstance()
     MakeOwnerOnlyFolder(dataRoot);
     const QString lockPath = JoinPath(dataRoot, ConsoleLockFileName());
     int lockError = 0;
-    const LockStartDecision lock = DecideStartOnLock(m_instance.TryAcquire(lockPath, &lockError), lockPath, lockError);
+    // Taken before the decision reads the error it sets.
+    const LockOutcome lockOutcome = m_instance.TryAcquire(lockPath, &lockError);
+    const LockStartDecision lock = DecideStartOnLock(lockOutcome, lockPath, lockError);
     if (!lock.text.isEmpty()) m_messages->Show(nullptr, lock.kind, lock.text);
     if (!lock.goOn) return false;
     MapMissingFonts();

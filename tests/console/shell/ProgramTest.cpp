@@ -93,12 +93,16 @@ TEST(ConsoleStart, OnlyAHeldOrDeniedLockEndsTheStart)
     const LockStartDecision acquired = DecideStartOnLock(LockOutcome::Acquired, path, 0);
     EXPECT_TRUE(acquired.goOn);
     EXPECT_TRUE(acquired.text.isEmpty());
-    const LockStartDecision failed = DecideStartOnLock(LockOutcome::Failed, path, ELOOP);
-    EXPECT_TRUE(failed.goOn);
-    EXPECT_EQ(failed.kind, MessageKind::Exclamation);
-    EXPECT_TRUE(failed.text.contains(path)) << failed.text.toStdString();
-    EXPECT_TRUE(failed.text.contains(QString::fromLocal8Bit(std::strerror(ELOOP)))) << failed.text.toStdString();
-    EXPECT_NE(failed.text, AnotherInstanceText());
+    const std::pair<LockOutcome, int> failures[] = {
+        {LockOutcome::Failed, ELOOP}, {LockOutcome::Failed, EISDIR}, {LockOutcome::NotRegular, 0}};
+    for (const auto& [outcome, error] : failures) {
+        const LockStartDecision failed = DecideStartOnLock(outcome, path, error);
+        EXPECT_TRUE(failed.goOn);
+        EXPECT_EQ(failed.kind, MessageKind::Exclamation);
+        EXPECT_EQ(failed.text, "The lock file " + path + " could not be used (" + LockFailureCause(outcome, error) +
+                                   "), so a second console on the same data folder is not kept out. The console "
+                                   "starts anyway.");
+    }
 }
 
 TEST(ConsoleProgram, ALinkInPlaceOfTheLockFileIsSaidWithItsPathAndTheStartGoesOn)
@@ -113,7 +117,10 @@ TEST(ConsoleProgram, ALinkInPlaceOfTheLockFileIsSaidWithItsPathAndTheStartGoesOn
     EXPECT_EQ(console.state(), QProcess::Running);
     End(console);
     const QString errors = QString::fromLocal8Bit(console.readAllStandardError());
-    EXPECT_TRUE(errors.contains("Kestrana (exclamation): The lock file " + lock)) << errors.toStdString();
+    // The cause is the one the lock's open gave, read after it.
+    EXPECT_TRUE(errors.contains("Kestrana (exclamation): The lock file " + lock +
+                                " could not be used (a symbolic link is in its place)"))
+        << errors.toStdString();
     EXPECT_FALSE(errors.contains(AnotherInstanceText())) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(data.FilePath("nowhere")));
 }

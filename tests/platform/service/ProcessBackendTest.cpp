@@ -150,16 +150,26 @@ TEST_F(ProcessBackendTest, LinksPlantedInTheDataRootAreNotWrittenThrough)
         {backend->PidFilePath(name), [&] { backend->Register(name, nullptr); }},
         {backend->OutputPath(), [&] { backend->RequestStart(name, nullptr); }},
     };
-    for (const auto& [link, write] : cases) {
-        ASSERT_TRUE(ok::test::WriteFileBytes(victim, "keep"));
-        ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        ASSERT_TRUE(QFile::link(victim, link));
-        write();
-        EXPECT_EQ(ok::test::ReadFileBytes(victim), "keep") << link.toStdString();
-        EXPECT_TRUE(QFileInfo(victim).permissions() & QFileDevice::ReadOther) << link.toStdString();
-        EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
-        QFile::remove(link);
+    // Symbolic links, then hard links (a second name of the victim).
+    for (const bool hard : {false, true}) {
+        for (const auto& [link, write] : cases) {
+            SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+            ASSERT_TRUE(ok::test::WriteFileBytes(victim, "keep"));
+            ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            if (hard) {
+                ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
+            } else {
+                ASSERT_TRUE(QFile::link(victim, link));
+            }
+            write();
+            EXPECT_EQ(ok::test::ReadFileBytes(victim), "keep") << link.toStdString();
+            EXPECT_TRUE(QFileInfo(victim).permissions() & QFileDevice::ReadOther) << link.toStdString();
+            if (!hard) {
+                EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
+            }
+            QFile::remove(link);
+        }
     }
     EXPECT_EQ(backend->SchedulerLockHolder(), 0);  // nothing started through the link
 }

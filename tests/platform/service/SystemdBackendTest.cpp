@@ -14,10 +14,13 @@
 #include "support/BuiltPrograms.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -462,6 +465,41 @@ TEST(HandOverTreeToUser, EverythingBelowChangesOwnerAndLinksAreNotFollowed)
     struct stat unchanged {};
     ASSERT_EQ(::lstat(outside.FilePath("closed/data/file").toLocal8Bit().constData(), &unchanged), 0);
     EXPECT_EQ(unchanged.st_uid, 0u);
+}
+
+// An entry swapped while the hand-over walks (a folder exchanged, again and
+// again, with a hard link to root's file outside): whatever each name is when
+// it is looked at, the file outside is never given away.
+TEST(HandOverTreeToUser, AnEntrySwappedForAHardLinkMeanwhileIsNotGivenAway)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "no user nobody";
+    ok::test::TempDir outside;
+    ok::test::TempDir root;
+    const QString victim = outside.FilePath("victim");
+    ASSERT_TRUE(ok::test::WriteFileBytes(victim, "root's"));
+    ASSERT_TRUE(QDir().mkpath(root.FilePath("entry")));
+    ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(root.FilePath("spare")).constData()), 0);
+    const FileDescriptor folder(::open(QFile::encodeName(root.Path()).constData(), O_RDONLY | O_DIRECTORY));
+    ASSERT_TRUE(folder.IsOpen());
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) ::renameat2(folder.Get(), "entry", folder.Get(), "spare", RENAME_EXCHANGE);
+    });
+    const auto owner = [&] {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(victim).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    bool handedOver = true;
+    while (handedOver && owner() == 0 && timer.elapsed() < 3000)
+        handedOver = HandOverTreeToUser("nobody", root.Path(), &error);
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(handedOver) << error.toStdString();
+    EXPECT_EQ(owner(), 0u);
 }
 
 // A tree too deep for the descriptors left is a failure, never a hand-over
