@@ -66,10 +66,10 @@ bool SaveArchiveCopy(const MailPlaces& places, bool sent, const QString& kind, c
     return false;
 }
 
-void RemoveScratchFolder(const QString& testBaseFolder)
-{
-    DeleteFolderTree(JoinPath(testBaseFolder, QStringLiteral("test")));
-}
+// Where the scheduled report run writes a mail's report files.
+QString ScratchFolder(const QString& testBaseFolder) { return JoinPath(testBaseFolder, QStringLiteral("test")); }
+
+void RemoveScratchFolder(const QString& testBaseFolder) { DeleteFolderTree(ScratchFolder(testBaseFolder)); }
 
 }  // namespace
 
@@ -125,6 +125,7 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
     job.m_bodyUtf8 = std::move(bodyUtf8);
     job.m_strRecipients = mail.to;
     job.m_arrAttachments = mail.AllAttachments();
+    job.m_strAttachmentFolder = ScratchFolder(places.testBaseFolder);
 
     // Reminders ("Users") are never kept: no copy is built for them. A report
     // mail's copy takes its files in before they are removed. A mail without
