@@ -186,7 +186,8 @@ FileDescriptor OpenJobFolder(QString* error)
 {
     const QString path = JobFolderPath();
     QString why;
-    FileDescriptor folder = OpenFolderNoFollow(path, true, &why);
+    FileDescriptor folder;
+    if (MakeOwnerOnlyFolder(path, &why)) folder = OpenFolderNoFollow(path, false, &why);
     struct stat info {};
     // Root's console finds it handed to the scheduler's account with the rest
     // of the data folder: no harm, as the job reaches the mail program by an
