@@ -66,15 +66,6 @@ FileDescriptor OpenFolderOf(const QString& path, QByteArray* name, QString* why)
     return OpenFolderNoFollow(folderPath, false, why);
 }
 
-// True while NAME in the folder DIR_FD is still the file open as FD.
-bool StillNamed(int dirFd, const QByteArray& name, int fd)
-{
-    struct stat named {};
-    struct stat open {};
-    return ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
 // The hidden name of a temporary file of the target NAME: "." NAME "." and
 // the random part, 1 to 10 characters of [0-9a-z].
 QByteArray TemporaryNameOf(const QByteArray& name)
@@ -111,6 +102,14 @@ void RemoveLeftOverTemporaries(int dirFd, const QByteArray& name, const QByteArr
 }
 
 }  // namespace
+
+bool StillNamed(int dirFd, const QByteArray& name, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
 
 bool WriteAll(int fd, const char* data, qsizetype size)
 {
@@ -231,17 +230,27 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why)
     QByteArray name;
     const FileDescriptor folder = OpenFolderOf(path, &name, why);
     if (!folder.IsOpen()) return std::nullopt;
+    return ReadRegularFileAt(folder.Get(), name, why);
+}
+
+std::optional<QByteArray> ReadRegularFileAt(int dirFd, const QByteArray& name, QString* why)
+{
     // O_NONBLOCK: a FIFO planted at the path must not hold the open until a writer comes.
     const FileDescriptor file(
-        ::openat(folder.Get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
         const int code = errno;
         SetWhy(why, code == ELOOP ? NotRegularText() : ErrnoText(code));
         errno = code;
         return std::nullopt;
     }
+    return ReadWholeRegularFile(file.Get(), why);
+}
+
+std::optional<QByteArray> ReadWholeRegularFile(int fd, QString* why)
+{
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         SetWhy(why, NotRegularText());
         errno = EINVAL;
         return std::nullopt;
@@ -251,7 +260,8 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why)
     bytes.resize(std::max<qsizetype>(qsizetype(info.st_size) + 1, 4096));
     for (;;) {
         if (size == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(file.Get(), bytes.data() + size, size_t(bytes.size() - size));
+        // From the start, whatever the descriptor's offset: it may have been handed over just after its write.
+        const ssize_t n = ::pread(fd, bytes.data() + size, size_t(bytes.size() - size), off_t(size));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int code = errno;

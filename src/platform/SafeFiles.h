@@ -81,6 +81,13 @@ FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* 
 // when it cannot be read; errno is ENOENT then when nothing is at PATH.
 std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why = nullptr);
 
+// The same for NAME in the folder open as DIR_FD.
+std::optional<QByteArray> ReadRegularFileAt(int dirFd, const QByteArray& name, QString* why = nullptr);
+
+// The whole content of the open file FD, read from its start whatever its
+// offset, when fstat says it is a regular file.
+std::optional<QByteArray> ReadWholeRegularFile(int fd, QString* why = nullptr);
+
 // True when PATH is a regular file itself, not a link to one (and, below the
 // data root, no folder on the way is a link): what ReadRegularFile reads.
 bool IsRegularFileNoFollow(const QString& path);
@@ -133,6 +140,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, mode_t mo
 // *READ (when given) is false, errno set, when the folder could not be listed
 // whole (a read error part of the way counts as not listed).
 QList<QByteArray> FolderEntries(int dirFd, bool* read = nullptr);
+
+// True while NAME in the folder DIR_FD is still the file open as FD.
+bool StillNamed(int dirFd, const QByteArray& name, int fd);
 
 // Writes all SIZE bytes of DATA to FD, carrying on after a short write or an
 // interruption. False, errno set, when the system takes no more.

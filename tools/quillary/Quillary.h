@@ -8,7 +8,10 @@ namespace ok::mail {
 // program's path), the mode "MAIN" (the console's job file
 // emaildatafileforMain, the body quoted in argument 2) or "SCH" (the
 // scheduler's job file emaildatafile, the HTML body in line 10). Reads the job
-// file from <data root>/Temp Data/maildata and sends through the SMTP core.
+// file its starter hands over open (by name from <data root>/Temp
+// Data/maildata only when started without one and no other account can write
+// there), attaches only regular files below the folder the starter made for
+// the mail's files, and sends through the SMTP core.
 // Returns the exit code: 1 sent, 2 not sent, 3 no usable job. "--help" or
 // "--version" in place of the mode is answered with exit code 0, any other
 // option refused with 2; neither reads a job.

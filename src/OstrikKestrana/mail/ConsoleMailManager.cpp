@@ -102,9 +102,9 @@ bool CChilyMailManager::SendThroughQuillary(QString* error)
 
     const QString bodyArgument = QLatin1Char('"') + MailBody() + QLatin1Char('"');
     std::lock_guard<std::mutex> lock(g_jobFileMutex);
-    return mail::SendThroughExternalProgram(QString::fromLatin1(mail::kConsoleJobFileName),
-                                            Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
-                                            {QStringLiteral("MAIN"), bodyArgument}, error);
+    return mail::SendThroughExternalProgram(
+        QString::fromLatin1(mail::kConsoleJobFileName), Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
+        {QStringLiteral("MAIN"), bodyArgument}, m_strAttachment.isEmpty() ? QString() : m_strAttachmentFolder, error);
 }
 
 }  // namespace ok::console

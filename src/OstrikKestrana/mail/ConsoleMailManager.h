@@ -24,6 +24,9 @@ public:
     // is read only by the external program's way.
     QString m_strAttachment;  // full path; empty for none
     QString m_strBodyText;    // "" for a report mail, "[OSTRIK_TEST_MAIL]" for a test mail
+    // The private folder the caller made for the attachment: the mail program
+    // attaches nothing that does not lie in it.
+    QString m_strAttachmentFolder;
 
     static constexpr char kTestMailMarker[] = "[OSTRIK_TEST_MAIL]";
 

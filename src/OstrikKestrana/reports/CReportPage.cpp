@@ -602,6 +602,7 @@ void CReportPage::MailReport(const QString& subject, const QString& recipients)
     // folder goes with everything in it when the mailing ends.
     const QString root = m_scratchRoot.isEmpty() ? QDir::tempPath() : m_scratchRoot;
     const QTemporaryDir scratch(QDir(root).filePath(QStringLiteral("kestrana-report-XXXXXX")));
+    m_mailJob.m_strAttachmentFolder = scratch.isValid() ? scratch.path() : QString();
     const std::optional<ReportFileFormat> format = MailFormatOf(m_strMailFormat);
     const QString path = scratch.isValid() && format
                              ? scratch.filePath(m_desc.Title() + QLatin1Char('.') + FileExtension(*format))

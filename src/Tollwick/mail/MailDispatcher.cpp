@@ -83,10 +83,10 @@ CopyOutcome SaveArchiveCopy(const MailPlaces& places, bool sent, bool wanted, co
     return {false, QStringLiteral("the folder \"%1\" has no free name for its copy").arg(folder)};
 }
 
-void RemoveScratchFolder(const QString& testBaseFolder)
-{
-    DeleteFolderTree(JoinPath(testBaseFolder, QStringLiteral("test")));
-}
+// Where the scheduled report run writes a mail's report files.
+QString ScratchFolder(const QString& testBaseFolder) { return JoinPath(testBaseFolder, QStringLiteral("test")); }
+
+void RemoveScratchFolder(const QString& testBaseFolder) { DeleteFolderTree(ScratchFolder(testBaseFolder)); }
 
 }  // namespace
 
@@ -142,6 +142,7 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
     job.m_bodyUtf8 = std::move(bodyUtf8);
     job.m_strRecipients = mail.to;
     job.m_arrAttachments = mail.AllAttachments();
+    job.m_strAttachmentFolder = ScratchFolder(places.testBaseFolder);
 
     // Reminders ("Users") are never kept: no copy is built for them. A report
     // mail's copy takes its files in before they are removed. A mail without

@@ -7,6 +7,7 @@
 #include "common/mail/SmtpCore.h"
 #include "platform/Utf16LineFile.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ok::tollwick {
@@ -155,10 +156,12 @@ bool CChilyMailManager::SendThroughQuillary(QString* error)
     }
     job.attachments = m_arrAttachments;
     if (!mail::JobFieldsAreSingleLines(job, error)) return false;
-    return mail::SendThroughExternalProgram(QString::fromLatin1(mail::kSchedulerJobFileName),
-                                            Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
-                                            {QStringLiteral("SCH"), QString()}, error,
-                                            /*captureErrorOutput=*/true);
+    const bool withFiles = std::any_of(job.attachments.begin(), job.attachments.end(),
+                                       [](const QString& path) { return !path.isEmpty(); });
+    return mail::SendThroughExternalProgram(
+        QString::fromLatin1(mail::kSchedulerJobFileName), Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
+        {QStringLiteral("SCH"), QString()}, withFiles ? m_strAttachmentFolder : QString(), error,
+        /*captureErrorOutput=*/true);
 }
 
 }  // namespace ok::tollwick

@@ -40,6 +40,9 @@ public:
     // The last send's message in MIME form, the very bytes handed to the
     // server (empty when it could not be composed); the archive keeps these.
     QByteArray m_composedMessage;
+    // The folder the report files were written to for this mail: the mail
+    // program attaches nothing that does not lie in it.
+    QString m_strAttachmentFolder;
 
 private:
     // The body text is let go of once the message holds it; the job file

@@ -2,13 +2,19 @@
 
 #include "common/mail/MailJobFile.h"
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 #include "platform/StopRequest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -103,6 +109,21 @@ int Reap(pid_t pid)
     return status;
 }
 
+// The folder a caller made for a mail's files, opened without following a
+// link: below the data root no component at all, elsewhere (the console's
+// private temporary folder) the folder itself.
+FileDescriptor OpenFilesFolder(const QString& folder, QString* why)
+{
+    const QString root = QDir::cleanPath(QFileInfo(DataRoot()).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (path.startsWith(root + QLatin1Char('/'))) return OpenFolderNoFollow(path, false, why);
+    FileDescriptor opened(open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.IsOpen() && why)
+        *why = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("it is a symbolic link or not a folder")
+                                                  : ErrnoText(errno);
+    return opened;
+}
+
 }  // namespace
 
 std::chrono::milliseconds ExternalMailProgramTimeout()
@@ -123,7 +144,7 @@ QString OwnProgramPath()
 }
 
 ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, std::chrono::milliseconds timeout,
-                             bool captureErrorOutput)
+                             bool captureErrorOutput, const ChildHandOver& handOver)
 {
     ProgramRun run;
     const QByteArray path = program.toLocal8Bit();
@@ -150,12 +171,29 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
         captured.emplace();
         if (captured->Fd() >= 0) posix_spawn_file_actions_adddup2(&files.actions, captured->Fd(), STDERR_FILENO);
     }
+    // A descriptor duplicated onto itself loses its close-on-exec flag in the child only.
+    for (int fd : handOver.descriptors) posix_spawn_file_actions_adddup2(&files.actions, fd, fd);
+    std::vector<QByteArray> environment;
+    std::vector<char*> environmentPointers;
+    if (!handOver.environment.isEmpty()) {
+        const auto handed = [&](const QByteArray& entry) {
+            return std::any_of(handOver.environment.begin(), handOver.environment.end(),
+                               [&](const auto& variable) { return entry.startsWith(variable.first + '='); });
+        };
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (!handed(QByteArray(*entry))) environment.emplace_back(*entry);
+        }
+        for (const auto& [name, value] : handOver.environment) environment.push_back(name + '=' + value);
+        for (QByteArray& entry : environment) environmentPointers.push_back(entry.data());
+        environmentPointers.push_back(nullptr);
+    }
     const auto takeOutput = [&] {
         if (captured) run.errorOutput = captured->Text();
     };
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.constData(), &files.actions, &spawn.attr, argPointers.data(), environ);
+    const int rc = posix_spawn(&pid, path.constData(), &files.actions, &spawn.attr, argPointers.data(),
+                               environmentPointers.empty() ? environ : environmentPointers.data());
     if (rc != 0) {
         run.error = QStringLiteral("The mail program \"%1\" cannot be started: %2")
                         .arg(program, QString::fromLocal8Bit(std::strerror(rc)));
@@ -192,20 +230,48 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
 }
 
 bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes, const QStringList& args,
-                                QString* error, bool captureErrorOutput)
+                                const QString& filesFolder, QString* error, bool captureErrorOutput)
 {
     if (StopRequested()) {
         if (error) *error = QStringLiteral("The mail program was not started: this program is stopping.");
         return false;
     }
-    QString folder;
-    if (!PrepareJobFolder(&folder, error)) return false;
-    const QString jobPath = JoinPath(folder, jobFileName);
-    RemoveFileIfPresent(jobPath);
-    if (!WriteNewPrivateFile(jobPath, jobBytes, error)) return false;
+    const FileDescriptor folder = OpenJobFolder(error);
+    if (!folder.IsOpen()) return false;
+    const QByteArray name = QFile::encodeName(jobFileName);
+    unlinkat(folder.Get(), name.constData(), 0);  // a job left behind by a send that was killed
+    const FileDescriptor job =
+        CreatePrivateFileAt(folder.Get(), JoinPath(JobFolderPath(), jobFileName), jobBytes, error);
+    if (!job.IsOpen()) return false;
+    // Removed on every path, but only while the name is still this job's.
+    const auto removeJob = [&] {
+        if (StillNamed(folder.Get(), name, job.Get())) unlinkat(folder.Get(), name.constData(), 0);
+    };
+
+    ChildHandOver handOver;
+    handOver.descriptors << job.Get();
+    handOver.environment << qMakePair(QByteArray(kJobDescriptorVariable), QByteArray::number(job.Get()));
+    FileDescriptor files;
+    if (!filesFolder.isEmpty()) {
+        QString why;
+        files = OpenFilesFolder(filesFolder, &why);
+        if (!files.IsOpen()) {
+            removeJob();
+            if (error)
+                *error =
+                    QStringLiteral("The folder \"%1\" of the mail's files cannot be opened: %2").arg(filesFolder, why);
+            return false;
+        }
+        handOver.descriptors << files.Get();
+    }
+    handOver.environment << qMakePair(QByteArray(kFilesFolderDescriptorVariable),
+                                      files.IsOpen() ? QByteArray::number(files.Get()) : QByteArray())
+                         << qMakePair(QByteArray(kFilesFolderVariable),
+                                      files.IsOpen() ? QFile::encodeName(filesFolder) : QByteArray());
+
     const ProgramRun run = RunProgramAndWait(ExternalMailProgramPath(), QStringList{OwnProgramPath()} + args,
-                                             ExternalMailProgramTimeout(), captureErrorOutput);
-    RemoveFileIfPresent(jobPath);
+                                             ExternalMailProgramTimeout(), captureErrorOutput, handOver);
+    removeJob();
     if (run.exitCode == 1) return true;
     if (error) {
         *error = !run.error.isEmpty()

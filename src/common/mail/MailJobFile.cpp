@@ -4,6 +4,9 @@
 #include "platform/DecimalText.h"
 #include "platform/Utf16LineFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -177,55 +180,61 @@ bool ParseSchedulerJobFile(const QString& text, MailJob* job)
     }
 }
 
-bool PrepareJobFolder(QString* folder, QString* error)
+QString JobFolderPath() { return JoinPath({DataRoot(), QStringLiteral("Temp Data"), QStringLiteral("maildata")}); }
+
+FileDescriptor OpenJobFolder(QString* error)
 {
-    const QString path = JoinPath({DataRoot(), QStringLiteral("Temp Data"), QStringLiteral("maildata")});
-    *folder = path;
-    MakeOwnerOnlyFolder(path);
-    const QByteArray native = path.toLocal8Bit();
+    const QString path = JobFolderPath();
+    QString why;
+    FileDescriptor folder;
+    if (MakeOwnerOnlyFolder(path, &why)) folder = OpenFolderNoFollow(path, false, &why);
     struct stat info {};
-    if (lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
-        if (error)
+    // Root's console finds it handed to the scheduler's account with the rest
+    // of the data folder: no harm, as the job reaches the mail program by an
+    // open descriptor and its file is root's alone.
+    const std::optional<FileOwner> dataOwner = NewFileOwner();
+    if (!folder.IsOpen() || fstat(folder.Get(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        (info.st_uid != geteuid() && !(dataOwner && info.st_uid == dataOwner->uid))) {
+        if (error) {
             *error = QStringLiteral("The folder \"%1\" for the mail program's job file cannot be used.").arg(path);
-        return false;
+            if (!why.isEmpty()) *error += QStringLiteral(" (%1)").arg(why);
+        }
+        return {};
     }
-    if ((info.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0) {
+    if ((info.st_mode & 077) != 0 && fchmod(folder.Get(), 0700) != 0) {
         if (error) *error = QStringLiteral("The folder \"%1\" cannot be made private.").arg(path);
-        return false;
+        return {};
     }
-    return true;
+    return folder;
+}
+
+FileDescriptor CreatePrivateFileAt(int dirFd, const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    FileDescriptor file(openat(dirFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.IsOpen()) {
+        if (error)
+            *error = QStringLiteral("The file \"%1\" cannot be created: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    if (!WriteAll(file.Get(), bytes)) {
+        unlinkat(dirFd, name.constData(), 0);
+        if (error) *error = QStringLiteral("The file \"%1\" could not be written in full.").arg(path);
+        return {};
+    }
+    return file;
 }
 
 bool WriteNewPrivateFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const QByteArray native = path.toLocal8Bit();
-    if (!FollowsNoLinkBelowDataRoot(path)) {
-        if (error) *error = QStringLiteral("The file \"%1\" lies in a symbolic link and is not written.").arg(path);
+    QString why;
+    const FileDescriptor folder = OpenFolderNoFollow(QFileInfo(path).absolutePath(), false, &why);
+    if (!folder.IsOpen()) {
+        if (error) *error = QStringLiteral("The file \"%1\" cannot be created: %2").arg(path, why);
         return false;
     }
-    const int fd = open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error)
-            *error = QStringLiteral("The file \"%1\" cannot be created: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += n;
-    }
-    const bool closed = close(fd) == 0;
-    if (done != bytes.size() || !closed) {
-        unlink(native.constData());
-        if (error) *error = QStringLiteral("The file \"%1\" could not be written in full.").arg(path);
-        return false;
-    }
-    return true;
+    return CreatePrivateFileAt(folder.Get(), path, bytes, error).IsOpen();
 }
-
-void RemoveFileIfPresent(const QString& path) { unlink(path.toLocal8Bit().constData()); }
 
 }  // namespace ok::mail

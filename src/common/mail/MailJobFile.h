@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SafeFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,16 +42,21 @@ bool ParseSchedulerJobFile(const QString& text, MailJob* job);
 inline constexpr char kConsoleJobFileName[] = "emaildatafileforMain";
 inline constexpr char kSchedulerJobFileName[] = "emaildatafile";
 
-// <data root>/Temp Data/maildata, created when missing and made owner-only.
-// False with *error when it cannot be made, is not a folder we own, or others
-// could enter it.
-bool PrepareJobFolder(QString* folder, QString* error);
+// <data root>/Temp Data/maildata.
+QString JobFolderPath();
 
-// Writes BYTES to a new file at PATH: mode 0600, O_EXCL|O_NOFOLLOW, whole or
-// not at all (a short write removes the file). False with *error otherwise.
+// The job folder opened without following a link (made owner-only when
+// missing). Refused, with *ERROR, when it is not a folder, belongs to an
+// account other than ours or the one the data folder is handed to, or others
+// could enter it and it cannot be closed to them.
+FileDescriptor OpenJobFolder(QString* error);
+
+// Writes BYTES to a new file at PATH: mode 0600, O_EXCL|O_NOFOLLOW in its
+// folder opened without following a link, whole or not at all (a short write
+// removes the file). False with *error otherwise.
 bool WriteNewPrivateFile(const QString& path, const QByteArray& bytes, QString* error);
-
-// Removes PATH when it exists (a symbolic link itself, never its target).
-void RemoveFileIfPresent(const QString& path);
+// The same in the folder open as DIR_FD (PATH names the file there and in
+// messages); the new file stays open for reading and writing.
+FileDescriptor CreatePrivateFileAt(int dirFd, const QString& path, const QByteArray& bytes, QString* error);
 
 }  // namespace ok::mail

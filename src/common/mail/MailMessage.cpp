@@ -386,7 +386,7 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
     QList<QPair<QString, QByteArray>> files;
     for (const QString& path : spec.attachments) {
         if (path.isEmpty()) continue;
-        std::optional<QByteArray> bytes = ReadRegularFile(path);
+        std::optional<QByteArray> bytes = spec.readAttachment ? spec.readAttachment(path) : ReadRegularFile(path);
         if (!bytes) {
             if (spec.skipUnreadableAttachments) continue;
             if (error) *error = QStringLiteral("The file \"%1\" to attach cannot be read.").arg(path);

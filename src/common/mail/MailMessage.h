@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace ok::mail {
 
 // Addresses as the settings hold them: one text, separated by "," or ";".
@@ -28,6 +31,9 @@ struct MailMessageSpec {
     QByteArray bodyUtf8;
     bool htmlBody = false;
     QStringList attachments;  // full paths; empty entries are skipped
+    // Reads one attachment; ReadRegularFile when not set. The mail program
+    // reads each only beneath the folder its caller made for the mail.
+    std::function<std::optional<QByteArray>(const QString& path)> readAttachment;
     // The archive copy keeps what it can; a mail to send fails instead.
     bool skipUnreadableAttachments = false;
     QDateTime date;  // local time of the Date header; now when invalid

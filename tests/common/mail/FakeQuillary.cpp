@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +40,25 @@ void CopyJobFile(const std::string& jobPath, const std::string& recordDir)
     out << in.rdbuf();
 }
 
+// What the starter handed over: the job file read from the inherited
+// descriptor, and the folder made for the mail's files ("none" without one).
+void CopyHandOver(const std::string& recordDir)
+{
+    const char* jobFd = std::getenv("OSTRIK_MAIL_JOB_FD");
+    if (jobFd != nullptr && *jobFd != '\0') {
+        std::ofstream out(recordDir + "/handed-job.bin", std::ios::binary);
+        char buffer[4096];
+        off_t offset = 0;
+        for (ssize_t n; (n = pread(std::atoi(jobFd), buffer, sizeof buffer, offset)) > 0; offset += n)
+            out.write(buffer, n);
+    }
+    const char* filesFd = std::getenv("OSTRIK_MAIL_FILES_FD");
+    struct stat info {};
+    const bool open =
+        filesFd != nullptr && *filesFd != '\0' && fstat(std::atoi(filesFd), &info) == 0 && S_ISDIR(info.st_mode);
+    std::ofstream(recordDir + "/files-folder.txt") << (open ? Env("OSTRIK_MAIL_FILES_FOLDER", "") : "none");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +75,7 @@ int main(int argc, char** argv)
     const std::string folder = Env("OSTRIK_DATA_DIR", ".") + "/Temp Data/maildata/";
     const std::string mode = argc > 1 ? argv[1] : "";
     CopyJobFile(folder + (mode == "MAIN" ? "emaildatafileforMain" : "emaildatafile"), recordDir);
+    CopyHandOver(recordDir);
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(Env("FAKE_QUILLARY_SLEEP_MS", "0").c_str())));
     {
         std::ofstream log(recordDir + "/runs.log", std::ios::app);

@@ -45,6 +45,14 @@ QString MailTest::FakeJobMode() const
 {
     return QString::fromLatin1(ReadFileBytes(JoinPath(RecordFolder(), QStringLiteral("jobmode.txt"))));
 }
+QByteArray MailTest::FakeHandedJob() const
+{
+    return ReadFileBytes(JoinPath(RecordFolder(), QStringLiteral("handed-job.bin")));
+}
+QString MailTest::FakeFilesFolder() const
+{
+    return QString::fromLocal8Bit(ReadFileBytes(JoinPath(RecordFolder(), QStringLiteral("files-folder.txt"))));
+}
 QString MailTest::JobFolder() const
 {
     return JoinPath({DataRoot(), QStringLiteral("Temp Data"), QStringLiteral("maildata")});

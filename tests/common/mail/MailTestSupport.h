@@ -27,6 +27,8 @@ protected:
     QStringList FakeArguments() const;  // argument 0 included
     QByteArray FakeJobBytes() const;    // the job file as the fake found it
     QString FakeJobMode() const;        // its permission bits ("600") or "missing"
+    QByteArray FakeHandedJob() const;   // the job file as read from the descriptor it inherited
+    QString FakeFilesFolder() const;    // the folder handed over for the mail's files, or "none"
     QString JobFolder() const;          // <data root>/Temp Data/maildata
 
     QString WriteFile(const QString& relativePath, const QByteArray& bytes) const;

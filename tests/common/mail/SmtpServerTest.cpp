@@ -9,16 +9,22 @@
 #include "Tollwick/mail/SchedulerMailManager.h"
 #include "common/mail/SmtpCore.h"
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 #include "platform/Utf16LineFile.h"
 #include "support/DirectoryTrouble.h"
 #include "support/Fixtures.h"
+#include "support/TestFiles.h"
 #include "support/TcpProxy.h"
 #include "tollwick/reports/MimeParts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace ok::test {
 namespace {
@@ -44,19 +50,36 @@ protected:
         EXPECT_TRUE(static_cast<bool>(mails)) << rcpt.toStdString();
         return mails.empty() ? StoredMail() : mails.front();
     }
-    // Hands JOB to the mail program in the scheduler's job-file layout.
-    static bool SendSchedulerJobFile(const mail::MailJob& job, QString* error)
+    // Hands JOB to the mail program in the scheduler's job-file layout, with
+    // FOLDER as the one made for its files; *ERROR ends with what the program said.
+    static bool SendSchedulerJobFile(const mail::MailJob& job, const QString& folder, QString* error)
     {
         return mail::SendThroughExternalProgram(QStringLiteral("emaildatafile"),
                                                 Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
-                                                {QStringLiteral("SCH"), QString()}, error);
+                                                {QStringLiteral("SCH"), QString()}, folder, error, true);
     }
     // The same in the console's layout, BODY the program's body argument.
-    static bool SendConsoleJobFile(const mail::MailJob& job, const QString& body, QString* error)
+    static bool SendConsoleJobFile(const mail::MailJob& job, const QString& body, const QString& folder, QString* error)
     {
         return mail::SendThroughExternalProgram(QStringLiteral("emaildatafileforMain"),
                                                 Utf16LineFile::Encode(mail::ConsoleJobFileText(job)),
-                                                {QStringLiteral("MAIN"), body}, error);
+                                                {QStringLiteral("MAIN"), body}, folder, error, true);
+    }
+    // A job for the mail program to the server's port without TLS; recipients left to the test.
+    static mail::MailJob PlainJob()
+    {
+        mail::MailJob job;
+        job.server = Smtp().host;
+        job.port = Smtp().plainPort;
+        job.sender = QStringLiteral("quillary@example.org");
+        job.subject = QStringLiteral("r");
+        job.body = QStringLiteral("<p>r</p>");
+        return job;
+    }
+    // The real mail program, from the build.
+    static QString RealQuillary()
+    {
+        return JoinPath(qEnvironmentVariable("OK_PROGRAM_DIR"), QStringLiteral("Quillary"));
     }
     tollwick::CChilyMailManager SchedulerJob(int port, bool auth)
     {
@@ -552,7 +575,7 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
     job.body = QStringLiteral("<p>one</p>\r\n<p>two</p>");
     job.attachments = {WriteFile(QStringLiteral("test/r1.csv"), "r1"), WriteFile(QStringLiteral("test/r2.pdf"), "r2")};
     QString error;
-    ASSERT_TRUE(SendSchedulerJobFile(job, &error)) << error.toStdString();
+    ASSERT_TRUE(SendSchedulerJobFile(job, JoinPath(DataRoot(), QStringLiteral("test")), &error)) << error.toStdString();
     StoredMail mail = Arrived(job.recipients);
     EXPECT_TRUE(mail.tls);
     EXPECT_TRUE(mail.raw.contains("<p>one</p>\r\n<p>two</p>"));
@@ -562,7 +585,9 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
     job.authentication = false;
     job.recipients = Unique("main");
     job.attachments = {job.attachments[1]};
-    ASSERT_TRUE(SendConsoleJobFile(job, QStringLiteral("\"Plain text body\""), &error)) << error.toStdString();
+    ASSERT_TRUE(SendConsoleJobFile(job, QStringLiteral("\"Plain text body\""),
+                                   JoinPath(DataRoot(), QStringLiteral("test")), &error))
+        << error.toStdString();
     mail = Arrived(job.recipients);
     EXPECT_TRUE(mail.raw.contains("\r\n\r\nPlain text body"));
     EXPECT_TRUE(mail.raw.contains("filename=r2.pdf"));
@@ -570,37 +595,115 @@ TEST_F(SmtpServerTest, QuillarySendsBothJobLayouts)
     job.password = QStringLiteral("wrong");
     job.authentication = true;
     job.port = Smtp().starttlsPort;
-    EXPECT_FALSE(SendConsoleJobFile(job, QStringLiteral("\"x\""), &error));
+    EXPECT_FALSE(SendConsoleJobFile(job, QStringLiteral("\"x\""), QString(), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("exit code 2"))) << error.toStdString();
 }
 
-// The mail program attaches only regular files: a symbolic link (to
-// anything) or a device named in the attachment block stops the send.
-TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFiles)
+// The mail program attaches only a regular file that lies in the folder its
+// starter made for the mail (the scheduler's report folder, the console's
+// private folder), reached without a symbolic link. Anything else named in
+// the job stops the send, and the program says why.
+TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFilesFromTheFolderMadeForTheMail)
 {
     SetProgramFolderOverride(qEnvironmentVariable("OK_PROGRAM_DIR"));
+    const QString reports = JoinPath(DataRoot(), QStringLiteral("test"));
+    const QTemporaryDir consoleScratch;
+    ASSERT_TRUE(consoleScratch.isValid());
+    const QString scratch = consoleScratch.path();
     const QString secret = WriteFile(QStringLiteral("secret.txt"), "SECRET");
-    const QString link = QFileInfo(secret).absolutePath() + QStringLiteral("/test/link.csv");
-    QDir().mkpath(QFileInfo(link).absolutePath());
-    ASSERT_TRUE(QFile::link(secret, link));
-    mail::MailJob job;
-    job.server = Smtp().host;
-    job.port = Smtp().plainPort;
-    job.sender = QStringLiteral("quillary@example.org");
-    job.subject = QStringLiteral("r");
-    job.body = QStringLiteral("<p>r</p>");
-    for (const QString& attachment : {link, QStringLiteral("/dev/zero")}) {
-        job.recipients = Unique("notfile");
-        job.attachments = {attachment};
+    const QString report = WriteFile(QStringLiteral("test/csv/CONTOSO/Expired.csv"), "expired");
+    ASSERT_TRUE(QFile::link(secret, JoinPath(reports, QStringLiteral("link.csv"))));
+    ASSERT_TRUE(QFile::link(DataRoot(), JoinPath(reports, QStringLiteral("linked"))));
+    ASSERT_EQ(mkfifo(QFile::encodeName(JoinPath(reports, QStringLiteral("fifo.csv"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(DataRoot(), JoinPath(scratch, QStringLiteral("linked"))));
+    const QString consoleReport = JoinPath(scratch, QStringLiteral("Report.csv"));
+    ASSERT_TRUE(WriteFileBytes(consoleReport, "report"));
+
+    mail::MailJob job = PlainJob();
+    struct Case {
+        const char* what;
+        bool console;
+        QString folder;
+        QString attachment;
+        QString reason;
+    };
+    const QString notInFolder = QStringLiteral("does not lie in the folder made for this mail's files");
+    const QString behindLink = QStringLiteral("a folder on its way is a symbolic link");
+    const Case cases[] = {
+        {"a file elsewhere", false, reports, secret, notInFolder},
+        {"a way out of the folder", false, reports, reports + QStringLiteral("/../secret.txt"), notInFolder},
+        {"a device", false, reports, QStringLiteral("/dev/zero"), notInFolder},
+        {"a link to a file", false, reports, JoinPath(reports, QStringLiteral("link.csv")),
+         QStringLiteral("it is not a regular file")},
+        {"a FIFO", false, reports, JoinPath(reports, QStringLiteral("fifo.csv")),
+         QStringLiteral("it is not a regular file")},
+        {"a linked folder", false, reports, JoinPath(reports, QStringLiteral("linked/secret.txt")), behindLink},
+        {"a linked folder in the console's folder", true, scratch,
+         JoinPath(scratch, QStringLiteral("linked/secret.txt")), behindLink},
+        {"no folder made for the mail", true, QString(), consoleReport,
+         QStringLiteral("no folder was made for this mail's files")},
+    };
+    for (const Case& c : cases) {
+        job.recipients = Unique("refused");
+        job.attachments = {c.attachment};
         QString error;
-        EXPECT_FALSE(SendSchedulerJobFile(job, &error)) << attachment.toStdString();
-        EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << attachment.toStdString();
+        EXPECT_FALSE(c.console ? SendConsoleJobFile(job, QStringLiteral("\"r\""), c.folder, &error)
+                               : SendSchedulerJobFile(job, c.folder, &error))
+            << c.what;
+        EXPECT_TRUE(error.contains(QStringLiteral("\"%1\" is not attached: ").arg(c.attachment)))
+            << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << c.what;
     }
-    job.recipients = Unique("plainfile");
-    job.attachments = {secret};
+
+    job.recipients = Unique("reports");
+    job.attachments = {report};
     QString error;
-    EXPECT_TRUE(SendSchedulerJobFile(job, &error)) << error.toStdString();
-    EXPECT_TRUE(Arrived(job.recipients).raw.contains("filename=secret.txt"));
+    ASSERT_TRUE(SendSchedulerJobFile(job, reports, &error)) << error.toStdString();
+    EXPECT_TRUE(Arrived(job.recipients).raw.contains(QByteArray("expired").toBase64()));
+    job.recipients = Unique("console");
+    job.attachments = {consoleReport};
+    ASSERT_TRUE(SendConsoleJobFile(job, QStringLiteral("\"r\""), scratch, &error)) << error.toStdString();
+    EXPECT_TRUE(Arrived(job.recipients).raw.contains("filename=Report.csv"));
+}
+
+// The mail program sends the job its starter wrote: the job file it inherits
+// open, not what lies at the job file's name by the time it reads. Started
+// without one, it takes no job from a folder another account could write to.
+TEST_F(SmtpServerTest, QuillaryTakesNoJobAnotherAccountCouldHaveSwapped)
+{
+    mail::MailJob job = PlainJob();
+    job.recipients = Unique("written");
+    const QString written = job.recipients;
+    const QString handed = WriteFile(QStringLiteral("handed"), Utf16(mail::SchedulerJobFileText(job)));
+    job.recipients = Unique("swapped");
+    const QString swapped = job.recipients;
+    ASSERT_TRUE(QDir().mkpath(JobFolder()));
+    WriteFile(QStringLiteral("Temp Data/maildata/emaildatafile"), Utf16(mail::SchedulerJobFileText(job)));
+
+    const FileDescriptor fd(open(QFile::encodeName(handed).constData(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.IsOpen());
+    mail::ChildHandOver handOver;
+    handOver.descriptors << fd.Get();
+    handOver.environment << qMakePair(QByteArray(mail::kJobDescriptorVariable), QByteArray::number(fd.Get()));
+    const QStringList argv{RealQuillary(), QStringLiteral("SCH"), QString()};
+    mail::ProgramRun run = mail::RunProgramAndWait(RealQuillary(), argv, std::chrono::seconds(60), true, handOver);
+    EXPECT_EQ(run.exitCode, 1) << run.errorOutput.toStdString();
+    EXPECT_EQ(Arrived(written).rcptTos, QStringList{written});
+    EXPECT_TRUE(Smtp().Messages(swapped).empty());
+
+    // Without a job handed over, a folder others can write to is refused.
+    ASSERT_EQ(chmod(QFile::encodeName(JobFolder()).constData(), 0777), 0);
+    run = mail::RunProgramAndWait(RealQuillary(), argv, std::chrono::seconds(60), true);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("its folder is not this account's alone")))
+        << run.errorOutput.toStdString();
+    EXPECT_TRUE(Smtp().Messages(swapped).empty());
+    // This account's alone, it is read by its name.
+    ASSERT_EQ(chmod(QFile::encodeName(JobFolder()).constData(), 0700), 0);
+    run = mail::RunProgramAndWait(RealQuillary(), argv, std::chrono::seconds(60), true);
+    EXPECT_EQ(run.exitCode, 1) << run.errorOutput.toStdString();
+    EXPECT_EQ(Arrived(swapped).rcptTos, QStringList{swapped});
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include "OstrikKestrana/mail/ConsoleMailManager.h"
 #include "common/mail/ExternalMailProgram.h"
 #include "platform/Folders.h"
+#include "platform/SafeFiles.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ok::test {
 namespace {
@@ -42,6 +46,8 @@ TEST_F(ConsoleMailJob, TestMailThroughTheProgramHasNineLinesAndTheQuotedText)
     EXPECT_EQ(FakeJobBytes(), Utf16(QStringLiteral("127.0.0.1\nbAuthTRUE\nmailer\ns3cret\nbSSSTRUE\nok@example.org\n"
                                                    "a@example.org;b@example.org,c@example.org\n1\nKestrana\n")));
     EXPECT_EQ(FakeJobMode(), QStringLiteral("600"));
+    EXPECT_EQ(FakeHandedJob(), FakeJobBytes());
+    EXPECT_EQ(FakeFilesFolder(), QStringLiteral("none"));
     EXPECT_FALSE(QFileInfo::exists(JoinPath(JobFolder(), QStringLiteral("emaildatafileforMain"))));
     EXPECT_EQ(QFileInfo(JobFolder()).permissions() &
                   (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
@@ -57,7 +63,9 @@ TEST_F(ConsoleMailJob, ReportMailDefaultSubjectAndAttachmentBlock)
     job.m_bAuthentication = 0;
     job.m_bSSL = 0;
     job.m_strAttachment = WriteFile(QStringLiteral("out/Report.pdf"), "%PDF");
+    job.m_strAttachmentFolder = JoinPath(DataRoot(), QStringLiteral("out"));
     EXPECT_EQ(job.SendMail(), 0);
+    EXPECT_EQ(FakeFilesFolder(), job.m_strAttachmentFolder);
     EXPECT_EQ(FakeArguments().value(2),
               QStringLiteral("\"This Mail is from Ostrik Kestrana. Please check the Attachment with this Mail.\""));
     EXPECT_EQ(FakeJobBytes(),
@@ -65,6 +73,26 @@ TEST_F(ConsoleMailJob, ReportMailDefaultSubjectAndAttachmentBlock)
                         "127.0.0.1\n\nmailer\ns3cret\n\nok@example.org\na@example.org;b@example.org,c@example.org\n1\n"
                         "Ostrik Kestrana Report\n@\n") +
                     job.m_strAttachment + QStringLiteral("\n@")));
+}
+
+// Root's console, once the data folder is handed to the scheduler's account,
+// finds the job folder that account's: the job still reaches the mail
+// program, by the descriptor it inherits, and the file stays root's alone.
+TEST_F(ConsoleMailJob, AJobFolderOfTheSchedulersAccountStillCarriesTheJob)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the folder to another account";
+    const FileOwner scheduler{65534, 65534};
+    SetNewFileOwner(scheduler);
+    auto job = Job();
+    const int sent = job.SendMail();
+    SetNewFileOwner(std::nullopt);
+    EXPECT_EQ(sent, 0) << job.m_strLastError.toStdString();
+    struct stat folder {};
+    ASSERT_EQ(lstat(QFile::encodeName(JobFolder()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_uid, scheduler.uid);
+    EXPECT_FALSE(FakeHandedJob().isEmpty());
+    EXPECT_EQ(FakeHandedJob(), FakeJobBytes());
+    EXPECT_EQ(FakeJobMode(), QStringLiteral("600"));
 }
 
 TEST_F(ConsoleMailJob, ExitCodeOtherThanOneFailsAndKeepsTheFirstError)

@@ -107,12 +107,15 @@ protected:
     }
 
     // The domain's mail account on the SMTP fixture: STARTTLS with a login.
-    void WriteFixtureMailAccount(const SmtpFixture& smtp)
+    // With ONLY_THE_MAIL_PROGRAM, an account that only the mail program can
+    // send through: the server's port without TLS and a user name but no
+    // login asked for; the console's own ways never log in without TLS.
+    void WriteFixtureMailAccount(const SmtpFixture& smtp, bool onlyTheMailProgram = false)
     {
         EmailSettingFile account;
         account.m_strSmtpServer = smtp.host;
-        account.m_strPort = QString::number(smtp.starttlsPort);
-        account.m_strAuthentication = QStringLiteral("Yes");
+        account.m_strPort = QString::number(onlyTheMailProgram ? smtp.plainPort : smtp.starttlsPort);
+        account.m_strAuthentication = onlyTheMailProgram ? QStringLiteral("No") : QStringLiteral("Yes");
         account.m_strUserName = smtp.user;
         account.m_strPassword = smtp.password;
         account.m_strSSL = QStringLiteral("No");
@@ -382,6 +385,31 @@ TEST_F(ReportPageSamba, MailedInEachFormatTheAttachmentArrivesIntact)
         EXPECT_FALSE(page->m_strMailAttachment.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(page->m_strMailAttachment).path()));
     }
+}
+
+// The mail program, the last way, mails the report from the page's private
+// folder, the one folder it is handed for the mail's file.
+TEST_F(ReportPageSamba, TheMailProgramMailsTheReportFromThePagesPrivateFolder)
+{
+    const SmtpFixture& smtp = SmtpFixture::Get();
+    if (!smtp.IsUp()) GTEST_SKIP() << "the SMTP fixture is not up";
+    setenv("OSTRIK_SMTP_CA_FILE", smtp.caFile.toLocal8Bit().constData(), 1);
+    WriteFixtureMailAccount(smtp, true);
+
+    auto page = GeneratedPage(ok::ReportKind::SoonToExpire);
+    ASSERT_EQ(page->Report().RowCount(), 1);
+    const QString to = s_tag + "program@oktest.lan";
+    page->m_strMailFormat = "CSV";
+    t.sink.Clear();
+    page->MailReport(QString(), to);
+    EXPECT_EQ(t.sink.Texts(), QStringList{"Report send successfully."});
+    const StoredMails mails = smtp.WaitForMessages(1, 30000, to);
+    ASSERT_TRUE(mails);
+    EXPECT_FALSE(mails.front().tls);
+    EXPECT_TRUE(mails.front().authUser.isEmpty());
+    const ParsedMail mail = ParseMail(mails.front().raw);
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(mail.attachments.at(0).fileName, "Soon To Expire Users Report.csv");
 }
 
 // A mail server whose certificate this machine does not trust (no CA file

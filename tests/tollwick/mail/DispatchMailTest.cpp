@@ -79,6 +79,9 @@ TEST_F(DispatchMailTest, ReportMailAttachesInKindOrderArchivesAndRemovesTheTestF
               QStringLiteral("This Mail is from Ostrik Kestrana. Please check the Attachment with this mail."));
     EXPECT_EQ(lines[6], QStringLiteral("a@example.org;b@example.org"));  // handed on unchanged
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(lines[11 + i].endsWith(QLatin1String(names[i]))) << i;
+    // The mail program gets the job open, and the report folder as the one place it may attach from.
+    EXPECT_EQ(FakeHandedJob(), FakeJobBytes());
+    EXPECT_EQ(FakeFilesFolder(), JoinPath(DataRoot(), QStringLiteral("test")));
 
     EXPECT_FALSE(QFileInfo::exists(JoinPath(DataRoot(), QStringLiteral("test"))));
     ASSERT_EQ(Archived(QStringLiteral("Success")).size(), 1);
