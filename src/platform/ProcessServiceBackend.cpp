@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +82,24 @@ bool EndStartedProcess(pid_t pid)
     return false;
 }
 
+// Marks every descriptor from 3 up close-on-exec, so the started program
+// gets none of those this process holds (a test run's log, the pipe a caller
+// waits on for its end, a lock), while the descriptors stay usable until the
+// exec. Only system calls: it runs in the copy of a threaded process.
+void CloseOnExecAllButStandard()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    // Kernels before 5.11 know no such flag: one descriptor at a time.
+    rlimit limit{};
+    const int last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                         ? static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
+                         : 1 << 16;
+    for (int fd = 3; fd < last; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 }  // namespace
 
 bool IsLiveProcess(pid_t pid)
@@ -137,6 +157,7 @@ pid_t SpawnDetached(const QString& program, const QStringList& environment, cons
         const pid_t scheduler = ::fork();
         if (scheduler == 0) {
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            CloseOnExecAllButStandard();
             int failure = 0;
             if (::dup2(input.Get(), 0) < 0 || ::dup2(outputFd, 1) < 0 || ::dup2(outputFd, 2) < 0 ||
                 ::chdir(folder.constData()) != 0) {

@@ -61,8 +61,8 @@ bool IsLiveProcess(pid_t pid);
 
 // Starts PROGRAM detached (its own session, not a child of this process) with
 // ENVIRONMENT ("NAME=value" entries), in WORKING_FOLDER, standard input from
-// /dev/null and standard output and error to OUTPUT_FD. Returns its pid, or 0
-// with *ERROR set.
+// /dev/null and standard output and error to OUTPUT_FD; no other descriptor
+// of this process goes with it. Returns its pid, or 0 with *ERROR set.
 pid_t SpawnDetached(const QString& program, const QStringList& environment, const QString& workingFolder, int outputFd,
                     QString* error);
 

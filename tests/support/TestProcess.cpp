@@ -1,9 +1,19 @@
 #include "support/TestProcess.h"
 
+#include "platform/ProcessServiceBackend.h"
+#include "platform/SafeFiles.h"
+#include "platform/ServiceControl.h"
+#include "support/BuiltPrograms.h"
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 
 namespace ok::test {
 
@@ -85,5 +95,52 @@ bool TestProcess::Terminate(int timeoutMs)
 }
 
 void TestProcess::ReadOutput() { output += QString::fromLocal8Bit(process.readAllStandardError()); }
+
+namespace {
+
+// True while PID runs with OSTRIK_DATA_DIR=DATA_ROOT, as the process backend starts the scheduler.
+bool RunsOn(pid_t pid, const QString& dataRoot)
+{
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly)) return false;
+    return environ.readAll().split('\0').contains("OSTRIK_DATA_DIR=" + QFile::encodeName(dataRoot));
+}
+
+// Sends SIGNAL to the process PROCESS (a pidfd) pins and to its group, unless
+// that group is this test's own.
+void SignalWithGroup(const ok::FileDescriptor& process, pid_t pid, int signal)
+{
+    const pid_t group = ::getpgid(pid);
+    if (group > 0 && group != ::getpgrp()) ::kill(-group, signal);
+    ::syscall(SYS_pidfd_send_signal, process.Get(), signal, nullptr, 0);
+}
+
+}  // namespace
+
+bool EndSchedulersOn(const QString& dataRoot)
+{
+    const ProcessServiceBackend backend(BuiltProgramFolder(), dataRoot);
+    std::vector<std::pair<ok::FileDescriptor, pid_t>> schedulers;
+    for (const pid_t pid :
+         {backend.SchedulerLockHolder(), backend.ReadPid(QString::fromLatin1(kSchedulerServiceName))}) {
+        if (pid <= 0 || (!schedulers.empty() && schedulers.front().second == pid)) continue;
+        // The pidfd pins the process: a pid reused meanwhile is never signalled.
+        ok::FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+        if (!process.IsOpen() || !RunsOn(pid, dataRoot)) continue;
+        SignalWithGroup(process, pid, SIGTERM);
+        schedulers.emplace_back(std::move(process), pid);
+    }
+    bool allGone = true;
+    for (const auto& [process, pid] : schedulers) {
+        QElapsedTimer timer;
+        timer.start();
+        while (IsLiveProcess(pid) && timer.elapsed() < 10000) QThread::msleep(50);
+        if (IsLiveProcess(pid)) SignalWithGroup(process, pid, SIGKILL);
+        timer.restart();
+        while (IsLiveProcess(pid) && timer.elapsed() < 5000) QThread::msleep(50);
+        allGone = allGone && !IsLiveProcess(pid);
+    }
+    return allGone;
+}
 
 }  // namespace ok::test

@@ -52,4 +52,26 @@ private:
     void ReadOutput();
 };
 
+// Ends every scheduler started on DATA_ROOT: the one holding its lock and the
+// one its pid file records, which may not hold the lock yet (a scheduler slow
+// to start outlives a test that looks only at the lock, and makes the
+// deleted data root again). Each goes with the processes of its group (it
+// runs in a session of its own); SIGKILL after 10 s. A recorded pid is
+// signalled only while it runs on DATA_ROOT. True when none is left.
+bool EndSchedulersOn(const QString& dataRoot);
+
+// Ends the schedulers on a data root when it goes out of scope: declared
+// right after the data root's folder, it runs before the folder is deleted,
+// also when an assertion ends the test early.
+class SchedulersEndedAtExit {
+public:
+    explicit SchedulersEndedAtExit(QString dataRoot) : m_dataRoot(std::move(dataRoot)) {}
+    ~SchedulersEndedAtExit() { EndSchedulersOn(m_dataRoot); }
+    SchedulersEndedAtExit(const SchedulersEndedAtExit&) = delete;
+    SchedulersEndedAtExit& operator=(const SchedulersEndedAtExit&) = delete;
+
+private:
+    QString m_dataRoot;
+};
+
 }  // namespace ok::test

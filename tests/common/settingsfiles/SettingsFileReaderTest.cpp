@@ -20,6 +20,7 @@ namespace ok {
 namespace {
 
 struct ScheduleCase {
+    const char* name;
     const char* what;
     const char16_t* text;
     QStringList entries;
@@ -47,36 +48,47 @@ TEST_P(ScheduleReaderTable, ReadsEntriesAndTail)
 INSTANTIATE_TEST_SUITE_P(
     OddFiles, ScheduleReaderTable,
     ::testing::Values(
-        ScheduleCase{"no closing > : entries up to the end, whole domain",
+        ScheduleCase{"NoClosingBracket",
+                     "no closing > : entries up to the end, whole domain",
                      HEAD u"<\nDaily;-;09:30;5/3/2014;-\nWeekly;Mon;07:00;1/4/2014;-",
                      {"Daily;-;09:30;5/3/2014;-", "Weekly;Mon;07:00;1/4/2014;-"},
                      false,
                      "",
                      "r@x.com"},
-        ScheduleCase{
-            "> in place of < : empty entry list, tail still read", HEAD u">\nAll", {}, false, "All", "r@x.com"},
-        ScheduleCase{"empty and stray < lines inside the list are passed over",
+        ScheduleCase{"BracketsSwapped",
+                     "> in place of < : empty entry list, tail still read",
+                     HEAD u">\nAll",
+                     {},
+                     false,
+                     "All",
+                     "r@x.com"},
+        ScheduleCase{"EmptyAndStrayLinesInTheList",
+                     "empty and stray < lines inside the list are passed over",
                      HEAD u"<\n\nDaily;-;09:30;5/3/2014;-\n<\n>\nAll",
                      {"Daily;-;09:30;5/3/2014;-"},
                      false,
                      "All",
                      "r@x.com"},
-        ScheduleCase{"[SELECTED] blocks end at an empty line; others passed over",
+        ScheduleCase{"SelectedBlocks",
+                     "[SELECTED] blocks end at an empty line; others passed over",
                      HEAD u"<\n>\n[SELECTED]\n<\nA\ndnA\n>\njunk\n<\nB\ndnB\n>\n\n<\nC\ndnC\n>\n",
                      {},
                      true,
                      "A;B",
                      "r@x.com"},
-        ScheduleCase{"[SELECTED] with a block cut short by the end of the file",
+        ScheduleCase{"SelectedBlockCutShort",
+                     "[SELECTED] with a block cut short by the end of the file",
                      HEAD u"<\n>\n[SELECTED]\n<\nA",
                      {},
                      true,
                      "A",
                      "r@x.com"},
-        ScheduleCase{"All keeps its last letter", HEAD u"<\n>\nAll", {}, false, "All", "r@x.com"},
-        ScheduleCase{"any other OU line is the OU text", HEAD u"<\n>\nall", {}, false, "all", "r@x.com"},
-        ScheduleCase{"ends after the recipients", HEAD, {}, false, "", "r@x.com"},
-        ScheduleCase{"ends after the name", u"N", {}, false, "", ""}));
+        ScheduleCase{
+            "AllKeepsItsLastLetter", "All keeps its last letter", HEAD u"<\n>\nAll", {}, false, "All", "r@x.com"},
+        ScheduleCase{"OtherOuLine", "any other OU line is the OU text", HEAD u"<\n>\nall", {}, false, "all", "r@x.com"},
+        ScheduleCase{"EndsAfterTheRecipients", "ends after the recipients", HEAD, {}, false, "", "r@x.com"},
+        ScheduleCase{"EndsAfterTheName", "ends after the name", u"N", {}, false, "", ""}),
+    [](const ::testing::TestParamInfo<ScheduleCase>& param) { return std::string(param.param.name); });
 
 TEST(ScheduleReader, DayLinesFollowOnlyNonEmptyTitlesOfKindsWithRanges)
 {

@@ -6,6 +6,7 @@
 #include "platform/SingleInstanceLock.h"
 #include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
+#include "support/TestProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -58,9 +58,16 @@ ConsoleRun RunConsole(const QProcessEnvironment& environment, const QStringList&
     return run;
 }
 
-// Starts the console and waits until its window is up (the first-run marker
-// is written once it is).
-bool StartUntilTheWindowIsUp(QProcess& console, const QProcessEnvironment& environment, const QString& marker)
+// True once the console whose settings are in CONFIG has its window up: the
+// first-run marker is written then, after the scheduler service check. (The
+// settings file itself is there earlier: the look is stored before that check.)
+bool WindowIsUp(const ok::test::TempDir& config)
+{
+    return ok::test::ReadFileBytes(config.FilePath("OstrikKestrana/registry.ini")).contains("CheckWindow=");
+}
+
+// Starts the console and waits until its window is up.
+bool StartUntilTheWindowIsUp(QProcess& console, const QProcessEnvironment& environment, const ok::test::TempDir& config)
 {
     console.setProgram(ProgramDir() + "/OstrikKestrana");
     console.setProcessEnvironment(environment);
@@ -68,8 +75,8 @@ bool StartUntilTheWindowIsUp(QProcess& console, const QProcessEnvironment& envir
     if (!console.waitForStarted(10000)) return false;
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000) QThread::msleep(50);
-    return QFileInfo::exists(marker);
+    while (!WindowIsUp(config) && timer.elapsed() < 20000) QThread::msleep(50);
+    return WindowIsUp(config);
 }
 
 void End(QProcess& console)
@@ -112,8 +119,7 @@ TEST(ConsoleProgram, ALinkInPlaceOfTheLockFileIsSaidWithItsPathAndTheStartGoesOn
     const QString lock = data.FilePath(ConsoleLockFileName());
     ASSERT_TRUE(QFile::link(data.FilePath("nowhere"), lock));
     QProcess console;
-    EXPECT_TRUE(StartUntilTheWindowIsUp(console, OffscreenConsole(data, config),
-                                        config.FilePath("OstrikKestrana/registry.ini")));
+    EXPECT_TRUE(StartUntilTheWindowIsUp(console, OffscreenConsole(data, config), config));
     EXPECT_EQ(console.state(), QProcess::Running);
     End(console);
     const QString errors = QString::fromLocal8Bit(console.readAllStandardError());
@@ -125,24 +131,13 @@ TEST(ConsoleProgram, ALinkInPlaceOfTheLockFileIsSaidWithItsPathAndTheStartGoesOn
     EXPECT_FALSE(QFileInfo::exists(data.FilePath("nowhere")));
 }
 
-// Ends the scheduler that a console started on DATA.
-void StopScheduler(const ok::test::TempDir& data)
-{
-    const pid_t scheduler = ProcessServiceBackend(ProgramDir(), data.Path()).SchedulerLockHolder();
-    if (scheduler <= 0) return;
-    ::kill(scheduler, SIGTERM);
-    QElapsedTimer timer;
-    timer.start();
-    while (IsLiveProcess(scheduler) && timer.elapsed() < 15000) QThread::msleep(50);
-    if (IsLiveProcess(scheduler)) ::kill(scheduler, SIGKILL);
-}
-
 // FIFOs planted at the scheduler's start record and at a domain's connection
 // file: the console reads each as a file that cannot be read and its window
 // comes up; nothing waits for a writer.
 TEST(ConsoleProgram, FifosAtTheStartRecordAndAConnectionFileDoNotHoldTheStart)
 {
     ok::test::TempDir data;
+    const ok::test::SchedulersEndedAtExit schedulers(data.Path());
     ok::test::TempDir config;
     const auto fifo = [](const QString& path) {
         return QDir().mkpath(QFileInfo(path).absolutePath()) &&
@@ -153,10 +148,11 @@ TEST(ConsoleProgram, FifosAtTheStartRecordAndAConnectionFileDoNotHoldTheStart)
     QProcessEnvironment environment = OffscreenConsole(data, config);
     environment.insert("OK_SERVICE_BACKEND", "process");
     QProcess console;
-    EXPECT_TRUE(StartUntilTheWindowIsUp(console, environment, config.FilePath("OstrikKestrana/registry.ini")));
+    EXPECT_TRUE(StartUntilTheWindowIsUp(console, environment, config));
     EXPECT_EQ(console.state(), QProcess::Running);
+    // The window comes up after the scheduler's start, which the pid file records.
+    EXPECT_TRUE(IsLiveProcess(ProcessServiceBackend(ProgramDir(), data.Path()).ReadPid(kSchedulerServiceName)));
     End(console);
-    StopScheduler(data);
 }
 
 // The service check points at the error log only once it has written to it:
@@ -164,6 +160,7 @@ TEST(ConsoleProgram, FifosAtTheStartRecordAndAConnectionFileDoNotHoldTheStart)
 TEST(ConsoleProgram, TheServiceCheckLogsAFailedRestartBeforePointingAtTheLog)
 {
     ok::test::TempDir data;
+    const ok::test::SchedulersEndedAtExit schedulers(data.Path());
     ProcessServiceBackend backend(ProgramDir(), data.Path());
     ASSERT_TRUE(backend.Register(kSchedulerServiceName, nullptr));
     // The scheduler's output file cannot be opened: every start fails.
@@ -186,7 +183,6 @@ TEST(ConsoleProgram, TheServiceCheckLogsAFailedRestartBeforePointingAtTheLog)
     EXPECT_FALSE(unlogged.errors.contains("See " + log)) << unlogged.errors.toStdString();
     EXPECT_TRUE(unlogged.errors.contains("What went wrong: Cannot write " + backend.OutputPath()))
         << unlogged.errors.toStdString();
-    StopScheduler(data);
 }
 
 TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow)
@@ -211,7 +207,7 @@ TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot)
     ok::test::TempDir config;
     const QProcessEnvironment environment = OffscreenConsole(data, config);
     QProcess first;
-    EXPECT_TRUE(StartUntilTheWindowIsUp(first, environment, config.FilePath("OstrikKestrana/registry.ini")));
+    EXPECT_TRUE(StartUntilTheWindowIsUp(first, environment, config));
 
     const QFileInfo lock(data.FilePath(ConsoleLockFileName()));
     ASSERT_TRUE(lock.exists());
@@ -227,6 +223,7 @@ TEST(ConsoleProgram, TheRunningConsoleHoldsAnOwnerOnlyLockInTheDataRoot)
 TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler)
 {
     ok::test::TempDir data;
+    const ok::test::SchedulersEndedAtExit schedulers(data.Path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
     environment.insert("OSTRIK_DATA_DIR", data.Path());
@@ -238,11 +235,6 @@ TEST(ConsoleProgram, WithoutADisplayItSaysSoAndStartsTheScheduler)
     EXPECT_TRUE(run.errors.contains("needs a desktop session (or ssh -X)")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("is running")) << run.errors.toStdString();
     EXPECT_TRUE(IsLiveProcess(scheduler));
-    if (scheduler > 0) ::kill(scheduler, SIGTERM);
-    QElapsedTimer timer;
-    timer.start();
-    while (IsLiveProcess(scheduler) && timer.elapsed() < 15000) QThread::msleep(50);
-    if (IsLiveProcess(scheduler)) ::kill(scheduler, SIGKILL);
 }
 
 // Asked for its usage or version, or given an unknown option, each program
@@ -299,13 +291,10 @@ TEST(ConsoleProgram, QtOptionsOnTheCommandLineStillWork)
     console.setProcessEnvironment(environment);
     console.start(ProgramDir() + "/OstrikKestrana", {"-platform", "offscreen", "-reverse", "--style=Fusion"});
     ASSERT_TRUE(console.waitForStarted(10000));
-    // The first-run marker is written once the window is up.
-    const QString marker = config.FilePath("OstrikKestrana/registry.ini");
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(marker) && timer.elapsed() < 20000 && console.state() == QProcess::Running)
-        QThread::msleep(50);
-    EXPECT_TRUE(QFileInfo::exists(marker)) << console.readAllStandardError().toStdString();
+    while (!WindowIsUp(config) && timer.elapsed() < 20000 && console.state() == QProcess::Running) QThread::msleep(50);
+    EXPECT_TRUE(WindowIsUp(config)) << console.readAllStandardError().toStdString();
     console.terminate();
     if (!console.waitForFinished(10000)) {
         console.kill();

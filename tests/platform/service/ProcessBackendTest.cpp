@@ -3,13 +3,18 @@
 #include "platform/ProcessServiceBackend.h"
 #include "support/BuiltPrograms.h"
 #include "support/TestFiles.h"
+#include "support/TestProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <map>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +212,97 @@ TEST_F(ProcessBackendTest, FifosAtTheStartRecordAndThePidFileAreNotWaitedFor)
     EXPECT_EQ(control->EnsureSchedulerService(name), kServiceRunning);
     EXPECT_TRUE(IsLiveProcess(backend->ReadPid(name)));
     ::alarm(0);
+}
+
+// What the descriptor link LINK under /proc refers to: a path, or "pipe:[123]".
+std::string DescriptorTarget(const QString& link)
+{
+    char target[4096];
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), target, sizeof target);
+    return size > 0 ? std::string(target, size_t(size)) : std::string();
+}
+
+// What each descriptor of PID refers to, by number.
+std::map<int, std::string> DescriptorsOf(pid_t pid)
+{
+    std::map<int, std::string> descriptors;
+    const QDir folder(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        descriptors[fd.toInt()] = DescriptorTarget(folder.filePath(fd));
+    return descriptors;
+}
+
+// The scheduler outlives the console that starts it: a descriptor the console
+// holds without close-on-exec (a test run's log, the pipe its caller waits on
+// for the end of its output) must not live on in it, or the caller waits as
+// long as the scheduler runs.
+TEST_F(ProcessBackendTest, TheSchedulerGetsNoDescriptorOfTheConsoleButTheStandardOnes)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    ok::test::TempDir logs;
+    const QByteArray log = QFile::encodeName(logs.FilePath("run.log"));
+    const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(logFd, 0);
+    const std::string pipeName = DescriptorTarget(QStringLiteral("/proc/self/fd/%1").arg(ends[1]));
+    ASSERT_EQ(pipeName.rfind("pipe:", 0), 0u) << pipeName;
+
+    QString error;
+    const bool started = backend->RequestStart(name, &error);
+    ::close(ends[1]);
+    ::close(logFd);
+    ASSERT_TRUE(started) << error.toStdString();
+    const pid_t scheduler = backend->ReadPid(name);
+    ASSERT_TRUE(IsLiveProcess(scheduler));
+
+    std::map<int, std::string> descriptors = DescriptorsOf(scheduler);
+    EXPECT_EQ(descriptors[0], "/dev/null");
+    EXPECT_EQ(descriptors[1], backend->OutputPath().toStdString());
+    EXPECT_EQ(descriptors[2], backend->OutputPath().toStdString());
+    for (const auto& [fd, target] : descriptors) {
+        EXPECT_NE(target, pipeName) << "descriptor " << fd;
+        EXPECT_NE(target, log.toStdString()) << "descriptor " << fd;
+    }
+    // Its reader sees the pipe's end at once, while the scheduler runs on.
+    pollfd end{ends[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&end, 1, 5000), 1);
+    char byte = 0;
+    EXPECT_EQ(::read(ends[0], &byte, 1), 0) << "the pipe has not ended";
+    EXPECT_TRUE(IsLiveProcess(scheduler));
+    ::close(ends[0]);
+}
+
+// A scheduler slow to take its lock is recorded in the pid file when the
+// start returns, and the tests end it by that record before its data root is
+// deleted: left running, it would make the folder again and stay behind.
+TEST(SchedulersEndedAtExit, EndsAStartedSchedulerThatDoesNotHoldItsLockYet)
+{
+    // A scheduler held back until the test lets it go on.
+    ok::test::TempDir programs;
+    const QString go = programs.FilePath("go");
+    ASSERT_TRUE(ok::test::WriteFileBytes(programs.FilePath("Tollwick"),
+                                         "#!/bin/sh\nwhile [ ! -e '" + QFile::encodeName(go) +
+                                             "' ]; do sleep 0.1; done\nexec '" +
+                                             QFile::encodeName(ProgramDir() + "/Tollwick") + "'\n"));
+    ASSERT_TRUE(QFile::setPermissions(programs.FilePath("Tollwick"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    auto data = std::make_unique<ok::test::TempDir>();
+    const QString root = data->Path();
+    pid_t scheduler = 0;
+    {
+        const ok::test::SchedulersEndedAtExit schedulers(root);
+        ProcessServiceBackend slow(programs.Path(), root);
+        QString error;
+        ASSERT_TRUE(slow.RequestStart(kSchedulerServiceName, &error)) << error.toStdString();
+        scheduler = slow.ReadPid(kSchedulerServiceName);
+        ASSERT_TRUE(IsLiveProcess(scheduler));
+        ASSERT_EQ(slow.SchedulerLockHolder(), 0);
+    }
+    EXPECT_FALSE(IsLiveProcess(scheduler));
+    data.reset();
+    ASSERT_TRUE(ok::test::WriteFileBytes(go, ""));
+    QThread::msleep(1000);
+    EXPECT_FALSE(QFileInfo::exists(root));
+    if (IsLiveProcess(scheduler)) ::kill(scheduler, SIGKILL);
 }
 
 // The variables of /proc/<pid>/environ.
