@@ -121,9 +121,10 @@ if [ $slow = 1 ]; then
 fi
 
 now_ms() { date +%s%3N; }
+# Both sides bind as user@domain, the form the console's first-run page stores.
 ours=() peers=() gaps=() idles=() rows=""
 for run in $(seq 1 "$runs"); do
-  out=$("$build/bin/report_pages_bench" --generate-only "$server" "$ADMIN_USER" - "$ou")
+  out=$("$build/bin/report_pages_bench" --generate-only "$server" "$ADMIN_UPN" - "$ou")
   ours+=("$(value generate_ms "$out")")
   gaps+=("$(value longest_gap_ms "$out")")
   idles+=("$(value idle_gap_ms "$out")")
@@ -148,6 +149,6 @@ echo "longest_gap_ms $(printf '%s\n' "${gaps[@]}" | sort -n | tail -1) idle_gap_
 
 if [ $slow = 0 ]; then
   echo "saves after one Generate, against the DC:"
-  "$build/bin/report_pages_bench" "$server" "$ADMIN_USER" - "$ou" | grep -v '^[a-z_]* [0-9a-z]*$'
+  "$build/bin/report_pages_bench" "$server" "$ADMIN_UPN" - "$ou" | grep -v '^[a-z_]* [0-9a-z]*$'
   synthetic_runs
 fi

@@ -44,6 +44,7 @@ enum class WarningKind {
     CertificateNotTrusted,    // the server's certificate is not trusted here
     CertificateNameMismatch,  // the server's certificate is for another host name
     TlsUnexamined,            // the TLS handshake failed and the certificate could not be examined
+    TlsStartTimedOut,         // the server did not finish StartTLS and the handshake in time
     AccountTestFailed,        // any other cause (the library's text says it)
 };
 

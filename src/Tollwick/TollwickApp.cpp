@@ -191,12 +191,11 @@ std::optional<int> TakeInstanceLock(ok::SingleInstanceLock& instance, const QStr
 // stay unnoticed after the test that needed it.
 void WarnOfWeakCertificateRule()
 {
-    const QString value = qEnvironmentVariable("LDAPTLS_REQCERT");
-    if (!WeakensCertificateChecks(value)) return;
-    WriteLine(QStringLiteral("warning: LDAPTLS_REQCERT is \"%1\": the domain controllers' certificates are not "
-                             "fully checked; set it to \"demand\" or take it out of the scheduler service's "
-                             "environment (README, \"The scheduler service\")")
-                  .arg(value));
+    const QString line = WeakCertificateRuleWarning(
+        qEnvironmentVariable("LDAPTLS_REQCERT"),
+        QStringLiteral("set it to \"demand\" or take it out of the scheduler service's environment (README, "
+                       "\"The scheduler service\")"));
+    if (!line.isEmpty()) WriteLine(line);
 }
 
 }  // namespace

@@ -381,6 +381,7 @@ void CTollwickDlg::WarnAccountTestFailed(const QString& F, const BindFailure& fa
         case BindFailureKind::CertificateUntrusted: kind = WarningKind::CertificateNotTrusted; break;
         case BindFailureKind::CertificateNameMismatch: kind = WarningKind::CertificateNameMismatch; break;
         case BindFailureKind::TlsUnexamined: kind = WarningKind::TlsUnexamined; break;
+        case BindFailureKind::TlsStartTimedOut: kind = WarningKind::TlsStartTimedOut; break;
         case BindFailureKind::None:
         case BindFailureKind::Other: break;
     }

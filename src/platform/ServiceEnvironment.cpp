@@ -51,9 +51,19 @@ HandedOnEnvironment MergeHandedOn(const HandedOnEnvironment& previous, const Han
 
 bool WeakensCertificateChecks(const QString& value)
 {
-    if (value.isEmpty()) return false;
-    return value.compare(QLatin1String("demand"), Qt::CaseInsensitive) != 0 &&
-           value.compare(QLatin1String("hard"), Qt::CaseInsensitive) != 0;
+    for (const char* weaker : {"never", "allow", "try"}) {
+        if (value.compare(QLatin1String(weaker), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+QString WeakCertificateRuleWarning(const QString& value, const QString& where)
+{
+    if (!WeakensCertificateChecks(value)) return {};
+    return QStringLiteral(
+               "warning: LDAPTLS_REQCERT is \"%1\": the domain controllers' certificates are not fully "
+               "checked; %2")
+        .arg(value, where);
 }
 
 QStringList HandedOnFiles(const HandedOnEnvironment& environment)

@@ -26,10 +26,16 @@ HandedOnEnvironment HandedOnVariables(const QProcessEnvironment& environment);
 // handed on are dropped.
 HandedOnEnvironment MergeHandedOn(const HandedOnEnvironment& previous, const HandedOnEnvironment& current);
 
-// True when VALUE, as LDAPTLS_REQCERT, may let libldap go on with a
-// certificate it could not verify: anything but "demand" and "hard" (in any
-// case). An empty value sets nothing.
+// True when VALUE, as LDAPTLS_REQCERT, lets libldap go on with a certificate
+// it could not verify: "never", "allow" or "try" (in any case), the levels
+// libldap takes as weaker. libldap ignores a value it does not know (and
+// keeps checking), so such a value weakens nothing; nor does an empty one.
 bool WeakensCertificateChecks(const QString& value);
+
+// The warning line (without the program's name) for an LDAPTLS_REQCERT of
+// VALUE that weakens the checks; empty when it does not. WHERE tells how to
+// take it away.
+QString WeakCertificateRuleWarning(const QString& value, const QString& where);
 
 // The files among the values (the CA files), for the unit's sandbox.
 QStringList HandedOnFiles(const HandedOnEnvironment& environment);

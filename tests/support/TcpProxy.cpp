@@ -52,6 +52,8 @@ TcpProxy::TcpProxy(const QString& host, int port, const ProxyFaults& faults)
     if (faults.holdAfterBytes) args << QStringLiteral("--hold-after-bytes") << QString::number(*faults.holdAfterBytes);
     if (faults.cutTimes) args << QStringLiteral("--cut-times") << QString::number(*faults.cutTimes);
     if (faults.dripMs > 0) args << QStringLiteral("--drip-ms") << QString::number(faults.dripMs);
+    if (faults.dripAfterReplies > 0)
+        args << QStringLiteral("--drip-after-replies") << QString::number(faults.dripAfterReplies);
     if (faults.faultyFrom > 1) args << QStringLiteral("--faulty-from") << QString::number(faults.faultyFrom);
     args << QStringLiteral("--listen") << m_host;
     m_port = StartPortScript(m_process, QStringLiteral(OK_TCP_PROXY_SCRIPT), args);

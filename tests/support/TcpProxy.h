@@ -29,6 +29,10 @@ struct ProxyFaults {
     // The peer's replies pass one byte every dripMs ("connection N drips");
     // such a connection is reset after 60 s.
     int dripMs = 0;
+    // With dripMs: the peer's first N replies (chunks it sends) on a
+    // connection pass whole, the drip begins after them (a server that
+    // answers StartTLS and then drips its handshake).
+    int dripAfterReplies = 0;
     int faultyFrom = 1;  // dripMs and cutAfterBytes apply from connection N on
     QString listenHost;  // the address to listen on (default: TestLoopbackAddress(), Fixtures.h)
 };

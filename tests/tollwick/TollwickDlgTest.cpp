@@ -426,6 +426,7 @@ TEST_F(TollwickDlgTest, EveryFailedAccountTestIsWarnedOnceADayByItsCauseNamingDo
         {"UNTRUSTED", "untrusted", BindFailureKind::CertificateUntrusted, "is not trusted"},
         {"OTHERNAME", "othername", BindFailureKind::CertificateNameMismatch, "made out for another host name"},
         {"UNEXAMINED", "unexamined", BindFailureKind::TlsUnexamined, "could not be examined"},
+        {"SLOWTLS", "slowtls", BindFailureKind::TlsStartTimedOut, "did not finish the TLS start in time"},
     };
     for (const Case& c : cases) {
         DomainFiles d = GoodDomain(c.domain);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 #include <sys/stat.h>
 
 namespace ok::tollwick {
@@ -168,6 +169,40 @@ TEST(TollwickProgramTest, FifosAtTheRunLogsAndAtOneDomainsSettingsStopNoOtherDom
     ASSERT_TRUE(scheduler.process.waitForFinished(15000));
     EXPECT_EQ(scheduler.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(scheduler.process.exitCode(), 0);
+}
+
+// A server that answers StartTLS and then drips its handshake a byte a second
+// holds the visit only for the start's one deadline: the next domain is
+// visited, and the warning says the TLS start did not finish in time.
+TEST(TollwickProgramTest, ADrippingHandshakeEndsAtTheDeadlineAndTheNextDomainIsVisited)
+{
+    const SambaFixture& dc = SambaFixture::Get();
+    ASSERT_TRUE(dc.IsUp());
+    TcpProxy dripping(dc.host, 389, {.dripMs = 1000, .dripAfterReplies = 1});
+    ASSERT_NE(dripping.Port(), 0);
+    TempDir root;
+    // Visited first (the folders are visited in name order).
+    for (const auto& [name, server] : {std::pair{"AAA", dripping.Address()}, std::pair{"OKTEST.LAN", dc.host}}) {
+        DomainFiles domain = MakeDomain(root.Path(), name);
+        domain.WriteAccount(dc.adminUpn, dc.adminPassword, server);
+        domain.WriteSwitch("1");
+        domain.WriteNotification(SimpleNotification("24", "00"));
+    }
+
+    Scheduler scheduler(root.Path(), dc.caFile);
+    ASSERT_TRUE(scheduler.Start());
+    // Within the deadline (10 s) and the start, where the drip alone would
+    // hold the visit for a minute.
+    const QString warning = QStringLiteral(
+                                "warning: domain \"AAA\": the account test of the stored directory "
+                                "account failed: server \"%1\" did not finish the TLS start in time")
+                                .arg(dripping.Address());
+    ASSERT_TRUE(scheduler.WaitFor({warning, "visit \"OKTEST.LAN\": connected; alert time not reached"}, 30000))
+        << scheduler.output.toStdString();
+    EXPECT_FALSE(scheduler.output.contains("not trusted")) << scheduler.output.toStdString();
+    EXPECT_FALSE(scheduler.output.contains("could not be examined")) << scheduler.output.toStdString();
+    EXPECT_TRUE(dripping.Log().contains("connection 1 drips")) << dripping.Log().toStdString();
+    EXPECT_TRUE(scheduler.Terminate());
 }
 
 // Without -v the journal still tells why each domain's account test failed,

@@ -249,7 +249,8 @@ TEST(TollwickStartTest, LinesOutsideTheJournalBeginWithTheLocalDateAndTime)
 }
 
 // A certificate rule that lets libldap go on with a certificate it could not
-// verify is said in the journal at each start, whatever else is set.
+// verify is said in the journal at each start, whatever else is set. A value
+// libldap does not know (a typing slip) leaves its check as it was: no warning.
 TEST(TollwickStartTest, AWeakCertificateRuleIsWarnedOfAtEachStart)
 {
     TempDir root;
@@ -257,8 +258,9 @@ TEST(TollwickStartTest, AWeakCertificateRuleIsWarnedOfAtEachStart)
         QString value;  // empty: unset
         bool warned;
     } cases[] = {
-        {"never", true},   {"allow", true}, {"try", true},     {"Never", true},    {"demnad", true},
-        {"demand", false}, {"hard", false}, {"DEMAND", false}, {QString(), false},
+        {"never", true},   {"allow", true},   {"try", true},      {"Never", true},   {"TRY", true},
+        {"demnad", false}, {"demand", false}, {"hard", false},    {"DEMAND", false}, {"yes", false},
+        {"no", false},     {" never", false}, {QString(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());

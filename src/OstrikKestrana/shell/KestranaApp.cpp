@@ -10,6 +10,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/ServiceControl.h"
+#include "platform/ServiceEnvironment.h"
 #include "platform/SingleInstanceLock.h"
 
 #include <QApplication>
@@ -193,6 +194,13 @@ int RunKestrana(int argc, char** argv)
     // A write to a directory or mail connection the peer dropped must be an
     // error the caller sees, not the end of the program.
     ok::IgnoreBrokenPipe();
+    // The console checks the directory's certificates with the same library
+    // and hands the rule on to the scheduler: a weakened one is said at start.
+    const QString weakRule = WeakCertificateRuleWarning(
+        qEnvironmentVariable("LDAPTLS_REQCERT"),
+        QStringLiteral("set it to \"demand\" or unset it before starting the console, which hands it on to the "
+                       "scheduler service (README, \"The scheduler service\")"));
+    if (!weakRule.isEmpty()) Say(QStringLiteral("OstrikKestrana: ") + weakRule);
     if (args.contains(QLatin1String("--scheduler-service"))) return RunSchedulerServiceCheck();
     if (!HasDisplay(args)) {
         Say(

@@ -218,6 +218,12 @@ QString DescribeBindFailure(const BindFailure& failure)
                        "another host name, or a TLS fault), and its certificate could not be examined (a "
                        "second connection got no answer in time, or was cut)")
                 .arg(server);
+        case BindFailureKind::TlsStartTimedOut:
+            return QStringLiteral(
+                       "server %1 did not finish the TLS start in time (connect, StartTLS and handshake "
+                       "within %2 seconds)")
+                .arg(server)
+                .arg(kCertificateLookSeconds);
         case BindFailureKind::Other: break;
     }
     return QStringLiteral("the directory on server %1 failed: %2").arg(server, OneLine(failure.libraryText));

@@ -24,6 +24,7 @@ enum class BindFailureKind {
     CertificateUntrusted,     // the certificate's issuer is not trusted here (or it is out of date)
     CertificateNameMismatch,  // the certificate is made out for another host name
     TlsUnexamined,            // the handshake failed and the second look at the certificate got no answer
+    TlsStartTimedOut,         // connected, but StartTLS and handshake were not done within the deadline
     Other,                    // anything else; the library's text says what
 };
 
@@ -48,7 +49,8 @@ enum class CertificateCheck {
     NoAnswer,       // no connection, no answer within the look's deadline, or a reset link
 };
 
-// The look's one deadline, connect, StartTLS and handshake together.
+// The look's one deadline, connect, StartTLS and handshake together; every
+// directory connection's start has the same.
 inline constexpr int kCertificateLookSeconds = 10;
 
 struct BindFailure {
@@ -63,7 +65,8 @@ struct BindFailure {
     bool IsTlsCause() const
     {
         return kind == BindFailureKind::TlsRefused || kind == BindFailureKind::CertificateUntrusted ||
-               kind == BindFailureKind::CertificateNameMismatch || kind == BindFailureKind::TlsUnexamined;
+               kind == BindFailureKind::CertificateNameMismatch || kind == BindFailureKind::TlsUnexamined ||
+               kind == BindFailureKind::TlsStartTimedOut;
     }
 };
 

@@ -129,6 +129,13 @@ ldap_conncb g_blockingSocket{&MakeSocketBlocking, &ForgetSocket, nullptr};
 int g_certificateLookSeconds = kCertificateLookSeconds;
 ldap_conncb g_certificateLookSocket{&MakeSocketBlocking, &ForgetSocket, &g_certificateLookSeconds};
 
+const QList<QByteArray>& RootDseAttributes()
+{
+    static const QList<QByteArray> names{QByteArrayLiteral("defaultNamingContext"),
+                                         QByteArrayLiteral("configurationNamingContext")};
+    return names;
+}
+
 }  // namespace
 
 void detail::ReadLdapEntry(LDAP* ld, LDAPMessage* message, LdapEntry* entry) { ReadEntryInto(ld, message, entry); }
@@ -225,22 +232,42 @@ QString LdapConnection::DnsDomainOfNamingContext(const QString& namingContext)
     return labels.join(QLatin1Char('.'));
 }
 
+bool LdapConnection::IsBareUserName(const QString& user)
+{
+    // Not a user principal name, DOMAIN\user, or a distinguished name.
+    return !user.contains(QLatin1Char('@')) && !user.contains(QLatin1Char('\\')) && !user.contains(QLatin1Char('='));
+}
+
 QString LdapConnection::QualifyUserName(const QString& user, const QString& dnsDomain)
 {
-    // Already a user principal name, DOMAIN\user, or a distinguished name.
-    if (user.contains(QLatin1Char('@')) || user.contains(QLatin1Char('\\')) || user.contains(QLatin1Char('=')) ||
-        dnsDomain.isEmpty())
-        return user;
+    if (!IsBareUserName(user) || dnsDomain.isEmpty()) return user;
     return user + QLatin1Char('@') + dnsDomain;
 }
 
-int LdapConnection::Open(const QString& server, const QString& user, const QString& password)
+int LdapConnection::Open(const QString& server, const QString& user, const QString& password, RootDseRead rootDse)
 {
     m_server = server;
     BindStep step = BindStep::Prepare;
-    const int rc = OpenSteps(server, user, password, &step);
+    int rc = OpenSteps(server, user, password, &step);
+    if (rc == LDAP_SUCCESS && rootDse == RootDseRead::BeforeOpenReturns) {
+        step = BindStep::Directory;
+        rc = ReadRootDse();
+    }
     m_failure = FailureAt(step, rc);
     return rc;
+}
+
+int LdapConnection::ReadRootDse()
+{
+    if (m_rootDseKnown) return LDAP_SUCCESS;
+    LdapEntry rootDse;
+    const int rc = m_rootDse.ReadEntry(&rootDse);
+    m_rootDse = LdapPendingSearch();
+    if (rc != LDAP_SUCCESS) return rc;
+    m_defaultNamingContext = rootDse.Text("defaultNamingContext");
+    m_configurationNamingContext = rootDse.Text("configurationNamingContext");
+    m_rootDseKnown = true;
+    return LDAP_SUCCESS;
 }
 
 const BindFailure& LdapConnection::NoteFailure(int resultCode)
@@ -266,6 +293,12 @@ BindFailure LdapConnection::FailureAt(BindStep step, int resultCode) const
     bool startTls = true;
     const QString uri = ServerUri(m_server, &startTls);
     if (uri.isEmpty()) failure.libraryText = QStringLiteral("not a host name or address");
+    // A server that let the deadline of the start pass is said as that: a
+    // handshake cut short by the deadline tells nothing of its certificate.
+    if (resultCode < 0 && m_transport && m_transport->StartTimedOut()) {
+        failure.kind = BindFailureKind::TlsStartTimedOut;
+        return failure;
+    }
     // No second connection once the program is ending.
     const CertificateCheck check = IsTlsHandshakeFailure(step, resultCode, diagnostic, !startTls) && !StopRequested()
                                        ? CheckServerCertificate(uri, &g_certificateLookSocket)
@@ -276,7 +309,9 @@ BindFailure LdapConnection::FailureAt(BindStep step, int resultCode) const
 
 int LdapConnection::OpenSteps(const QString& server, const QString& user, const QString& password, BindStep* step)
 {
+    m_rootDse = LdapPendingSearch();
     m_ld.reset();
+    m_rootDseKnown = false;
     m_defaultNamingContext.clear();
     m_configurationNamingContext.clear();
     if (user.isEmpty() || password.isEmpty()) return kLdapInvalidCredentials;
@@ -286,6 +321,9 @@ int LdapConnection::OpenSteps(const QString& server, const QString& user, const 
     const QString uri = ServerUri(server, &startTls);
     if (uri.isEmpty()) return LDAP_PARAM_ERROR;
 
+    // The deadline of the start runs from here: connect, StartTLS and the
+    // handshake together, however slowly the server trickles its answers.
+    m_transport = std::make_unique<detail::BoundedTransport>(kConnectTimeoutSeconds);
     LDAP* raw = nullptr;
     int rc = ldap_initialize(&raw, uri.toUtf8().constData());
     m_ld.reset(raw);
@@ -301,50 +339,47 @@ int LdapConnection::OpenSteps(const QString& server, const QString& user, const 
     timeval operationTimeout{kOperationTimeoutSeconds, 0};
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &operationTimeout);
     ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_blockingSocket);
-    // A thread that must stay responsive waits in steps (LdapWaiting.h).
-    const bool waiting = LdapWaitScope::Active();
-    if (waiting) detail::AddWaitingTransport(ld);
+    m_transport->AddTo(ld);
 
     if (startTls) {
-        // ldap_start_tls_s in its two steps, so a refused request can be told
+        // The two steps of StartTLS apart, so a refused request can be told
         // from a failed handshake.
         *step = BindStep::StartTlsRequest;
-        if (waiting) {
-            rc = detail::StartTlsRequestWaiting(ld);
-        } else {
-            char* responseName = nullptr;
-            berval* responseData = nullptr;
-            rc = ldap_extended_operation_s(ld, LDAP_EXOP_START_TLS, nullptr, nullptr, nullptr, &responseName,
-                                           &responseData);
-            ldap_memfree(responseName);
-            ber_bvfree(responseData);
-        }
+        rc = detail::StartTlsRequestWaiting(ld, m_transport->Deadline());
         if (rc != LDAP_SUCCESS) return rc;
         *step = BindStep::TlsHandshake;
         rc = ldap_install_tls(ld);
+    } else {
+        // On ldaps:// the connect makes the handshake.
+        *step = BindStep::FirstRead;
+        rc = ldap_connect(ld);
+    }
+    if (rc != LDAP_SUCCESS) return rc;
+    m_transport->Lift();
+
+    // A bare user name is qualified with the domain the root DSE names, which
+    // it tells before the bind; any other name binds first, and the read
+    // travels with the caller's first requests.
+    const bool bare = IsBareUserName(user);
+    if (bare) {
+        *step = BindStep::FirstRead;
+        m_rootDse = SendSearch(QString(), LdapScope::Base, "(objectClass=*)", RootDseAttributes());
+        rc = ReadRootDse();
         if (rc != LDAP_SUCCESS) return rc;
     }
-
-    // The root DSE names the domain; it is readable before the bind.
-    *step = BindStep::FirstRead;
-    LdapEntry rootDse;
-    rc = ReadEntry(QString(),
-                   {QByteArrayLiteral("defaultNamingContext"), QByteArrayLiteral("configurationNamingContext")},
-                   &rootDse);
-    if (rc != LDAP_SUCCESS) return rc;
-
-    const QByteArray who =
-        QualifyUserName(user, DnsDomainOfNamingContext(rootDse.Text("defaultNamingContext"))).toUtf8();
+    const QByteArray who = QualifyUserName(user, DnsDomainOfNamingContext(m_defaultNamingContext)).toUtf8();
     QByteArray secret = password.toUtf8();
     *step = BindStep::Bind;
     berval credentials{static_cast<ber_len_t>(secret.size()), secret.data()};
-    rc = waiting ? detail::SimpleBindWaiting(ld, who.constData(), &credentials)
-                 : ldap_sasl_bind_s(ld, who.constData(), LDAP_SASL_SIMPLE, &credentials, nullptr, nullptr, nullptr);
+    rc = detail::SimpleBindWaiting(ld, who.constData(), &credentials);
     secret.fill('\0');
-    if (rc != LDAP_SUCCESS) return rc;
-
-    m_defaultNamingContext = rootDse.Text("defaultNamingContext");
-    m_configurationNamingContext = rootDse.Text("configurationNamingContext");
+    if (rc != LDAP_SUCCESS) {
+        m_rootDseKnown = false;
+        m_defaultNamingContext.clear();
+        m_configurationNamingContext.clear();
+        return rc;
+    }
+    if (!bare) m_rootDse = SendSearch(QString(), LdapScope::Base, "(objectClass=*)", RootDseAttributes());
     return LDAP_SUCCESS;
 }
 

@@ -3,7 +3,8 @@
 // One connection to a directory server over OpenLDAP's libldap, always inside
 // TLS: StartTLS on ldap://, or ldaps://. Certificates are checked with
 // libldap's own settings (ldap.conf, LDAPTLS_CACERT, LDAPTLS_REQCERT).
-// Every search is paged; referrals are not chased; connect and operations
+// Every search is paged; referrals are not chased; the start of a connection
+// (connect, StartTLS and handshake together) has one deadline, operations
 // have time limits. Distinguished names are passed only as search bases.
 
 #include "common/directory/BindFailure.h"
@@ -46,7 +47,8 @@ using LdapEntryVisitor = std::function<bool(const LdapEntry&)>;
 
 namespace detail {
 class SearchInFlight;
-}
+class BoundedTransport;
+}  // namespace detail
 
 // A search sent at once and read later (LdapConnection::SendSearch). Searches
 // sent one after another are in flight together, so a client that knows what
@@ -70,10 +72,20 @@ private:
     std::unique_ptr<detail::SearchInFlight> m_search;
 };
 
+// How Open leaves the read of the root DSE (the domain's naming contexts).
+enum class RootDseRead {
+    BeforeOpenReturns,  // read: the naming contexts are known when Open returns
+    // Sent after the bind and left in flight when the user name does not
+    // need the domain's name, so the caller's first requests travel with it
+    // (ReadRootDse waits for it); read before the bind otherwise.
+    MayStayInFlight,
+};
+
 class LdapConnection {
 public:
     static constexpr int kPageSize = 1000;
-    static constexpr int kConnectTimeoutSeconds = 10;
+    // The one deadline of a connection's start: connect, StartTLS and handshake.
+    static constexpr int kConnectTimeoutSeconds = kCertificateLookSeconds;
     static constexpr int kOperationTimeoutSeconds = 120;
 
     LdapConnection();
@@ -82,11 +94,19 @@ public:
     LdapConnection& operator=(const LdapConnection&) = delete;
 
     // Connects to `server` (a host name or address with an optional port, or
-    // "ldaps://host[:port]"), secures the link, reads the root DSE and binds.
-    // A bare user name is qualified as user@<domain of the server>. An empty
-    // user or password is refused before anything is sent: a bind with an
-    // empty password would be anonymous and succeed.
-    int Open(const QString& server, const QString& user, const QString& password);
+    // "ldaps://host[:port]"), secures the link within one deadline
+    // (kConnectTimeoutSeconds), binds and reads the root DSE. A bare user
+    // name is qualified as user@<domain of the server>, so for it the root
+    // DSE is read before the bind. An empty user or password is refused
+    // before anything is sent: a bind with an empty password would be
+    // anonymous and succeed.
+    int Open(const QString& server, const QString& user, const QString& password,
+             RootDseRead rootDse = RootDseRead::BeforeOpenReturns);
+    // Waits for the root DSE read that Open left in flight; at once when
+    // there is none. On success the naming contexts are known.
+    int ReadRootDse();
+    // True when the root DSE has been read (the naming contexts are known).
+    bool RootDseKnown() const { return m_rootDseKnown; }
 
     // Why the last Open failed, with the server it talked to (kind None after
     // a successful one), or the failure NoteFailure recorded since.
@@ -94,7 +114,7 @@ public:
     // Records RC, the result of a read or search after Open, as the failure.
     const BindFailure& NoteFailure(int resultCode);
 
-    // From the root DSE read by Open.
+    // From the root DSE read by Open (or ReadRootDse).
     const QString& DefaultNamingContext() const { return m_defaultNamingContext; }
     const QString& ConfigurationNamingContext() const { return m_configurationNamingContext; }
 
@@ -112,6 +132,8 @@ public:
     int Search(const QString& base, LdapScope scope, const char* filter, const QList<QByteArray>& attributes,
                const LdapEntryVisitor& visit);
 
+    // True for a user name that is not user@domain, DOMAIN\user or a distinguished name.
+    static bool IsBareUserName(const QString& user);
     // The user name as it is sent in the bind: bare names get "@" + `dnsDomain`.
     static QString QualifyUserName(const QString& user, const QString& dnsDomain);
     // "DC=oktest,DC=lan" -> "oktest.lan".
@@ -128,7 +150,11 @@ private:
     // The failure of RC at STEP, with libldap's diagnostic message.
     BindFailure FailureAt(BindStep step, int resultCode) const;
 
+    // Declared before the handle, which calls on it until it is freed.
+    std::unique_ptr<detail::BoundedTransport> m_transport;
     std::unique_ptr<LDAP, Unbind> m_ld;
+    LdapPendingSearch m_rootDse;  // the root DSE read in flight; goes before the handle
+    bool m_rootDseKnown = false;
     QString m_server;
     BindFailure m_failure;
     QString m_defaultNamingContext;

@@ -106,43 +106,12 @@ int AnswerOf(LDAP* ld, int msgid, const QDeadlineTimer& deadline)
     return ResultOf(ld, answer.get());
 }
 
-// The socket layer under TLS: before a read that would block it waits in
-// steps, running the scope's function between them.
-ber_slen_t WaitingRead(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length)
-{
-    ber_socket_t fd = -1;
-    if (LdapWaitScope::Active() && ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) == 1 && fd >= 0)
-        WaitForSocket(fd, POLLIN, OperationDeadline());
-    return LBER_SBIOD_READ_NEXT(sbiod, buffer, length);
-}
-
-ber_slen_t PassWrite(Sockbuf_IO_Desc* sbiod, void* buffer, ber_len_t length)
-{
-    return LBER_SBIOD_WRITE_NEXT(sbiod, buffer, length);
-}
-
 int PassControl(Sockbuf_IO_Desc* sbiod, int option, void* argument)
 {
     return LBER_SBIOD_CTRL_NEXT(sbiod, option, argument);
 }
 
-Sockbuf_IO g_waitingIo{nullptr, nullptr, &PassControl, &WaitingRead, &PassWrite, nullptr};
-
-int AddWaitingLayer(LDAP*, Sockbuf* sb, LDAPURLDesc*, sockaddr*, ldap_conncb*)
-{
-    // Above the socket, below TLS (which is added later at the same level,
-    // and so above this layer).
-    ber_sockbuf_add_io(sb, &g_waitingIo, LBER_SBIOD_LEVEL_TRANSPORT, nullptr);
-    return 0;
-}
-
-void ForgetConnection(LDAP*, Sockbuf*, ldap_conncb*) {}
-
-ldap_conncb g_waitingConnection{&AddWaitingLayer, &ForgetConnection, nullptr};
-
 }  // namespace
-
-void AddWaitingTransport(LDAP* ld) { ldap_set_option(ld, LDAP_OPT_CONNECT_CB, &g_waitingConnection); }
 
 int StartTlsRequestWaiting(LDAP* ld, const QDeadlineTimer& deadline)
 {
@@ -152,8 +121,6 @@ int StartTlsRequestWaiting(LDAP* ld, const QDeadlineTimer& deadline)
     if (rc != LDAP_SUCCESS) return rc;
     return AnswerOf(ld, msgid, deadline);
 }
-
-int StartTlsRequestWaiting(LDAP* ld) { return StartTlsRequestWaiting(ld, OperationDeadline()); }
 
 int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials)
 {
@@ -253,8 +220,14 @@ int BoundedTransport::Remove(Sockbuf_IO_Desc*) { return 0; }
 
 bool BoundedTransport::Ready(Sockbuf_IO_Desc* sbiod, short events)
 {
+    if (m_lifted && !LdapWaitScope::Active()) return true;  // the socket's own time limits bound the wait
     ber_socket_t fd = -1;
     if (ber_sockbuf_ctrl(sbiod->sbiod_sb, LBER_SB_OPT_GET_FD, &fd) != 1 || fd < 0) return true;
+    if (m_lifted) {
+        // Past the operation's limit the read or write itself tells.
+        WaitForSocket(fd, events, OperationDeadline());
+        return true;
+    }
     if (WaitForSocket(fd, events, m_deadline)) return true;
     // A hard error, not "try again": the TLS layer would call again at once.
     m_timedOut = true;

@@ -16,25 +16,23 @@
 
 namespace ok::detail {
 
-// Makes the connection's reads wait in steps too: the TLS handshake reads
-// from the socket itself, not through ldap_result. Call before the first
-// operation (the hook is added when the connection is made).
-void AddWaitingTransport(LDAP* ld);
-
 // The StartTLS request (the extended operation), its answer waited for until
 // DEADLINE; the handshake that follows (ldap_install_tls) reads through the
-// waiting transport. Without a scope on the thread the wait is one wait.
+// bounded transport. Without a scope on the thread the wait is one wait.
 int StartTlsRequestWaiting(LDAP* ld, const QDeadlineTimer& deadline);
-int StartTlsRequestWaiting(LDAP* ld);  // until the operation time limit
 
 // A simple bind.
 int SimpleBindWaiting(LDAP* ld, const char* who, berval* credentials);
 
-// One deadline for a whole short exchange (the second look at a server's
-// certificate): connect, StartTLS and handshake together. Every read and write
-// of the connection waits for its socket no later than the deadline (in steps
-// while a scope lives on the thread, as the query it belongs to does) and then
-// fails with ETIMEDOUT, however slowly the server trickles its bytes.
+// One deadline for the start of a connection: connect, StartTLS and
+// handshake together (of every directory connection, and of the second look
+// at a server's certificate). Until Lift, every read and write of the
+// connection waits for its socket no later than the deadline and then fails
+// with ETIMEDOUT, however slowly the server trickles its bytes. Every wait
+// goes in steps while an LdapWaitScope lives on the thread, as the query the
+// connection belongs to does: the TLS layer reads from the socket itself,
+// not through ldap_result. After Lift the reads and writes wait as long as
+// the socket's own time limits let them (still in steps under a scope).
 class BoundedTransport {
 public:
     explicit BoundedTransport(int seconds);
@@ -44,6 +42,11 @@ public:
     // Puts the bound under the connections LD makes. The object must outlive LD.
     void AddTo(LDAP* ld);
     const QDeadlineTimer& Deadline() const { return m_deadline; }
+    // The connection has started: the deadline no longer applies.
+    void Lift() { m_lifted = true; }
+    // True when the connection stood and the deadline passed before Lift:
+    // the server did not finish the start in time.
+    bool StartTimedOut() const { return m_connected && !m_lifted && m_deadline.hasExpired(); }
     // True when the server gave no answer: no connection, the deadline passed
     // in a wait, or the link was reset after the server had begun to answer.
     // A reset before its first byte is the server's refusal of what it was
@@ -67,6 +70,7 @@ private:
     QDeadlineTimer m_deadline;
     ldap_conncb m_callback;
     bool m_connected = false;
+    bool m_lifted = false;
     bool m_timedOut = false;
     bool m_broken = false;
     bool m_received = false;  // the server sent at least one byte

@@ -90,11 +90,11 @@ int TestDomainAccount(const QString& server, const QString& user, const QString&
 namespace {
 
 // The query's work on a connection that is open and bound. Right after the
-// bind it sends, together, the read of the domain object (its maximum
-// password age; for a Generate also the account test), the read of every
-// password settings object it may meet, and the first user search; then it
-// reads their answers in that order. A careful client waits for one answer
-// there, not three.
+// bind it sends, together with the root DSE read the connection left in
+// flight, the read of the domain object (its maximum password age; for a
+// Generate also the account test), the read of every password settings
+// object it may meet, and the first user search; then it reads their answers
+// in that order. A careful client waits for one answer there, not four.
 class UserQueryOnConnection {
 public:
     UserQueryOnConnection(LdapConnection& connection, const UserQueryRequest& request,
@@ -102,19 +102,20 @@ public:
         : m_connection(connection), m_request(request), m_counters(counters)
     {}
 
-    // Sends the three requests; false when the root DSE named no domain.
-    bool Send()
+    // Sends the three requests, with the root DSE's answer awaited only
+    // after them where Open left it in flight: they go to the naming context
+    // the request suggests, and again to the one the root DSE names when
+    // that differs. The root DSE's failure, or kLdapNoSuchAttribute when it
+    // named no domain.
+    int Send()
     {
+        const QString guess = m_connection.RootDseKnown() ? QString() : NamingContextGuess();
+        if (!guess.isEmpty()) SendTo(guess);
+        if (const int rc = m_connection.ReadRootDse(); rc != kLdapSuccess) return rc;
         const QString& context = m_connection.DefaultNamingContext();
-        if (context.isEmpty()) return false;
-        m_domainObject =
-            m_connection.SendSearch(context, LdapScope::Base, "(objectClass=*)", {QByteArrayLiteral("maxPwdAge")});
-        m_policies = m_connection.SendSearch(QStringLiteral("CN=Password Settings Container,CN=System,") + context,
-                                             LdapScope::OneLevel, "(objectClass=msDS-PasswordSettings)",
-                                             {QByteArrayLiteral("msDS-MaximumPasswordAge")});
-        if (const std::optional<QString> base = SearchBase(0))
-            m_firstSearch = m_connection.SendSearch(*base, Scope(), kUserFilter, UserAttributeNames());
-        return true;
+        if (context.isEmpty()) return kLdapNoSuchAttribute;
+        if (guess.isEmpty() || guess.compare(context, Qt::CaseInsensitive) != 0) SendTo(context);
+        return kLdapSuccess;
     }
 
     // The domain object's answer: the account test's verdict.
@@ -187,12 +188,45 @@ public:
 
 private:
     LdapScope Scope() const { return m_request.subtree ? LdapScope::Subtree : LdapScope::OneLevel; }
-    // The base of the I-th search: the domain, or the I-th chosen OU.
-    std::optional<QString> SearchBase(qsizetype i) const
+    // The base of the I-th search: the domain CONTEXT, or the I-th chosen OU.
+    std::optional<QString> SearchBase(qsizetype i, const QString& context) const
     {
-        if (!m_request.ouDns) return m_connection.DefaultNamingContext();
+        if (!m_request.ouDns) return context;
         if (i < m_request.ouDns->size()) return m_request.ouDns->at(i);
         return std::nullopt;
+    }
+
+    // The domain object, the password policies under CONTEXT and the first
+    // search, sent together (what was sent before is abandoned).
+    void SendTo(const QString& context)
+    {
+        m_domainObject =
+            m_connection.SendSearch(context, LdapScope::Base, "(objectClass=*)", {QByteArrayLiteral("maxPwdAge")});
+        m_policies = m_connection.SendSearch(QStringLiteral("CN=Password Settings Container,CN=System,") + context,
+                                             LdapScope::OneLevel, "(objectClass=msDS-PasswordSettings)",
+                                             {QByteArrayLiteral("msDS-MaximumPasswordAge")});
+        if (const std::optional<QString> base = SearchBase(0, context))
+            m_firstSearch = m_connection.SendSearch(*base, Scope(), kUserFilter, UserAttributeNames());
+    }
+
+    // The naming context as the request shows it before the root DSE says
+    // it: the DC components that end the first chosen OU, else those of the
+    // domain of a user@domain name; empty when neither shows one.
+    QString NamingContextGuess() const
+    {
+        if (m_request.ouDns && !m_request.ouDns->isEmpty()) {
+            QStringList components = m_request.ouDns->first().split(QLatin1Char(','));
+            qsizetype first = components.size();
+            while (first > 0 && components[first - 1].trimmed().startsWith(QLatin1String("DC="), Qt::CaseInsensitive))
+                --first;
+            if (first < components.size()) return components.mid(first).join(QLatin1Char(','));
+        }
+        const qsizetype at = m_request.user.lastIndexOf(QLatin1Char('@'));
+        if (at < 0) return {};
+        QStringList components;
+        for (const QString& label : m_request.user.mid(at + 1).split(QLatin1Char('.'), Qt::SkipEmptyParts))
+            components << QStringLiteral("DC=") + label;
+        return components.join(QLatin1Char(','));
     }
 
     LdapConnection& m_connection;
@@ -209,12 +243,12 @@ bool RunUserQuery(const UserQueryRequest& request, const UserQueryCounters& coun
                   const std::function<void(UserRecord&&)>& onUser)
 {
     LdapConnection connection;
-    if (connection.Open(request.server, request.user, request.password) != kLdapSuccess) {
+    if (connection.Open(request.server, request.user, request.password, RootDseRead::MayStayInFlight) != kLdapSuccess) {
         if (counters.connectionFailed) *counters.connectionFailed = true;
         return false;
     }
     UserQueryOnConnection query(connection, request, counters);
-    if (!query.Send()) return false;
+    if (const int rc = query.Send(); rc != kLdapSuccess) return query.Failed(rc);
     LdapEntry domain;
     if (const int rc = query.ReadDomainObject(&domain); rc != kLdapSuccess) return query.Failed(rc);
     return query.Finish(domain, onUser);
@@ -225,11 +259,12 @@ int TestAccountAndRunUserQuery(const UserQueryRequest& request, const UserQueryC
 {
     if (hooks.queried) *hooks.queried = false;
     LdapConnection connection;
-    int rc = connection.Open(request.server, request.user, request.password);
+    int rc = connection.Open(request.server, request.user, request.password, RootDseRead::MayStayInFlight);
     UserQueryOnConnection query(connection, request, counters);
     LdapEntry domain;
     if (rc == kLdapSuccess) {
-        rc = query.Send() ? query.ReadDomainObject(&domain) : kLdapNoSuchAttribute;
+        rc = query.Send();
+        if (rc == kLdapSuccess) rc = query.ReadDomainObject(&domain);
         if (rc != kLdapSuccess) connection.NoteFailure(rc);
     }
     if (hooks.failure) *hooks.failure = connection.Failure();

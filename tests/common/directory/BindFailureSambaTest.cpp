@@ -3,6 +3,7 @@
 // DC's certificate, an address the certificate does not name, and no TLS.
 
 #include "common/directory/LdapConnection.h"
+#include "common/directory/LdapWaiting.h"
 #include "common/directory/UserQuery.h"
 #include "support/DirectoryTrouble.h"
 #include "support/Fixtures.h"
@@ -29,6 +30,7 @@ const char* KindName(BindFailureKind kind)
         case BindFailureKind::CertificateUntrusted: return "certificate untrusted";
         case BindFailureKind::CertificateNameMismatch: return "certificate name mismatch";
         case BindFailureKind::TlsUnexamined: return "TLS failure, certificate unexamined";
+        case BindFailureKind::TlsStartTimedOut: return "TLS start timed out";
         case BindFailureKind::Other: return "other";
     }
     return "?";
@@ -129,6 +131,73 @@ TEST_F(BindFailureSamba, ALookAtTheCertificateWithoutAnAnswerEndsInTimeAndSaysSo
         EXPECT_TRUE(
             log.contains(c.faults.dripMs ? QStringLiteral("connection 2 drips") : QStringLiteral("connection 2 cut")))
             << log.toStdString();
+    }
+}
+
+// A server whose certificate is trusted drips its StartTLS answer, or answers
+// StartTLS and then drips its handshake, a byte a second: the connection's
+// start (connect, StartTLS, handshake) has one deadline of 10 s, and the
+// failure says the TLS start did not finish in time, not that the certificate
+// is in doubt (no second connection looks at it). The account test alone and
+// the account test with the query, the latter waiting in steps as the
+// console's Generate does, with the caller served between them.
+TEST_F(BindFailureSamba, ADrippingTlsStartEndsAtItsDeadlineAndIsSaidAsATimeOut)
+{
+    ASSERT_TRUE(dc.IsUp());
+    struct Case {
+        const char* what;
+        int port;
+        const char* scheme;
+        int dripAfterReplies;
+    } cases[] = {
+        {"the handshake after StartTLS drips", 389, "", 1},
+        {"the StartTLS answer drips", 389, "", 0},
+        {"the handshake of ldaps:// drips", 636, "ldaps://", 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool stepped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (stepped ? ", in steps" : ""));
+            test::TcpProxy proxy(dc.host, c.port, {.dripMs = 1000, .dripAfterReplies = c.dripAfterReplies});
+            ASSERT_NE(proxy.Port(), 0);
+            const QString server = QString::fromLatin1(c.scheme) + proxy.Address();
+            int steps = 0;
+            qint64 longestGap = 0;
+            QElapsedTimer gap;
+            gap.start();
+            std::optional<LdapWaitScope> waiting;
+            if (stepped)
+                waiting.emplace([&] {
+                    ++steps;
+                    longestGap = std::max(longestGap, gap.restart());
+                });
+            QElapsedTimer spent;
+            spent.start();
+            BindFailure failure;
+            if (stepped) {
+                const UserQueryRequest request = UserQueryRequest::Make(
+                    server, dc.adminUpn, dc.adminPassword, true, std::nullopt, DaysRounding::HourMinuteSecond, nullptr);
+                EXPECT_NE(TestAccountAndRunUserQuery(request, {}, {.failure = &failure}), kLdapSuccess);
+            } else {
+                EXPECT_NE(TestDomainAccount(server, dc.adminUpn, dc.adminPassword, &failure), kLdapSuccess);
+            }
+            const qint64 ms = spent.elapsed();
+            EXPECT_EQ(failure.kind, BindFailureKind::TlsStartTimedOut)
+                << KindName(failure.kind) << ": " << failure.libraryText.toStdString();
+            const QString said = DescribeBindFailure(failure);
+            EXPECT_EQ(said, QStringLiteral("server \"%1\" did not finish the TLS start in time (connect, StartTLS "
+                                           "and handshake within 10 seconds)")
+                                .arg(server));
+            // The one deadline, not a read's time limit (120 s) or the proxy's
+            // own end of a drip (60 s).
+            EXPECT_LT(ms, 20000);
+            const QString log = proxy.Log();
+            EXPECT_TRUE(log.contains(QStringLiteral("connection 1 drips"))) << log.toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("connection 2"))) << log.toStdString();
+            if (stepped) {
+                EXPECT_GT(steps, 100);
+                EXPECT_LT(longestGap, 1000);
+            }
+        }
     }
 }
 

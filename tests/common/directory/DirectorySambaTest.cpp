@@ -311,6 +311,66 @@ TEST_F(DirectorySamba, UsersOfOUsFollowTheRowRules)
     EXPECT_EQ(result.m_lstUsers.size(), 9u);
 }
 
+// A bare user name needs the domain's name before the bind; any other form
+// binds first and reads the root DSE together with the query's first
+// requests, sent to the naming context the chosen OUs or the user name show
+// (and again to the domain's own when that was not it). Every way lists the
+// same users with the same ages, and the account test with the query agrees.
+TEST_F(DirectorySamba, EveryFormOfTheUserNameListsTheSameUsers)
+{
+    const test::SambaFixture& dc = Dc();
+    const test::TestClock clock(g_domain->now);
+    struct Outcome {
+        bool ok = false;
+        int maxAgeDays = 0;
+        QStringList rows;
+    };
+    const auto query = [&](const QString& user, const std::optional<QStringList>& ous, bool withAccountTest) {
+        Outcome outcome;
+        const UserQueryRequest request =
+            UserQueryRequest::Make(dc.host, user, dc.adminPassword, true, ous, DaysRounding::HourMinuteSecond, &clock);
+        const auto keep = [&outcome](UserRecord&& record) {
+            outcome.rows << record.dn + QLatin1Char('|') + record.passwordExpiryText;
+        };
+        const UserQueryCounters counters{nullptr, &outcome.maxAgeDays, nullptr};
+        if (withAccountTest) {
+            BindFailure failure;
+            bool queried = false;
+            const int rc = TestAccountAndRunUserQuery(request, counters, {&failure, {}, keep, &queried});
+            EXPECT_EQ(failure.kind, BindFailureKind::None) << failure.libraryText.toStdString();
+            outcome.ok = rc == kLdapSuccess && queried;
+        } else {
+            outcome.ok = RunUserQuery(request, counters, keep);
+        }
+        return outcome;
+    };
+    const QString elsewhere = "OU=gone,DC=elsewhere,DC=example";  // shows another naming context
+    const QList<std::optional<QStringList>> ouLists{
+        QStringList{g_domain->root, g_domain->gone},
+        QStringList{elsewhere, g_domain->root},
+        std::nullopt,
+    };
+    for (const std::optional<QStringList>& ous : ouLists) {
+        SCOPED_TRACE(ous ? ous->join(" ; ").toStdString() : std::string("the whole domain"));
+        const Outcome bare = query(dc.adminUser, ous, false);
+        ASSERT_TRUE(bare.ok);
+        ASSERT_FALSE(bare.rows.isEmpty());
+        EXPECT_EQ(bare.maxAgeDays, 42);
+        for (const QString& user : {dc.adminUpn, dc.adminUpn.toUpper(), dc.netbios + "\\" + dc.adminUser}) {
+            for (const bool withAccountTest : {false, true}) {
+                SCOPED_TRACE(user.toStdString() + (withAccountTest ? " with the account test" : ""));
+                const Outcome other = query(user, ous, withAccountTest);
+                EXPECT_TRUE(other.ok);
+                EXPECT_EQ(other.maxAgeDays, 42);
+                // The whole domain changes while other tests run: only the OUs' users are compared.
+                if (ous) {
+                    EXPECT_EQ(other.rows, bare.rows);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DirectorySamba, OUQueriesFailInsteadOfReturningNothing)
 {
     const test::SambaFixture& dc = Dc();

@@ -37,6 +37,7 @@ const Cause kCauses[] = {
     {BindFailureKind::CertificateNameMismatch, "made out for another host name"},
     {BindFailureKind::TlsRefused, "refused a TLS session"},
     {BindFailureKind::TlsUnexamined, "could not be examined"},
+    {BindFailureKind::TlsStartTimedOut, "did not finish the TLS start in time"},
     {BindFailureKind::Unreachable, ""},
     {BindFailureKind::RefusedCredentials, ""},
     {BindFailureKind::Other, ""},

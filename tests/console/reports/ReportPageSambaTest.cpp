@@ -169,47 +169,70 @@ TEST_F(ReportPageSamba, EveryPageListsWhatTheDomainControllerSays)
     EXPECT_EQ(never->Report().CellText(0, 4), "5");
 }
 
-// Generate on a domain whose TLS handshake fails, where the second look at
-// the server's certificate gets its reply a byte a second: the look waits in
+// Generate on a domain whose TLS start is slow: the handshake fails and the
+// second look at the server's certificate gets its reply a byte a second; or
+// the server answers StartTLS and then drips its handshake. Either waits in
 // the query's steps (timers keep firing on the window thread), ends within
-// its deadline, and the message says the certificate could not be examined.
-TEST_F(ReportPageSamba, TheWindowKeepsWorkingWhileAFailedHandshakesCertificateIsLookedAt)
+// the one deadline (10 s), and the message's second line says why: the
+// certificate could not be examined, or the TLS start did not finish in time.
+TEST_F(ReportPageSamba, TheWindowKeepsWorkingWhileATlsStartDripsAndTheMessageSaysWhy)
 {
     const SambaFixture& dc = SambaFixture::Get();
-    TcpProxy proxy(dc.host, 636, {.dripMs = 1000, .faultyFrom = 2, .listenHost = UnnamedLoopbackAddress()});
-    ASSERT_NE(proxy.Port(), 0);
-    MakeDomain(data.Path(), dc.realm)
-        .WriteAccount(dc.adminUser, dc.adminPassword, QStringLiteral("ldaps://") + proxy.Address());
+    struct Case {
+        QString scheme;
+        int port;
+        ProxyFaults faults;
+        QString said;
+        QString dripping;
+    } cases[] = {
+        {"ldaps://",
+         636,
+         {.dripMs = 1000, .faultyFrom = 2, .listenHost = UnnamedLoopbackAddress()},
+         "could not be examined",
+         "connection 2 drips"},
+        {"",
+         389,
+         {.dripMs = 1000, .dripAfterReplies = 1},
+         "did not finish the TLS start in time",
+         "connection 1 drips"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        t.sink.Clear();
+        TcpProxy proxy(dc.host, c.port, c.faults);
+        ASSERT_NE(proxy.Port(), 0);
+        MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUpn, dc.adminPassword, c.scheme + proxy.Address());
 
-    int ticks = 0;
-    qint64 longestGap = 0;
-    QElapsedTimer gap;
-    QTimer timer;
-    timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
-        longestGap = std::max(longestGap, gap.restart());
-    });
-    QElapsedTimer spent;
-    spent.start();
-    gap.start();
-    timer.start();
-    auto page = GeneratedPage(ok::ReportKind::SoonToExpire);
-    timer.stop();
+        int ticks = 0;
+        qint64 longestGap = 0;
+        QElapsedTimer gap;
+        QTimer timer;
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            longestGap = std::max(longestGap, gap.restart());
+        });
+        QElapsedTimer spent;
+        spent.start();
+        gap.start();
+        timer.start();
+        auto page = GeneratedPage(ok::ReportKind::SoonToExpire);
+        timer.stop();
 
-    EXPECT_TRUE(proxy.Log().contains(QStringLiteral("connection 2 drips"))) << proxy.Log().toStdString();
-    EXPECT_LT(spent.elapsed(), 30000);
-    // A look that blocked the window thread would leave one gap as long as
-    // the look itself.
-    EXPECT_GT(ticks, 20);
-    EXPECT_LT(longestGap, 2000);
-    ASSERT_EQ(t.sink.Shown().size(), 1) << t.sink.Texts().join("|").toStdString();
-    const QStringList lines = t.sink.Shown().at(0).text.split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\" Domain either does not exist or could not be contacted !")))
-        << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("could not be examined"))) << lines[1].toStdString();
-    EXPECT_EQ(page->Report().RowCount(), 0);
+        EXPECT_TRUE(proxy.Log().contains(c.dripping)) << proxy.Log().toStdString();
+        EXPECT_LT(spent.elapsed(), 30000);
+        // A wait that blocked the window thread would leave one gap as long
+        // as the wait itself.
+        EXPECT_GT(ticks, 20);
+        EXPECT_LT(longestGap, 2000);
+        ASSERT_EQ(t.sink.Shown().size(), 1) << t.sink.Texts().join("|").toStdString();
+        const QStringList lines = t.sink.Shown().at(0).text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\" Domain either does not exist or could not be contacted !")))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(c.said)) << lines[1].toStdString();
+        EXPECT_EQ(page->Report().RowCount(), 0);
+    }
 }
 
 // From the test proxy's account: the connections it forwarded, and the round
@@ -256,7 +279,7 @@ QString SettledLog(TcpProxy& proxy)
     return log;
 }
 
-TEST_F(ReportPageSamba, OverASlowLinkGenerateUsesOneConnectionAndOneRoundTripMoreThanLdapsearch)
+TEST_F(ReportPageSamba, OverASlowLinkGenerateUsesOneConnectionAndNoMoreRoundTripsThanLdapsearch)
 {
     const SambaFixture& dc = SambaFixture::Get();
     // The rows of a Generate straight to the DC.
@@ -267,7 +290,9 @@ TEST_F(ReportPageSamba, OverASlowLinkGenerateUsesOneConnectionAndOneRoundTripMor
     // program sends without waiting travels together.
     TcpProxy proxy(dc.host, 389, {.delayMs = 100, .requestsAtOnce = true, .listenHost = dc.host});
     ASSERT_NE(proxy.Port(), 0);
-    MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUser, dc.adminPassword, proxy.Address());
+    // The user name as the first-run page stores it (user@domain): it needs
+    // no read of the domain's name before the bind.
+    MakeDomain(data.Path(), dc.realm).WriteAccount(dc.adminUpn, dc.adminPassword, proxy.Address());
     const auto slow = GeneratedPage(ok::ReportKind::PasswordChanged);
     EXPECT_TRUE(t.sink.Shown().isEmpty()) << t.sink.Texts().join("|").toStdString();
     ASSERT_EQ(slow->Report().RowCount(), direct->Report().RowCount());
@@ -296,11 +321,11 @@ TEST_F(ReportPageSamba, OverASlowLinkGenerateUsesOneConnectionAndOneRoundTripMor
     const ProxyAccount account = ReadProxyAccount(log);
 
     // One connection for the account test and the query, then ldapsearch's;
-    // one bind, so no second StartTLS and handshake. Beyond what ldapsearch
-    // waits for, the one read of the root DSE (the domain's name) before the
-    // bind; the policy reads and the search travel together.
+    // one bind, so no second StartTLS and handshake. The read of the root DSE
+    // (the domain's name), the policy reads and the search travel together
+    // after the bind: no more waits than ldapsearch's.
     ASSERT_EQ(account.connections, QList<int>({1, 2})) << log.toStdString();
-    EXPECT_LE(account.roundTrips.value(1), account.roundTrips.value(2) + 1) << log.toStdString();
+    EXPECT_LE(account.roundTrips.value(1), account.roundTrips.value(2)) << log.toStdString();
     EXPECT_GE(account.roundTrips.value(2), 4) << log.toStdString();
 }
 

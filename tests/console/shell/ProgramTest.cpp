@@ -185,6 +185,36 @@ TEST(ConsoleProgram, TheServiceCheckLogsAFailedRestartBeforePointingAtTheLog)
         << unlogged.errors.toStdString();
 }
 
+// The console checks the directory's certificates with libldap as the
+// scheduler does, and hands the rule on: a weakened one is said in one line
+// at start; a value libldap does not know leaves the check on and is not.
+TEST(ConsoleProgram, AWeakCertificateRuleIsSaidInOneLineAtStart)
+{
+    ok::test::TempDir data;
+    ok::test::TempDir config;
+    SingleInstanceLock first;  // the console ends right after its start
+    ASSERT_TRUE(first.Acquire(data.FilePath(ConsoleLockFileName())));
+    const struct {
+        QString value;  // empty: unset
+        bool warned;
+    } cases[] = {{"never", true}, {"Allow", true}, {"try", true}, {"demnad", false}, {"demand", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QProcessEnvironment environment = OffscreenConsole(data, config);
+        environment.remove("LDAPTLS_REQCERT");
+        if (!c.value.isEmpty()) environment.insert("LDAPTLS_REQCERT", c.value);
+        const ConsoleRun run = RunConsole(environment);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList lines = run.errors.split('\n').filter("LDAPTLS_REQCERT");
+        ASSERT_EQ(lines.size(), c.warned ? 1 : 0) << run.errors.toStdString();
+        if (!c.warned) continue;
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("OstrikKestrana: warning: LDAPTLS_REQCERT is \"%1\": the "
+                                                       "domain controllers' certificates are not fully checked; ")
+                                            .arg(c.value)))
+            << lines[0].toStdString();
+    }
+}
+
 TEST(ConsoleProgram, ASecondInstanceSaysSoAndEndsWithoutAWindow)
 {
     ok::test::TempDir data;
