@@ -92,10 +92,7 @@ bool PeersReady(const test::SambaFixture& dc, const test::SmtpFixture& smtp)
 }
 
 // The same, for a test that reaches the peers through the fixtures itself.
-bool PeersUpAndTrusted()
-{
-    return PeersReady(test::SambaFixture::Get(), test::SmtpFixture::Get());
-}
+bool PeersUpAndTrusted() { return PeersReady(test::SambaFixture::Get(), test::SmtpFixture::Get()); }
 
 TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
 {
