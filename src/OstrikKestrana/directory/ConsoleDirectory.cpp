@@ -38,7 +38,8 @@ bool HasNoDnsRecords(const QString& server)
 {
     bool startTls = true;
     const QString uri = LdapConnection::ServerUri(server, &startTls);
-    const QString host = uri.isEmpty() ? QString() : QUrl(uri).host();
+    // The resolver takes the ASCII form; the default form decodes an internationalised name.
+    const QString host = uri.isEmpty() ? QString() : QUrl(uri).host(QUrl::FullyEncoded);
     if (host.isEmpty()) return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

@@ -234,7 +234,15 @@ bool WriteNewPrivateFile(const QString& path, const QByteArray& bytes, QString* 
         if (error) *error = QStringLiteral("The file \"%1\" cannot be created: %2").arg(path, why);
         return false;
     }
-    return CreatePrivateFileAt(folder.Get(), path, bytes, error).IsOpen();
+    FileDescriptor file = CreatePrivateFileAt(folder.Get(), path, bytes, error);
+    if (!file.IsOpen()) return false;
+    // Some file systems report a failed write only when the file is closed: that copy was not kept either.
+    if (close(file.Release()) != 0) {
+        unlinkat(folder.Get(), QFile::encodeName(QFileInfo(path).fileName()).constData(), 0);
+        if (error) *error = QStringLiteral("The file \"%1\" could not be written in full.").arg(path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace ok::mail
