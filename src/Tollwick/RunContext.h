@@ -101,16 +101,19 @@ inline void WarnNoMailAccount(RunContext& context, const QString& F)
                          .arg(F));
 }
 
-// The one warning of a domain whose archive kept no copy of a mail: said by
-// whichever run meets it first that day. WHERE is "alert" or the schedule's
-// part ("schedule \"NAME\""); WHY names the folder and what went wrong.
+// The one warning a day of a domain's archive that kept no copy of a mail:
+// the alert mails and the scheduled reports have archives of their own, so a
+// broken one is never hidden by the other's line. WHERE is "alert" or the
+// schedule's part ("schedule \"NAME\""); WHY names the folder and what went wrong.
 inline void WarnCopyNotKept(RunContext& context, const QString& F, const QString& where, const QString& kind,
                             const QString& why)
 {
+    const QString archive = where == QLatin1String("alert") ? where : QStringLiteral("schedule");
     context.WarnOnce(F, WarningKind::ArchiveCopyNotKept,
                      QStringLiteral("domain \"%1\", %2: the copy of the mail \"%3\" was not kept: %4; the mails of "
                                     "the domain go out all the same")
-                         .arg(F, where, kind, why));
+                         .arg(F, where, kind, why),
+                     archive);
 }
 
 }  // namespace ok::tollwick

@@ -690,6 +690,34 @@ TEST_F(TollwickDlgTest, AFailureAfterTheProcessWideStopIsNotWarnedOf)
     EXPECT_TRUE(dlg->AlertRuns().isEmpty());
 }
 
+// The alert mails and the scheduled reports are kept in archives of their own:
+// each broken one is said once a day, however many mails miss it.
+class CopiesNotKeptAlertRun final : public AlertRun {
+public:
+    int RunAlert(RunContext& context, const DomainAlert& alert) override
+    {
+        const QString& F = alert.domainFolder;
+        WarnCopyNotKept(context, F, "alert", "Notification", "\"AlertDatafiles/CORP/Success\" is a FIFO");
+        WarnCopyNotKept(context, F, "alert", "Status", "\"AlertDatafiles/CORP/Success\" is a FIFO");
+        WarnCopyNotKept(context, F, "schedule \"A\"", "Report", "\"ScheduleDatafile/CORP\" is a FIFO");
+        WarnCopyNotKept(context, F, "schedule \"B\"", "Report", "\"ScheduleDatafile/CORP\" is a FIFO");
+        return kAlertRunDone;
+    }
+};
+
+TEST_F(TollwickDlgTest, EachArchiveThatKeptNoCopyIsSaidOnceADay)
+{
+    GoodDomain("CORP", "08", "00");
+    CopiesNotKeptAlertRun run;
+    otherAlertRun = &run;
+    Start();
+    warnings.clear();
+    Visit(At(5, 9, 0));
+    ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains("domain \"CORP\", alert: the copy of the mail \"Notification\""));
+    EXPECT_TRUE(warnings[1].contains("domain \"CORP\", schedule \"A\": the copy of the mail \"Report\""));
+}
+
 TEST_F(TollwickDlgTest, IsAlertDueTable)
 {
     struct Case {
