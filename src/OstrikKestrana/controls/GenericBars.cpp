@@ -1,5 +1,7 @@
 #include "OstrikKestrana/controls/GenericBars.h"
 
+#include <QAbstractButton>
+#include <QActionEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -33,10 +35,21 @@ CGenricToolBar::CGenricToolBar(const QString& title, QWidget* parent) : QToolBar
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setContextMenuPolicy(Qt::PreventContextMenu);
-    // After a button the keyboard belongs to the frame again.
-    connect(this, &QToolBar::actionTriggered, this, [this] {
-        if (parentWidget() != nullptr) parentWidget()->setFocus();
-    });
+}
+
+void CGenricToolBar::actionEvent(QActionEvent* event)
+{
+    QToolBar::actionEvent(event);
+    // A press on a button gives the keyboard to the frame, before the
+    // command runs. The command's own trigger does not: the same command
+    // chosen from the menu or by its shortcut leaves the focus where the
+    // dialog it opens gives it back.
+    if (event->type() != QEvent::ActionAdded) return;
+    if (auto* button = qobject_cast<QAbstractButton*>(widgetForAction(event->action()))) {
+        connect(button, &QAbstractButton::pressed, this, [this] {
+            if (parentWidget() != nullptr) parentWidget()->setFocus();
+        });
+    }
 }
 
 void CGenricToolBar::mousePressEvent(QMouseEvent* event)

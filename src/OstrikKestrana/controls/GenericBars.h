@@ -27,6 +27,7 @@ public:
     explicit CGenricToolBar(const QString& title, QWidget* parent = nullptr);
 
 protected:
+    void actionEvent(QActionEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -243,6 +244,23 @@ TEST_F(MainFrameTest, BarsGiveTheKeyboardBackToTheFrame)
 
     frame->MenuBar()->setFocus();
     QTest::keyRelease(frame->MenuBar(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), frame.get());
+
+    // The same command from the menu or by its shortcut leaves the focus on
+    // the control that had it (the dialog it opens gives it back there); only
+    // a press on its button gives the keyboard to the frame.
+    FakeView view(data.Path());
+    frame->LinkMainView(&view, nullptr);
+    auto* field = new QLineEdit(frame->centralWidget());
+    field->show();
+    auto* addButton = frame->ToolBar()->widgetForAction(frame->Command(ID_ADD_DOMAIN));
+    ASSERT_NE(addButton, nullptr);
+    field->setFocus();
+    frame->Command(ID_ADD_DOMAIN)->trigger();
+    EXPECT_EQ(view.addDomainCalls, 1);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::mouseClick(addButton, Qt::LeftButton);
+    EXPECT_EQ(view.addDomainCalls, 2);
     EXPECT_EQ(QApplication::focusWidget(), frame.get());
 }
 
