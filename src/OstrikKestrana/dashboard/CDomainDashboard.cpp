@@ -1,5 +1,6 @@
 #include "OstrikKestrana/dashboard/CDomainDashboard.h"
 
+#include "OstrikKestrana/controls/ConsoleKeys.h"
 #include "OstrikKestrana/resources/DashboardResources.h"
 
 #include <QKeyEvent>
@@ -55,6 +56,8 @@ CDomainDashboard::CDomainDashboard(const ConsoleServices& services, QWidget* par
                   "dashboardSubtitle", subtitle, QColor(128, 128, 128), this);
     m_stcSubtitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_stcSubtitle->setWordWrap(true);  // two lines on a narrow page rather than a cut sentence
+    // Enter and Esc do nothing here (keyPressEvent); Alt combinations neither.
+    new AltKeysGoNowhere(this);
 }
 
 void CDomainDashboard::SetDomain(const QString& domain) { m_dashBoardReport->SetDomain(domain); }

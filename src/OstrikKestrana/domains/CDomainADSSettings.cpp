@@ -354,8 +354,7 @@ void CDomainADSSettings::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
         case Qt::Key_Escape:
-            // The dialogs end as Cancel ends them; the page stays.
-            if (m_nMode != kModePage && m_btnCancel->isEnabled()) m_btnCancel->click();
+            // Esc never closes the dialogs (Cancel and the close box do) nor the page.
             event->accept();
             return;
         case Qt::Key_Return:

@@ -1,6 +1,7 @@
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 
 #include "OstrikKestrana/controls/AccessibleNames.h"
+#include "OstrikKestrana/controls/ConsoleKeys.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/controls/PageLook.h"
 #include "OstrikKestrana/core/ActiveDomain.h"
@@ -38,6 +39,9 @@ CDomainRightPage::CDomainRightPage(const ConsoleServices& services, QWidget* par
             page->setAccessibleName(name);
             NameViewsAfter(page, name);
         }
+        // Enter presses a page's focused button, as Space does; on the
+        // dashboard Enter does nothing.
+        if (entry.index != kPageDashboard) new EnterPressesFocusedButton(page);
         page->hide();
         page->setGeometry(0, kCaptionHeight, width(), std::max(0, height() - kCaptionHeight));
         m_pages.push_back({&entry, page});

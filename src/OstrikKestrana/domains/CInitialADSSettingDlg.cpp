@@ -90,7 +90,7 @@ void CInitialADSSettingDlg::ForgetPassword()
     m_strPassword.clear();
 }
 
-void CInitialADSSettingDlg::FocusFirstField() { m_editDomain->setFocus(); }
+void CInitialADSSettingDlg::FocusConfigure() { m_btnConfigure->setFocus(); }
 
 void CInitialADSSettingDlg::PlaceHelpLink()
 {
@@ -204,7 +204,7 @@ void CInitialADSSettingDlg::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OnConfigure();
+        m_btnConfigure->click();  // the default button
         event->accept();
         return;
     }

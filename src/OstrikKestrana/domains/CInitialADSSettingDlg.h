@@ -29,8 +29,8 @@ public:
 
     // Button "Configure" (and Enter in a field).
     void OnConfigure();
-    // The focus into the first field, where the user starts.
-    void FocusFirstField();
+    // The page opens with the focus on "Configure", its default button.
+    void FocusConfigure();
     // Empties the fields and puts the help link back in its place.
     void ResetPage();
 

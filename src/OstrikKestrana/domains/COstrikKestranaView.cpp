@@ -80,7 +80,7 @@ void COstrikKestranaView::ShowFirstRunPage(bool show)
     m_wndDomainTabs->setVisible(!show);
     if (show) {
         m_dlgFirstRun->raise();
-        m_dlgFirstRun->FocusFirstField();
+        m_dlgFirstRun->FocusConfigure();
     }
 }
 

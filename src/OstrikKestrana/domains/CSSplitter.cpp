@@ -11,8 +11,9 @@ namespace ok::console {
 CSSplitter::CSSplitter(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("splitter"));
-    // A container: a click on it focuses nothing. A drag gives the bar the
-    // focus for its Esc only, so the bar has a name for that time.
+    // A container: Tab and a click elsewhere on it focus nothing. A drag gives
+    // the bar the focus (for its Esc), and a completed drag leaves it there, so
+    // the bar has a name.
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Splitter"));
     setMouseTracking(true);
@@ -82,7 +83,7 @@ void CSSplitter::mousePressEvent(QMouseEvent* event)
         m_tracker->setGeometry(m_nTrackerX, 0, m_nBarWidth, height());
         m_tracker->show();
         m_tracker->raise();
-        if (QApplication::focusWidget() != this) m_prevFocus = QApplication::focusWidget();
+        m_prevFocus = QApplication::focusWidget();
         setFocus(Qt::MouseFocusReason);
         setCursor(Qt::SizeHorCursor);
     }
@@ -116,7 +117,8 @@ void CSSplitter::mouseReleaseEvent(QMouseEvent* event)
         LayoutAt(x);
         m_nLeftPaneWidth = m_rcLeftPane.width();
         unsetCursor();
-        ReturnFocus();
+        // The focus stays on the bar; only Esc gives it back.
+        m_prevFocus = nullptr;
     }
     if (m_pRightPane) m_pRightPane->update();
     QWidget::mouseReleaseEvent(event);
@@ -132,8 +134,8 @@ void CSSplitter::EndDrag()
 
 void CSSplitter::ReturnFocus()
 {
-    // The bar held the focus for the drag only: it goes back to where it was,
-    // or nowhere when nothing had it.
+    // A drag ended by Esc: the focus goes back to where it was (the bar
+    // itself after an earlier drag), or nowhere when nothing had it.
     if (m_prevFocus) {
         m_prevFocus->setFocus(Qt::OtherFocusReason);
     } else if (hasFocus()) {

@@ -3,6 +3,7 @@
 #include "OstrikKestrana/controls/PageLook.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
+#include "OstrikKestrana/controls/ConsoleKeys.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/core/Directory.h"
@@ -279,8 +280,19 @@ void CReportPage::OnHScroll(int position)
 
 void CReportPage::keyPressEvent(QKeyEvent* event)
 {
-    // Enter and Esc never close or hide a page.
+    // Enter and Esc never close or hide a page. "Generate Report" is the
+    // default button: Enter in a field of the page (the day list, the days,
+    // the OU field) presses it. (A focused button takes Enter itself; the
+    // grid keeps it.)
     if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (IsPlainEnter(*event)) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && m_content->isAncestorOf(focus) && m_btnGenerate->isEnabled()) {
+            m_btnGenerate->click();
+        }
         event->accept();
         return;
     }

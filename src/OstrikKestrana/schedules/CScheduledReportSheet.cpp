@@ -1,10 +1,12 @@
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 
+#include "OstrikKestrana/controls/ConsoleKeys.h"
 #include "OstrikKestrana/schedules/CScheduleAdd_Modify.h"
 #include "OstrikKestrana/schedules/CSchedule_ReportType.h"
 #include "OstrikKestrana/schedules/CScheduledEmailSettings.h"
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
@@ -57,6 +59,13 @@ void CScheduledReportSheet::ShowPageCaption(int id)
 {
     const auto* current = qobject_cast<const CPropertyPageExGen*>(page(id < 0 ? startId() : id));
     if (current != nullptr) setWindowTitle(current->m_strCaption);
+}
+
+void CScheduledReportSheet::keyPressEvent(QKeyEvent* event)
+{
+    // Esc on any page leaves the wizard open; its Cancel button ends it.
+    if (SwallowEscape(event)) return;
+    QWizard::keyPressEvent(event);
 }
 
 void CScheduledReportSheet::showEvent(QShowEvent* event)

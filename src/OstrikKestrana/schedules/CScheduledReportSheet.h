@@ -39,6 +39,7 @@ public:
     CScheduledEmailSettings* m_pageEmail = nullptr;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
 
+#include "OstrikKestrana/controls/ConsoleKeys.h"
 #include "common/settingsfiles/ScheduleEntry.h"
 #include "platform/Clock.h"
 
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,6 +121,12 @@ void CScheduleTimeDialog::InitDialog()
     m_pHour->setCurrentIndex(std::max(0, m_pHour->findText(m_strHour)));
     m_pMinute->setCurrentIndex(std::max(0, m_pMinute->findText(m_strMinute)));
     m_pDate->setDate(PresetStartDate(m_strStartDate, today));
+}
+
+void CScheduleTimeDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEscape(event)) return;
+    QDialog::keyPressEvent(event);
 }
 
 void CScheduleTimeDialog::TakeTime()

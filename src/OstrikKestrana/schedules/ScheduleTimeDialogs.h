@@ -27,7 +27,8 @@ class QVBoxLayout;
 namespace ok::console {
 
 // What the three entry dialogs share: the date picker, the hour and minute
-// lists, OK and Cancel; Esc ends them as Cancel does.
+// lists, OK (the default button) and Cancel; Esc does nothing in them (Cancel
+// and the close box end them). The months dialog keeps Esc as Cancel.
 class CScheduleTimeDialog : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ public:
 protected:
     CScheduleTimeDialog(const ConsoleServices& services, const QString& caption, const QString& objectName,
                         const QString& dateLabel, QWidget* parent);
+    void keyPressEvent(QKeyEvent* event) override;
     // The area between the time and the buttons, for the dialog's own controls.
     QVBoxLayout* ExtraArea() const { return m_extra; }
     void TakeTime();

@@ -1,11 +1,13 @@
 #include "OstrikKestrana/settings/CProcess.h"
 
+#include "OstrikKestrana/controls/ConsoleKeys.h"
 #include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/EmailAccountChecks.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
 
 #include <QFormLayout>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +31,13 @@ CProcess::CProcess(const ConsoleServices& services, QWidget* parent) : SettingsD
     AddBuddyRow(form, kSubjectLabel, m_editSubject);
 
     auto [ok, cancel] = MakeOkCancel(this);
-    // Enter in a field presses OK, as in the other dialogs.
+    // Neither button is the default one, nor drawn as one when it has the
+    // focus; keyPressEvent gives Enter its work.
+    for (QPushButton* button : {ok, cancel}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
+    m_btnOk = ok;
     connect(ok, &QPushButton::clicked, this, &CProcess::OnOK);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -46,6 +54,21 @@ int CProcess::DoModal()
     m_editRecipient->setText(m_strRecipient);
     m_editSubject->setText(m_strSubject);
     return SettingsDialog::DoModal();
+}
+
+void CProcess::keyPressEvent(QKeyEvent* event)
+{
+    if (IsPlainEnter(*event)) {
+        // Enter presses the focused button; in a field it runs OK and its
+        // checks (a dialog without a default button would otherwise end
+        // unchecked, or not at all).
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* button = focused != nullptr && isAncestorOf(focused) ? focused : m_btnOk;
+        if (button->isEnabled()) button->click();
+        event->accept();
+        return;
+    }
+    SettingsDialog::keyPressEvent(event);
 }
 
 void CProcess::OnOK()

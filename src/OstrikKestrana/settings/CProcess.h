@@ -2,6 +2,7 @@
 
 // "Send Email": the recipient and subject of a test mail. The caller reads
 // m_strRecipient (one valid address) and m_strSubject (may be empty) after OK.
+// Neither button is the default one; Enter in a field runs OK with its checks.
 
 #include "OstrikKestrana/settings/SettingsDialog.h"
 
@@ -22,9 +23,13 @@ public:
 
     void OnOK();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLineEdit* m_editRecipient;
     QLineEdit* m_editSubject;
+    QPushButton* m_btnOk;
 };
 
 }  // namespace ok::console

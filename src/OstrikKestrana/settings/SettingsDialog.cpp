@@ -1,6 +1,9 @@
 #include "OstrikKestrana/settings/SettingsDialog.h"
 
+#include "OstrikKestrana/controls/ConsoleKeys.h"
 #include "OstrikKestrana/core/ActiveDomain.h"
+
+#include <QKeyEvent>
 
 namespace ok::console {
 
@@ -25,6 +28,12 @@ QString SettingsDialog::ActiveDomainFolder() const
     const QString domain = ActiveDomain();
     if (domain.isEmpty()) return {};
     return ActiveDomainOf(m_services).DomainFolderOf(m_services.dataRoot, domain);
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEscape(event)) return;
+    QDialog::keyPressEvent(event);
 }
 
 void SettingsDialog::ShowError(const QString& text)

@@ -1,10 +1,10 @@
 #pragma once
 
 // The base of the settings dialogs: modal runs go through the dialog runner,
-// Esc ends them as Cancel does, Enter presses the focused button (with the focus
-// elsewhere, the default button), and the domain they
-// work on is the active domain, fetched afresh each time it is needed (or
-// the one their opener already fixed).
+// Esc neither cancels nor closes them (Cancel and the close box do), Enter
+// presses the focused button (with the focus elsewhere, the default button),
+// and the domain they work on is the active domain, fetched afresh each time
+// it is needed (or the one their opener already fixed).
 
 #include "OstrikKestrana/core/ConsoleServices.h"
 
@@ -32,6 +32,7 @@ public:
     const ConsoleServices& Services() const { return m_services; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void ShowError(const QString& text);
 
     const ConsoleServices& m_services;

@@ -268,16 +268,18 @@ TEST_F(ConnectionSettings, AddFailureKeepsTheDialogAndPointsAtTheUserOnBadCreden
     EXPECT_EQ(add.m_strServer, "dc1.sales.example.com");
 }
 
-TEST_F(ConnectionSettings, EscCancelsTheDialogsAndEnterPressesTheirDefaultButton)
+TEST_F(ConnectionSettings, EscLeavesTheDialogsOpenAndEnterPressesTheirDefaultButton)
 {
     // The edit dialog: Enter is "Apply" (which refuses the empty fields with
-    // a message), Esc is Cancel.
+    // a message), Esc does nothing, Cancel ends it.
     CDomainADSSettings edit(bed.Services(), nullptr, CDomainADSSettings::kModeEdit);
     edit.show();
     QTest::keyClick(&edit, Qt::Key_Return);
     EXPECT_EQ(bed.services.sink.Shown().size(), 1);
     EXPECT_TRUE(edit.isVisible());
     QTest::keyClick(&edit, Qt::Key_Escape);
+    EXPECT_TRUE(edit.isVisible());
+    FindChildOrFail<QPushButton>(&edit, "buttonCancel")->click();
     EXPECT_FALSE(edit.isVisible());
     EXPECT_EQ(edit.result(), QDialog::Rejected);
 

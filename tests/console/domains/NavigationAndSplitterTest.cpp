@@ -284,10 +284,10 @@ TEST_F(DomainViewTest, SplitterStartsAt325AndReleasesWhereTheTableSays)
     }
 }
 
-// The bar holds the focus only while it is dragged (for its Esc): a drag,
-// ended by the release or by Esc, gives the focus back to where it was, or
-// to nothing when nothing had it.
-TEST_F(DomainViewTest, ADragGivesTheFocusBack)
+// A drag gives the bar the focus. A completed drag leaves it there; Esc
+// during a drag gives it back to where it was (the bar itself after an
+// earlier drag), or to nothing when nothing had it.
+TEST_F(DomainViewTest, ACompletedDragKeepsTheFocusOnTheBarAndEscGivesItBack)
 {
     CSSplitter* splitter = view->Splitter();
     CGenricTaskPane* pane = view->LeftPage()->TaskPane();
@@ -299,14 +299,17 @@ TEST_F(DomainViewTest, ADragGivesTheFocusBack)
         QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(280, 100));
         QCoreApplication::processEvents();
     };
-    for (const bool esc : {false, true}) {
-        pane->setFocus(Qt::TabFocusReason);
-        drag(esc);
-        EXPECT_TRUE(pane->hasFocus()) << esc;
-        pane->clearFocus();
-        drag(esc);
-        EXPECT_EQ(QApplication::focusWidget(), nullptr) << esc;
-    }
+    pane->setFocus(Qt::TabFocusReason);
+    drag(false);
+    EXPECT_TRUE(splitter->hasFocus());
+    drag(true);
+    EXPECT_TRUE(splitter->hasFocus());
+    pane->setFocus(Qt::TabFocusReason);
+    drag(true);
+    EXPECT_TRUE(pane->hasFocus());
+    pane->clearFocus();
+    drag(true);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
 TEST_F(DomainViewTest, EscCancelsADragAndTheWidthSurvivesNarrowing)

@@ -1,7 +1,8 @@
 // Every page, dialog and wizard page of the console as a keyboard user and
 // an accessibility tool meet it: each control that takes the focus or
 // offers an action has a name, Tab reaches each focusable control, and the
-// first-run page and the dialogs open with the focus in their first field, and
+// first-run page opens with the focus on "Configure" and the dialogs with the
+// focus in their first field, and
 // Enter in a dialog presses the focused button (else the default one).
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ void ExpectKeyboardReady(QWidget* root, const QString& what)
 }
 
 // Enter on each button of DIALOG presses that button, whichever is the
-// default; with the focus in a field it presses the default button. The
+// default; with the focus in a field it presses the default button (OK in
+// the dialog that has none, so its checks run). The
 // buttons do what they do (the seams are scripted): one that ends the dialog
 // leaves it hidden, and it is shown again for the next.
 void ExpectEnterPressesTheFocusedButton(QDialog& dialog, const QString& what)
@@ -84,6 +86,7 @@ void ExpectEnterPressesTheFocusedButton(QDialog& dialog, const QString& what)
         EXPECT_EQ(enterOn(button), button->text().toStdString()) << what.toStdString();
     }
     if (field != nullptr) {
+        if (defaultButton == nullptr) defaultButton = dialog.findChild<QPushButton*>(QStringLiteral("buttonOk"));
         ASSERT_NE(defaultButton, nullptr) << what.toStdString();
         EXPECT_EQ(enterOn(field), defaultButton->text().toStdString())
             << what.toStdString() << ": Enter in " << field->objectName().toStdString();
@@ -106,18 +109,18 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-TEST_F(KeyboardAndNames, FirstStartNamesTheWindowAndStartsInTheDomainField)
+TEST_F(KeyboardAndNames, FirstStartNamesTheWindowAndStartsOnConfigure)
 {
     COstrikKestranaView* view = bed.OpenConsole(frame);
     ASSERT_TRUE(test::ActivateWindow(frame.get()));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(frame.get())->text(QAccessible::Name), "Kestrana");
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "editDomain");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "buttonConfigure");
     ExpectKeyboardReady(view->findChild<QWidget*>("firstRunPage"), "first-run page");
     ExpectKeyboardReady(frame.get(), "main window");
 }
 
-TEST_F(KeyboardAndNames, TheFirstRunPageComesBackWithTheFocusInTheDomainField)
+TEST_F(KeyboardAndNames, TheFirstRunPageComesBackWithTheFocusOnConfigure)
 {
     ASSERT_TRUE(bed.AddDomain("sales"));
     bed.OpenConsole(frame);
@@ -126,7 +129,7 @@ TEST_F(KeyboardAndNames, TheFirstRunPageComesBackWithTheFocusInTheDomainField)
     frame->OnRemoveDomain();
     QApplication::processEvents();
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "editDomain");
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "buttonConfigure");
 }
 
 TEST_F(KeyboardAndNames, EveryPageOfADomainTab)

@@ -1,8 +1,9 @@
 // The console as a keyboard user drives it: it starts on a domain with the
 // focus on the navigation list, and every dialog opens by keys, takes Tab
-// round named stops only, and ends by Esc (as Cancel) and by Enter (its
-// default button). The dialogs run through the dialog runner, which here
-// shows each one, walks it and presses the keys a user would.
+// round named stops only, and ends by its Cancel button (Esc where its rule
+// makes Esc cancel, else Esc leaves it open) and by Enter (its default
+// button). The dialogs run through the dialog runner, which here shows each
+// one, walks it and presses the keys a user would.
 #include <gtest/gtest.h>
 
 #include "DomainTestKit.h"
@@ -100,11 +101,28 @@ void TypeSoundAccount()
 
 QString Joined(const QStringList& list) { return list.join(QStringLiteral("\n")); }
 
+// Tabs to DIALOG's Cancel button and presses it by Space.
+void PressCancel(QDialog& dialog)
+{
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("Cancel")) cancel = button;
+    }
+    ASSERT_NE(cancel, nullptr) << dialog.objectName().toStdString();
+    for (int i = 0; i < 80 && QApplication::focusWidget() != cancel; ++i) Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cancel) << dialog.objectName().toStdString();
+    Press(Qt::Key_Space);
+}
+
+// How a dialog is ended: by Enter, by Esc (its rule makes Esc cancel), or
+// by its Cancel button after Esc left it open.
+enum class End { Enter, Escape, Cancel };
+
 class KeyboardWalk : public ::testing::Test {
 protected:
     // What the runner does with the next dialog: shows it, walks its Tab
-    // stops, lets PREPARE type into it, presses CLOSE and records the end.
-    void Expect(const QString& what, Qt::Key close, int expectedResult, std::function<void(QDialog&)> prepare = {})
+    // stops, lets PREPARE type into it, ends it by END and records the end.
+    void Expect(const QString& what, End end, int expectedResult, std::function<void(QDialog&)> prepare = {})
     {
         bed.services.runner.Answer([=, this](QDialog& dialog) {
             ++visits;
@@ -120,28 +138,36 @@ protected:
             bed.services.sink.Clear();
             const int shown = 0;
             const QWidget* focus = QApplication::focusWidget();
-            Press(close);
+            if (end == End::Cancel) {
+                Press(Qt::Key_Escape);
+                EXPECT_TRUE(dialog.isVisible()) << what.toStdString() << " closed by Esc";
+                PressCancel(dialog);
+            } else {
+                Press(end == End::Enter ? Qt::Key_Return : Qt::Key_Escape);
+            }
             EXPECT_EQ(bed.services.sink.Shown().size(), shown)
                 << what.toStdString() << ": " << Joined(bed.services.sink.Texts()).toStdString();
-            EXPECT_FALSE(dialog.isVisible()) << what.toStdString() << " is still open after key " << close << " on "
-                                             << (focus ? focus->objectName().toStdString() : "") << "\n"
+            EXPECT_FALSE(dialog.isVisible()) << what.toStdString() << " is still open after its end " << int(end)
+                                             << " on " << (focus ? focus->objectName().toStdString() : "") << "\n"
                                              << Joined(stops).toStdString();
-            EXPECT_EQ(dialog.result(), expectedResult) << what.toStdString() << " closed by key " << close;
+            EXPECT_EQ(dialog.result(), expectedResult) << what.toStdString() << " ended by " << int(end);
             BackToOpener(dialog);
             return dialog.result();
         });
     }
-    void ExpectEscape(const QString& what) { Expect(what, Qt::Key_Escape, QDialog::Rejected); }
-    // Presses BUTTON (by Tab and Space) on the page shown; the dialog it opens is walked and ended by Esc.
-    void OpenAndEscape(const QString& what, const QString& button)
+    void ExpectEscape(const QString& what) { Expect(what, End::Escape, QDialog::Rejected); }
+    void ExpectCancel(const QString& what) { Expect(what, End::Cancel, QDialog::Rejected); }
+    // Presses BUTTON (by Tab and Space) on the page shown; the dialog it opens is walked and cancelled.
+    void OpenAndCancel(const QString& what, const QString& button)
     {
-        ExpectEscape(what);
+        ExpectCancel(what);
         PressButton(button);
         ExpectAllRun(what);
     }
 
-    // The next dialog: Enter presses its default button, OK, which refuses
-    // the empty field with MESSAGE and leaves it open; Esc then ends it.
+    // The next dialog: Enter in its field runs OK, which refuses the empty
+    // field with MESSAGE and leaves it open; Esc too leaves it open; Cancel
+    // then ends it.
     void ExpectEnterRefused(const QString& what, const QString& message)
     {
         bed.services.runner.Answer([=, this](QDialog& dialog) {
@@ -151,6 +177,8 @@ protected:
             EXPECT_EQ(Joined(bed.services.sink.Texts()), message) << what.toStdString();
             EXPECT_TRUE(dialog.isVisible()) << what.toStdString();
             Press(Qt::Key_Escape);
+            EXPECT_TRUE(dialog.isVisible()) << what.toStdString();
+            PressCancel(dialog);
             EXPECT_FALSE(dialog.isVisible()) << what.toStdString();
             BackToOpener(dialog);
             return dialog.result();
@@ -211,7 +239,7 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     Press(Qt::Key_A);
     // Enter presses the focused button: "Software Homepage" opens the page and
     // the dialog stays; on OK it ends the dialog.
-    Expect("about", Qt::Key_Return, QDialog::Accepted, [this](QDialog& dialog) {
+    Expect("about", End::Enter, QDialog::Accepted, [this](QDialog& dialog) {
         ASSERT_TRUE(TabTo(QStringLiteral("buttonSoftwareHomepage")));
         bed.services.shell.opened.clear();
         Press(Qt::Key_Return);
@@ -224,11 +252,11 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     ExpectAllRun("about");
 
     // Add Domain, the first command of the File menu.
-    ExpectEscape("add domain");
+    ExpectCancel("add domain");
     Press(Qt::Key_F, Qt::AltModifier);
     Press(Qt::Key_Return);
     bed.directory.foundNetbios = QStringLiteral("EAST");
-    Expect("add domain", Qt::Key_Return, QDialog::Accepted, [](QDialog&) {
+    Expect("add domain", End::Enter, QDialog::Accepted, [](QDialog&) {
         Type(QStringLiteral("east"));
         ASSERT_TRUE(TabTo(QStringLiteral("editUserName")));
         Type(QStringLiteral("EAST\\admin"));
@@ -250,20 +278,20 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
 
     // The connection's edit dialog, from the Domain Configuration page.
     Navigate(QStringLiteral("Domain Configuration"));
-    ExpectEscape("edit domain");
+    ExpectCancel("edit domain");
     PressButton(QStringLiteral("buttonSave"));
-    Expect("edit domain", Qt::Key_Return, QDialog::Accepted);
+    Expect("edit domain", End::Enter, QDialog::Accepted);
     Navigate(QStringLiteral("Domain Configuration"));
     PressButton(QStringLiteral("buttonSave"));
     ExpectAllRun("edit domain");
 
     // The e-mail account editor and, from it, the test-mail dialog.
     Navigate(QStringLiteral("Email Configuration"));
-    OpenAndEscape("e-mail account", QStringLiteral("buttonConfigure"));
-    Expect("e-mail account", Qt::Key_Escape, QDialog::Rejected, [this](QDialog&) {
+    OpenAndCancel("e-mail account", QStringLiteral("buttonConfigure"));
+    Expect("e-mail account", End::Cancel, QDialog::Rejected, [this](QDialog&) {
         // A sound account, so that "Send Test Mail" asks for the recipient.
         TypeSoundAccount();
-        ExpectEscape("test mail");
+        ExpectCancel("test mail");
         PressButton(QStringLiteral("buttonSendTestMail"));
         ASSERT_EQ(bed.services.runner.Ran().last(), "testMailDialog")
             << Joined(bed.services.sink.Texts()).toStdString();
@@ -274,24 +302,24 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     PressButton(QStringLiteral("buttonConfigure"));
     ExpectAllRun("test mail");
     // Enter stores the account (the schedules below need one).
-    Expect("e-mail account", Qt::Key_Return, QDialog::Accepted, [](QDialog&) { TypeSoundAccount(); });
+    Expect("e-mail account", End::Enter, QDialog::Accepted, [](QDialog&) { TypeSoundAccount(); });
     PressButton(QStringLiteral("buttonConfigure"));
     ExpectAllRun("e-mail account");
 
     // The OU picker and the template editor, from the Alert Configuration page.
     Navigate(QStringLiteral("Alert Configuration"));
-    ExpectEscape("OU picker");
+    ExpectCancel("OU picker");
     PressButton(QStringLiteral("buttonSelectOUs"));
-    Expect("OU picker", Qt::Key_Return, QDialog::Accepted,
+    Expect("OU picker", End::Enter, QDialog::Accepted,
            [](QDialog& dialog) { ASSERT_TRUE(static_cast<CEnumOUs&>(dialog).WaitForOUs()); });
     PressButton(QStringLiteral("buttonSelectOUs"));
     ExpectAllRun("OU picker");
-    OpenAndEscape("mail template", QStringLiteral("buttonAddTemplate"));
+    OpenAndCancel("mail template", QStringLiteral("buttonAddTemplate"));
 
     // The scheduled-report wizard and its time dialogs, from the Schedule Reports page.
     Navigate(QStringLiteral("Schedule Reports"));
-    OpenAndEscape("wizard", QStringLiteral("addSchedule"));
-    Expect("wizard", Qt::Key_Escape, QDialog::Rejected, [this](QDialog& dialog) {
+    OpenAndCancel("wizard", QStringLiteral("addSchedule"));
+    Expect("wizard", End::Cancel, QDialog::Rejected, [this](QDialog& dialog) {
         auto& sheet = static_cast<QWizard&>(dialog);
         const int first = sheet.currentId();
         // Enter is the default button: Next.
@@ -301,16 +329,16 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
         ASSERT_TRUE(TabTo(QStringLiteral("scheduleName")));
         Type(QStringLiteral("Weekly mail"));
         for (const char* name : {"daily", "weekly", "monthly"}) {
-            ExpectEscape(QString::fromLatin1(name));
+            ExpectCancel(QString::fromLatin1(name));
             PressButton(QString::fromLatin1(name));
         }
         // Enter ends the entry dialogs as OK does.
-        Expect("daily", Qt::Key_Return, QDialog::Accepted);
+        Expect("daily", End::Enter, QDialog::Accepted);
         PressButton(QStringLiteral("daily"));
-        Expect("monthly", Qt::Key_Escape, QDialog::Rejected, [this](QDialog&) {
+        Expect("monthly", End::Cancel, QDialog::Rejected, [this](QDialog&) {
             ExpectEscape("months");
             PressButton(QStringLiteral("selectMonths"));
-            Expect("months", Qt::Key_Return, QDialog::Accepted);
+            Expect("months", End::Enter, QDialog::Accepted);
             PressButton(QStringLiteral("selectMonths"));
         });
         PressButton(QStringLiteral("monthly"));
@@ -329,7 +357,7 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     auto* count = domainView->findChild<QWidget*>(QStringLiteral("pageNeverExpire"))->findChild<QLabel*>("stcCount");
     ASSERT_NE(count, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return count->text() == "1"; })) << count->text().toStdString();
-    ExpectEscape("report recipients");
+    ExpectCancel("report recipients");
     ASSERT_TRUE(TabTo(QStringLiteral("lnkEmail")));
     Press(Qt::Key_Return);
     ExpectEnterRefused("report recipients", "Please enter email address.");
@@ -352,12 +380,12 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     EXPECT_GE(visits, 10);
 }
 
-// The test-mail dialog's OK is its default button: Enter in the recipient
-// field ends it as OK does.
-TEST_F(KeyboardWalk, EnterInTheTestMailDialogPressesOK)
+// The test-mail dialog has no default button, yet Enter in the recipient
+// field runs OK, which takes a sound address and ends it.
+TEST_F(KeyboardWalk, EnterInTheTestMailDialogRunsOK)
 {
     CProcess dialog(bed.Services(), nullptr);
-    Expect("test mail", Qt::Key_Return, QDialog::Accepted,
+    Expect("test mail", End::Enter, QDialog::Accepted,
            [](QDialog&) { Type(QStringLiteral("admin@sales.example.com")); });
     bed.services.ScriptActiveDomain(QStringLiteral("SALES"));
     EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,12 +171,16 @@ TEST_F(TimeDialogs, PresetsFromAnEntry)
     EXPECT_FALSE(FindChildOrFail<QCheckBox>(&weekly, "dayMon")->isChecked());
 }
 
-TEST_F(TimeDialogs, EscClosesTheEntryAndMonthDialogsAsCancel)
+// Esc does nothing in the entry dialogs (Cancel ends them) and cancels the
+// months dialog.
+TEST_F(TimeDialogs, EscLeavesTheEntryDialogsOpenAndClosesTheMonthDialog)
 {
     CScheduleDaily daily(t.Services());
     daily.InitDialog();
     daily.show();
     QTest::keyClick(&daily, Qt::Key_Escape);
+    EXPECT_TRUE(daily.isVisible());
+    FindChildOrFail<QPushButton>(&daily, "cancel")->click();
     EXPECT_FALSE(daily.isVisible());
     EXPECT_EQ(daily.result(), QDialog::Rejected);
     CSelectMonths months(t.Services());

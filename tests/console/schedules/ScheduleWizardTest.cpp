@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -187,8 +188,10 @@ TEST_F(Wizard, CodeFiveCaptionsEscAndCancel)
     sheet.button(QWizard::HelpButton)->click();
     EXPECT_EQ(t.help.topics, QList<int>{101});
 
-    // Esc in a field ends the wizard as Cancel does.
+    // Esc in a field leaves the wizard open; Cancel ends it.
     QTest::keyClick(FindChildOrFail<QLineEdit>(sheet.m_pageEntries, "scheduleName"), Qt::Key_Escape);
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.button(QWizard::CancelButton)->click();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
     EXPECT_TRUE(console.ScheduleFiles().isEmpty());

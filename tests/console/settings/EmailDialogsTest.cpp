@@ -281,15 +281,27 @@ TEST_F(EmailEditor, TestMailDialogRefusesBadRecipientsAndCancelSendsNothing)
     EXPECT_TRUE(t.sink.Shown().isEmpty());
 }
 
-TEST_F(EmailEditor, TestMailDialogEndsOnEscAsCancelAndOKIsItsDefaultButton)
+// Esc does nothing in the test-mail dialog, Cancel and the close box end it;
+// neither button is the default one.
+TEST_F(EmailEditor, TestMailDialogKeepsEscAndHasNoDefaultButton)
 {
-    CProcess ask(t.Services());
-    ask.show();
-    QTest::keyClick(&ask, Qt::Key_Escape);
-    EXPECT_FALSE(ask.isVisible());
-    EXPECT_EQ(ask.result(), QDialog::Rejected);
-    EXPECT_TRUE(FindChildOrFail<QPushButton>(&ask, "buttonOk")->isDefault());
-    EXPECT_EQ(ask.windowTitle(), "Send Email");
+    for (const bool closeBox : {false, true}) {
+        CProcess ask(t.Services());
+        ask.show();
+        QTest::keyClick(&ask, Qt::Key_Escape);
+        EXPECT_TRUE(ask.isVisible());
+        for (const char* name : {"buttonOk", "buttonCancel"}) {
+            EXPECT_FALSE(FindChildOrFail<QPushButton>(&ask, name)->isDefault()) << name;
+        }
+        if (closeBox) {
+            ask.close();
+        } else {
+            FindChildOrFail<QPushButton>(&ask, "buttonCancel")->click();
+        }
+        EXPECT_FALSE(ask.isVisible());
+        EXPECT_EQ(ask.result(), QDialog::Rejected);
+        EXPECT_EQ(ask.windowTitle(), "Send Email");
+    }
 }
 
 class RecipientDialog : public ok::test::SettingsTest {};
