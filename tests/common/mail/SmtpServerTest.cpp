@@ -710,6 +710,36 @@ TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFilesFromTheFolderMadeForTheMa
         EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << c.what;
     }
 
+    // A folder handed over that is not the one its variable names: the files
+    // named below the one would be read from the other. The mail does not go.
+    WriteFile(QStringLiteral("other/csv/CONTOSO/Expired.csv"), "SECRET");
+    const FileDescriptor other(
+        open(QFile::encodeName(JoinPath(DataRoot(), QStringLiteral("other"))).constData(), O_RDONLY | O_DIRECTORY));
+    ASSERT_TRUE(other.IsOpen());
+    for (const QString& named : {reports, QString()}) {
+        job.recipients = Unique("swapped");
+        job.attachments = {report};
+        const QString handed = WriteFile(QStringLiteral("handed"), Utf16(mail::SchedulerJobFileText(job)));
+        const FileDescriptor jobFile(open(QFile::encodeName(handed).constData(), O_RDONLY));
+        ASSERT_TRUE(jobFile.IsOpen());
+        mail::ChildHandOver handOver;
+        handOver.descriptors << jobFile.Get() << other.Get();
+        handOver.environment << qMakePair(QByteArray(mail::kJobDescriptorVariable), QByteArray::number(jobFile.Get()))
+                             << qMakePair(QByteArray(mail::kFilesFolderDescriptorVariable),
+                                          QByteArray::number(other.Get()))
+                             << qMakePair(QByteArray(mail::kFilesFolderVariable), QFile::encodeName(named));
+        const mail::ProgramRun run =
+            mail::RunProgramAndWait(RealQuillary(), {RealQuillary(), QStringLiteral("SCH"), QString()},
+                                    std::chrono::seconds(60), true, handOver);
+        EXPECT_EQ(run.exitCode, 2) << named.toStdString();
+        EXPECT_TRUE(run.errorOutput.contains(
+            QStringLiteral("the folder handed over for this mail's files (descriptor %1) is not \"%2\"")
+                .arg(other.Get())
+                .arg(named)))
+            << run.errorOutput.toStdString();
+        EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << named.toStdString();
+    }
+
     job.recipients = Unique("reports");
     job.attachments = {report};
     QString error;
