@@ -1,6 +1,7 @@
 #include "platform/SafeFiles.h"
 
 #include "platform/Folders.h"
+#include "platform/PathObstacle.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,8 +184,15 @@ FileDescriptor OpenFolderNoFollow(const QString& folder, bool create, QString* w
         }
         FileDescriptor next(::openat(dir.Get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.IsOpen()) {
-            // ELOOP or ENOTDIR: a symbolic link, or not a folder.
-            SetWhy(why, errno == ELOOP || errno == ENOTDIR ? LinkRefusedText() : ErrnoText(errno));
+            const int code = errno;
+            if (code != ELOOP && code != ENOTDIR) {
+                SetWhy(why, ErrnoText(code));
+                return {};
+            }
+            // A symbolic link, or no folder at all: said as what stands there
+            // (a FIFO is no link), where that can still be seen.
+            const PathState state = ExaminePath(root, path, PlainEntry::Folder);
+            SetWhy(why, state.kind == PathState::Obstacle ? DescribeObstacle(state) : LinkRefusedText());
             return {};
         }
         if (made && (::fchmod(next.Get(), 0700) != 0 || !GiveToNewFileOwner(next.Get()))) {

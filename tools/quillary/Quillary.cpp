@@ -92,6 +92,24 @@ public:
           m_path(QDir::cleanPath(qEnvironmentVariable(kFilesFolderVariable)))
     {}
 
+    // True unless a folder was handed over that is not the one its path
+    // names (another device or inode): every attachment is checked against
+    // the path and read from the descriptor, so the two must be one folder.
+    bool IsTheNamedFolder(QString* why) const
+    {
+        if (m_fd < 0) return true;
+        struct stat handed {};
+        struct stat named {};
+        if (fstat(m_fd, &handed) == 0 && S_ISDIR(handed.st_mode) && QDir::isAbsolutePath(m_path) &&
+            stat(QFile::encodeName(m_path).constData(), &named) == 0 && named.st_dev == handed.st_dev &&
+            named.st_ino == handed.st_ino)
+            return true;
+        *why = QStringLiteral("the folder handed over for this mail's files (descriptor %1) is not \"%2\"")
+                   .arg(m_fd)
+                   .arg(m_path);
+        return false;
+    }
+
     std::optional<QByteArray> Read(const QString& attachment, QString* why) const
     {
         if (m_fd < 0 || !QDir::isAbsolutePath(m_path)) {
@@ -153,6 +171,7 @@ int QuillaryMain(const QStringList& args)
     // Every file is read before anything is sent: one that may not be
     // attached stops the mail, which never goes out without it.
     const FilesFolder folder;
+    if (!folder.IsTheNamedFolder(&why)) return Fail(kNotSent, why);
     QHash<QString, QByteArray> contents;
     for (const QString& attachment : job.attachments) {
         std::optional<QByteArray> content = folder.Read(attachment, &why);

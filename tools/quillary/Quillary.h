@@ -11,7 +11,8 @@ namespace ok::mail {
 // file its starter hands over open (by name from <data root>/Temp
 // Data/maildata only when started without one and no other account can write
 // there), attaches only regular files below the folder the starter made for
-// the mail's files, and sends through the SMTP core.
+// the mail's files (handed over open; a descriptor that is not the folder its
+// variable names stops the mail), and sends through the SMTP core.
 // Returns the exit code: 1 sent, 2 not sent, 3 no usable job. "--help" or
 // "--version" in place of the mode is answered with exit code 0, any other
 // option refused with 2; neither reads a job.

@@ -172,6 +172,21 @@ QStringList SplitAddressList(const QString& text)
     return result;
 }
 
+QByteArray HeaderMailbox(const QString& address)
+{
+    const QByteArray written = Utf8(WrittenMailbox(address));
+    const qsizetype at = written.lastIndexOf('@');
+    if (at < 0) return written;
+    // A domain of ASCII without an encoded label is written as it is given.
+    const QByteArray domain = written.sliced(at + 1).toLower();
+    const bool ascii = std::all_of(domain.begin(), domain.end(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii && !domain.contains("xn--")) return written;
+    EnsureGMime();
+    const GPtr<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, written.constData()));
+    const char* idn = internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(mailbox.get()));
+    return idn ? QByteArray(idn) : written;
+}
+
 bool CheckAddresses(const QStringList& addresses, QString* error)
 {
     for (const QString& address : addresses) {
@@ -367,7 +382,7 @@ bool Compose(const MailMessageSpec& spec, QString* bodyToRelease, QByteArray* ut
         internet_address_list_add(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_FROM),
                                   SenderMailbox(Utf8(WrittenMailbox(spec.sender))));
     }
-    // Written as the envelope writes them (SmtpSend), so a reader parses the mailboxes the server was told.
+    // The header writes each as HeaderMailbox gives it, the form the envelope names (SmtpSend).
     for (const QString& address : spec.to) {
         g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, nullptr,
                                    Utf8(WrittenMailbox(address)).constData());

@@ -18,6 +18,14 @@ QStringList SplitAddressList(const QString& text);
 // (IsWireSafeAddress); false with *error naming the first that fails it.
 bool CheckAddresses(const QStringList& addresses, QString* error);
 
+// ADDRESS (one CheckAddresses takes) exactly as a message's header writes
+// it: WrittenMailbox, its domain in the ASCII form the MIME library gives it
+// (left as it is where it has none). The envelope names each mailbox in this
+// form too, so the server is told the bytes a reader parses from the header:
+// given a domain outside ASCII, libcurl would convert it by rules of its own,
+// and not at all behind a quoted local part that holds an "@".
+QByteArray HeaderMailbox(const QString& address);
+
 // One mail to build: headers are handed to GMime as values (it encodes them
 // per RFC 2047), attachments are read from disk in the order given.
 struct MailMessageSpec {

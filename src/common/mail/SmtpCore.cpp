@@ -1,7 +1,7 @@
 #include "common/mail/SmtpCore.h"
 
 #include "common/mail/MailInputs.h"
-#include "common/settingsfiles/EmailAddressRule.h"
+#include "common/mail/MailMessage.h"
 
 #include "platform/StopRequest.h"
 
@@ -304,11 +304,13 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     if (account.port > 0) url += QLatin1Char(':') + QString::number(account.port);
     // libcurl greets with the URL's path; without one it would use the bare host name.
     const QByteArray urlBytes = (url + QLatin1Char('/') + greeting).toUtf8();
-    // Each mailbox written as the message's headers write it (BuildMimeMessage).
-    const QByteArray from = "<" + WrittenMailbox(sender).toUtf8() + ">";
+    // Each mailbox in the bytes the message's headers write (BuildMimeMessage):
+    // quoted where it must be, its domain already ASCII, so that libcurl,
+    // which converts a domain itself only where it is not, hands it on as it is.
+    const QByteArray from = "<" + HeaderMailbox(sender) + ">";
     std::unique_ptr<curl_slist, SlistFree> rcpt;
     for (const QString& recipient : recipients) {
-        curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + WrittenMailbox(recipient).toUtf8() + ">").constData());
+        curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + HeaderMailbox(recipient) + ">").constData());
         if (!grown) return fail(NotPreparedText());
         (void)rcpt.release();
         rcpt.reset(grown);

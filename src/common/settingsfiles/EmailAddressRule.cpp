@@ -80,9 +80,14 @@ AddressFault MailAddressFault(const QString& address)
             return AddressFault::Character;
     }
     // The domain follows the last "@"; a local part may hold one only quoted.
-    // One that begins with "@" is a route through other hosts ("@relay:user@x").
+    // One that begins with "@" is a route through other hosts ("@relay:user@x");
+    // an unquoted "@" before the last one ("a@relay.lan@x") is two addresses
+    // run together: quoted, it would name a mailbox at X that nobody meant.
+    // "%" and "!" are ordinary characters of a local part.
     const qsizetype at = address.lastIndexOf(QChar(u'@'));
     if (at <= 0 || at == address.size() - 1 || address.startsWith(QChar(u'@'))) return AddressFault::NoAddress;
+    const QStringView local = QStringView(address).first(at);
+    if (local.contains(u'@') && !IsQuotedString(local)) return AddressFault::NoAddress;
     const QStringView domain = QStringView(address).sliced(at + 1);
     if (!IsDotAtom(domain) && !IsDomainLiteral(domain)) return AddressFault::NoAddress;
     return AddressFault::None;

@@ -16,7 +16,9 @@ bool IsMailControlCharacter(QChar c);
 // no "<" or ">", which end an address in the envelope; no "," or ";", which
 // separate addresses. And an address at all: a local part and a domain around
 // the last "@", the local part not beginning with "@" (a route through other
-// hosts, or no local part), the domain one that a header can hold as it is
+// hosts, or no local part) and holding no other "@" unless it is quoted
+// ("a@relay.lan@example.org" is no address), the domain one that a header can
+// hold as it is
 // (dot-separated labels without the header's special characters, or an
 // address in brackets). Everything else goes out (internationalised domains
 // in their ASCII form, long domains and labels, any top-level domain, local

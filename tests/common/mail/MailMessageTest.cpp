@@ -250,7 +250,8 @@ TEST(MailMessage, TheToHeaderParsesBackToTheRecipientsSent)
         {"a[1]@example.org", "\"a[1]\"@example.org"},
         {"a..b@example.org", "\"a..b\"@example.org"},
         {".a@example.org", "\".a\"@example.org"},
-        {"a@b@example.org", "\"a@b\"@example.org"},
+        {"\"a@b\"@example.org", "\"a@b\"@example.org"},
+        {"a%relay!b@example.org", "a%relay!b@example.org"},
         {"\"q(x)\"@example.org", "\"q(x)\"@example.org"},
         {"o'brien+tag@example.org", "o'brien+tag@example.org"},
         {"a@[192.0.2.1]", "a@[192.0.2.1]"},
@@ -271,11 +272,55 @@ TEST(MailMessage, TheToHeaderParsesBackToTheRecipientsSent)
     EXPECT_EQ(parsed.from, QStringList{"\"a(dmin)\"@example.org"});
 
     // No address at all is refused, not sent to a mailbox of the relay's own.
-    for (const char* none : {"m15", "@relay.example.org:a@example.org", "@example.org", "a@example..org"}) {
+    for (const char* none : {"m15", "@relay.example.org:a@example.org", "@example.org", "a@example..org",
+                             "a@relay.example.org@example.org"}) {
         spec.to = {QString::fromLatin1(none), QStringLiteral("plain@example.org")};
         EXPECT_FALSE(BuildMimeMessage(spec, &bytes, &error)) << none;
         EXPECT_TRUE(error.contains("is no mail address")) << error.toStdString();
     }
+}
+
+// The bytes each mailbox takes in the header, which the envelope names too
+// (SmtpSend): quoted where the header's grammar needs it, the domain in its
+// ASCII form, also behind a quoted local part that holds an "@".
+TEST(MailMessage, TheHeaderWritesEachMailboxInTheBytesTheEnvelopeNames)
+{
+    struct Case {
+        QString address;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {".a@example.org", "\".a\"@example.org"},
+        {"a..b@example.org", "\"a..b\"@example.org"},
+        {"\"a@b\"@example.org", "\"a@b\"@example.org"},
+        {"a%relay!b@Example.ORG", "a%relay!b@Example.ORG"},
+        {"a@[192.0.2.1]", "a@[192.0.2.1]"},
+        {"a@xn--bcher-kva.de", "a@xn--bcher-kva.de"},
+        {QString::fromUtf16(u"j\u00FCrgen@b\u00FCcher.de"), "j\xC3\xBCrgen@xn--bcher-kva.de"},
+        {QString::fromUtf16(u".a@B\u00DCCHER.de"), "\".a\"@xn--bcher-kva.de"},
+        {QString::fromUtf16(u"\"q@b\"@b\u00FCcher.de"), "\"q@b\"@xn--bcher-kva.de"},
+    };
+    MailMessageSpec spec;
+    QList<QByteArray> expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeaderMailbox(c.address), c.written) << c.address.toStdString();
+        spec.to << c.address;
+        expected << c.written;
+    }
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(BuildMimeMessage(spec, &bytes, &error)) << error.toStdString();
+    const qsizetype from = bytes.indexOf("\r\nTo: ") + 6;
+    ASSERT_GE(from, 6);
+    // The header's value, unfolded: no address holds a blank or a comma.
+    qsizetype end = from;
+    do {
+        end = bytes.indexOf("\r\n", end + 1);
+    } while (end > 0 && (bytes.at(end + 2) == '\t' || bytes.at(end + 2) == ' '));
+    const QByteArray to = bytes.mid(from, end - from).replace("\r\n", "");
+    QList<QByteArray> written;
+    for (const QByteArray& part : to.split(',')) written << part.trimmed();
+    EXPECT_EQ(written, expected) << to.toStdString();
 }
 
 TEST(MailAddresses, Split)

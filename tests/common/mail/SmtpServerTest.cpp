@@ -23,6 +23,11 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -438,17 +443,58 @@ TEST_F(SmtpServerTest, AddressesWithCharactersOutsideAsciiArriveAsTyped)
     }
 }
 
+// The reply of the fixture's server to RCPT TO:<WRITTEN>, written as it
+// stands (0 when none came): the server is as strict as a strict mail server
+// about the local part.
+long ReplyToRcpt(const QByteArray& written)
+{
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> h(curl_easy_init(), &curl_easy_cleanup);
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcpt(
+        curl_slist_append(nullptr, ("<" + written + ">").constData()), &curl_slist_free_all);
+    const QByteArray url = "smtp://" + SmtpFixture::Get().host.toUtf8() + ':' +
+                           QByteArray::number(SmtpFixture::Get().plainPort) + "/strict.example.org";
+    static const QByteArray message = "Subject: strict\r\n\r\nstrict\r\n";
+    qsizetype sent = 0;
+    const auto read = +[](char* buffer, size_t size, size_t count, void* user) -> size_t {
+        auto* at = static_cast<qsizetype*>(user);
+        const size_t n = std::min(size * count, size_t(message.size() - *at));
+        std::memcpy(buffer, message.constData() + *at, n);
+        *at += qsizetype(n);
+        return n;
+    };
+    curl_easy_setopt(h.get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(h.get(), CURLOPT_MAIL_FROM, "<strict@example.org>");
+    curl_easy_setopt(h.get(), CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(h.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h.get(), CURLOPT_READFUNCTION, read);
+    curl_easy_setopt(h.get(), CURLOPT_READDATA, &sent);
+    curl_easy_setopt(h.get(), CURLOPT_TIMEOUT, 60L);
+    curl_easy_perform(h.get());
+    long reply = 0;
+    curl_easy_getinfo(h.get(), CURLINFO_RESPONSE_CODE, &reply);
+    return reply;
+}
+
 // Recipients whose local part the header must quote, beside a plain one, and
-// such a sender: the server is told the mailboxes the To and From headers
-// name, and they are the ones given (not a@..., a group swallowing the next
-// recipient, or nothing).
+// such a sender: the envelope names each mailbox in the very bytes the To and
+// From headers write (quoted, its domain in ASCII, also behind a quoted "@"),
+// and they are the ones given (not a@..., a group swallowing the next
+// recipient, or nothing). A strict server refuses the bare form of such a
+// local part, and takes the quoted one.
 TEST_F(SmtpServerTest, TheServerIsToldTheMailboxesTheHeadersName)
 {
     const QString plain = Unique("plain");
     const QString id = plain.section(QLatin1Char('@'), 0, 0).mid(6);
     const QStringList given = {
-        "a(" + id + ")@example.org", "x:" + id + "@example.org",      "a\"" + id + "@example.org", plain,
-        "b\\" + id + "@example.org", "\"q(" + id + ")\"@example.org", id + "..b@example.org",
+        "a(" + id + ")@example.org",
+        "x:" + id + "@example.org",
+        "a\"" + id + "@example.org",
+        plain,
+        "b\\" + id + "@example.org",
+        "\"q(" + id + ")\"@example.org",
+        id + "..b@example.org",
+        "." + id + "@example.org",
+        "\"q@" + id + "\"@" + QString::fromUtf16(u"b\u00FCcher.example.org"),
     };
     auto job = SchedulerJob(Smtp().plainPort, false);
     job.m_strSender = QStringLiteral("to(ll)wick@example.org");
@@ -457,14 +503,22 @@ TEST_F(SmtpServerTest, TheServerIsToldTheMailboxesTheHeadersName)
     EXPECT_FALSE(FakeRan());
     const StoredMail mail = Arrived(plain);
     const ParsedMail parsed = ParseMail(mail.raw);
-    QStringList expected, told, named;
-    for (const QString& address : given) expected << Mailbox(address);
-    for (const QString& address : mail.rcptTos) told << Mailbox(address);
+    QStringList written, meant, named;
+    for (const QString& address : given) {
+        written << QString::fromUtf8(mail::HeaderMailbox(address));
+        meant << Mailbox(address);
+    }
     for (const QString& address : parsed.to) named << Mailbox(address);
-    EXPECT_EQ(told, expected);
-    EXPECT_EQ(named, expected);
-    EXPECT_EQ(Mailbox(mail.mailFrom), job.m_strSender);
-    EXPECT_EQ(parsed.from, QStringList{"\"to(ll)wick\"@example.org"});
+    EXPECT_EQ(mail.rcptTos.join(u' ').toStdString(), written.join(u' ').toStdString());
+    EXPECT_EQ(written.mid(6, 3), (QStringList{"\"" + id + "..b\"@example.org", "\"." + id + "\"@example.org",
+                                              "\"q@" + id + "\"@xn--bcher-kva.example.org"}));
+    EXPECT_EQ(named, meant);
+    EXPECT_EQ(mail.mailFrom, "\"to(ll)wick\"@example.org");
+    EXPECT_EQ(parsed.from, QStringList{mail.mailFrom});
+
+    EXPECT_EQ(ReplyToRcpt("." + id.toUtf8() + "@example.org"), 553);
+    EXPECT_EQ(ReplyToRcpt(id.toUtf8() + "..b@example.org"), 553);
+    EXPECT_EQ(ReplyToRcpt("\"." + id.toUtf8() + "\"@example.org"), 250);
 }
 
 // Exposes the console job's second way on its own.
@@ -654,6 +708,36 @@ TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFilesFromTheFolderMadeForTheMa
             << c.what << ": " << error.toStdString();
         EXPECT_TRUE(error.contains(c.reason)) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << c.what;
+    }
+
+    // A folder handed over that is not the one its variable names: the files
+    // named below the one would be read from the other. The mail does not go.
+    WriteFile(QStringLiteral("other/csv/CONTOSO/Expired.csv"), "SECRET");
+    const FileDescriptor other(
+        open(QFile::encodeName(JoinPath(DataRoot(), QStringLiteral("other"))).constData(), O_RDONLY | O_DIRECTORY));
+    ASSERT_TRUE(other.IsOpen());
+    for (const QString& named : {reports, QString()}) {
+        job.recipients = Unique("swapped");
+        job.attachments = {report};
+        const QString handed = WriteFile(QStringLiteral("handed"), Utf16(mail::SchedulerJobFileText(job)));
+        const FileDescriptor jobFile(open(QFile::encodeName(handed).constData(), O_RDONLY));
+        ASSERT_TRUE(jobFile.IsOpen());
+        mail::ChildHandOver handOver;
+        handOver.descriptors << jobFile.Get() << other.Get();
+        handOver.environment << qMakePair(QByteArray(mail::kJobDescriptorVariable), QByteArray::number(jobFile.Get()))
+                             << qMakePair(QByteArray(mail::kFilesFolderDescriptorVariable),
+                                          QByteArray::number(other.Get()))
+                             << qMakePair(QByteArray(mail::kFilesFolderVariable), QFile::encodeName(named));
+        const mail::ProgramRun run =
+            mail::RunProgramAndWait(RealQuillary(), {RealQuillary(), QStringLiteral("SCH"), QString()},
+                                    std::chrono::seconds(60), true, handOver);
+        EXPECT_EQ(run.exitCode, 2) << named.toStdString();
+        EXPECT_TRUE(run.errorOutput.contains(
+            QStringLiteral("the folder handed over for this mail's files (descriptor %1) is not \"%2\"")
+                .arg(other.Get())
+                .arg(named)))
+            << run.errorOutput.toStdString();
+        EXPECT_TRUE(Smtp().Messages(job.recipients).empty()) << named.toStdString();
     }
 
     job.recipients = Unique("reports");

@@ -116,8 +116,16 @@ TEST(EmailAddressRule, TheWireGuardAndTheConsoleRule)
         {"x:y@example.org", true, false},
         {"a\"b@example.org", true, false},
         {"\"a(b)\"@example.org", true, false},
-        {"a@b@example.org", true, false},
+        {"\"a@b\"@example.org", true, false},
         {".a@example.org", true, false},
+        // "%" and "!" are ordinary characters of a local part.
+        {"a%relay.lan@example.org", true, true},
+        {"relay.lan!a@example.org", true, true},
+        // An "@" outside quotes before the last: two addresses run together, none to mail.
+        {"a@b@example.org", false, false},
+        {"a@relay.lan@example.org", false, false},
+        {"\"a\"@b@example.org", false, false},
+        {"a@\"b\"@example.org", false, false},
         {QString::fromUtf16(u"j\u00FCrgen@b\u00FCcher.de"), true, true},
         {QString::fromUtf16(u"a\uFFFDb@example.org"), true, true},
         {QString::fromUtf16(u"\u200Ea@example.org"), true, true},

@@ -341,10 +341,11 @@ TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
 }
 
 // A directory value that is no address (no "@" with text on both sides, a
-// route through another host) gets no mail, not one to the relay's own
-// mailbox of that name; one whose local part the header must quote, beside a
-// plain one, reaches the mailbox it names, and its To header names that
-// mailbox too (not another, a group or nothing).
+// route through another host, an "@" outside quotes before the last) gets no
+// mail, not one to the relay's own mailbox of that name; one whose local part
+// the header must quote, beside a plain one, reaches the mailbox it names, and
+// the envelope and its To header name that mailbox in the same bytes (not
+// another, a group or nothing; quoted, as a strict server wants it).
 TEST(DailyAlertRunPeers, EachDirectoryAddressIsMailedToTheMailboxItNamesOrNotAtAll)
 {
     ASSERT_TRUE(PeersUpAndTrusted());
@@ -356,11 +357,13 @@ TEST(DailyAlertRunPeers, EachDirectoryAddressIsMailedToTheMailboxItNamesOrNotAtA
     const std::map<QString, QString> mailed = {
         {tag + "plain", tag + "plain@oktest.lan"},         {tag + "comment", tag + "(b)@oktest.lan"},
         {tag + "group", tag + "x:y@oktest.lan"},           {tag + "quote", tag + "\"q@oktest.lan"},
-        {tag + "quoted", "\"" + tag + "(q)\"@oktest.lan"},
+        {tag + "quoted", "\"" + tag + "(q)\"@oktest.lan"}, {tag + "dot", "." + tag + "dot@oktest.lan"},
+        {tag + "dots", tag + "..dots@oktest.lan"},
     };
     const std::map<QString, QString> none = {
         {tag + "local", tag + "m15"},
         {tag + "route", "@relay.oktest.lan:" + tag + "route@oktest.lan"},
+        {tag + "relay", tag + "relay@relay.oktest.lan@oktest.lan"},
     };
     std::map<QString, QString> all = mailed;
     all.insert(none.begin(), none.end());
@@ -383,6 +386,7 @@ TEST(DailyAlertRunPeers, EachDirectoryAddressIsMailedToTheMailboxItNamesOrNotAtA
         const test::ParsedMail parsed = test::ParseMail(got[0].raw);
         ASSERT_EQ(parsed.to.size(), 1) << address.toStdString();
         EXPECT_EQ(test::Mailbox(parsed.to[0]), test::Mailbox(address)) << parsed.to[0].toStdString();
+        EXPECT_EQ(got[0].rcptTos.value(0).toStdString(), parsed.to[0].toStdString());
         EXPECT_TRUE(parsed.text.startsWith("Hi " + name + "<br><br>")) << parsed.text.toStdString();
     }
     EXPECT_EQ(arrived.size(), mailed.size());

@@ -7,7 +7,11 @@
 #include "platform/Folders.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <iterator>
@@ -65,6 +69,39 @@ TEST_F(SchedulerMailJob, ExitCodesDecide)
     SetProgramFolderOverride(JoinPath(DataRoot(), QStringLiteral("nowhere")));
     auto job = Job();
     EXPECT_EQ(job.SendMail(), -1);
+}
+
+// Whatever stands where the job folder or a folder on its way belongs is said
+// as what it is, with its path; the mail program is not started.
+TEST_F(SchedulerMailJob, WhatStandsInPlaceOfTheJobFolderIsSaidAsWhatItIs)
+{
+    const QString tempData = JoinPath(DataRoot(), QStringLiteral("Temp Data"));
+    struct Case {
+        QString at;
+        std::function<bool(const QByteArray&)> make;
+        QString what;
+    };
+    const Case cases[] = {
+        {tempData, [](const QByteArray& path) { return mkfifo(path.constData(), 0600) == 0; }, "a FIFO"},
+        {JobFolder(), [](const QByteArray& path) { return mkfifo(path.constData(), 0600) == 0; }, "a FIFO"},
+        {JobFolder(), [](const QByteArray& path) { return symlink("/tmp", path.constData()) == 0; }, "a symbolic link"},
+        {JobFolder(),
+         [](const QByteArray& path) {
+             QFile file(QFile::decodeName(path));
+             return file.open(QIODevice::WriteOnly);
+         },
+         "a file"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.at).absolutePath()));
+        ASSERT_TRUE(c.make(QFile::encodeName(c.at))) << c.at.toStdString();
+        auto job = Job();
+        EXPECT_EQ(job.SendMail(), -1);
+        EXPECT_FALSE(FakeRan());
+        EXPECT_TRUE(job.m_strLastError.contains("\"" + c.at + "\" is " + c.what + ")"))
+            << job.m_strLastError.toStdString();
+        ASSERT_EQ(::unlink(QFile::encodeName(c.at).constData()), 0);
+    }
 }
 
 // A long report that the message took over is taken back from the message for
