@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QWidget>
 
@@ -27,10 +28,45 @@ bool HasOwnName(QWidget* widget)
     return iface != nullptr && !iface->text(QAccessible::Name).trimmed().isEmpty();
 }
 
+// A viewport as its scroll area: the area's name and description (its
+// buddy label's text, a chart's title and counts) unless it has its own.
+class ViewportAccessible final : public QAccessibleWidget {
+public:
+    explicit ViewportAccessible(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Client) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString own = QAccessibleWidget::text(kind);
+        if (!own.trimmed().isEmpty() || (kind != QAccessible::Name && kind != QAccessible::Description)) return own;
+        QAccessibleInterface* area = QAccessible::queryAccessibleInterface(widget()->parentWidget());
+        return area != nullptr ? area->text(kind) : own;
+    }
+};
+
+QAccessibleInterface* ViewportFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    auto* area = widget != nullptr ? qobject_cast<QAbstractScrollArea*>(widget->parentWidget()) : nullptr;
+    if (area == nullptr || area->viewport() != widget) return nullptr;
+    return new ViewportAccessible(widget);
+}
+
 }  // namespace
+
+void InstallViewportNames()
+{
+    // Asked before Qt's own factories (the last installed is asked first),
+    // which the application installs as it starts: so not before that.
+    static const bool installed = [] {
+        QAccessible::installFactory(&ViewportFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 void NameAfter(QWidget* field, const QString& text)
 {
+    InstallViewportNames();
     QString name = text;
     name.remove(QLatin1Char('&'));
     field->setAccessibleName(name.trimmed());
@@ -38,6 +74,7 @@ void NameAfter(QWidget* field, const QString& text)
 
 void NameViewsAfter(QWidget* root, const QString& name)
 {
+    InstallViewportNames();
     for (QAbstractScrollArea* view : root->findChildren<QAbstractScrollArea*>()) {
         if (InsideComboBox(view, root) || HasOwnName(view)) continue;
         view->setAccessibleName(name);

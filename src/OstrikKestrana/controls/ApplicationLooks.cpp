@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 
 namespace ok::console {
 namespace {
@@ -62,7 +63,8 @@ ApplicationLook Look(int id, const char* menuText, const char* subMenu, const ch
 // look; and the focused push button always shows its focus frame. (The base
 // styles built on Fusion draw it only after a key moved the focus, so a button
 // focused on opening, by a click or by the program would not show where Enter
-// and Space act.)
+// and Space act; and they draw it with the button's face, which a flat button
+// without a press leaves out: a picture button would never show it.)
 class LookStyle final : public QProxyStyle {
 public:
     explicit LookStyle(QStyle* base) : QProxyStyle(base) {}
@@ -79,7 +81,19 @@ public:
         if (element == CE_PushButton && button != nullptr && (button->state & State_HasFocus)) {
             QStyleOptionButton marked = *button;
             marked.state |= State_KeyboardFocusChange;
-            QProxyStyle::drawControl(element, &marked, painter, widget);
+            if (!(button->features & QStyleOptionButton::Flat)) {
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
+            // A flat button: drawn as without the focus, then the look's own
+            // focus frame round its contents, once in every look.
+            QStyleOptionButton unmarked = *button;
+            unmarked.state &= ~State_HasFocus;
+            QProxyStyle::drawControl(element, &unmarked, painter, widget);
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(marked);
+            frame.rect = subElementRect(SE_PushButtonFocusRect, &marked, widget);
+            drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
             return;
         }
         QProxyStyle::drawControl(element, option, painter, widget);

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace ok::console {
 namespace {
@@ -102,9 +104,19 @@ void CGenLinkButtons::paintEvent(QPaintEvent*)
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     if (HasPicture()) painter.drawPixmap(0, (height() - m_picture.height()) / 2, m_picture);
     if (hasFocus()) {
-        QRect focus = painter.boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
-        painter.setPen(QPen(kLinkColour, 1, Qt::DotLine));
-        painter.drawRect(focus.adjusted(-1, 0, 0, -1));
+        // The look's focus frame, as round the other buttons: round picture
+        // and text, or the whole button when it shows only its picture.
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.state |= QStyle::State_KeyboardFocusChange;
+        frame.backgroundColor = m_faceColour.isValid() ? m_faceColour : palette().color(backgroundRole());
+        frame.rect = rect();
+        if (!text().isEmpty()) {
+            QRect shown = painter.boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+            if (HasPicture()) shown |= QRect(QPoint(0, (height() - m_picture.height()) / 2), m_picture.size());
+            frame.rect = shown.adjusted(-1, -1, 1, 1) & rect();
+        }
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "OstrikKestrana/controls/CGraph2DBar.h"
 
+#include "OstrikKestrana/controls/AccessibleNames.h"
 #include "OstrikKestrana/resources/DashboardResources.h"
 
 #include <QBarCategoryAxis>
@@ -169,6 +170,10 @@ CGraph2DBar::CGraph2DBar(QWidget* parent) : QWidget(parent)
     m_wndChart = new QChartView(m_chart, this);
     m_wndChart->setObjectName(QStringLiteral("chartView"));
     m_wndChart->setFocusPolicy(Qt::NoFocus);
+    // Nor does its drawing area, which the view gives the click focus to:
+    // a click would put the focus on the view.
+    m_wndChart->viewport()->setFocusPolicy(Qt::NoFocus);
+    InstallViewportNames();
     m_wndChart->setRenderHint(QPainter::Antialiasing);
     // The panel decides the chart's size, however small.
     m_chart->setMinimumSize(0, 0);

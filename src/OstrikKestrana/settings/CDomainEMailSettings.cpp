@@ -1,5 +1,6 @@
 #include "OstrikKestrana/settings/CDomainEMailSettings.h"
 
+#include "OstrikKestrana/controls/LinkLabel.h"
 #include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/SettingsWidgets.h"
@@ -50,10 +51,8 @@ CDomainEMailSettings::CDomainEMailSettings(const ConsoleServices& services, QWid
     m_authentication = ValueLabel(QStringLiteral("staticAuthentication"), page);
     m_user = ValueLabel(QStringLiteral("staticUser"), page);
     m_ssl = ValueLabel(QStringLiteral("staticSsl"), page);
-    m_sender = new QLabel(page);
+    m_sender = new LinkLabel(page);
     m_sender->setObjectName(QStringLiteral("linkSender"));
-    m_sender->setTextFormat(Qt::RichText);
-    m_sender->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(m_sender, &QLabel::linkActivated, this, &CDomainEMailSettings::OnSenderLink);
 
     auto* grid = new QGridLayout;
@@ -128,10 +127,11 @@ void CDomainEMailSettings::ShowAccountFile(const QString& domain)
     m_user->setText(m_account->m_strUserName.isEmpty() ? kNotAvailable : m_account->m_strUserName);
     m_ssl->setText(m_account->m_strSSL);
     const QString sender = m_account->m_strSender;
-    m_sender->setText(sender.isEmpty()
-                          ? QString()
-                          : QStringLiteral("<a href=\"mailto:%1\">%2</a>")
-                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(sender)), sender.toHtmlEscaped()));
+    if (sender.isEmpty()) {
+        m_sender->clear();
+    } else {
+        m_sender->SetLink(QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(sender)), sender);
+    }
     m_sender->setEnabled(true);
 }
 

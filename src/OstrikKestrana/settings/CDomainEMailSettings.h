@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace ok::console {
 
+class LinkLabel;
+
 class CDomainEMailSettings final : public SettingsPage {
     Q_OBJECT
 public:
@@ -36,7 +38,7 @@ private:
     QLabel* m_authentication;
     QLabel* m_user;
     QLabel* m_ssl;
-    QLabel* m_sender;
+    LinkLabel* m_sender;
     QPushButton* m_configure;
     std::optional<EmailSettingFile> m_account;
 };

@@ -1,5 +1,6 @@
 #include "OstrikKestrana/shell/CAboutDlg.h"
 
+#include "OstrikKestrana/controls/LinkLabel.h"
 #include "OstrikKestrana/resources/KestranaResources.h"
 
 #include "OstrikKestrana/core/ProductAddresses.h"
@@ -28,14 +29,11 @@ QLabel* BoldLabel(const QString& text, const QString& name, QWidget* parent)
     return label;
 }
 
-QLabel* LinkLabel(const QString& shown, const QString& target, const QString& name, QWidget* parent)
+LinkLabel* AddressLink(const QString& shown, const QString& target, const QString& name, QWidget* parent)
 {
-    auto* link =
-        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), shown.toHtmlEscaped()), parent);
+    auto* link = new LinkLabel(parent);
+    link->SetLink(target, shown);
     link->setObjectName(name);
-    link->setTextFormat(Qt::RichText);
-    link->setOpenExternalLinks(false);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link->setToolTip(shown);
     return link;
 }
@@ -85,7 +83,7 @@ CAboutDlg::CAboutDlg(const ConsoleServices& services, QWidget* parent) : QDialog
     for (const auto& r : rows) {
         contacts->addWidget(BoldLabel(QString::fromLatin1(r.caption), QString::fromLatin1(r.captionName), this), row,
                             0);
-        auto* link = LinkLabel(r.shown, r.target, QString::fromLatin1(r.linkName), this);
+        auto* link = AddressLink(r.shown, r.target, QString::fromLatin1(r.linkName), this);
         connect(link, &QLabel::linkActivated, this, &CAboutDlg::OpenLink);
         contacts->addWidget(link, row, 1);
         ++row;

@@ -1,5 +1,7 @@
 #include "OstrikKestrana/shell/HelpWindow.h"
 
+#include "OstrikKestrana/controls/AccessibleNames.h"
+
 #include "platform/Folders.h"
 
 #include <QApplication>
@@ -38,7 +40,7 @@ CHelpWindow::CHelpWindow(const QString& pagePath, QWidget* parent)
     setWindowTitle(QString::fromLatin1(kHelpWindowTitle));
     setAttribute(Qt::WA_DeleteOnClose);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
-    m_browser->setAccessibleName(windowTitle());
+    NameAfter(m_browser, windowTitle());
     m_browser->setOpenExternalLinks(false);
     m_browser->setSearchPaths({QFileInfo(pagePath).absolutePath()});
     m_browser->setSource(QUrl::fromLocalFile(pagePath));

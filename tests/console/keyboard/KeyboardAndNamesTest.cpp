@@ -2,11 +2,17 @@
 // an accessibility tool meet it: each control that takes the focus or
 // offers an action has a name, Tab reaches each focusable control, and the
 // first-run page opens with the focus on "Configure" and the dialogs with the
-// focus in their first field, and
-// Enter in a dialog presses the focused button (else the default one).
+// focus in their first field, Enter in a dialog presses the focused button
+// (else the default one), a link is one Tab stop either way, no object the
+// tools meet reports the focus without a name, and the flat picture buttons
+// show the focus in every look.
 #include <gtest/gtest.h>
 
 #include "DomainTestKit.h"
+#include "OstrikKestrana/controls/ApplicationLooks.h"
+#include "OstrikKestrana/controls/CGenLinkButtons.h"
+#include "OstrikKestrana/controls/CGraph2DBar.h"
+#include "OstrikKestrana/domains/DomainPageTable.h"
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
@@ -20,23 +26,37 @@
 #include "OstrikKestrana/settings/CProcess.h"
 #include "OstrikKestrana/settings/CTemplateAdd_Modify.h"
 #include "OstrikKestrana/shell/CAboutDlg.h"
+#include "OstrikKestrana/core/ProductAddresses.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "OstrikKestrana/shell/HelpWindow.h"
 #include "support/BuiltPrograms.h"
+#include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/EmailSettingFile.h"
 #include "support/gui/AccessibleWalk.h"
+#include "support/gui/FindChild.h"
+#include "support/gui/Screenshots.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QChartView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+
+#include <algorithm>
 
 namespace ok::console {
 namespace {
 
+using test::ActivateWindow;
 using test::ControlsTabMisses;
+using test::FindChildOrFail;
 using test::FirstTabStop;
+using test::FocusedNamelessObjects;
 using test::UnnamedControls;
 
 void ExpectKeyboardReady(QWidget* root, const QString& what)
@@ -224,6 +244,165 @@ TEST_F(KeyboardAndNames, EveryWizardPage)
         ExpectKeyboardReady(sheet.page(id), QStringLiteral("wizard page %1").arg(id));
     }
     EXPECT_EQ(UnnamedControls(&sheet).join("; ").toStdString(), "");
+}
+
+// A link is one Tab stop either way (a label with links used to keep
+// Shift+Tab for good and take two Tabs to leave), and Enter opens it however
+// the focus came: the e-mail page's sender and the About box's addresses.
+TEST_F(KeyboardAndNames, ALinkIsOneTabStopEitherWay)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    COstrikKestranaView* view = bed.OpenConsole(frame);
+    ASSERT_TRUE(
+        WriteEmailSettingFile(EmailSettingFilePath(DomainSettingsFolder(bed.DataRoot(), "sales")),
+                              {"smtp.sales.example.com", "25", "No", "", "", "No", "alerts@sales.example.com"}));
+    view->DomainViewAt(0)->RightPage()->ShowPage(kPageEmailConfiguration);
+    CAboutDlg about(bed.Services(), frame.get());
+    const struct {
+        QWidget* window;
+        const char* link;
+        const char* opens;
+    } links[] = {
+        {frame.get(), "linkSender", "mailto:alerts@sales.example.com"},
+        {&about, "linkCompanyWebsite", kCompanyWebsite},
+        {&about, "linkSalesEmail", "mailto:"},
+        {&about, "linkSupportEmail", "mailto:"},
+    };
+    for (const auto& l : links) {
+        ASSERT_TRUE(ActivateWindow(l.window)) << l.link;
+        auto* label = FindChildOrFail<QLabel>(l.window, l.link);
+        ASSERT_NE(label, nullptr);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const std::string what = std::string(l.link) + (key == Qt::Key_Tab ? " by Tab" : " by Shift+Tab");
+            label->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(label->hasFocus()) << what;
+            bed.services.shell.opened.clear();
+            QTest::keyClick(label, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_EQ(bed.services.shell.opened.size(), 1) << what;
+            EXPECT_TRUE(bed.services.shell.opened.first().toString().startsWith(QLatin1String(l.opens)))
+                << what << ": " << bed.services.shell.opened.first().toString().toStdString();
+            // One key away, the other key back.
+            const auto press = [](Qt::Key k) {
+                QTest::keyClick(QApplication::focusWidget(), k,
+                                k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QApplication::processEvents();
+            };
+            press(key);
+            EXPECT_NE(QApplication::focusWidget(), label) << what << ": the key stays in the link";
+            press(key == Qt::Key_Tab ? Qt::Key_Backtab : Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), label) << what << ": one key does not come back";
+        }
+    }
+    about.hide();
+}
+
+// No object that accessibility tools meet reports the focus without a name:
+// the multi-line edits of the alert page and of the wizard (whose viewports
+// report their focus) and a dashboard whose charts show counts. A click on a
+// chart's drawing area gives its view no focus either.
+TEST_F(KeyboardAndNames, NoObjectReportsTheFocusWithoutAName)
+{
+    ASSERT_TRUE(bed.AddDomain("sales"));
+    COstrikKestranaView* view = bed.OpenConsole(frame);
+    ASSERT_TRUE(ActivateWindow(frame.get()));
+    CDomainRightPage* pages = view->DomainViewAt(0)->RightPage();
+    const QList<CGraph2DBar*> charts = pages->Page(kPageDashboard)->findChildren<CGraph2DBar*>();
+    ASSERT_EQ(charts.size(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(charts.begin(), charts.end(),
+                           [](CGraph2DBar* c) { return c->accessibleDescription() == "Data not available"; });
+    }));
+    for (CGraph2DBar* chart : charts) {
+        chart->ClearSeriesData();
+        for (int i = 0; i < chart->m_lstSeries.size(); ++i) chart->AddDataPoint(chart->m_lstSeries.at(i), 3 + i, " ");
+        chart->ApplyChartType();
+        chart->ShowNoData(false);
+    }
+    QApplication::processEvents();
+    ExpectKeyboardReady(pages->Page(kPageDashboard), "dashboard with counts");
+    for (CGraph2DBar* chart : charts) {
+        QWidget* drawing = chart->GetChartCtrl()->viewport();
+        ASSERT_TRUE(drawing->isVisible());
+        QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, drawing->rect().center());
+        EXPECT_NE(QApplication::focusWidget(), chart->GetChartCtrl()) << chart->m_strTitle.toStdString();
+        chart->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(FocusedNamelessObjects(frame.get()).join("; ").toStdString(), "") << chart->m_strTitle.toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(drawing)->text(QAccessible::Name), chart->m_strTitle);
+    }
+
+    pages->ShowPage(kPageAlertConfiguration);
+    QApplication::processEvents();
+    for (const char* name : {"editAdminAddresses", "editUserText"}) {
+        auto* edit = FindChildOrFail<QPlainTextEdit>(pages->Page(kPageAlertConfiguration), name);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(edit->hasFocus()) << name;
+        EXPECT_EQ(FocusedNamelessObjects(frame.get()).join("; ").toStdString(), "") << name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(edit->viewport())->text(QAccessible::Name),
+                  test::SpokenName(edit))
+            << name;
+    }
+
+    CScheduledReportSheet sheet(bed.Services(), frame.get());
+    sheet.setStartId(sheet.pageIds().last());
+    sheet.restart();
+    ASSERT_TRUE(ActivateWindow(&sheet));
+    auto* recipients = FindChildOrFail<QPlainTextEdit>(&sheet, "recipients");
+    ASSERT_NE(recipients, nullptr);
+    recipients->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(recipients->hasFocus());
+    EXPECT_EQ(FocusedNamelessObjects(&sheet).join("; ").toStdString(), "");
+    sheet.hide();
+}
+
+// The flat picture buttons, a report page's "Save Report" and "EMail Report"
+// and a chart's "Refresh", show the focus in every look as the other buttons
+// do, however they got it.
+TEST(KeyboardAndNamesLooks, TheFlatPictureButtonsShowTheFocusInEveryLook)
+{
+    const QString beforeStyle = QApplication::style()->name();
+    const QPalette beforePalette = QApplication::palette();
+    for (const ApplicationLook& look : ApplicationLooks()) {
+        ApplyApplicationLook(look);
+        QWidget window;
+        window.setPalette(Qt::white);
+        auto* generate = new QPushButton(QStringLiteral("Generate Report"), &window);
+        generate->setGeometry(10, 10, 110, 28);
+        auto* save = new CGenLinkButtons(1171, QString(), &window);
+        save->setObjectName(QStringLiteral("lnkSave"));
+        save->SetLinkBitmap(QStringLiteral(":/kestrana/savereport.png"));
+        save->SetFaceColor(Qt::white);
+        save->setGeometry(130, 14, 20, 20);
+        auto* email = new CGenLinkButtons(1172, QString(), &window);
+        email->setObjectName(QStringLiteral("lnkEmail"));
+        email->SetLinkBitmap(QStringLiteral(":/kestrana/sendreport.png"));
+        email->SetFaceColor(Qt::white);
+        email->setGeometry(155, 14, 20, 20);
+        auto* chart = new CGraph2DBar(&window);
+        chart->SetTitle(QStringLiteral("Soon To Expire Users"));
+        chart->setGeometry(185, 0, 300, 120);
+        chart->RefreshButton()->setEnabled(true);
+        window.resize(490, 120);
+        ASSERT_TRUE(ActivateWindow(&window));
+        for (QWidget* button : {static_cast<QWidget*>(save), static_cast<QWidget*>(email),
+                                static_cast<QWidget*>(chart->RefreshButton())}) {
+            const std::string what = std::to_string(look.id) + " " + button->objectName().toStdString();
+            generate->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            const QImage plain = button->grab().toImage();
+            button->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(button->hasFocus()) << what;
+            EXPECT_NE(plain, button->grab().toImage()) << what;
+            if (button == save) test::Screenshot(window, QStringLiteral("keyboard_flat_focus_look%1").arg(look.id));
+        }
+        chart->RefreshButton()->setFocus(Qt::TabFocusReason);
+        test::Screenshot(window, QStringLiteral("keyboard_flat_focus_refresh_look%1").arg(look.id));
+    }
+    QApplication::setStyle(beforeStyle);
+    QApplication::setPalette(beforePalette);
 }
 
 }  // namespace

@@ -97,6 +97,33 @@ QList<QWidget*> Controls(QWidget* root, bool tabOnly)
     return controls;
 }
 
+// The widgets that accessibility tools meet going down the accessible tree
+// from IFACE: a compound control shows them the parts it chooses (a text
+// edit its viewport, a grid its cells and not its viewport).
+void SeenWidgets(QAccessibleInterface* iface, QList<QWidget*>& seen)
+{
+    // A combo box's list is its own business, as its items are.
+    if (iface->tableInterface() != nullptr || qobject_cast<QComboBox*>(iface->object()) != nullptr) return;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        auto* widget = child != nullptr ? qobject_cast<QWidget*>(child->object()) : nullptr;
+        if (widget == nullptr || seen.contains(widget)) continue;
+        seen.append(widget);
+        SeenWidgets(child, seen);
+    }
+}
+
+// What the tools take for an object that takes the focus: one whose state
+// says so, or a part that reports the focus whenever its control has it (a
+// scroll area's viewport: the focus it is given goes to its control).
+bool SeenFocusable(QWidget* widget, QAccessibleInterface* iface)
+{
+    if (iface->state().focusable) return true;
+    QWidget* target = widget->focusProxy();
+    while (target != nullptr && target->focusProxy() != nullptr) target = target->focusProxy();
+    return target != nullptr && target->isAncestorOf(widget) && target->focusPolicy() != Qt::NoFocus;
+}
+
 }  // namespace
 
 QStringList UnnamedControls(QWidget* root)
@@ -123,7 +150,31 @@ QStringList UnnamedControls(QWidget* root)
             }
         }
     }
+    // The parts of controls that the tools meet as objects of their own.
+    QList<QWidget*> seen;
+    if (QAccessibleInterface* top = QAccessible::queryAccessibleInterface(root)) SeenWidgets(top, seen);
+    for (QWidget* widget : seen) {
+        if (controls.contains(widget)) continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        if (SeenFocusable(widget, iface) && NameOf(widget, iface).isEmpty()) {
+            unnamed.append(QStringLiteral("%1 in %2").arg(Describe(widget), Describe(widget->parentWidget())));
+        }
+    }
     return unnamed;
+}
+
+QStringList FocusedNamelessObjects(QWidget* window)
+{
+    QStringList nameless;
+    QList<QWidget*> seen{window};
+    if (QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window)) SeenWidgets(top, seen);
+    for (QWidget* widget : seen) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        if (iface != nullptr && iface->state().focused && NameOf(widget, iface).isEmpty()) {
+            nameless.append(Describe(widget));
+        }
+    }
+    return nameless;
 }
 
 bool ActivateWindow(QWidget* window)

@@ -14,8 +14,15 @@ namespace ok::test {
 // The controls under ROOT (ROOT included, hidden ones too: they may show
 // later) that take the focus in any way (Tab or click) or offer an action,
 // without an accessible name, each as "objectName (Class)" or, for an
-// item of a shown painted control, "parent > item #n".
+// item of a shown painted control, "parent > item #n". The parts of controls
+// that the tools meet in the accessible tree as objects that take or report
+// the focus (a multi-line edit's or a chart's viewport) count too, as
+// "part (Class) in control (Class)".
 QStringList UnnamedControls(QWidget* root);
+
+// The objects under WINDOW's accessible tree that report the focus and have
+// no name, as "objectName (Class)" (the focus is where it is now).
+QStringList FocusedNamelessObjects(QWidget* window);
 
 // The visible, enabled controls under ROOT that take the focus by Tab but
 // that Tab, pressed from the first of them around ROOT's window, never
