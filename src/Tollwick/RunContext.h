@@ -42,6 +42,8 @@ enum class WarningKind {
     ReportHeld,                  // a due scheduled report waits for the domain's account to work
     // What the console never writes:
     NotifierSwitchUnknown,  // the alerts' switch file holds neither "1" nor "0": it reads as off
+    // A run only this process knows of: a restart runs it again.
+    AlertLogNotWritten,  // the alert log could not record the run
     // The account test failed for another cause than refused credentials:
     DirectoryUnreachable,     // no answer from the server
     TlsRefused,               // StartTLS refused, or no TLS on the port

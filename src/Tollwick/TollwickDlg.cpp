@@ -364,15 +364,25 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     m_alertRetries.remove(F);
 
     // Recorded whatever else happened in the run: the domain counts as alerted.
-    std::lock_guard guard(m_lock);
-    const qsizetype at = std::min(index, m_lstAlertRuns.size());
-    m_lstAlertRuns.insert(at, {F, FormatRunTime(now.time())});
-    QStringList known;
-    for (const AlertRunRow& row : m_lstAlertRuns)
-        if (row.domain != F) known << row.domain;
     QString error;
-    if (!AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error))
-        Warn(where + QStringLiteral("the alert log could not be written: ") + error);
+    bool logged = true;
+    {
+        std::lock_guard guard(m_lock);
+        const qsizetype at = std::min(index, m_lstAlertRuns.size());
+        m_lstAlertRuns.insert(at, {F, FormatRunTime(now.time())});
+        QStringList known;
+        for (const AlertRunRow& row : m_lstAlertRuns)
+            if (row.domain != F) known << row.domain;
+        logged = AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error);
+    }
+    // Only this process knows the run took place: after a restart the
+    // ledger alone stands between the users and a second copy of each mail.
+    if (!logged)
+        WarnOnce(F, WarningKind::AlertLogNotWritten,
+                 QStringLiteral("domain %1, alert: the run could not be recorded in the alert log: %2; a restart "
+                                "today runs the alert again, and every mail of the run that the mail ledger could "
+                                "not record goes out again, so free the space (or mend the file) before a restart")
+                     .arg(Quoted(F), error));
 }
 
 void CTollwickDlg::WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,

@@ -1019,7 +1019,16 @@ TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun)
     Visit(At(5, 9, 0));
     EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}}));
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].startsWith("visit \"CORP\": the alert log could not be written"));
+    // Said as a warning of the day, with what a restart would do.
+    EXPECT_TRUE(
+        warnings[0].startsWith("warning: domain \"CORP\", alert: the run could not be recorded in the alert "
+                               "log: "))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(
+        warnings[0].endsWith("; a restart today runs the alert again, and every mail of the run that the mail "
+                             "ledger could not record goes out again, so free the space (or mend the file) before "
+                             "a restart"))
+        << warnings[0].toStdString();
 }
 
 TEST_F(TollwickDlgTest, TheLogsAreNotWrittenThroughALinkedFolder)
