@@ -276,12 +276,17 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
 
     // The mails the server accepted today: a run started again after a kill
     // sends none of them twice.
+    // The mails go out all the same. What a restart would do is said: the
+    // alert log records the run only at its end, and when it cannot either
+    // (a full disk), a restart later today runs the whole alert again.
+    const QString restart = QStringLiteral("a restart today before the alert log records the run sends again");
+    const QString freeTheSpace = QStringLiteral("so free the space (or mend the file) before a restart");
     MailLedger ledger(places.dataRoot, F, clock.Now().date());
     if (!ledger.IsOpen())
         context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
-                         QStringLiteral("domain %1, alert: %2; the mails go out, but a restart during the run may "
-                                        "send some twice")
-                             .arg(Quoted(F), ledger.Error()));
+                         QStringLiteral("domain %1, alert: %2; the mails go out, but none is recorded: %3 every one "
+                                        "of them, %4")
+                             .arg(Quoted(F), ledger.Error(), restart, freeTheSpace));
     SendTally tally;
     // A ledger that was opened but cannot take an entry is said once: a
     // restart may then send that mail (or keep its failed copy) again. (One
@@ -290,7 +295,9 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     const auto entered = [&](bool written) {
         if (!written && ledgerOpened)
             context.WarnOnce(F, WarningKind::MailLedgerNotWritten,
-                             QStringLiteral("domain %1, alert: %2").arg(Quoted(F), ledger.Error()));
+                             QStringLiteral("domain %1, alert: %2; the mails go out, but %3 every mail the ledger "
+                                            "could not record, %4")
+                                 .arg(Quoted(F), ledger.Error(), restart, freeTheSpace));
     };
     // Sends MAIL unless the ledger holds it; true when it went out (now or earlier today).
     const auto dispatch = [&](OutgoingMail mail, const LedgerKey& key) {

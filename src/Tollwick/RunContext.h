@@ -28,16 +28,22 @@ enum class WarningKind {
     MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written
     AlertRunFailed,        // the alert run could not start or broke off
     ReportRunFailed,       // the scheduled-report run broke off
-    SchedulePassedOver,    // a schedule whose file cannot be read or whose name cannot be an archive file name
+    SchedulePassedOver,    // a schedule whose file cannot be read or used, or whose name cannot name an archive file
     NoReportColumns,       // the administrators' report has no column it knows: not sent
-    NoAlertSettings,       // alerts are switched on, but the notification settings cannot be read
+    NoAlertSettings,       // alerts are switched on, but the notification settings cannot be read or used
     // Something that is not a plain file or folder (a link, a FIFO, a socket)
     // where a file of the domain belongs: the domain's mail stops.
     DomainFolderNotPlain,        // in place of the domain's folder under info/
     ConnectionSettingsNotPlain,  // at the connection settings file (or a folder on its way)
     NotifierSwitchNotPlain,      // at the alerts' switch file (or a folder on its way)
+    ScheduleFolderNotPlain,      // in place of the domain's folder of schedules
+    InfoFolderNotPlain,          // in place of info/ itself (said for the data root): every domain stops
     ArchiveCopyNotKept,          // a mail's copy could not be kept in the domain's archive
     ReportHeld,                  // a due scheduled report waits for the domain's account to work
+    // What the console never writes:
+    NotifierSwitchUnknown,  // the alerts' switch file holds neither "1" nor "0": it reads as off
+    // A run only this process knows of: a restart runs it again.
+    AlertLogNotWritten,  // the alert log could not record the run
     // The account test failed for another cause than refused credentials:
     DirectoryUnreachable,     // no answer from the server
     TlsRefused,               // StartTLS refused, or no TLS on the port

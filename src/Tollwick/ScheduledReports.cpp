@@ -12,6 +12,7 @@
 #include "common/settingsfiles/ScheduleSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "platform/Folders.h"
+#include "platform/PathObstacle.h"
 
 #include <tuple>
 
@@ -122,9 +123,20 @@ public:
         if (!account) return Trace(QStringLiteral("no connection settings"));
         m_account = *account;
 
+        const QString scheduleFolder = ScheduleFolderPath(domainFolder);
+        // A FIFO or a link in its place lists no schedule: none would run, in silence.
+        const PathState folder = ExaminePath(m_context.Places().dataRoot, scheduleFolder, PlainEntry::Folder);
+        if (folder.kind == PathState::Obstacle) {
+            Trace(QStringLiteral("no schedules folder: ") + DescribeObstacle(folder));
+            m_context.WarnOnce(m_F, WarningKind::ScheduleFolderNotPlain,
+                               QStringLiteral("domain %1: %2, where its schedules' folder belongs; no scheduled "
+                                              "report of the domain is sent")
+                                   .arg(Quoted(m_F), DescribeObstacle(folder)));
+            return;
+        }
+
         const std::optional<mail::MailAccount> email =
             mail::ReadMailAccount(EmailSettingFilePath(domainFolder), mail::MailAccountReading::Scheduler);
-        const QString scheduleFolder = ScheduleFolderPath(domainFolder);
         if (!email) {
             Trace(QStringLiteral("no e-mail account; no schedule runs"));
             // Schedules that can never run must show in the journal, not only with -v.
@@ -135,10 +147,16 @@ public:
 
         for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {
             if (m_context.StopRequested() || m_abandoned) return;
-            const std::optional<ScheduleSettingFile> schedule = ReadScheduleSettingFile(JoinPath(scheduleFolder, name));
+            const QString path = JoinPath(scheduleFolder, name);
+            QString damage;
+            const std::optional<ScheduleSettingFile> schedule = ReadCheckedScheduleSettingFile(path, &damage);
             if (!schedule) {
+                // A cut or damaged file is not run by what is left of it (a
+                // lost OU selection would mail the whole domain's report).
                 Warn(WarningKind::SchedulePassedOver, name,
-                     QStringLiteral("its file cannot be read; it is passed over"));
+                     damage.isEmpty() ? QStringLiteral("its file cannot be read; it is passed over")
+                                      : QStringLiteral("its file %1 cannot be used: %2; it is passed over")
+                                            .arg(Quoted(path), damage));
                 continue;
             }
             RunSchedule(*schedule);

@@ -7,6 +7,7 @@
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 #include "platform/PathObstacle.h"
+#include "platform/PrintableText.h"
 #include "platform/TimeTexts.h"
 
 #include <QDir>
@@ -22,6 +23,16 @@ namespace {
 QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }
+
+// TEXT as a journal line may show it: quoted, control characters escaped, at
+// most a few dozen characters; "nothing" when empty.
+QString ShownText(const QString& text)
+{
+    constexpr qsizetype kMostShown = 40;
+    if (text.isEmpty()) return QStringLiteral("nothing");
+    const QString shown = EscapeControlCharacters(text.left(kMostShown));
+    return Quoted(text.size() > kMostShown ? shown + QStringLiteral("...") : shown);
+}
 
 // The alert time of SETTINGS as minutes of the day.
 qint64 AlertMinutesOf(const NotificationFile& settings)
@@ -169,12 +180,16 @@ void CTollwickDlg::OnTimer(int id)
 
 QStringList CTollwickDlg::GetDomainFolders() const
 {
+    // Anything but a folder in place of info/ (a link, a FIFO) lists no
+    // domain; the visits say what is there.
+    if (ExaminePath(m_strDataRoot, m_strInfoFolder, PlainEntry::Folder).kind != PathState::Plain) return {};
     QStringList domains;
     for (const QString& name : ListEntriesSorted(m_strInfoFolder, EntryKind::Folders)) {
-        // A folder, or a link that may stand in place of one (the visit says
-        // so); a FIFO, socket or device, like a file, is no domain.
+        // A plain file (or a link to one) is no domain. Anything else may
+        // stand in place of a domain's folder (a link, a FIFO, a socket, a
+        // device): listed, so that the visit says what is there.
         const QFileInfo entry(JoinPath(m_strInfoFolder, name));
-        if (!entry.isDir() && !(entry.isSymLink() && !entry.exists())) continue;
+        if (entry.isFile()) continue;
         // The folder name becomes a line of the alert log: one with a line
         // break or other control character would corrupt it.
         if (IsSafePathComponent(name))
@@ -190,6 +205,12 @@ void CTollwickDlg::OnTimer1()
 {
     m_timers.KillTimer(kTimerVisit);
     if (StopRequested()) return;
+    const PathState info = ExaminePath(m_strDataRoot, m_strInfoFolder, PlainEntry::Folder);
+    if (info.kind == PathState::Obstacle)
+        WarnOnce(QString(), WarningKind::InfoFolderNotPlain,
+                 QStringLiteral("data root %1: %2, where the folder of the domains belongs; no alert or scheduled "
+                                "report of any domain is sent")
+                     .arg(Quoted(m_strDataRoot), DescribeObstacle(info)));
     const QStringList domains = GetDomainFolders();
     for (qsizetype i = 0; i < domains.size() && !StopRequested(); ++i) VisitDomain(domains[i], i);
     if (!StopRequested()) m_timers.StartTimer(kTimerSchedule, m_periods.afterVisitMs);
@@ -212,7 +233,9 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     }
     const DomainConnectionSettings& account = *stored;
     // Read once: the account test asks for its alert minute, the alert for the rest.
-    const std::optional<NotificationFile> settings = ReadNotificationFile(NotificationFilePath(domainFolder));
+    const QString settingsPath = NotificationFilePath(domainFolder);
+    QString settingsDamage;
+    const std::optional<NotificationFile> settings = ReadCheckedNotificationFile(settingsPath, &settingsDamage);
     const QDateTime testTime = m_clock.Now();
     const bool alertMinute = settings && MinutesOfDay(testTime.time()) == AlertMinutesOf(*settings);
     BindFailure failure;
@@ -244,16 +267,31 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         Trace(where + QStringLiteral("notifications switched off"));
         // A missing switch is a domain switched off; anything else in its
         // place must not pass for one.
+        const QString off = QStringLiteral("it reads as switched off, so no alert of the domain is sent");
         if (!notifier)
             WarnNotPlain(F, switchPath, WarningKind::NotifierSwitchNotPlain, QStringLiteral("its alerts' switch file"),
-                         QStringLiteral("it reads as switched off, so no alert of the domain is sent"));
+                         off);
+        else if (*notifier != QLatin1String("0"))
+            // Not what the console writes: switched off as the reader takes
+            // it, but never in silence.
+            WarnOnce(F, WarningKind::NotifierSwitchUnknown,
+                     QStringLiteral("domain %1: %2 holds %3, not the \"1\" or \"0\" the console writes; %4")
+                         .arg(Quoted(F), Quoted(switchPath), ShownText(*notifier), off));
         return;
     }
 
     // The notification settings.
     if (!settings) {
-        if (ExaminePath(m_strDataRoot, NotificationFilePath(domainFolder), PlainEntry::File).kind ==
-            PathState::Missing) {
+        if (!settingsDamage.isEmpty()) {
+            // Read by the readers' rules, what is left of a cut or damaged
+            // file would run an alert with settings nobody made.
+            WarnOnce(F, WarningKind::NoAlertSettings,
+                     QStringLiteral("domain %1: alerts are switched on, but the notification settings file %2 "
+                                    "cannot be used: %3; no alert is sent")
+                         .arg(Quoted(F), Quoted(settingsPath), settingsDamage));
+            return;
+        }
+        if (ExaminePath(m_strDataRoot, settingsPath, PlainEntry::File).kind == PathState::Missing) {
             // A domain as the console adds it: switched on, not configured
             // yet. No fault, so it spends no warning of the day.
             Trace(where + QStringLiteral("connected; no notification settings yet"));
@@ -326,15 +364,25 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     m_alertRetries.remove(F);
 
     // Recorded whatever else happened in the run: the domain counts as alerted.
-    std::lock_guard guard(m_lock);
-    const qsizetype at = std::min(index, m_lstAlertRuns.size());
-    m_lstAlertRuns.insert(at, {F, FormatRunTime(now.time())});
-    QStringList known;
-    for (const AlertRunRow& row : m_lstAlertRuns)
-        if (row.domain != F) known << row.domain;
     QString error;
-    if (!AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error))
-        Warn(where + QStringLiteral("the alert log could not be written: ") + error);
+    bool logged = true;
+    {
+        std::lock_guard guard(m_lock);
+        const qsizetype at = std::min(index, m_lstAlertRuns.size());
+        m_lstAlertRuns.insert(at, {F, FormatRunTime(now.time())});
+        QStringList known;
+        for (const AlertRunRow& row : m_lstAlertRuns)
+            if (row.domain != F) known << row.domain;
+        logged = AddRunLogLine(m_strAlertLogPath, FormatLogDate(m_dtAlertDay.date()), F, true, known, &error);
+    }
+    // Only this process knows the run took place: after a restart the
+    // ledger alone stands between the users and a second copy of each mail.
+    if (!logged)
+        WarnOnce(F, WarningKind::AlertLogNotWritten,
+                 QStringLiteral("domain %1, alert: the run could not be recorded in the alert log: %2; a restart "
+                                "today runs the alert again, and every mail of the run that the mail ledger could "
+                                "not record goes out again, so free the space (or mend the file) before a restart")
+                     .arg(Quoted(F), error));
 }
 
 void CTollwickDlg::WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,

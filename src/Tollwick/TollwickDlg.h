@@ -84,6 +84,9 @@ public:
 
     // The domain folders under info/, in a stable order (names compared
     // ignoring case); names that cannot safely be one line of a log are left out.
+    // Whatever else stands under info/ in place of a folder (a link, a FIFO, a
+    // socket, a device) is listed too, for the visit to say; a plain file is
+    // not. None while info/ itself is not a folder.
     QStringList GetDomainFolders() const override;
 
     // Whether the alert of domain F is to run now; the caller has checked that

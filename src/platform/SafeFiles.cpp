@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -233,15 +234,15 @@ FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* 
     return file;
 }
 
-std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why)
+std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why, qsizetype limit)
 {
     QByteArray name;
     const FileDescriptor folder = OpenFolderOf(path, &name, why);
     if (!folder.IsOpen()) return std::nullopt;
-    return ReadRegularFileAt(folder.Get(), name, why);
+    return ReadRegularFileAt(folder.Get(), name, why, limit);
 }
 
-std::optional<QByteArray> ReadRegularFileAt(int dirFd, const QByteArray& name, QString* why)
+std::optional<QByteArray> ReadRegularFileAt(int dirFd, const QByteArray& name, QString* why, qsizetype limit)
 {
     // O_NONBLOCK: a FIFO planted at the path must not hold the open until a writer comes.
     const FileDescriptor file(
@@ -252,10 +253,10 @@ std::optional<QByteArray> ReadRegularFileAt(int dirFd, const QByteArray& name, Q
         errno = code;
         return std::nullopt;
     }
-    return ReadWholeRegularFile(file.Get(), why);
+    return ReadWholeRegularFile(file.Get(), why, limit);
 }
 
-std::optional<QByteArray> ReadWholeRegularFile(int fd, QString* why)
+std::optional<QByteArray> ReadWholeRegularFile(int fd, QString* why, qsizetype limit)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -263,11 +264,14 @@ std::optional<QByteArray> ReadWholeRegularFile(int fd, QString* why)
         errno = EINVAL;
         return std::nullopt;
     }
+    // One byte past the limit tells a file that is too long from one that just fits.
+    const qsizetype most = limit < 0 ? std::numeric_limits<qsizetype>::max() : limit + 1;
     QByteArray bytes;
     qsizetype size = 0;
-    bytes.resize(std::max<qsizetype>(qsizetype(info.st_size) + 1, 4096));
+    bytes.resize(std::min(most, std::max<qsizetype>(qsizetype(info.st_size) + 1, 4096)));
     for (;;) {
-        if (size == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (size == most) break;
+        if (size == bytes.size()) bytes.resize(bytes.size() > most / 2 ? most : bytes.size() * 2);
         // From the start, whatever the descriptor's offset: it may have been handed over just after its write.
         const ssize_t n = ::pread(fd, bytes.data() + size, size_t(bytes.size() - size), off_t(size));
         if (n < 0 && errno == EINTR) continue;

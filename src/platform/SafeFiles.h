@@ -79,14 +79,17 @@ FileDescriptor OpenForAppendNoFollow(const QString& path, mode_t mode, QString* 
 // read only when fstat says it is a regular file. A link, a FIFO, a device or
 // a socket reads as "it is not a regular file". Empty optional, with *WHY set,
 // when it cannot be read; errno is ENOENT then when nothing is at PATH.
-std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why = nullptr);
+// With a LIMIT (not negative), no more than LIMIT + 1 bytes are read: more
+// than LIMIT bytes back means the file is longer than the caller takes.
+std::optional<QByteArray> ReadRegularFile(const QString& path, QString* why = nullptr, qsizetype limit = -1);
 
 // The same for NAME in the folder open as DIR_FD.
-std::optional<QByteArray> ReadRegularFileAt(int dirFd, const QByteArray& name, QString* why = nullptr);
+std::optional<QByteArray> ReadRegularFileAt(int dirFd, const QByteArray& name, QString* why = nullptr,
+                                            qsizetype limit = -1);
 
 // The whole content of the open file FD, read from its start whatever its
-// offset, when fstat says it is a regular file.
-std::optional<QByteArray> ReadWholeRegularFile(int fd, QString* why = nullptr);
+// offset, when fstat says it is a regular file (up to LIMIT + 1 bytes, as above).
+std::optional<QByteArray> ReadWholeRegularFile(int fd, QString* why = nullptr, qsizetype limit = -1);
 
 // True when PATH is a regular file itself, not a link to one (and, below the
 // data root, no folder on the way is a link): what ReadRegularFile reads.

@@ -104,6 +104,7 @@ Utf16LineReader::Utf16LineReader(const QString& text) : m_text(text) {}
 bool Utf16LineReader::Open(const QString& path)
 {
     m_pos = 0;
+    m_lineNumber = 0;
     auto text = Utf16LineFile::ReadText(path);
     if (!text) {
         m_text.clear();
@@ -115,6 +116,7 @@ bool Utf16LineReader::Open(const QString& path)
 
 QString Utf16LineReader::ReadLine()
 {
+    ++m_lineNumber;
     if (m_pos >= m_text.size()) return QString();
     const qsizetype end = m_text.indexOf(QChar(u'\n'), m_pos);
     QString line;

@@ -64,10 +64,14 @@ public:
     QString ReadLine();
     // True while a line remains (also an empty last line after a final U+000A is not counted).
     bool AtEnd() const;
+    // The number of the line the last ReadLine() gave, from 1 (0 before the
+    // first); lines past the end are counted too.
+    qsizetype LineNumber() const { return m_lineNumber; }
 
 private:
     QString m_text;
     qsizetype m_pos = 0;
+    qsizetype m_lineNumber = 0;
 };
 
 }  // namespace ok

@@ -27,4 +27,9 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 // The UTF-16LE bytes of a text, without a byte-order mark.
 QByteArray Utf16LeBytes(const QString& text);
 
+// What may stand where a file or folder of the programs belongs: a FIFO, or
+// a socket file as a program listening there would leave it. False on failure.
+bool MakeFifo(const QString& path);
+bool MakeSocket(const QString& path);
+
 }  // namespace ok::test

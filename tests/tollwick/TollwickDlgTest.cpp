@@ -13,16 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace ok::tollwick {
 namespace {
@@ -255,22 +250,6 @@ TEST_F(TollwickDlgTest, OnlyNotificationSettingsThatCannotBeReadAreWarnedOf)
     }
 }
 
-bool MakeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
-
-// A socket file at PATH, as a program listening there would leave it.
-bool MakeSocket(const QString& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    if (fd < 0 || native.size() >= qsizetype(sizeof(address.sun_path))) return false;
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return bound;
-}
-
 // Something that is not a plain file where the connection settings or the
 // alerts' switch belong, or a link in place of the domain's folder, stops the
 // domain's mail: said once a day, naming the domain and what is there. A
@@ -354,7 +333,6 @@ TEST_F(TollwickDlgTest, WhatStandsInPlaceOfADomainsFilesIsSaidOnceADay)
     const QString linked = JoinPath(root.Path(), "info/CORP");
     ASSERT_TRUE(QDir().rename(real.folder, outside.FilePath("CORP")));
     ASSERT_TRUE(QFile::link(outside.FilePath("CORP"), linked));
-    ASSERT_TRUE(MakeFifo(JoinPath(root.Path(), "info/PIPE")));  // no domain: not even listed
     Start();
     EXPECT_EQ(dlg->GetDomainFolders(), QStringList{"CORP"});
     Visit(At(5, 9, 0));
@@ -362,6 +340,137 @@ TEST_F(TollwickDlgTest, WhatStandsInPlaceOfADomainsFilesIsSaidOnceADay)
     EXPECT_TRUE(alerts.runs.empty());
     EXPECT_EQ(warnings, QStringList{"warning: domain \"CORP\": \"" + linked +
                                     "\" is a symbolic link, where the domain's folder belongs" + stopsAll});
+}
+
+// The bytes of a file the console would never write in place of a settings
+// file: a fixed run of pseudo-random bytes.
+QByteArray RandomBytes(int size)
+{
+    std::mt19937 random(20141105);
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i) bytes.append(char(random() & 0xFF));
+    return bytes;
+}
+
+// What cannot be used, and would stop a domain's alerts (or every domain's)
+// without a word, is said once a day, naming the file and what is wrong;
+// the other domain is alerted all the same. A plain file under info/ is no
+// domain, and no fault.
+TEST_F(TollwickDlgTest, WhatCannotBeUsedIsSaidOnceADayAndTheOtherDomainIsAlerted)
+{
+    qputenv("OSTRIK_DATA_DIR", root.Path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("OSTRIK_DATA_DIR"); });
+    const QString onOff = "AdsCheckinfo/AdsCheckinfofile";
+    const QString settings = "AlertSetting/NotificationFile";
+    const QStringList good = SimpleNotification("09", "00");
+    const auto cutAt = [](const QStringList& lines, qsizetype count) {
+        return Utf16LeBytes(lines.mid(0, count).join('\n'));
+    };
+    struct Case {
+        const char* what;
+        QString file;                                    // below CORP's folder; "" for the folder itself
+        std::function<bool(const QString& path)> setUp;  // makes what stands at the path
+        QString says;                                    // after "warning: domain "CORP": "; empty: nothing said
+        bool everyDomain = false;                        // the setup stops the other domain too
+    };
+    const QString off =
+        ", not the \"1\" or \"0\" the console writes; it reads as switched off, so no alert of the "
+        "domain is sent";
+    const auto holds = [&](const QString& text) {
+        return [text](const QString& path) { return WriteFileBytes(path, Utf16LeBytes(text)); };
+    };
+    const auto bytes = [](const QByteArray& content) {
+        return [content](const QString& path) { return WriteFileBytes(path, content); };
+    };
+    const QString unusable = "alerts are switched on, but the notification settings file \"%1\" cannot be used: ";
+    const QString noAlert = "; no alert is sent";
+    const QString stopsAll = "; no alert or scheduled report of the domain is sent";
+    const Case cases[] = {
+        {"a switch with a blank before the 1", onOff, holds(" 1"), "\"%1\" holds \" 1\"" + off},
+        {"a switch with a line end kept", onOff, holds("1\r"), "\"%1\" holds \"1\\x0d\"" + off},
+        {"an empty switch", onOff, holds(""), "\"%1\" holds nothing" + off},
+        {"a switch of other bytes", onOff, bytes(QByteArray(100, 'A')),
+         "\"%1\" holds \"" + QString(40, QChar(0x4141)) + "...\"" + off},
+        {"settings of random bytes", settings, bytes(RandomBytes(400)),
+         unusable + "line 1 holds half of a surrogate pair: it is not UTF-16LE text" + noAlert},
+        {"settings cut in a character", settings, bytes(cutAt(good, 12).chopped(1)),
+         unusable + "it ends in half a character (an odd number of bytes): it is cut short" + noAlert},
+        {"settings cut before the OU line", settings, bytes(cutAt(good, 10)),
+         unusable + "it ends before its OU line (line 12)" + noAlert},
+        {"settings cut in an OU block", settings,
+         bytes(cutAt(good.mid(0, 11) + QStringList{"[SELECTED]", "<", "Sales", "OU=Sales,DC=x"}, 15)),
+         unusable + "the OU block that opens at line 13 has no closing \">\" at line 16" + noAlert},
+        {"settings of zeros", settings, bytes(QByteArray(4096, '\0')),
+         unusable + "line 1 holds a NUL character" + noAlert},
+        {"settings with a huge line", settings, bytes(QByteArray(17 * 1024 * 1024, 'x')),
+         unusable + "it is over 16 MiB long, far longer than the console ever writes one" + noAlert},
+        {"a FIFO in place of the domain's folder", "", MakeFifo,
+         "\"%1\" is a FIFO, where the domain's folder belongs" + stopsAll},
+        {"a socket in place of the domain's folder", "", MakeSocket,
+         "\"%1\" is a socket, where the domain's folder belongs" + stopsAll},
+        {"a link to a FIFO in place of the domain's folder", "",
+         [&](const QString& path) {
+             const QString fifo = JoinPath(root.Path(), "fifo");
+             return MakeFifo(fifo) && QFile::link(fifo, path);
+         },
+         "\"%1\" is a symbolic link, where the domain's folder belongs" + stopsAll},
+        {"a link to a device in place of the domain's folder", "",
+         [](const QString& path) { return QFile::link("/dev/null", path); },
+         "\"%1\" is a symbolic link, where the domain's folder belongs" + stopsAll},
+        {"a plain file in place of the domain's folder", "", bytes("x"), ""},
+    };
+    const QString info = JoinPath(root.Path(), "info");
+    const Case everyDomain[] = {
+        {"a FIFO in place of info", info, MakeFifo, "", true},
+        {"a link to a FIFO in place of info", info,
+         [&](const QString& path) {
+             const QString fifo = JoinPath(root.Path(), "fifo");
+             return MakeFifo(fifo) && QFile::link(fifo, path);
+         },
+         "", true},
+        {"a file in place of info", info, bytes("x"), "", true},
+    };
+    const QString whatStands[] = {"a FIFO", "a symbolic link", "a file"};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (qsizetype i = 0; i < qsizetype(std::size(everyDomain)); ++i) {
+        Case c = everyDomain[i];
+        c.says = "\"" + info + "\" is " + whatStands[i] +
+                 ", where the folder of the domains belongs; no alert or scheduled report of any domain is sent";
+        all.push_back(c);
+    }
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.what);
+        QDir(info).removeRecursively();
+        QFile::remove(info);
+        QFile::remove(JoinPath(root.Path(), "fifo"));
+        warnings.clear();
+        alerts.runs.clear();
+        GoodDomain("OTHER", "09", "00");
+        const DomainFiles d = GoodDomain("CORP", "09", "00");
+        QString path = c.file.isEmpty() ? d.folder : c.file.startsWith('/') ? c.file : JoinPath(d.folder, c.file);
+        if (c.everyDomain)
+            ASSERT_TRUE(QDir(info).removeRecursively());
+        else if (c.file.isEmpty())
+            ASSERT_TRUE(QDir(d.folder).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(c.setUp(path));
+        Start();
+        Visit(At(5, 9, 0));
+        Visit(At(5, 9, 1));
+        QStringList alerted;
+        for (const RecordedAlert& run : alerts.runs) alerted << run.alert.domainFolder;
+        EXPECT_EQ(alerted, c.everyDomain ? QStringList() : QStringList{"OTHER"});
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(warnings, QStringList());
+            continue;
+        }
+        const QString warning = c.everyDomain ? "warning: data root \"" + root.Path() + "\": " + c.says
+                                              : "warning: domain \"CORP\": " + c.says.arg(path);
+        EXPECT_EQ(warnings, QStringList{warning});
+        Visit(At(6, 9, 0));  // a new day: said again
+        EXPECT_EQ(warnings, QStringList({warning, warning}));
+    }
 }
 
 TEST_F(TollwickDlgTest, ARefusedAccountIsNotTriedAgainUntilItsSettingsOrTheDayChange)
@@ -910,7 +1019,16 @@ TEST_F(TollwickDlgTest, ALogThatCannotBeWrittenIsReportedAndTheListKeepsTheRun)
     Visit(At(5, 9, 0));
     EXPECT_EQ(dlg->AlertRuns(), (QList<AlertRunRow>{{"CORP", "0900"}}));
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].startsWith("visit \"CORP\": the alert log could not be written"));
+    // Said as a warning of the day, with what a restart would do.
+    EXPECT_TRUE(
+        warnings[0].startsWith("warning: domain \"CORP\", alert: the run could not be recorded in the alert "
+                               "log: "))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(
+        warnings[0].endsWith("; a restart today runs the alert again, and every mail of the run that the mail "
+                             "ledger could not record goes out again, so free the space (or mend the file) before "
+                             "a restart"))
+        << warnings[0].toStdString();
 }
 
 TEST_F(TollwickDlgTest, TheLogsAreNotWrittenThroughALinkedFolder)

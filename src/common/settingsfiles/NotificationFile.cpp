@@ -99,6 +99,11 @@ NotificationFile DecodeNotificationFile(const QString& text) { return settingsfi
 
 std::optional<NotificationFile> ReadNotificationFile(const QString& path) { return settingsfiles::Read(kFormat, path); }
 
+std::optional<NotificationFile> ReadCheckedNotificationFile(const QString& path, QString* damage)
+{
+    return settingsfiles::ReadChecked(kFormat, path, damage);
+}
+
 bool WriteNotificationFile(const QString& path, const NotificationFile& settings, QString* error)
 {
     return settingsfiles::Write(kFormat, path, settings, error);

@@ -50,6 +50,10 @@ QString EncodeNotificationFile(const NotificationFile& settings);
 NotificationFile DecodeNotificationFile(const QString& text);
 
 std::optional<NotificationFile> ReadNotificationFile(const QString& path);
+// The same for the scheduler, which acts on it unattended: nothing either,
+// with *DAMAGE saying why, when the file is there but cut short or damaged
+// (see settingsfiles::ReadChecked); *DAMAGE is empty when it cannot be read.
+std::optional<NotificationFile> ReadCheckedNotificationFile(const QString& path, QString* damage);
 // Refuses (false, *error set) a one-value line that would hold a line break
 // (addresses treat line breaks as separators; the user text becomes "<br>");
 // writes atomically otherwise.

@@ -48,6 +48,31 @@ bool AppendOuTail(QStringList& lines, const OuScope& scope)
 
 namespace settingsfiles {
 
+QString CheckOuTail(Utf16LineReader& reader)
+{
+    const bool ended = reader.AtEnd();
+    const QString line = reader.ReadLine();
+    if (ended) return EndsBefore(QStringLiteral("its OU line"), reader.LineNumber());
+    if (line == QLatin1String("All")) return {};
+    if (line != kSelected)
+        return QStringLiteral("line %1 is neither \"All\" nor \"[SELECTED]\", the OU lines the console writes")
+            .arg(reader.LineNumber());
+    while (!reader.AtEnd()) {
+        const QString next = reader.ReadLine();
+        if (next.isEmpty()) break;
+        if (next != QLatin1String("<")) continue;
+        const qsizetype opened = reader.LineNumber();
+        reader.ReadLine();  // name
+        reader.ReadLine();  // distinguished name
+        const bool closed = !reader.AtEnd() && reader.ReadLine() == QLatin1String(">");
+        if (!closed)
+            return QStringLiteral("the OU block that opens at line %1 has no closing \">\" at line %2")
+                .arg(opened)
+                .arg(opened + 3);
+    }
+    return {};
+}
+
 bool AddOuTail(LineList& lines, const OuScope& scope)
 {
     if (!scope.m_bSelected) {

@@ -38,6 +38,13 @@ struct OuScope {
 // passed over. Any other OU line is kept as it stands.
 OuScope ReadOuTail(Utf16LineReader& reader);
 
+namespace settingsfiles {
+// Reads the OU tail from READER as a file's end: what is wrong when the OU
+// line is not "All" or "[SELECTED]" (missing in a file cut short), or an OU
+// block before the first empty line has no closing ">". Empty when nothing is.
+QString CheckOuTail(Utf16LineReader& reader);
+}  // namespace settingsfiles
+
 // Appends the tail's lines to LINES; returns whether the file must end with a
 // line feed (true for "[SELECTED]", false for "All").
 bool AppendOuTail(QStringList& lines, const OuScope& scope);

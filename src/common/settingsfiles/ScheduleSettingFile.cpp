@@ -90,6 +90,21 @@ void ReadEntries(Utf16LineReader& reader, S& s)
     }
 }
 
+// The entry list as the writer ends it: "<" (or ">" for none) and a closing ">".
+QString CheckEntries(Utf16LineReader& reader)
+{
+    const bool ended = reader.AtEnd();
+    const QString first = reader.ReadLine();
+    if (ended) return settingsfiles::EndsBefore(QStringLiteral("its entry list"), reader.LineNumber());
+    if (first == QLatin1String(">")) return {};
+    if (first != QLatin1String("<"))
+        return QStringLiteral("line %1 is not the \"<\" that opens the entry list").arg(reader.LineNumber());
+    const qsizetype opened = reader.LineNumber();
+    while (!reader.AtEnd())
+        if (reader.ReadLine() == QLatin1String(">")) return {};
+    return QStringLiteral("the entry list that opens at line %1 has no closing \">\": it is cut short").arg(opened);
+}
+
 constexpr settingsfiles::FormatLine<S> kLines[] = {
     TextLine(&S::m_strScheduleName, "schedule name"),
     TextLine(&S::m_strDescription, "description", DashWhenEmpty),
@@ -97,7 +112,7 @@ constexpr settingsfiles::FormatLine<S> kLines[] = {
     settingsfiles::LineRun<S>("format marks", WriteFormatMarks, ReadFormatMarks),
     TextLine(&S::m_strSubject, "subject"),
     TextLine(&S::m_strRecipients, "recipients", JoinRecipientLines),
-    settingsfiles::LineRun<S>("entry lines", WriteEntries, ReadEntries),
+    settingsfiles::CheckedRun<S>("entry lines", WriteEntries, ReadEntries, CheckEntries),
     settingsfiles::OuTailLines<S>(),
 };
 constexpr settingsfiles::FileFormat<S> kFormat{kLines};
@@ -201,6 +216,11 @@ QString EncodeScheduleSettingFile(const ScheduleSettingFile& schedule)
 }
 
 ScheduleSettingFile DecodeScheduleSettingFile(const QString& text) { return settingsfiles::Decode(kFormat, text); }
+
+std::optional<ScheduleSettingFile> ReadCheckedScheduleSettingFile(const QString& path, QString* damage)
+{
+    return settingsfiles::ReadChecked(kFormat, path, damage);
+}
 
 std::optional<ScheduleSettingFile> ReadScheduleSettingFile(const QString& path)
 {

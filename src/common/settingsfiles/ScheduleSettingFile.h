@@ -86,6 +86,10 @@ QString EncodeScheduleSettingFile(const ScheduleSettingFile& schedule);
 ScheduleSettingFile DecodeScheduleSettingFile(const QString& text);
 
 std::optional<ScheduleSettingFile> ReadScheduleSettingFile(const QString& path);
+// The same for the scheduler, which acts on it unattended: nothing either,
+// with *DAMAGE saying why, when the file is there but cut short or damaged
+// (see settingsfiles::ReadChecked); *DAMAGE is empty when it cannot be read.
+std::optional<ScheduleSettingFile> ReadCheckedScheduleSettingFile(const QString& path, QString* damage);
 // An empty description is written as "-"; recipients have their line breaks
 // made separators. Refuses (false, *error set) a line that would break the
 // layout (a line break in a one-value line; an entry line that is empty, "<"

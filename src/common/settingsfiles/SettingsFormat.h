@@ -34,6 +34,10 @@ struct FormatLine {
     // A run's lines.
     void (*writeRun)(BuiltFile&, const S&) = nullptr;
     void (*readRun)(Utf16LineReader&, S&) = nullptr;
+    // For a run whose lines the writer always ends the same way: reads them
+    // and says what is wrong when they do not end so (a file cut short ends
+    // before them); empty when nothing is.
+    QString (*checkRun)(Utf16LineReader&) = nullptr;
 };
 
 // A line holding MEMBER; TO_LINE and FROM_LINE convert it on the way out and in.
@@ -58,6 +62,14 @@ constexpr FormatLine<S> LineRun(const char* what, void (*write)(BuiltFile&, cons
                                 void (*read)(Utf16LineReader&, S&))
 {
     return {FormatLine<S>::Kind::Run, what, nullptr, nullptr, nullptr, write, read};
+}
+
+// The same, with CHECK for a stored file's lines.
+template <typename S>
+constexpr FormatLine<S> CheckedRun(const char* what, void (*write)(BuiltFile&, const S&),
+                                   void (*read)(Utf16LineReader&, S&), QString (*check)(Utf16LineReader&))
+{
+    return {FormatLine<S>::Kind::Run, what, nullptr, nullptr, nullptr, write, read, check};
 }
 
 template <typename S>
@@ -110,7 +122,7 @@ void ReadOuTailOf(Utf16LineReader& reader, S& s)
 template <typename S>
 constexpr FormatLine<S> OuTailLines()
 {
-    return LineRun<S>("OU scope", WriteOuTailOf<S>, ReadOuTailOf<S>);
+    return CheckedRun<S>("OU scope", WriteOuTailOf<S>, ReadOuTailOf<S>, CheckOuTail);
 }
 
 // A whole settings file.
@@ -150,6 +162,43 @@ std::optional<S> Read(const FileFormat<S>& format, const QString& path)
     const auto text = ReadFileText(path);
     if (!text) return std::nullopt;
     return Decode(format, *text);
+}
+
+// Why TEXT cannot be a file of FORMAT as the programs write one: the first
+// checked run whose lines do not end as the writer ends them. Empty when
+// every one does.
+template <typename S>
+QString CheckLines(const FileFormat<S>& format, const QString& text)
+{
+    Utf16LineReader reader(text);
+    S s;
+    for (const FormatLine<S>& line : format.lines) {
+        if (line.checkRun == nullptr) {
+            ReadLines(reader, FormatLines<S>(&line, 1), s);
+            continue;
+        }
+        if (QString problem = line.checkRun(reader); !problem.isEmpty()) return problem;
+    }
+    return {};
+}
+
+// Reads PATH for a program that acts on it unattended. Nothing, with *DAMAGE
+// empty, when it cannot be read; nothing, with *DAMAGE saying why, when it is
+// not a file of FORMAT as the programs write one (cut short, NULs, another
+// file's bytes): read by the readers' rules, what is left of it would be
+// acted on as settings.
+template <typename S>
+std::optional<S> ReadChecked(const FileFormat<S>& format, const QString& path, QString* damage)
+{
+    damage->clear();
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes) return std::nullopt;
+    *damage = DamageOfSettingsBytes(*bytes);
+    if (!damage->isEmpty()) return std::nullopt;
+    const QString text = Utf16LineFile::Decode(*bytes);
+    *damage = CheckLines(format, text);
+    if (!damage->isEmpty()) return std::nullopt;
+    return Decode(format, text);
 }
 
 // Refuses (false, *error naming the value) what would break the layout.

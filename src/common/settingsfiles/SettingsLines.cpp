@@ -35,6 +35,41 @@ QString JoinFile(const BuiltFile& file) { return Utf16LineFile::JoinLines(file.l
 
 std::optional<QString> ReadFileText(const QString& path) { return Utf16LineFile::ReadText(path); }
 
+std::optional<QByteArray> ReadFileBytes(const QString& path)
+{
+    return ReadRegularFile(path, nullptr, kMostSettingsFileBytes);
+}
+
+QString DamageOfSettingsBytes(const QByteArray& bytes)
+{
+    if (bytes.size() > kMostSettingsFileBytes)
+        return QStringLiteral("it is over %1 MiB long, far longer than the console ever writes one")
+            .arg(kMostSettingsFileBytes / (1024 * 1024));
+    if (bytes.isEmpty()) return QStringLiteral("it is empty");
+    if (bytes.size() % 2 != 0)
+        return QStringLiteral("it ends in half a character (an odd number of bytes): it is cut short");
+    const QString text = Utf16LineFile::Decode(bytes);
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QChar(u'\n')) {
+            ++line;
+        } else if (c.isNull()) {
+            return QStringLiteral("line %1 holds a NUL character").arg(line);
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return QStringLiteral("line %1 holds half of a surrogate pair: it is not UTF-16LE text").arg(line);
+        }
+    }
+    return {};
+}
+
+QString EndsBefore(const QString& what, qsizetype line)
+{
+    return QStringLiteral("it ends before %1 (line %2)").arg(what).arg(line);
+}
+
 bool WriteFile(const QString& path, const BuiltFile& file, QString* error)
 {
     const LineList& lines = file.lines;

@@ -3,6 +3,7 @@
 // Internal to the settings-file codecs: building the lines of a file so that
 // no value ever spills onto the next line, and writing them atomically.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -61,5 +62,20 @@ bool WriteFile(const QString& path, const BuiltFile& file, QString* error);
 
 // The text of PATH; empty when the file cannot be opened.
 std::optional<QString> ReadFileText(const QString& path);
+
+// The most of a settings file that is read: far more than the console ever
+// writes into one, and little enough to hold.
+inline constexpr qsizetype kMostSettingsFileBytes = qsizetype(16) * 1024 * 1024;
+// The bytes of PATH, at most one past kMostSettingsFileBytes; empty when the
+// file cannot be opened.
+std::optional<QByteArray> ReadFileBytes(const QString& path);
+
+// Why BYTES cannot be the stored text of a settings file as the programs
+// write one (too long, empty, cut in the middle of a character, a NUL, half a
+// surrogate pair); empty when none of these is so.
+QString DamageOfSettingsBytes(const QByteArray& bytes);
+
+// The words of a file that ends before WHAT, which would be line LINE.
+QString EndsBefore(const QString& what, qsizetype line);
 
 }  // namespace ok::settingsfiles

@@ -206,6 +206,91 @@ TEST(SettingsWriters, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(ReadTemplateSettingFile(path)->m_strColumnLine, QStringLiteral("old"));
 }
 
+// The scheduler's reading: files as the console writes them, and the
+// readers' odd but whole forms, are used; a file cut short or not of the
+// format is refused with what is wrong, where the readers' rules would act
+// on what is left of it (a lost OU selection would mean the whole domain).
+TEST(SettingsReaders, TheSchedulerRefusesWhatIsCutShortOrDamagedAndSaysWhy)
+{
+    QTemporaryDir dir;
+    NotificationFile written;
+    written.m_strAlertHour = QStringLiteral("09");
+    written.m_strRuleType = QStringLiteral("1");
+    written.m_strUserText = QStringLiteral("Gr\u00fc\u00dfe \U0001F600");  // a surrogate pair is text
+    written.m_ouScope = OuScope::Selected({QStringLiteral("Sales")}, {QStringLiteral("OU=Sales,DC=x")});
+    ScheduleSettingFile schedule;
+    schedule.m_strScheduleName = QStringLiteral("N");
+    schedule.m_arrEntries = {QStringLiteral("Daily;-;09:30;5/3/2014;-")};
+    schedule.m_ouScope = written.m_ouScope;
+    const auto notification = [](const char16_t* text) { return Utf16LeBytes(text); };
+    const auto scheduleText = notification;
+    const QByteArray writtenBytes = ok::test::Utf16LeBytes(EncodeNotificationFile(written));
+    struct Case {
+        const char* what;
+        bool isSchedule;
+        QByteArray bytes;
+        QString damage;  // empty: used
+    } cases[] = {
+        {"notification as written", false, writtenBytes, {}},
+        {"notification for all OUs",
+         false,
+         notification(u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n0\n14\nAll"),
+         {}},
+        {"notification with another rule text and its OU line at 11",
+         false,
+         notification(u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n 1\nAll\n"),
+         {}},
+        {"notification with blocks after an empty line",
+         false,
+         notification(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n2\n1\n[SELECTED]\n<\nA\ndnA\n>\njunk\n\n<\nB"),
+         {}},
+        {"notification cut in the rule lines", false,
+         notification(u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n1\n14"),
+         QStringLiteral("it ends before its OU line (line 14)")},
+        {"notification with another OU line", false,
+         notification(u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\nT\nYes\n2\n1\nAl"),
+         QStringLiteral("line 12 is neither \"All\" nor \"[SELECTED]\", the OU lines the console writes")},
+        {"notification cut after an OU name", false, writtenBytes.left(writtenBytes.indexOf("O\0U\0=\0")),
+         QStringLiteral("the OU block that opens at line 15 has no closing \">\" at line 18")},
+        {"notification with half a surrogate", false, notification(u"10\n00\n\xD83D"),
+         QStringLiteral("line 3 holds half of a surrogate pair: it is not UTF-16LE text")},
+        {"notification of one byte", false, QByteArray("1"),
+         QStringLiteral("it ends in half a character (an odd number of bytes): it is cut short")},
+        {"empty notification", false, QByteArray(), QStringLiteral("it is empty")},
+        {"schedule as written", true, ok::test::Utf16LeBytes(EncodeScheduleSettingFile(schedule)), {}},
+        {"schedule with > in place of <", true, scheduleText(HEAD u">\nAll"), {}},
+        {"schedule with stray lines in its list",
+         true,
+         scheduleText(HEAD u"<\n\nDaily;-;09:30;5/3/2014;-\n<\n>\nAll"),
+         {}},
+        {"schedule with no closing >", true, scheduleText(HEAD u"<\nDaily;-;09:30;5/3/2014;-"),
+         QStringLiteral("the entry list that opens at line 14 has no closing \">\": it is cut short")},
+        {"schedule ending after the recipients", true, scheduleText(HEAD),
+         QStringLiteral("it ends before its entry list (line 14)")},
+        {"schedule with a NUL in its name", true, ok::test::Utf16LeBytes(QStringLiteral("N") + QChar(0) + "ame\n"),
+         QStringLiteral("line 1 holds a NUL character")},
+        {"schedule with something else in place of <", true, scheduleText(HEAD u"Daily;-;09:30;5/3/2014;-\n>\nAll"),
+         QStringLiteral("line 14 is not the \"<\" that opens the entry list")},
+        {"schedule with an OU block cut short", true, scheduleText(HEAD u"<\n>\n[SELECTED]\n<\nA"),
+         QStringLiteral("the OU block that opens at line 17 has no closing \">\" at line 20")},
+    };
+    const QString path = dir.filePath(QStringLiteral("file"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(PutFileBytes(path, c.bytes));
+        QString damage;
+        const bool used = c.isSchedule ? ReadCheckedScheduleSettingFile(path, &damage).has_value()
+                                       : ReadCheckedNotificationFile(path, &damage).has_value();
+        EXPECT_EQ(damage.toStdString(), c.damage.toStdString());
+        EXPECT_EQ(used, c.damage.isEmpty());
+    }
+    // What cannot be read at all has no damage: the caller says what stands there.
+    ASSERT_TRUE(QFile::remove(path));
+    QString damage = QStringLiteral("x");
+    EXPECT_FALSE(ReadCheckedNotificationFile(path, &damage));
+    EXPECT_TRUE(damage.isEmpty());
+}
+
 TEST(SettingsReaders, LinesPastTheEndReadEmpty)
 {
     // Cut after the user name: the password line is missing, not a scrambled

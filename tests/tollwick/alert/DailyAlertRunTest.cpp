@@ -180,6 +180,21 @@ public:
     int killAt = -1;
 };
 
+// Runs WORK while no file may grow past ROOM bytes: a full disk, as the
+// writers see it.
+void WithRoomFor(qsizetype room, const std::function<void()>& work)
+{
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(room);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    work();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+}
+
 class DailyAlertRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -245,6 +260,11 @@ protected:
     QString F;
     std::unique_ptr<test::DlgHarness> harness;
 };
+
+// What a ledger that cannot take an entry means for a restart.
+const QString kLedgerLoses =
+    "; the mails go out, but a restart today before the alert log records the run sends again every mail the "
+    "ledger could not record, so free the space (or mend the file) before a restart";
 
 const QString kAnchor = "<a href =\"https://www.kestrana.example\">www.kestrana.example</a>";
 const QString kStamp = "10-Mar-2030,12:00 PM";
@@ -494,22 +514,65 @@ TEST_F(DailyAlertRunTest, ALedgerThatCannotTakeAnEntryIsSaidOnce)
         F = test::WriteAlertDomain(root->Path(), setup);
         mailer.sent.clear();
         mailer.failFor = c.failFor;
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = QByteArray("2030-03-10\n").size();
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int result = Run();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        int result = -1;
+        WithRoomFor(QByteArray("2030-03-10\n").size(), [&] { result = Run(); });
 
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(mailer.sent.size(), 3u);
         const QStringList ledgerLines = harness->journal.filter("mail ledger");
         ASSERT_EQ(ledgerLines.size(), 1) << harness->journal.join('\n').toStdString();
-        EXPECT_EQ(ledgerLines[0],
-                  "warning: domain \"" + F + "\", alert: the mail ledger cannot be written: " + ErrnoText(EFBIG));
+        EXPECT_EQ(ledgerLines[0], "warning: domain \"" + F + "\", alert: the mail ledger cannot be written: " +
+                                      ErrnoText(EFBIG) + kLedgerLoses);
+    }
+}
+
+// A full disk: neither the ledger nor the alert log can record the run (here
+// no file may grow past the ledger's day line, or past nothing at all). The
+// mails go out all the same, and the journal says what a restart today does:
+// it sends them again, as the restart then does.
+TEST_F(DailyAlertRunTest, AFullDiskSaysThatARestartTodaySendsTheRunAgain)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    const struct {
+        qsizetype room;
+        QString ledgerSays;
+    } cases[] = {
+        {QByteArray("2030-03-10\n").size(), kLedgerLoses},
+        {0,
+         "; the mails go out, but none is recorded: a restart today before the alert log records the run sends "
+         "again every one of them, so free the space (or mend the file) before a restart"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        root = std::make_unique<test::TempDir>();
+        F = test::WriteAlertDomain(root->Path(), setup);
+        clock.Set(kNow);
+        mailer.sent.clear();
+        {
+            test::DlgHarness scheduler(root->Path(), clock, &run, &directory);
+            scheduler.dlg->OnInitDialog();
+            WithRoomFor(c.room, [&] { scheduler.dlg->OnTimer1(); });
+
+            EXPECT_EQ(mailer.sent.size(), 3u);
+            const QStringList warnings = scheduler.journal.filter("warning: ");
+            ASSERT_EQ(warnings.size(), 2) << scheduler.journal.join('\n').toStdString();
+            EXPECT_EQ(warnings[0], "warning: domain \"" + F + "\", alert: the mail ledger cannot be written: " +
+                                       ErrnoText(EFBIG) + c.ledgerSays);
+            EXPECT_TRUE(warnings[1].startsWith("warning: domain \"" + F +
+                                               "\", alert: the run could not be recorded in the alert log: "))
+                << warnings[1].toStdString();
+            EXPECT_TRUE(
+                warnings[1].endsWith("; a restart today runs the alert again, and every mail of the run that the "
+                                     "mail ledger could not record goes out again, so free the space (or mend the "
+                                     "file) before a restart"))
+                << warnings[1].toStdString();
+        }
+        mailer.sent.clear();
+        clock.Set(kNow.addSecs(3600));  // a restart later the same day
+        test::DlgHarness again(root->Path(), clock, &run, &directory);
+        again.dlg->OnInitDialog();
+        again.dlg->OnTimer1();
+        EXPECT_EQ(mailer.sent.size(), 3u);
     }
 }
 

@@ -538,5 +538,60 @@ TEST_F(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
     dc.DeleteSubtree(ou);
 }
 
+// Beside a working domain, one whose alerts' switch file holds what the
+// console never writes and a FIFO in place of a domain's folder: the journal
+// (no -v) says each once, naming its domain, and the working domain's
+// administrators get their report.
+TEST_F(TollwickFaults, WhatCannotBeUsedIsSaidOnceAndTheOtherDomainsMailGoesOut)
+{
+    const QString tag = NewTag("junk");
+    const QDateTime now = WholeSecondNow();
+    const QString ou = AddExpiringUsers(dc, tag, now, {MailUser(tag)}, 5 * kDay);
+    ASSERT_FALSE(ou.isEmpty());
+    TempDir root;
+    const SchedulersEndedAtExit ended(root.Path());
+    const QString admins = tag + "admins@oktest.lan";
+    const AlertDomainSetup setup = ReportDueNowThrough(dc, smtp, tag, ou, admins, now, dc.host);
+    // The same domain once more, under another folder, switched on by a text
+    // that is not "1".
+    const QString first = WriteAlertDomain(root.Path(), setup);
+    ASSERT_FALSE(first.isEmpty());
+    const QString info = JoinPath(root.Path(), "info");
+    const QString junk = JoinPath(info, "JUNK");
+    ASSERT_TRUE(QDir().rename(JoinPath(info, first), junk));
+    const QString switchFile = JoinPath({junk, "AdsCheckinfo", "AdsCheckinfofile"});
+    ASSERT_TRUE(WriteFileBytes(switchFile, Utf16LeBytes("on")));
+    const QString F = WriteAlertDomain(root.Path(), setup);
+    ASSERT_EQ(F, first);
+    const QString pipe = JoinPath(info, "PIPE");
+    ASSERT_TRUE(MakeFifo(pipe));
+
+    TollwickProgram program(root.Path(), dc.caFile, smtp.caFile, /*verbose=*/false);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(smtp.WaitForMessages(1, kWaitMs, admins)) << program.output.toStdString();
+    ASSERT_TRUE(program.WaitForOutput(
+        [&](const QString& output) { return output.contains("info: domain \"" + F + "\", alert: "); }, kWaitMs))
+        << program.output.toStdString();
+    // A few more cycles of visits (a cycle lasts about a second here).
+    program.WaitForOutput([](const QString&) { return false; }, 4000);
+    EXPECT_TRUE(program.Stop()) << program.output.toStdString();
+
+    QStringList said;  // each journal line from "warning: " on
+    for (const QString& line : program.output.split('\n'))
+        if (const qsizetype at = line.indexOf("Tollwick: warning: "); at >= 0) said << line.mid(at + 10);
+    EXPECT_EQ(
+        said.join('\n').toStdString(),
+        ("warning: domain \"JUNK\": \"" + switchFile +
+         "\" holds \"on\", not the \"1\" or \"0\" the console writes; it reads as switched off, so no alert of "
+         "the domain is sent\n"
+         "warning: domain \"PIPE\": \"" +
+         pipe + "\" is a FIFO, where the domain's folder belongs; no alert or scheduled report of the domain is sent")
+            .toStdString());
+    const std::vector<StoredMail> report = smtp.Messages(admins);
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(ParseMail(report[0].raw).subject, "\"" + F + "\" Password Expiry Users Notification");
+    dc.DeleteSubtree(ou);
+}
+
 }  // namespace
 }  // namespace ok::test

@@ -5,6 +5,7 @@
 #include "ReportRunHarness.h"
 
 #include "common/settingsfiles/AdsSettingFile.h"
+#include "common/settingsfiles/ScheduleSettingFile.h"
 #include "platform/Folders.h"
 #include "platform/Utf16LineFile.h"
 
@@ -728,6 +729,92 @@ TEST(ScheduledReportsTest, AScheduleFileThatCannotBeReadIsPassedOverAndSaid)
               QStringList({"warning: domain \"OKTEST.LAN\", schedule \"T\": its file cannot be read; it is passed "
                            "over"}))
         << harness.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// What stands in place of a domain's schedules' folder, or a schedule file
+// that is there but cut short or damaged, would stop its reports in silence:
+// said once a day, naming the file and what is wrong; a damaged file is not
+// run by what is left of it. The other schedules and domains run.
+TEST(ScheduledReportsTest, WhatCannotBeUsedIsSaidAndTheOtherSchedulesRun)
+{
+    const QString entry = QStringLiteral("Daily;-;09:00;1/1/2014;-");
+    ScheduleSettingFile selected = MakeSchedule(QStringLiteral("T"), {entry});
+    selected.m_ouScope = OuScope::Selected({QStringLiteral("Sales")}, {QStringLiteral("OU=Sales,DC=oktest,DC=lan")});
+    const QString whole = EncodeScheduleSettingFile(selected);
+    const auto cut = [&whole](const QString& before) { return Utf16LeBytes(whole.left(whole.indexOf(before))); };
+    struct Case {
+        const char* what;
+        bool folder;  // in place of the schedules' folder, else of schedule T's file
+        std::function<bool(const QString& path, const QString& outside)> setUp;
+        QString says;  // %1: the path
+    };
+    const auto bytes = [](const QByteArray& content) {
+        return [content](const QString& path, const QString&) { return WriteFileBytes(path, content); };
+    };
+    const QString noReport = QStringLiteral(
+        ", where its schedules' folder belongs; no scheduled report of the domain "
+        "is sent");
+    const QString unusable = QStringLiteral(", schedule \"T\": its file \"%1\" cannot be used: ");
+    const Case cases[] = {
+        {"a FIFO", true, [](const QString& path, const QString&) { return MakeFifo(path); },
+         "\"%1\" is a FIFO" + noReport},
+        {"a socket", true, [](const QString& path, const QString&) { return MakeSocket(path); },
+         "\"%1\" is a socket" + noReport},
+        {"a link to a FIFO", true,
+         [](const QString& path, const QString& outside) {
+             return MakeFifo(JoinPath(outside, QStringLiteral("fifo"))) &&
+                    QFile::link(JoinPath(outside, QStringLiteral("fifo")), path);
+         },
+         "\"%1\" is a symbolic link" + noReport},
+        {"a link to a folder of schedules", true,
+         [](const QString& path, const QString& outside) {
+             return QDir().rename(path + QStringLiteral(".moved"), outside + QStringLiteral("/moved")) &&
+                    QFile::link(outside + QStringLiteral("/moved"), path);
+         },
+         "\"%1\" is a symbolic link" + noReport},
+        {"no closing \">\" (the OUs cut off)", false, bytes(cut(QStringLiteral(">\n[SELECTED]"))),
+         unusable + "the entry list that opens at line 14 has no closing \">\": it is cut short"},
+        {"cut in the OU block", false, bytes(cut(QStringLiteral("OU=Sales"))),
+         unusable + "the OU block that opens at line 18 has no closing \">\" at line 21"},
+        {"cut before the entry list", false, bytes(cut(QStringLiteral("<\n"))),
+         unusable + "it ends before its entry list (line 14)"},
+        {"zeros", false, bytes(QByteArray(512, '\0')), unusable + "line 1 holds a NUL character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+        const TempDir outside;
+        const QString folder = harness.AddDomain({});
+        harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {entry}));
+        harness.AddSchedule(folder, MakeSchedule(QStringLiteral("T"), {entry}));
+        DomainSetup other;
+        other.domain = QStringLiteral("OTHER.LAN");
+        harness.AddSchedule(harness.AddDomain(other), MakeSchedule(QStringLiteral("O"), {entry}));
+        const QString schedules = ScheduleFolderPath(folder);
+        const QString path = c.folder ? schedules : ScheduleFilePath(folder, QStringLiteral("T"));
+        if (c.folder)
+            ASSERT_TRUE(QDir().rename(schedules, schedules + QStringLiteral(".moved")));
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(c.setUp(path, outside.Path()));
+
+        FakeDirectory directory;
+        RecordingMailer mailer;
+        CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+        run.RunScheduledReports(harness.Dlg());
+        harness.clock.Set(At(2014, 6, 2, 10, 1));
+        run.RunScheduledReports(harness.Dlg());
+        QStringList sent;
+        for (const RecordingMailer::Recorded& m : mailer.mails) sent << m.mail.kind;
+        EXPECT_EQ(sent, c.folder ? QStringList{QStringLiteral("O")}
+                                 : QStringList({QStringLiteral("R"), QStringLiteral("O")}));
+        const QString warning = QStringLiteral("warning: domain \"OKTEST.LAN\"") +
+                                (c.folder ? QStringLiteral(": ") : QString()) + c.says.arg(path) +
+                                (c.folder ? QString() : QStringLiteral("; it is passed over"));
+        // Once, though the run came twice (the "info:" lines are the runs of the others).
+        EXPECT_EQ(harness.warnings.filter(QStringLiteral("warning: ")).join(QLatin1Char('\n')).toStdString(),
+                  warning.toStdString());
+    }
 }
 
 }  // namespace
