@@ -96,6 +96,9 @@ bool COstrikKestranaView::CreateDomainTabWindow(const QString& label, const QStr
 {
     auto* view = new CDomainView(m_services, m_wndDomainTabs);
     view->setObjectName(QStringLiteral("domainView%1").arg(0xE900 + m_wndDomainTabs->GetTabsNum()));
+    // The view passes its focus on to the navigation list, so accessibility
+    // tools see it holding the focus too: it goes by its domain's name.
+    view->setAccessibleName(label.trimmed());
     m_wndDomainTabs->m_clrInactiveTab = COstrikTabCtrl::kLightOrange;
     m_wndDomainTabs->m_clrActiveTab = Qt::white;
     m_wndDomainTabs->AddTab(view, label, folder);

@@ -331,6 +331,13 @@ TEST_F(KeyboardAndNames, NoObjectReportsTheFocusWithoutAName)
         EXPECT_EQ(FocusedNamelessObjects(frame.get()).join("; ").toStdString(), "") << chart->m_strTitle.toStdString();
         EXPECT_EQ(QAccessible::queryAccessibleInterface(drawing)->text(QAccessible::Name), chart->m_strTitle);
     }
+    // The navigation list, where the focus is after a page is chosen: the
+    // domain's view passes the focus on to it and so reports it too.
+    QWidget* navigation = view->DomainViewAt(0)->focusProxy();
+    ASSERT_NE(navigation, nullptr);
+    navigation->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(navigation->hasFocus());
+    EXPECT_EQ(FocusedNamelessObjects(frame.get()).join("; ").toStdString(), "") << "navigation";
 
     pages->ShowPage(kPageAlertConfiguration);
     QApplication::processEvents();
