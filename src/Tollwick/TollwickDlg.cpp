@@ -7,7 +7,6 @@
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 #include "platform/PathObstacle.h"
-#include "platform/PrintableText.h"
 #include "platform/TimeTexts.h"
 
 #include <QDir>
@@ -24,13 +23,15 @@ QString Quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Ch
 
 qint64 MinutesOfDay(const QTime& time) { return qint64(time.hour()) * 60 + time.minute(); }
 
-// TEXT as a journal line may show it: quoted, control characters escaped, at
-// most a few dozen characters; "nothing" when empty.
+// TEXT as a journal line may show it: quoted, at most a few dozen
+// characters; "nothing" when empty. Its control characters are left as they
+// are: the line's writer escapes every line once, and escaped here too, a
+// line end would read as a backslash the file does not hold.
 QString ShownText(const QString& text)
 {
     constexpr qsizetype kMostShown = 40;
     if (text.isEmpty()) return QStringLiteral("nothing");
-    const QString shown = EscapeControlCharacters(text.left(kMostShown));
+    const QString shown = text.left(kMostShown);
     return Quoted(text.size() > kMostShown ? shown + QStringLiteral("...") : shown);
 }
 

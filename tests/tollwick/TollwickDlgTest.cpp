@@ -387,7 +387,7 @@ TEST_F(TollwickDlgTest, WhatCannotBeUsedIsSaidOnceADayAndTheOtherDomainIsAlerted
     const QString stopsAll = "; no alert or scheduled report of the domain is sent";
     const Case cases[] = {
         {"a switch with a blank before the 1", onOff, holds(" 1"), "\"%1\" holds \" 1\"" + off},
-        {"a switch with a line end kept", onOff, holds("1\r"), "\"%1\" holds \"1\\x0d\"" + off},
+        {"a switch with a line end kept", onOff, holds("1\r"), "\"%1\" holds \"1\r\"" + off},
         {"an empty switch", onOff, holds(""), "\"%1\" holds nothing" + off},
         {"a switch of other bytes", onOff, bytes(QByteArray(100, 'A')),
          "\"%1\" holds \"" + QString(40, QChar(0x4141)) + "...\"" + off},

@@ -541,7 +541,8 @@ TEST_F(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
 // Beside a working domain, one whose alerts' switch file holds what the
 // console never writes and a FIFO in place of a domain's folder: the journal
 // (no -v) says each once, naming its domain, and the working domain's
-// administrators get their report.
+// administrators get their report. The switch's line end is shown escaped
+// once, as the journal escapes every line, not as a backslash in the file.
 TEST_F(TollwickFaults, WhatCannotBeUsedIsSaidOnceAndTheOtherDomainsMailGoesOut)
 {
     const QString tag = NewTag("junk");
@@ -560,7 +561,7 @@ TEST_F(TollwickFaults, WhatCannotBeUsedIsSaidOnceAndTheOtherDomainsMailGoesOut)
     const QString junk = JoinPath(info, "JUNK");
     ASSERT_TRUE(QDir().rename(JoinPath(info, first), junk));
     const QString switchFile = JoinPath({junk, "AdsCheckinfo", "AdsCheckinfofile"});
-    ASSERT_TRUE(WriteFileBytes(switchFile, Utf16LeBytes("on")));
+    ASSERT_TRUE(WriteFileBytes(switchFile, Utf16LeBytes("on\r")));
     const QString F = WriteAlertDomain(root.Path(), setup);
     ASSERT_EQ(F, first);
     const QString pipe = JoinPath(info, "PIPE");
@@ -582,7 +583,7 @@ TEST_F(TollwickFaults, WhatCannotBeUsedIsSaidOnceAndTheOtherDomainsMailGoesOut)
     EXPECT_EQ(
         said.join('\n').toStdString(),
         ("warning: domain \"JUNK\": \"" + switchFile +
-         "\" holds \"on\", not the \"1\" or \"0\" the console writes; it reads as switched off, so no alert of "
+         "\" holds \"on\\x0d\", not the \"1\" or \"0\" the console writes; it reads as switched off, so no alert of "
          "the domain is sent\n"
          "warning: domain \"PIPE\": \"" +
          pipe + "\" is a FIFO, where the domain's folder belongs; no alert or scheduled report of the domain is sent")
