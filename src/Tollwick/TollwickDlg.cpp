@@ -292,17 +292,24 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
                          .arg(Quoted(F), Quoted(settingsPath), settingsDamage));
             return;
         }
-        if (ExaminePath(m_strDataRoot, settingsPath, PlainEntry::File).kind == PathState::Missing) {
+        const PathState state = ExaminePath(m_strDataRoot, settingsPath, PlainEntry::File);
+        if (state.kind == PathState::Missing) {
             // A domain as the console adds it: switched on, not configured
             // yet. No fault, so it spends no warning of the day.
             Trace(where + QStringLiteral("connected; no notification settings yet"));
             return;
         }
-        // Settings there, yet no alert can run: said, not only traced.
+        // Settings there, yet no alert can run: said, not only traced, with
+        // what stands there when it is no file at all.
+        if (state.kind == PathState::Obstacle) {
+            WarnNotPlain(F, settingsPath, WarningKind::NoAlertSettings,
+                         QStringLiteral("its notification settings file"), QStringLiteral("no alert is sent"));
+            return;
+        }
         WarnOnce(F, WarningKind::NoAlertSettings,
-                 QStringLiteral("domain %1: alerts are switched on, but the notification settings cannot be read; "
-                                "no alert is sent")
-                     .arg(Quoted(F)));
+                 QStringLiteral("domain %1: alerts are switched on, but the notification settings file %2 cannot be "
+                                "read; no alert is sent")
+                     .arg(Quoted(F), Quoted(settingsPath)));
         return;
     }
 

@@ -202,31 +202,41 @@ TEST_F(TollwickDlgTest, EachCheckOfTheVisitPassesTheDomainOver)
 
 // A domain as the console adds it (switched on, no notification settings
 // yet) is traced, not warned of, and leaves the day's warning of its kind to
-// settings that are there but cannot be read.
+// settings that are there but cannot be read, said with what stands there.
 TEST_F(TollwickDlgTest, OnlyNotificationSettingsThatCannotBeReadAreWarnedOf)
 {
-    const QString warning =
-        "warning: domain \"CORP\": alerts are switched on, but the notification settings cannot "
-        "be read; no alert is sent";
+    // The reader refuses links below the program's data root: this one.
+    qputenv("OSTRIK_DATA_DIR", root.Path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("OSTRIK_DATA_DIR"); });
     struct Case {
         const char* what;
         std::function<void(const DomainFiles&)> setUp;  // after the settings file was removed
+        QString at;                                     // below the domain's folder: what stands there
+        QString says;                                   // what it is and what it stands for
     } unreadable[] = {
         {"a link to nothing in its place",
          [](const DomainFiles& d) {
              ASSERT_TRUE(
                  QFile::link(JoinPath(d.folder, "nowhere"), JoinPath({d.folder, "AlertSetting", "NotificationFile"})));
-         }},
+         },
+         "AlertSetting/NotificationFile", "is a symbolic link, where its notification settings file belongs"},
         {"a file in place of its folder",
          [](const DomainFiles& d) {
              ASSERT_TRUE(QDir(JoinPath(d.folder, "AlertSetting")).removeRecursively());
              ASSERT_TRUE(WriteFileBytes(JoinPath(d.folder, "AlertSetting"), "x"));
-         }},
+         },
+         "AlertSetting", "is a file, where a folder on the way to its notification settings file belongs"},
         {"a link to nothing in place of its folder",
          [](const DomainFiles& d) {
              ASSERT_TRUE(QDir(JoinPath(d.folder, "AlertSetting")).removeRecursively());
              ASSERT_TRUE(QFile::link(JoinPath(d.folder, "nowhere"), JoinPath(d.folder, "AlertSetting")));
-         }},
+         },
+         "AlertSetting", "is a symbolic link, where a folder on the way to its notification settings file belongs"},
+        {"a FIFO in its place",
+         [](const DomainFiles& d) {
+             ASSERT_TRUE(MakeFifo(JoinPath({d.folder, "AlertSetting", "NotificationFile"})));
+         },
+         "AlertSetting/NotificationFile", "is a FIFO, where its notification settings file belongs"},
     };
     QStringList traces;
     for (const Case& c : unreadable) {
@@ -245,6 +255,8 @@ TEST_F(TollwickDlgTest, OnlyNotificationSettingsThatCannotBeReadAreWarnedOf)
         c.setUp(d);
         Visit(At(5, 9, 2));
         Visit(At(5, 9, 3));
+        const QString warning =
+            "warning: domain \"CORP\": \"" + JoinPath(d.folder, c.at) + "\" " + c.says + "; no alert is sent";
         EXPECT_EQ(warnings, QStringList({warning}));
         EXPECT_TRUE(alerts.runs.empty());
     }
