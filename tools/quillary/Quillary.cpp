@@ -93,16 +93,14 @@ public:
     {}
 
     // True unless a folder was handed over that is not the one its path
-    // names (another device or inode): every attachment is checked against
+    // names (another device or inode, or a link there): every attachment is checked against
     // the path and read from the descriptor, so the two must be one folder.
     bool IsTheNamedFolder(QString* why) const
     {
         if (m_fd < 0) return true;
         struct stat handed {};
-        struct stat named {};
         if (fstat(m_fd, &handed) == 0 && S_ISDIR(handed.st_mode) && QDir::isAbsolutePath(m_path) &&
-            stat(QFile::encodeName(m_path).constData(), &named) == 0 && named.st_dev == handed.st_dev &&
-            named.st_ino == handed.st_ino)
+            StillNamed(AT_FDCWD, QFile::encodeName(m_path), m_fd))
             return true;
         *why = QStringLiteral("the folder handed over for this mail's files (descriptor %1) is not \"%2\"")
                    .arg(m_fd)

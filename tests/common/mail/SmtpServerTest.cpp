@@ -716,7 +716,10 @@ TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFilesFromTheFolderMadeForTheMa
     const FileDescriptor other(
         open(QFile::encodeName(JoinPath(DataRoot(), QStringLiteral("other"))).constData(), O_RDONLY | O_DIRECTORY));
     ASSERT_TRUE(other.IsOpen());
-    for (const QString& named : {reports, QString()}) {
+    // A link named for the handed folder is no folder made for the mail either.
+    const QString linkToOther = JoinPath(DataRoot(), QStringLiteral("linkToOther"));
+    ASSERT_TRUE(QFile::link(JoinPath(DataRoot(), QStringLiteral("other")), linkToOther));
+    for (const QString& named : {reports, QString(), linkToOther}) {
         job.recipients = Unique("swapped");
         job.attachments = {report};
         const QString handed = WriteFile(QStringLiteral("handed"), Utf16(mail::SchedulerJobFileText(job)));
