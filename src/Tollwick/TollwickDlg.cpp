@@ -184,6 +184,11 @@ QStringList CTollwickDlg::GetDomainFolders() const
     // Anything but a folder in place of info/ (a link, a FIFO) lists no
     // domain; the visits say what is there.
     if (ExaminePath(m_strDataRoot, m_strInfoFolder, PlainEntry::Folder).kind != PathState::Plain) return {};
+    return ListDomainFolders();
+}
+
+QStringList CTollwickDlg::ListDomainFolders() const
+{
     QStringList domains;
     for (const QString& name : ListEntriesSorted(m_strInfoFolder, EntryKind::Folders)) {
         // A plain file (or a link to one) is no domain. Anything else may
@@ -212,7 +217,7 @@ void CTollwickDlg::OnTimer1()
                  QStringLiteral("data root %1: %2, where the folder of the domains belongs; no alert or scheduled "
                                 "report of any domain is sent")
                      .arg(Quoted(m_strDataRoot), DescribeObstacle(info)));
-    const QStringList domains = GetDomainFolders();
+    const QStringList domains = info.kind == PathState::Plain ? ListDomainFolders() : QStringList();
     for (qsizetype i = 0; i < domains.size() && !StopRequested(); ++i) VisitDomain(domains[i], i);
     if (!StopRequested()) m_timers.StartTimer(kTimerSchedule, m_periods.afterVisitMs);
 }
@@ -389,8 +394,8 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
         WarnOnce(F, WarningKind::AlertLogNotWritten,
                  QStringLiteral("domain %1, alert: the run could not be recorded in the alert log: %2; a restart "
                                 "today runs the alert again, and every mail of the run that the mail ledger could "
-                                "not record goes out again, so free the space (or mend the file) before a restart")
-                     .arg(Quoted(F), error));
+                                "not record goes out again, %3")
+                     .arg(Quoted(F), error, FreeTheSpaceBeforeARestart()));
 }
 
 void CTollwickDlg::WarnNotPlain(const QString& F, const QString& path, WarningKind kind, const QString& role,

@@ -167,6 +167,9 @@ private:
     // another day is rewritten with today's line.
     void LoadRunLog(const QString& path, const std::function<void(const QString&)>& addRow);
     void VisitDomain(const QString& F, qsizetype index);
+    // The entries of info/ that GetDomainFolders gives, once info/ is known
+    // to be a plain folder.
+    QStringList ListDomainFolders() const;
     // After a file of domain F at PATH could not be read: what stands there
     // instead (a link, a FIFO, a socket, or such a thing in place of a folder
     // on its way) is said through WarnOnce, under KIND (or, when it is the
