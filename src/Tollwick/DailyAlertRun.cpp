@@ -280,7 +280,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     // alert log records the run only at its end, and when it cannot either
     // (a full disk), a restart later today runs the whole alert again.
     const QString restart = QStringLiteral("a restart today before the alert log records the run sends again");
-    const QString freeTheSpace = QStringLiteral("so free the space (or mend the file) before a restart");
+    const QString freeTheSpace = FreeTheSpaceBeforeARestart();
     MailLedger ledger(places.dataRoot, F, clock.Now().date());
     if (!ledger.IsOpen())
         context.WarnOnce(F, WarningKind::MailLedgerNotWritten,

@@ -122,4 +122,11 @@ inline void WarnCopyNotKept(RunContext& context, const QString& F, const QString
                      archive);
 }
 
+// The advice that ends each warning of a run the mail ledger or the alert
+// log could not record: a restart today would send those mails again.
+inline QString FreeTheSpaceBeforeARestart()
+{
+    return QStringLiteral("so free the space (or mend the file) before a restart");
+}
+
 }  // namespace ok::tollwick
