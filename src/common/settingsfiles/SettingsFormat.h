@@ -193,9 +193,9 @@ std::optional<S> ReadChecked(const FileFormat<S>& format, const QString& path, Q
     damage->clear();
     const std::optional<QByteArray> bytes = ReadFileBytes(path);
     if (!bytes) return std::nullopt;
-    *damage = DamageOfSettingsBytes(*bytes);
+    QString text;
+    *damage = DamageOfSettingsBytes(*bytes, &text);
     if (!damage->isEmpty()) return std::nullopt;
-    const QString text = Utf16LineFile::Decode(*bytes);
     *damage = CheckLines(format, text);
     if (!damage->isEmpty()) return std::nullopt;
     return Decode(format, text);

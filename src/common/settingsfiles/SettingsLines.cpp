@@ -40,7 +40,7 @@ std::optional<QByteArray> ReadFileBytes(const QString& path)
     return ReadRegularFile(path, nullptr, kMostSettingsFileBytes);
 }
 
-QString DamageOfSettingsBytes(const QByteArray& bytes)
+QString DamageOfSettingsBytes(const QByteArray& bytes, QString* decoded)
 {
     if (bytes.size() > kMostSettingsFileBytes)
         return QStringLiteral("it is over %1 MiB long, far longer than the console ever writes one")
@@ -48,7 +48,8 @@ QString DamageOfSettingsBytes(const QByteArray& bytes)
     if (bytes.isEmpty()) return QStringLiteral("it is empty");
     if (bytes.size() % 2 != 0)
         return QStringLiteral("it ends in half a character (an odd number of bytes): it is cut short");
-    const QString text = Utf16LineFile::Decode(bytes);
+    *decoded = Utf16LineFile::Decode(bytes);
+    const QString& text = *decoded;
     qsizetype line = 1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];

@@ -72,8 +72,9 @@ std::optional<QByteArray> ReadFileBytes(const QString& path);
 
 // Why BYTES cannot be the stored text of a settings file as the programs
 // write one (too long, empty, cut in the middle of a character, a NUL, half a
-// surrogate pair); empty when none of these is so.
-QString DamageOfSettingsBytes(const QByteArray& bytes);
+// surrogate pair); empty when none of these is so, with *TEXT the decoded
+// text (decoded once, for the caller to parse).
+QString DamageOfSettingsBytes(const QByteArray& bytes, QString* text);
 
 // The words of a file that ends before WHAT, which would be line LINE.
 QString EndsBefore(const QString& what, qsizetype line);
