@@ -384,16 +384,19 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             for (qsizetype r = 0; r < reminders; ++r) {
                 const QString body =
                     ReminderBody(user.m_strName, RemainingTimeText(clock.Now(), user.m_tPasswordExpiry), userText);
-                QString addressCell = user.m_strMail;
+                // Blanks around the value (as a directory may hold them) are
+                // trimmed, as the console trims an address typed there.
+                const QString address = user.m_strMail.trimmed();
+                QString addressCell = address;
                 bool sent = false;
                 if (user.m_strMail.isEmpty()) {
                     addressCell = kNoAddress;
                     ++tally.remindersUnaddressed;
-                } else if (IsWireSafeAddress(user.m_strMail)) {
+                } else if (IsWireSafeAddress(address)) {
                     // A directory value is one address; whether it exists is the server's to say.
-                    sent = dispatch(
-                        mailOf(body, QStringLiteral("Password Expiry Notification"), user.m_strMail, kReminderKind),
-                        {kReminderKind, user.m_strDN, int(r) + 1});
+                    sent =
+                        dispatch(mailOf(body, QStringLiteral("Password Expiry Notification"), address, kReminderKind),
+                                 {kReminderKind, user.m_strDN, int(r) + 1});
                     ++(sent ? tally.remindersSent : tally.remindersFailed);
                 } else {
                     ++tally.remindersUnaddressed;

@@ -75,19 +75,24 @@ bool IsMailControlCharacter(QChar c)
 
 AddressFault MailAddressFault(const QString& address)
 {
-    for (const QChar c : address) {
+    // The domain follows the last "@"; a local part may hold one only quoted.
+    const qsizetype at = address.lastIndexOf(QChar(u'@'));
+    const bool quotedLocal = at > 0 && IsQuotedString(QStringView(address).first(at));
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        const QChar c = address[i];
+        // A plain blank inside a quoted local part ("a x"@example.org) is
+        // carried by the envelope and the header alike, quoted as it stands.
+        if (c == QChar(u' ') && quotedLocal && i < at) continue;
         if (IsMailControlCharacter(c) || c.isSpace() || c == QChar(u'<') || c == QChar(u'>') || IsSeparator(c))
             return AddressFault::Character;
     }
-    // The domain follows the last "@"; a local part may hold one only quoted.
     // One that begins with "@" is a route through other hosts ("@relay:user@x");
     // an unquoted "@" before the last one ("a@relay.lan@x") is two addresses
     // run together: quoted, it would name a mailbox at X that nobody meant.
     // "%" and "!" are ordinary characters of a local part.
-    const qsizetype at = address.lastIndexOf(QChar(u'@'));
     if (at <= 0 || at == address.size() - 1 || address.startsWith(QChar(u'@'))) return AddressFault::NoAddress;
     const QStringView local = QStringView(address).first(at);
-    if (local.contains(u'@') && !IsQuotedString(local)) return AddressFault::NoAddress;
+    if (local.contains(u'@') && !quotedLocal) return AddressFault::NoAddress;
     const QStringView domain = QStringView(address).sliced(at + 1);
     if (!IsDotAtom(domain) && !IsDomainLiteral(domain)) return AddressFault::NoAddress;
     return AddressFault::None;

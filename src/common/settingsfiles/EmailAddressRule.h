@@ -12,9 +12,10 @@ bool IsMailControlCharacter(QChar c);
 
 // What a mail can carry as one address, in its envelope and in a header,
 // exactly as given (nothing trimmed): not empty; no control character (C0, DEL,
-// C1), no line or paragraph separator (U+2028, U+2029), no blank of any kind;
-// no "<" or ">", which end an address in the envelope; no "," or ";", which
-// separate addresses. And an address at all: a local part and a domain around
+// C1), no line or paragraph separator (U+2028, U+2029), no blank of any kind
+// but a plain blank (U+0020) inside a quoted local part ("a x"@example.org,
+// which goes out quoted as it stands); no "<" or ">", which end an address in
+// the envelope; no "," or ";", which separate addresses. And an address at all: a local part and a domain around
 // the last "@", the local part not beginning with "@" (a route through other
 // hosts, or no local part) and holding no other "@" unless it is quoted
 // ("a@relay.lan@example.org" is no address), the domain one that a header can

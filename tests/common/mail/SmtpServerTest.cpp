@@ -495,6 +495,7 @@ TEST_F(SmtpServerTest, TheServerIsToldTheMailboxesTheHeadersName)
         id + "..b@example.org",
         "." + id + "@example.org",
         "\"q@" + id + "\"@" + QString::fromUtf16(u"b\u00FCcher.example.org"),
+        "\"a x" + id + "\"@example.org",
     };
     auto job = SchedulerJob(Smtp().plainPort, false);
     job.m_strSender = QStringLiteral("to(ll)wick@example.org");
@@ -519,6 +520,7 @@ TEST_F(SmtpServerTest, TheServerIsToldTheMailboxesTheHeadersName)
     EXPECT_EQ(ReplyToRcpt("." + id.toUtf8() + "@example.org"), 553);
     EXPECT_EQ(ReplyToRcpt(id.toUtf8() + "..b@example.org"), 553);
     EXPECT_EQ(ReplyToRcpt("\"." + id.toUtf8() + "\"@example.org"), 250);
+    EXPECT_EQ(written.last(), given.last());
 }
 
 // Exposes the console job's second way on its own.

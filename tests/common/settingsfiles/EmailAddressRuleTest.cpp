@@ -117,6 +117,14 @@ TEST(EmailAddressRule, TheWireGuardAndTheConsoleRule)
         {"a\"b@example.org", true, false},
         {"\"a(b)\"@example.org", true, false},
         {"\"a@b\"@example.org", true, false},
+        // A plain blank goes out inside quotes only, as the quotes stand.
+        {"\"a x\"@example.org", true, false},
+        {"\"a x@b\"@example.org", true, false},
+        {"\"a\" x@example.org", false, false},
+        {"\"a\tx\"@example.org", false, false},
+        {QString::fromUtf16(u"\"a\u00A0x\"@example.org"), false, false},
+        {"\"a x\"@exam ple.org", false, false},
+        {"\"a x;y\"@example.org", false, false},
         {".a@example.org", true, false},
         // "%" and "!" are ordinary characters of a local part.
         {"a%relay.lan@example.org", true, true},

@@ -294,8 +294,9 @@ void ExpectSentAndHeldBack(const SeenMail& status, const test::DlgHarness& harne
 // A directory address goes out whenever the wire can carry it, whatever the
 // console would take typed: internationalised domains in their ASCII form, an
 // internationalised top-level domain, a label and a domain over 63
-// characters, beside a plain one. Only what the wire cannot carry (here a
-// blank) is held back, and the status mail says so. The sender and the
+// characters, beside a plain one; a value with blanks around it, trimmed as
+// the console trims a typed address. Only what the wire cannot carry (here a
+// blank inside an unquoted local part) is held back, and the status mail says so. The sender and the
 // administrators' stored address are mailed by the same rule.
 TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
 {
@@ -316,11 +317,17 @@ TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
     };
     std::map<QString, QString> all = carried;
     all[tag + "blank"] = tag + " blank@oktest.lan";
+    // Blanks around a value, as a directory may hold them, are trimmed.
+    all[tag + "trailing"] = tag + "trailing@oktest.lan ";
+    all[tag + "leading"] = "  " + tag + "leading@oktest.lan";
     test::DlgHarness* harness = nullptr;
     ASSERT_TRUE(visit.Visit(all, &harness));
     ASSERT_EQ(harness->dlg->AlertRuns().size(), 1);
 
-    for (const auto& [name, address] : carried) {
+    std::map<QString, QString> expected = carried;
+    expected[tag + "trailing"] = tag + "trailing@oktest.lan";
+    expected[tag + "leading"] = tag + "leading@oktest.lan";
+    for (const auto& [name, address] : expected) {
         const test::StoredMails got = smtp.WaitForMessages(1, 20000, address);
         ASSERT_TRUE(got) << address.toStdString();
         ASSERT_EQ(got.size(), 1u) << address.toStdString();
@@ -337,13 +344,14 @@ TEST(DailyAlertRunPeers, RemindsEveryAddressTheWireCanCarry)
     EXPECT_EQ(adminMails[0].mailFrom, visit.sender);
     const SeenMail status = Seen(adminMails[1].raw);
     EXPECT_EQ(status.subject, "\"" + visit.F + "\"Notify Users mail Status");
-    ExpectSentAndHeldBack(status, *harness, carried.size(), {tag + " blank@oktest.lan"});
+    ExpectSentAndHeldBack(status, *harness, expected.size(), {tag + " blank@oktest.lan"});
 }
 
 // A directory value that is no address (no "@" with text on both sides, a
 // route through another host, an "@" outside quotes before the last) gets no
 // mail, not one to the relay's own mailbox of that name; one whose local part
-// the header must quote, beside a plain one, reaches the mailbox it names, and
+// the header must quote (a blank inside quotes among them), beside a plain
+// one, reaches the mailbox it names, and
 // the envelope and its To header name that mailbox in the same bytes (not
 // another, a group or nothing; quoted, as a strict server wants it).
 TEST(DailyAlertRunPeers, EachDirectoryAddressIsMailedToTheMailboxItNamesOrNotAtAll)
@@ -358,7 +366,7 @@ TEST(DailyAlertRunPeers, EachDirectoryAddressIsMailedToTheMailboxItNamesOrNotAtA
         {tag + "plain", tag + "plain@oktest.lan"},         {tag + "comment", tag + "(b)@oktest.lan"},
         {tag + "group", tag + "x:y@oktest.lan"},           {tag + "quote", tag + "\"q@oktest.lan"},
         {tag + "quoted", "\"" + tag + "(q)\"@oktest.lan"}, {tag + "dot", "." + tag + "dot@oktest.lan"},
-        {tag + "dots", tag + "..dots@oktest.lan"},
+        {tag + "dots", tag + "..dots@oktest.lan"},         {tag + "blank", "\"" + tag + " b\"@oktest.lan"},
     };
     const std::map<QString, QString> none = {
         {tag + "local", tag + "m15"},
