@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -187,11 +188,62 @@ bool ConnectionEnded(CURLcode result, long response)
                              result == CURLE_WEIRD_SERVER_REPLY);
 }
 
+// What the server offered in its last EHLO reply, as libcurl's trace of the
+// dialogue shows it (libcurl keeps it to itself). Only SMTPUTF8 matters here.
+struct ServerOffers {
+    bool inEhloReply = false;
+    bool smtpUtf8 = false;
+};
+
+int WatchEhloReply(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* offers = static_cast<ServerOffers*>(user);
+    const QByteArrayView text(data, qsizetype(size));
+    if (type == CURLINFO_HEADER_OUT) {
+        // Only the command's name is looked at: an AUTH line holds the login.
+        const QByteArrayView command = text.first(std::min<qsizetype>(text.size(), 5));
+        offers->inEhloReply = command.compare("EHLO ", Qt::CaseInsensitive) == 0;
+        if (offers->inEhloReply || command.compare("HELO ", Qt::CaseInsensitive) == 0) offers->smtpUtf8 = false;
+    } else if (type == CURLINFO_HEADER_IN && offers->inEhloReply && text.size() > 4 && text.startsWith("250")) {
+        const QByteArrayView keyword = text.sliced(4).trimmed();
+        const qsizetype end = keyword.indexOf(' ');
+        if ((end < 0 ? keyword : keyword.first(end)).compare("SMTPUTF8", Qt::CaseInsensitive) == 0)
+            offers->smtpUtf8 = true;
+    }
+    return 0;
+}
+
+// The envelope's first mailbox that only SMTPUTF8 carries (a local part
+// outside ASCII; domains go in their ASCII form), and whether the server
+// refused to be given it.
+struct Utf8Envelope {
+    const ServerOffers* offers = nullptr;
+    QByteArray mailbox;  // empty: the envelope is ASCII
+    bool refused = false;
+};
+
+// Called once the server has answered the greeting (EHLO, STARTTLS, AUTH)
+// and before MAIL FROM: a mailbox outside ASCII goes only to a server that
+// takes one; to any other it would go as raw bytes it never agreed to.
+int RefuseUtf8WithoutOffer(void* user, char*, char*, int, int)
+{
+    auto* envelope = static_cast<Utf8Envelope*>(user);
+    if (envelope->offers->smtpUtf8) return CURL_PREREQFUNC_OK;
+    envelope->refused = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
+bool IsAscii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
 }  // namespace
 
 struct SmtpConnectionReuse::Connection {
     QByteArray key;  // what the kept connection is for: server, port, TLS, login, CA file, greeting
     std::unique_ptr<CURL, EasyCleanup> handle;
+    ServerOffers offers;  // what the server offered when this connection opened
 };
 
 namespace {
@@ -278,6 +330,7 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
         if (!kept->handle) {
             kept->handle.reset(curl_easy_init());
             kept->key = key;
+            kept->offers = {};
         }
     } else {
         ownHandle.reset(curl_easy_init());
@@ -307,10 +360,18 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     // Each mailbox in the bytes the message's headers write (BuildMimeMessage):
     // quoted where it must be, its domain already ASCII, so that libcurl,
     // which converts a domain itself only where it is not, hands it on as it is.
-    const QByteArray from = "<" + HeaderMailbox(sender) + ">";
+    ServerOffers ownOffers;
+    ServerOffers& offers = kept ? kept->offers : ownOffers;
+    Utf8Envelope utf8Envelope{&offers};
+    const auto envelopeMailbox = [&utf8Envelope](const QString& address) {
+        const QByteArray mailbox = HeaderMailbox(address);
+        if (utf8Envelope.mailbox.isEmpty() && !IsAscii(mailbox)) utf8Envelope.mailbox = mailbox;
+        return "<" + mailbox + ">";
+    };
+    const QByteArray from = envelopeMailbox(sender);
     std::unique_ptr<curl_slist, SlistFree> rcpt;
     for (const QString& recipient : recipients) {
-        curl_slist* grown = curl_slist_append(rcpt.get(), ("<" + HeaderMailbox(recipient) + ">").constData());
+        curl_slist* grown = curl_slist_append(rcpt.get(), envelopeMailbox(recipient).constData());
         if (!grown) return fail(NotPreparedText());
         (void)rcpt.release();
         rcpt.reset(grown);
@@ -346,6 +407,15 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
     // mapped from the system and given back again for each mail.
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
     CutOnStop(h);
+    // What the server offers is watched on every connection, so that a kept
+    // one knows it for a later mail; only a mailbox outside ASCII asks.
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &WatchEhloReply);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &offers);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    if (!utf8Envelope.mailbox.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &RefuseUtf8WithoutOffer);
+        curl_easy_setopt(h, CURLOPT_PREREQDATA, &utf8Envelope);
+    }
 
     CURLcode result = curl_easy_perform(h);
     long response = 0;
@@ -363,6 +433,10 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
         if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
     }
     if (result == CURLE_OK) return true;
+    if (utf8Envelope.refused)
+        return fail(QStringLiteral("Sending through %1 failed: the server cannot take the address <%2>: its part "
+                                   "before the \"@\" is not ASCII, and the server does not offer SMTPUTF8.")
+                        .arg(url, QString::fromUtf8(utf8Envelope.mailbox)));
     if (result == CURLE_PEER_FAILED_VERIFICATION) curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
     if (result == CURLE_ABORTED_BY_CALLBACK)
         return fail(QStringLiteral("Sending through %1 was cut short: the program is stopping.").arg(url));

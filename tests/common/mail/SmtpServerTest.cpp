@@ -443,6 +443,69 @@ TEST_F(SmtpServerTest, AddressesWithCharactersOutsideAsciiArriveAsTyped)
     }
 }
 
+// A mailbox whose local part is not ASCII goes only to a server that offers
+// SMTPUTF8 (the fixture's plain listener), as it did. To one that does not
+// (the STARTTLS listener) it is never given: that mail fails, saying why, and
+// the mails before and after it on the same connection go out.
+TEST_F(SmtpServerTest, ALocalPartOutsideAsciiGoesOnlyToAServerThatOffersSmtpUtf8)
+{
+    struct Case {
+        const char* what;
+        mail::SmtpAccount account;
+        mail::TlsMode tls;
+        bool offersSmtpUtf8;
+    };
+    const Case cases[] = {
+        {"no SMTPUTF8",
+         {Smtp().host, Smtp().starttlsPort, true, Smtp().user, Smtp().password},
+         mail::TlsMode::StartTls,
+         false},
+        {"SMTPUTF8", {Smtp().host, Smtp().plainPort, false, {}, {}}, mail::TlsMode::None, true},
+    };
+    const QString sender = QStringLiteral("tollwick@example.org");
+    for (const Case& c : cases) {
+        const mail::SmtpConnectionReuse keep;
+        const auto send = [&](const QString& to, QString* error) {
+            mail::MailMessageSpec spec;
+            spec.sender = sender;
+            spec.to = {to};
+            spec.subject = QStringLiteral("r");
+            spec.body = QStringLiteral("r");
+            QByteArray message;
+            EXPECT_TRUE(mail::BuildMimeMessage(spec, &message, error)) << error->toStdString();
+            return mail::SmtpSend(c.account, c.tls, sender, {to}, message, error);
+        };
+        const QString before = Unique("before");
+        const QString wide = QString::fromUtf16(u"j\u00FCrgen.") + Unique("wide");
+        const QString after = Unique("after");
+        QString error;
+        ASSERT_TRUE(send(before, &error)) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(send(wide, &error), c.offersSmtpUtf8) << c.what << ": " << error.toStdString();
+        ASSERT_TRUE(send(after, &error)) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(Arrived(before).rcptTos, QStringList{before}) << c.what;
+        EXPECT_EQ(Arrived(after).rcptTos, QStringList{after}) << c.what;
+        if (c.offersSmtpUtf8) {
+            EXPECT_EQ(Arrived(wide).rcptTos, QStringList{wide});
+        } else {
+            EXPECT_TRUE(Smtp().Messages(wide).empty());
+        }
+    }
+    QString error;
+    const QString wide = QString::fromUtf16(u"j\u00FCrgen.") + Unique("wide");
+    auto job = SchedulerJob(Smtp().starttlsPort, true);
+    job.m_strRecipients = wide;
+    job.m_strBodyText = QStringLiteral("<p>r</p>");
+    SetFakeExitCode(2);
+    EXPECT_EQ(job.SendMail(), -1);
+    EXPECT_TRUE(job.m_strLastError.startsWith(
+        QStringLiteral("Sending through smtp://%1:%2 failed: the server cannot take the address <%3>: its part "
+                       "before the \"@\" is not ASCII, and the server does not offer SMTPUTF8.")
+            .arg(Smtp().host)
+            .arg(Smtp().starttlsPort)
+            .arg(wide)))
+        << job.m_strLastError.toStdString();
+}
+
 // The reply of the fixture's server to RCPT TO:<WRITTEN>, written as it
 // stands (0 when none came): the server is as strict as a strict mail server
 // about the local part.

@@ -437,6 +437,44 @@ TEST(DailyAlertRunPeers, AnUntrustedMailServerIsSaidOnceWithItsRemedy)
     EXPECT_TRUE(smtp.Messages(visit.tag + "u@oktest.lan").empty());
 }
 
+// A directory address whose local part is not ASCII, and a mail server that
+// does not offer SMTPUTF8 (the fixture's STARTTLS one): that reminder fails,
+// saying why, and is never handed to the server; the others go out.
+TEST(DailyAlertRunPeers, AnAddressTheServerCannotTakeFailsAloneWithItsReason)
+{
+    ASSERT_TRUE(PeersUpAndTrusted());
+    const test::SmtpFixture& smtp = test::SmtpFixture::Get();
+
+    DueUsersVisit visit;
+    visit.tag = "u8" + QString::number(getpid());
+    const QString wide = QString::fromUtf16(u"j\u00FCrgen") + visit.tag + "@oktest.lan";
+    const QString plain = visit.tag + "plain@oktest.lan";
+    setenv("OSTRIK_DATA_DIR", visit.root.Path().toLocal8Bit().constData(), 1);
+    test::DlgHarness* harness = nullptr;
+    const bool visited = visit.Visit({{visit.tag + "wide", wide}, {visit.tag + "plain", plain}}, &harness);
+    unsetenv("OSTRIK_DATA_DIR");
+    ASSERT_TRUE(visited);
+
+    ASSERT_TRUE(smtp.WaitForMessages(1, 20000, plain));
+    const test::StoredMails adminMails = smtp.WaitForMessages(2, 20000, visit.admins);
+    ASSERT_TRUE(adminMails);
+    EXPECT_TRUE(smtp.Messages(wide).empty());
+    const SeenMail status = Seen(adminMails[1].raw);
+    EXPECT_TRUE(status.html.contains("<TD>" + wide + "</TD>\r\n  <TD> Send failed !</TD>"))
+        << status.html.toStdString();
+    EXPECT_TRUE(status.html.contains("<TD>" + plain + "</TD>\r\n  <TD> Send successfully !</TD>"))
+        << status.html.toStdString();
+    const QStringList warnings = harness->journal.filter("were not accepted by the mail server");
+    ASSERT_EQ(warnings.size(), 1) << harness->journal.join("\n").toStdString();
+    EXPECT_TRUE(warnings[0].contains("alert: 1 of 4 mails were not accepted")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("the server cannot take the address <" + wide +
+                                     ">: its part before the \"@\" is "
+                                     "not ASCII, and the server does not offer SMTPUTF8."))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(harness->journal.filter("info:").value(0).contains("1 reminders sent, 1 failed;"))
+        << harness->journal.join("\n").toStdString();
+}
+
 // An archive folder that is a FIFO keeps no copy: the mails go out all the
 // same and the journal names the folder, once for the day's several copies.
 TEST(DailyAlertRunPeers, AnArchiveThatCannotKeepACopyIsSaidOnceAndTheMailsGoOut)
