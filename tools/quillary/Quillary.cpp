@@ -82,6 +82,14 @@ std::optional<QByteArray> ReadJob(const QString& fileName, QString* why)
     return ReadRegularFileAt(folder.Get(), QFile::encodeName(fileName), why);
 }
 
+// PATH made absolute against the working folder, which this program shares
+// with its starter: a data root given as a relative path names its files so.
+// Empty stays empty.
+QString AbsoluteClean(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
 // The folder the starter made for this mail's files, inherited open. An
 // attachment is read only below it, every folder on the way and the file
 // opened without following a link, and only a regular file.
@@ -89,7 +97,7 @@ class FilesFolder {
 public:
     FilesFolder()
         : m_fd(HandedDescriptor(kFilesFolderDescriptorVariable)),
-          m_path(QDir::cleanPath(qEnvironmentVariable(kFilesFolderVariable)))
+          m_path(AbsoluteClean(qEnvironmentVariable(kFilesFolderVariable)))
     {}
 
     // True unless a folder was handed over that is not the one its path
@@ -114,8 +122,8 @@ public:
             *why = QStringLiteral("no folder was made for this mail's files");
             return std::nullopt;
         }
-        const QString path = QDir::cleanPath(attachment);
-        if (!QDir::isAbsolutePath(attachment) || !path.startsWith(m_path + QLatin1Char('/'))) {
+        const QString path = AbsoluteClean(attachment);
+        if (!path.startsWith(m_path + QLatin1Char('/'))) {
             *why = QStringLiteral("it does not lie in the folder made for this mail's files (%1)").arg(m_path);
             return std::nullopt;
         }

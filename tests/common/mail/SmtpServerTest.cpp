@@ -819,6 +819,32 @@ TEST_F(SmtpServerTest, QuillaryAttachesOnlyRegularFilesFromTheFolderMadeForTheMa
     EXPECT_TRUE(Arrived(job.recipients).raw.contains("filename=Report.csv"));
 }
 
+// A data root given as a relative path (as OSTRIK_DATA_DIR may be): the
+// folder made for the mail's files and the files in it are named relatively,
+// and the mail program, which shares its starter's working folder, attaches
+// them all the same.
+TEST_F(SmtpServerTest, QuillaryAttachesFromADataRootGivenRelatively)
+{
+    SetProgramFolderOverride(qEnvironmentVariable("OK_PROGRAM_DIR"));
+    WriteFile(QStringLiteral("test/csv/CONTOSO/Expired.csv"), "expired");
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(DataRoot()).absolutePath()));
+    const QString relativeRoot = QFileInfo(DataRoot()).fileName();
+    qputenv("OSTRIK_DATA_DIR", relativeRoot.toLocal8Bit());
+    mail::MailJob job = PlainJob();
+    job.recipients = Unique("relative");
+    const QString reports = JoinPath(ok::DataRoot(), QStringLiteral("test"));
+    job.attachments = {JoinPath(reports, QStringLiteral("csv/CONTOSO/Expired.csv"))};
+    QString error;
+    const bool sent = SendSchedulerJobFile(job, reports, &error);
+    QDir::setCurrent(workingFolder);
+    ASSERT_FALSE(QDir::isAbsolutePath(reports));
+    ASSERT_TRUE(sent) << error.toStdString();
+    const StoredMail mail = Arrived(job.recipients);
+    EXPECT_TRUE(mail.raw.contains(QByteArray("expired").toBase64()));
+    EXPECT_TRUE(mail.raw.contains("filename=Expired.csv"));
+}
+
 // The mail program sends the job its starter wrote: the job file it inherits
 // open, not what lies at the job file's name by the time it reads. Started
 // without one, it takes no job from a folder another account could write to.
