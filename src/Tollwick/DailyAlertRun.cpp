@@ -245,6 +245,12 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                              .arg(Quoted(F)));
         return kAlertRunFailed;
     }
+    // Chosen OUs renamed or deleted since were passed over: said, or the
+    // alert would go on reminding fewer users (or nobody) in silence.
+    if (scope.m_bSelected)
+        WarnSelectedOusGone(context, F, QStringLiteral("alert"), scope.m_arrOUNames, scope.m_arrOUDNs,
+                            result.m_arrGoneOUDNs, QStringLiteral("the alert finds nobody to remind"),
+                            ChooseAlertOusAgain());
     const QList<CSelDomainUsersInfo>& users = result.m_lstUsers;
 
     // 6. The column template.

@@ -42,6 +42,11 @@ enum class WarningKind {
     ReportHeld,                  // a due scheduled report waits for the domain's account to work
     // What the console never writes:
     NotifierSwitchUnknown,  // the alerts' switch file holds neither "1" nor "0": it reads as off
+    // Settings that remind nobody, or report on nobody:
+    NoOuSelected,       // "[SELECTED]" with no OU under it
+    SelectedOusGone,    // chosen OUs no longer in the directory
+    AlertTimeNotADay,   // an alert hour above 23 or a minute above 59
+    FolderNotListable,  // the domain's folder or its schedules' folder cannot be listed
     // A run only this process knows of: a restart runs it again.
     AlertLogNotWritten,  // the alert log could not record the run
     // The account test failed for another cause than refused credentials:
@@ -105,6 +110,52 @@ inline void WarnNoMailAccount(RunContext& context, const QString& F)
                      QStringLiteral("domain \"%1\": the e-mail account settings are missing or cannot be read; no "
                                     "alert or scheduled report mail is sent")
                          .arg(F));
+}
+
+// What to change where an OU selection reminds or lists nobody.
+inline QString ChooseAlertOusAgain()
+{
+    return QStringLiteral("choose the OUs again on the domain's Alert Configuration page and apply");
+}
+inline QString ChooseScheduleOusAgain()
+{
+    return QStringLiteral("choose its OUs again on the domain's Schedule Reports page");
+}
+
+// The line of a "[SELECTED]" OU line with no OU under it. WHERE is "alert"
+// or the schedule's part ("schedule \"NAME\""); NOBODY says what the run
+// does all the same; WHAT_TO_DO where to choose the OUs again. ABOUT as for WarnOnce.
+inline void WarnNoOuSelected(RunContext& context, const QString& F, const QString& where, const QString& nobody,
+                             const QString& whatToDo, const QString& about = {})
+{
+    context.WarnOnce(F, WarningKind::NoOuSelected,
+                     QStringLiteral("domain \"%1\", %2: the OU selection (\"[SELECTED]\") names no OU, so %3; %4")
+                         .arg(F, where, nobody, whatToDo),
+                     about);
+}
+
+// The line of the chosen OUs (NAMES and DNS, parallel) of which GONE_DNS are
+// no longer in the directory; the run passed them over. WHERE, WHAT_TO_DO and
+// ABOUT as for WarnNoOuSelected; NOBODY is what a run with every OU gone does.
+inline void WarnSelectedOusGone(RunContext& context, const QString& F, const QString& where, const QStringList& names,
+                                const QStringList& dns, const QStringList& goneDns, const QString& nobody,
+                                const QString& whatToDo, const QString& about = {})
+{
+    if (goneDns.isEmpty()) return;
+    QStringList gone;
+    for (const QString& dn : goneDns) {
+        const qsizetype at = dns.indexOf(dn);
+        gone << (at >= 0 ? QStringLiteral("\"%1\" (%2)").arg(names.value(at), dn) : dn);
+    }
+    const bool every = goneDns.size() >= dns.size();
+    context.WarnOnce(
+        F, WarningKind::SelectedOusGone,
+        QStringLiteral("domain \"%1\", %2: %3 no longer in the directory (renamed or deleted): %4; %5; "
+                       "%6")
+            .arg(F, where, every ? QStringLiteral("every selected OU is") : QStringLiteral("selected OUs are"),
+                 gone.join(QStringLiteral(", ")), every ? nobody : QStringLiteral("the run goes on for the other OUs"),
+                 whatToDo),
+        about);
 }
 
 // The one warning a day of a domain's archive that kept no copy of a mail:

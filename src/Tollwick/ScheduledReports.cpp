@@ -134,6 +134,16 @@ public:
                                    .arg(Quoted(m_F), DescribeObstacle(folder)));
             return;
         }
+        // One that cannot be listed (no read permission) lists no schedule either.
+        if (const std::optional<QString> why = FolderNotListable(scheduleFolder)) {
+            Trace(QStringLiteral("schedules folder not listable: ") + *why);
+            m_context.WarnOnce(m_F, WarningKind::FolderNotListable,
+                               QStringLiteral("domain %1: its schedules' folder %2 is there, but %3; no scheduled "
+                                              "report of the domain is sent until the scheduler may read it")
+                                   .arg(Quoted(m_F), Quoted(scheduleFolder), *why),
+                               QStringLiteral("schedules"));
+            return;
+        }
 
         const std::optional<mail::MailAccount> email =
             mail::ReadMailAccount(EmailSettingFilePath(domainFolder), mail::MailAccountReading::Scheduler);
@@ -153,10 +163,13 @@ public:
             if (!schedule) {
                 // A cut or damaged file is not run by what is left of it (a
                 // lost OU selection would mail the whole domain's report).
-                Warn(WarningKind::SchedulePassedOver, name,
-                     damage.isEmpty() ? QStringLiteral("its file cannot be read; it is passed over")
-                                      : QStringLiteral("its file %1 cannot be used: %2; it is passed over")
-                                            .arg(Quoted(path), damage));
+                // Each file is named: one damaged file must not hide another.
+                Warn(
+                    WarningKind::SchedulePassedOver, name,
+                    damage.isEmpty()
+                        ? QStringLiteral("its file cannot be read; it is passed over")
+                        : QStringLiteral("its file %1 cannot be used: %2; it is passed over").arg(Quoted(path), damage),
+                    name);
                 continue;
             }
             RunSchedule(*schedule);
@@ -183,6 +196,11 @@ private:
                                 "save it again under another name in the console"));
             return;
         }
+        const OuScope& scope = schedule.m_ouScope;
+        if (scope.m_bSelected && scope.m_arrOUDNs.isEmpty())
+            WarnNoOuSelected(m_context, m_F, QStringLiteral("schedule %1").arg(Quoted(name)),
+                             QStringLiteral("its report lists nobody (it is mailed all the same when due)"),
+                             ChooseScheduleOusAgain(), name);
         for (const QString& line : schedule.m_arrEntries) {
             if (m_context.StopRequested() || m_abandoned) return;
             RunEntry(schedule, EntryLine::Parse(line));
@@ -240,6 +258,11 @@ private:
         }
         m_run.m_failedEntries.remove(entryKey);
         if (m_context.StopRequested()) return;
+        if (scope.m_bSelected)
+            WarnSelectedOusGone(m_context, m_F, QStringLiteral("schedule %1").arg(Quoted(schedule.m_strScheduleName)),
+                                scope.m_arrOUNames, scope.m_arrOUDNs, users.m_arrGoneOUDNs,
+                                QStringLiteral("its report lists nobody"), ChooseScheduleOusAgain(),
+                                schedule.m_strScheduleName);
         ProduceAndMail(schedule, users, row, decidedDay);
     }
 

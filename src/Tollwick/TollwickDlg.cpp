@@ -7,11 +7,13 @@
 #include "platform/DecimalText.h"
 #include "platform/Folders.h"
 #include "platform/PathObstacle.h"
+#include "platform/SafeFiles.h"
 #include "platform/TimeTexts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <exception>
@@ -33,6 +35,36 @@ QString ShownText(const QString& text)
     if (text.isEmpty()) return QStringLiteral("nothing");
     const QString shown = text.left(kMostShown);
     return Quoted(text.size() > kMostShown ? shown + QStringLiteral("...") : shown);
+}
+
+// What the alerts' switch file at PATH holds, for a line of the journal,
+// when it is not the "1" or "0" the console writes; FIRST_LINE is its first
+// line as read. Bytes that are plainly not the UTF-16LE text the console
+// writes (no NUL byte in them, and UTF-8 text without control characters
+// but line ends and tabs: 8-bit text, as a shell's "echo 1 >" leaves)
+// are shown as the text they are, and a byte-order mark is named, not
+// shown as a character.
+QString ShownSwitch(const QString& path, const QString& firstLine)
+{
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, nullptr, 4096);
+    if (!bytes || bytes->isEmpty()) return ShownText(firstLine);
+    const QByteArray utf16Bom("\xFF\xFE", 2);
+    if (bytes->startsWith(utf16Bom)) {
+        const QByteArray rest = bytes->mid(utf16Bom.size());
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(rest.constData()), rest.size() / 2);
+        return QStringLiteral("a byte-order mark and then %1").arg(ShownText(text.section(QLatin1Char('\n'), 0, 0)));
+    }
+    if (bytes->contains('\0')) return ShownText(firstLine);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(*bytes);
+    const bool controls = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t');
+    });
+    if (utf8.hasError() || controls) return ShownText(firstLine);
+    const bool marked = text.startsWith(QChar(0xFEFF));
+    if (marked) text.remove(0, 1);
+    return QStringLiteral("%1%2 as 8-bit text, not as UTF-16LE")
+        .arg(marked ? QStringLiteral("a byte-order mark and then ") : QString(), ShownText(text));
 }
 
 // The alert time of SETTINGS as minutes of the day.
@@ -232,6 +264,15 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
     const std::optional<DomainConnectionSettings> stored = ReadAdsSettingFile(accountPath);
     if (!stored) {
         Trace(where + QStringLiteral("no connection settings"));
+        // A domain's folder the scheduler may not list or enter stops the
+        // domain as surely as a missing file, and must not look like one.
+        if (const std::optional<QString> why = FolderNotListable(domainFolder)) {
+            WarnOnce(F, WarningKind::FolderNotListable,
+                     QStringLiteral("domain %1: its folder %2 is there, but %3; no alert or scheduled report of the "
+                                    "domain is sent until the scheduler may read it")
+                         .arg(Quoted(F), Quoted(domainFolder), *why));
+            return;
+        }
         WarnNotPlain(F, accountPath, WarningKind::ConnectionSettingsNotPlain,
                      QStringLiteral("its connection settings file"),
                      QStringLiteral("no alert or scheduled report of the domain is sent"));
@@ -282,7 +323,7 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
             // it, but never in silence.
             WarnOnce(F, WarningKind::NotifierSwitchUnknown,
                      QStringLiteral("domain %1: %2 holds %3, not the \"1\" or \"0\" the console writes; %4")
-                         .arg(Quoted(F), Quoted(switchPath), ShownText(*notifier), off));
+                         .arg(Quoted(F), Quoted(switchPath), ShownSwitch(switchPath, *notifier), off));
         return;
     }
 
@@ -317,6 +358,27 @@ void CTollwickDlg::VisitDomain(const QString& F, qsizetype index)
                      .arg(Quoted(F), Quoted(settingsPath)));
         return;
     }
+
+    // Settings that would remind nobody, said though the visit goes on.
+    const int hourRead = ReadDecimalInt(settings->m_strAlertHour);
+    const int minuteRead = ReadDecimalInt(settings->m_strAlertMinute);
+    if (hourRead > 23 || minuteRead > 59) {
+        const qint64 at = AlertMinutesOf(*settings);
+        const QString when = at >= 24 * 60
+                                 ? QStringLiteral("the alert time never comes, so no alert is sent")
+                                 : QStringLiteral("the alert runs at %1")
+                                       .arg(QTime(int(at / 60), int(at % 60)).toString(QStringLiteral("HH:mm")));
+        WarnOnce(F, WarningKind::AlertTimeNotADay,
+                 QStringLiteral("domain %1: the alert time of %2 (hour %3, minute %4) is no time of day, with an hour "
+                                "above 23 or a minute above 59: %5; set the alert time again on the domain's Alert "
+                                "Configuration page and apply")
+                     .arg(Quoted(F), Quoted(settingsPath), ShownText(settings->m_strAlertHour),
+                          ShownText(settings->m_strAlertMinute), when));
+    }
+    if (settings->m_ouScope.m_bSelected && settings->m_ouScope.m_arrOUDNs.isEmpty())
+        WarnNoOuSelected(*this, F, QStringLiteral("alert"),
+                         QStringLiteral("the alert reminds nobody (the administrators' report lists nobody)"),
+                         ChooseAlertOusAgain());
 
     // The alert time.
     const QDateTime now = m_clock.Now();

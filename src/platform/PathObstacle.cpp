@@ -7,8 +7,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ok {
 namespace {
@@ -62,6 +65,28 @@ PathState ExaminePath(const QString& base, const QString& path, PlainEntry last)
 QString DescribeObstacle(const PathState& state)
 {
     return QLatin1Char('"') + state.at + QStringLiteral("\" is ") + state.what;
+}
+
+std::optional<QString> FolderNotListable(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const auto reason = [](const char* what, int code) {
+        return QStringLiteral("it cannot be %1: %2")
+            .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(code)));
+    };
+    DIR* listing = ::opendir(path.constData());
+    if (listing == nullptr) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR) return std::nullopt;
+        return reason("listed", code);
+    }
+    // Listed, yet nothing in it can be opened without leave to enter it.
+    const int entered = ::openat(::dirfd(listing), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int code = errno;
+    ::closedir(listing);
+    if (entered < 0) return reason("entered", code);
+    ::close(entered);
+    return std::nullopt;
 }
 
 }  // namespace ok

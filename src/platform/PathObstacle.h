@@ -33,4 +33,9 @@ PathState ExaminePath(const QString& base, const QString& path, PlainEntry last)
 // "<AT>" is WHAT: the words of an obstacle, with its path quoted.
 QString DescribeObstacle(const PathState& state);
 
+// Why FOLDER, a folder that is there, cannot be listed or entered by this
+// process (the system's reason, e.g. no read permission); nothing when it
+// can, or when nothing is there.
+std::optional<QString> FolderNotListable(const QString& folder);
+
 }  // namespace ok

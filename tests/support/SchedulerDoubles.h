@@ -61,6 +61,9 @@ public:
         const bool failed = fail || (ouDns && failOus);
         found->m_lstUsers = failed ? users.mid(0, 1) : users;
         found->m_bConnectionFailed = failed && connectionFailed;
+        if (ouDns)
+            for (const QString& dn : *ouDns)
+                if (goneOus.contains(dn)) found->m_arrGoneOUDNs << dn;
         return !failed;
     }
 
@@ -77,6 +80,7 @@ public:
     bool fail = false;             // every query fails
     bool failOus = false;          // only the queries of chosen OUs fail
     bool connectionFailed = true;  // a failure is a lost connection (else a refused search)
+    QStringList goneOus;           // chosen OUs (DNs) a query finds no longer there
     int queries = 0;
     ok::DomainConnectionSettings queriedAccount;
     std::optional<QStringList> queriedOus;  // none: the whole domain

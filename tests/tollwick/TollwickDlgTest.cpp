@@ -5,11 +5,14 @@
 #include "Tollwick/TollwickDlg.h"
 #include "platform/Folders.h"
 #include "platform/StopRequest.h"
+#include "support/FileModesBind.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -402,7 +405,23 @@ TEST_F(TollwickDlgTest, WhatCannotBeUsedIsSaidOnceADayAndTheOtherDomainIsAlerted
         {"a switch with a line end kept", onOff, holds("1\r"), "\"%1\" holds \"1\r\"" + off},
         {"an empty switch", onOff, holds(""), "\"%1\" holds nothing" + off},
         {"a switch of other bytes", onOff, bytes(QByteArray(100, 'A')),
-         "\"%1\" holds \"" + QString(40, QChar(0x4141)) + "...\"" + off},
+         "\"%1\" holds \"" + QString(40, QChar('A')) + "...\" as 8-bit text, not as UTF-16LE" + off},
+        {"a switch written by echo 1", onOff, bytes("1\n"),
+         "\"%1\" holds \"1\n\" as 8-bit text, not as UTF-16LE" + off},
+        {"a switch with a byte-order mark", onOff, bytes("\xFF\xFE" + Utf16LeBytes("1")),
+         "\"%1\" holds a byte-order mark and then \"1\"" + off},
+        {"a switch of UTF-16LE text with no NUL byte", onOff, holds("\u0661"), "\"%1\" holds \"\u0661\"" + off},
+        {"settings with CRLF line ends", settings, bytes(Utf16LeBytes(good.join("\r\n"))),
+         unusable + "its line ends are CRLF (from line 1 on), where the console ends each line with a line feed alone" +
+             noAlert},
+        {"an alert hour past the day", settings, holds(SimpleNotification("25", "00").join('\n')),
+         "the alert time of \"%1\" (hour \"25\", minute \"00\") is no time of day, with an hour above 23 or a "
+         "minute above 59: the alert time never comes, so no alert is sent; set the alert time again on the domain's "
+         "Alert Configuration page and apply"},
+        {"an alert minute past the day", settings, holds(SimpleNotification("23", "60").join('\n')),
+         "the alert time of \"%1\" (hour \"23\", minute \"60\") is no time of day, with an hour above 23 or a "
+         "minute above 59: the alert time never comes, so no alert is sent; set the alert time again on the domain's "
+         "Alert Configuration page and apply"},
         {"settings of random bytes", settings, bytes(RandomBytes(400)),
          unusable + "line 1 holds half of a surrogate pair: it is not UTF-16LE text" + noAlert},
         {"settings cut in a character", settings, bytes(cutAt(good, 12).chopped(1)),
@@ -482,6 +501,71 @@ TEST_F(TollwickDlgTest, WhatCannotBeUsedIsSaidOnceADayAndTheOtherDomainIsAlerted
         EXPECT_EQ(warnings, QStringList{warning});
         Visit(At(6, 9, 0));  // a new day: said again
         EXPECT_EQ(warnings, QStringList({warning, warning}));
+    }
+}
+
+// Settings that remind fewer or no users than their maker meant, while the
+// alert still runs as it did: said once a day, naming what to change.
+TEST_F(TollwickDlgTest, SettingsThatRemindNobodyAreSaidAndTheAlertRunsAsBefore)
+{
+    const QStringList good = SimpleNotification("09", "00");
+    struct Case {
+        const char* what;
+        QByteArray settings;
+        QDateTime alertedAt;  // the first visit that runs the alert
+        QString says;         // after "warning: domain "CORP"" (%1: the settings file)
+    } cases[] = {
+        {"no OU under [SELECTED]", Utf16LeBytes(good.mid(0, 11).join('\n') + "\n[SELECTED]\n"), At(5, 9, 0),
+         ", alert: the OU selection (\"[SELECTED]\") names no OU, so the alert reminds nobody (the administrators' "
+         "report lists nobody); choose the OUs again on the domain's Alert Configuration page and apply"},
+        {"a minute above 59 that runs later", Utf16LeBytes(SimpleNotification("10", "75").join('\n')), At(5, 11, 15),
+         ": the alert time of \"%1\" (hour \"10\", minute \"75\") is no time of day, with an hour above 23 or a minute "
+         "above 59: the alert runs at 11:15; set the alert time again on the domain's Alert Configuration page and "
+         "apply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(JoinPath(root.Path(), "info")).removeRecursively();
+        QFile::remove(AlertLog());
+        warnings.clear();
+        alerts.runs.clear();
+        const DomainFiles d = GoodDomain("CORP", "09", "00");
+        const QString path = JoinPath({d.folder, "AlertSetting", "NotificationFile"});
+        ASSERT_TRUE(WriteFileBytes(path, c.settings));
+        Start();
+        Visit(At(5, 8, 59));
+        EXPECT_TRUE(alerts.runs.empty());
+        Visit(c.alertedAt);
+        Visit(c.alertedAt.addSecs(60));
+        EXPECT_EQ(alerts.runs.size(), 1u);
+        EXPECT_EQ(warnings, QStringList("warning: domain \"CORP\"" + QString(c.says).replace("%1", path)));
+    }
+}
+
+// A domain's folder the scheduler may not list or enter is said, not taken
+// for a domain that is not configured.
+TEST_F(TollwickDlgTest, ADomainFolderThatCannotBeListedIsSaidOnceADay)
+{
+    const DomainFiles d = GoodDomain("CORP", "09", "00");
+    Start();
+    for (const mode_t mode : {mode_t(0), mode_t(0600)}) {
+        SCOPED_TRACE(mode);
+        warnings.clear();
+        ASSERT_EQ(::chmod(QFile::encodeName(d.folder).constData(), mode), 0);
+        {
+            const FileModesBind modes;
+            ASSERT_TRUE(modes.Ok());
+            Visit(At(5 + (mode == 0600 ? 1 : 0), 9, 0));
+            Visit(At(5 + (mode == 0600 ? 1 : 0), 9, 1));
+        }
+        ::chmod(QFile::encodeName(d.folder).constData(), 0700);
+        EXPECT_TRUE(alerts.runs.empty());
+        EXPECT_EQ(warnings, QStringList("warning: domain \"CORP\": its folder \"" + d.folder +
+                                        "\" is there, but it "
+                                        "cannot be " +
+                                        (mode == 0 ? "listed" : "entered") +
+                                        ": Permission denied; no alert or scheduled report of the domain is sent "
+                                        "until the scheduler may read it"));
     }
 }
 

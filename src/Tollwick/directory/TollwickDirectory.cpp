@@ -61,8 +61,9 @@ bool CheckDomainCredentials(const QString& /*domain*/, const QString& user, cons
 bool QueryUsersOfOUs(stDomainUsersResult* result, const QStringList* ouDns, const QString& server, const QString& user,
                      const QString& password, const ok::Clock* clock)
 {
-    return QueryUsersInto(result, ouDns ? *ouDns : QStringList(), server, user, password, DaysRounding::HourMinute,
-                          clock, AppendUser, {true, result ? &result->m_bConnectionFailed : nullptr});
+    return QueryUsersInto(
+        result, ouDns ? *ouDns : QStringList(), server, user, password, DaysRounding::HourMinute, clock, AppendUser,
+        {true, result ? &result->m_bConnectionFailed : nullptr, result ? &result->m_arrGoneOUDNs : nullptr});
 }
 
 bool QueryUsersOfDomain(stDomainUsersResult* result, const QString& server, const QString& user,

@@ -43,6 +43,8 @@ struct stDomainUsersResult {
     // Set by a failed query when the connection itself failed (connect, TLS,
     // bind, a lost link or a timeout), as opposed to a refused search.
     bool m_bConnectionFailed = false;
+    // The chosen OUs that no longer exist, passed over by QueryUsersOfOUs.
+    QStringList m_arrGoneOUDNs;
 };
 
 // True when the account can bind and read the domain's naming context object.

@@ -171,7 +171,10 @@ public:
             const int rc =
                 i == 0 ? m_firstSearch.Read(visit)
                        : m_connection.Search(m_request.ouDns->at(i), Scope(), kUserFilter, UserAttributeNames(), visit);
-            if (rc == kLdapNoSuchObject) continue;  // the OU was removed since it was chosen
+            if (rc == kLdapNoSuchObject) {  // the OU was removed since it was chosen
+                if (m_counters.goneOuDns) m_counters.goneOuDns->append(m_request.ouDns->at(i));
+                continue;
+            }
             if (rc != kLdapSuccess) return Failed(rc);
             ++searched;
         }

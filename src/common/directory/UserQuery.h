@@ -46,12 +46,15 @@ struct UserQueryCounters {
     // Set when the query failed for want of a working connection: the
     // connection, TLS or bind failed, or the link was lost or timed out.
     bool* connectionFailed = nullptr;
+    // Gets the chosen OUs that no longer exist (passed over), in their order.
+    QStringList* goneOuDns = nullptr;
 };
 
 // What a program's facade may ask of the query beyond its record.
 struct UserQueryOptions {
     bool everyOuGoneIsEmpty = false;   // see UserQueryRequest
     bool* connectionFailed = nullptr;  // see UserQueryCounters
+    QStringList* goneOuDns = nullptr;  // see UserQueryCounters
 };
 
 // True when every search ran to its end. False when the bind, the naming
@@ -73,8 +76,9 @@ bool QueryUsersInto(Result* result, std::optional<QStringList> ouDns, const QStr
     UserQueryRequest request =
         UserQueryRequest::Make(server, user, password, result->m_bSubtree, std::move(ouDns), rounding, clock);
     request.everyOuGoneIsEmpty = options.everyOuGoneIsEmpty;
-    return RunUserQuery(request, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays, options.connectionFailed},
-                        [result, &append](UserRecord&& record) { append(result, std::move(record)); });
+    return RunUserQuery(
+        request, {&result->m_nRowsSeen, &result->m_nMaxPasswordAgeDays, options.connectionFailed, options.goneOuDns},
+        [result, &append](UserRecord&& record) { append(result, std::move(record)); });
 }
 
 // The account test of both programs: bind, then read the domain's naming

@@ -55,6 +55,13 @@ QString DamageOfSettingsBytes(const QByteArray& bytes, QString* decoded)
         const QChar c = text[i];
         if (c == QChar(u'\n')) {
             ++line;
+        } else if (c == QChar(u'\r') && i + 1 < text.size() && text[i + 1] == QChar(u'\n')) {
+            // Read by the line rules, every value would keep a CR: said as
+            // what it is, not as the first value it spoils.
+            return QStringLiteral(
+                       "its line ends are CRLF (from line %1 on), where the console ends each line with a "
+                       "line feed alone")
+                .arg(line);
         } else if (c.isNull()) {
             return QStringLiteral("line %1 holds a NUL character").arg(line);
         } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {

@@ -72,7 +72,7 @@ std::optional<QByteArray> ReadFileBytes(const QString& path);
 
 // Why BYTES cannot be the stored text of a settings file as the programs
 // write one (too long, empty, cut in the middle of a character, a NUL, half a
-// surrogate pair); empty when none of these is so, with *TEXT the decoded
+// surrogate pair, CRLF line ends); empty when none of these is so, with *TEXT the decoded
 // text (decoded once, for the caller to parse).
 QString DamageOfSettingsBytes(const QByteArray& bytes, QString* text);
 

@@ -257,6 +257,16 @@ TEST(SettingsReaders, TheSchedulerRefusesWhatIsCutShortOrDamagedAndSaysWhy)
         {"notification of one byte", false, QByteArray("1"),
          QStringLiteral("it ends in half a character (an odd number of bytes): it is cut short")},
         {"empty notification", false, QByteArray(), QStringLiteral("it is empty")},
+        // Ending in "All" without a line end, a CRLF file passes every other
+        // check, and each value would keep its CR ("Yes\r" is no "Yes").
+        {"notification with CRLF line ends", false,
+         notification(u"10\r\n00\r\nYes\r\nCustomfalse\r\n7\r\na@x.com\r\nHi\r\nT\r\nYes\r\n0\r\n14\r\nAll"),
+         QStringLiteral("its line ends are CRLF (from line 1 on), where the console ends each line with a line feed "
+                        "alone")},
+        {"notification with a CR kept in one value", false,
+         notification(u"10\n00\nYes\nCustomfalse\n7\na@x.com\nHi\r\nT\nYes\n0\n14\nAll"),
+         QStringLiteral("its line ends are CRLF (from line 7 on), where the console ends each line with a line feed "
+                        "alone")},
         {"schedule as written", true, ok::test::Utf16LeBytes(EncodeScheduleSettingFile(schedule)), {}},
         {"schedule with > in place of <", true, scheduleText(HEAD u">\nAll"), {}},
         {"schedule with stray lines in its list",
@@ -271,6 +281,11 @@ TEST(SettingsReaders, TheSchedulerRefusesWhatIsCutShortOrDamagedAndSaysWhy)
          QStringLiteral("line 1 holds a NUL character")},
         {"schedule with something else in place of <", true, scheduleText(HEAD u"Daily;-;09:30;5/3/2014;-\n>\nAll"),
          QStringLiteral("line 14 is not the \"<\" that opens the entry list")},
+        {"schedule with CRLF line ends", true,
+         scheduleText(u"N\r\n-\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nS\r\n"
+                      u"a@x.com\r\n<\r\n>\r\nAll"),
+         QStringLiteral("its line ends are CRLF (from line 1 on), where the console ends each line with a line feed "
+                        "alone")},
         {"schedule with an OU block cut short", true, scheduleText(HEAD u"<\n>\n[SELECTED]\n<\nA"),
          QStringLiteral("the OU block that opens at line 17 has no closing \">\" at line 20")},
     };

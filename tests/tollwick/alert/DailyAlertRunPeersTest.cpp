@@ -217,6 +217,66 @@ TEST(DailyAlertRunPeers, RemindsExactlyTheDueUsersAndReportsToTheAdministrators)
     EXPECT_EQ(smtp.Messages(tag + "d1@oktest.lan").size(), 1u);
 }
 
+// Chosen OUs that are gone from the directory are passed over and named in
+// one line: with one left, its users are reminded; with none left, nobody is.
+TEST(DailyAlertRunPeers, ChosenOusGoneFromTheDirectoryAreNamedAndTheRestReminded)
+{
+    const test::SambaFixture& dc = test::SambaFixture::Get();
+    const test::SmtpFixture& smtp = test::SmtpFixture::Get();
+    ASSERT_TRUE(PeersReady(dc, smtp));
+    const QString tag = "og" + QString::number(getpid());
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    test::TestClock clock(now);
+    const QString ou = dc.AddOu(dc.baseDn, tag);
+    ASSERT_FALSE(ou.isEmpty());
+    const QString gone = "OU=" + tag + "gone," + dc.baseDn;  // never made: as one deleted
+    test::TestUser due;
+    due.ou = ou;
+    due.name = tag + "d3";
+    due.mail = due.name + "@oktest.lan";
+    due.pwdLastSet = test::FileTimeOf(now.addSecs(3 * kDay - kHour).addDays(-kPsoDays));
+    ASSERT_TRUE(dc.AddUsersUnderPso({due}, tag + "g", tag + "pso", 5, kPsoDays));
+
+    struct Case {
+        const char* what;
+        OuScope ous;
+        QString says;  // after the domain and "alert: "
+    } cases[] = {
+        {"one of two gone", OuScope::Selected({tag, tag + "gone"}, {ou, gone}),
+         "selected OUs are no longer in the directory (renamed or deleted): \"" + tag + "gone\" (" + gone +
+             "); the run goes on for the other OUs"},
+        {"every one gone", OuScope::Selected({tag + "gone"}, {gone}),
+         "every selected OU is no longer in the directory (renamed or deleted): \"" + tag + "gone\" (" + gone +
+             "); the alert finds nobody to remind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir root;
+        const QString admins = tag + QString::number(&c - cases) + "admins@oktest.lan";
+        test::AlertDomainSetup setup;
+        setup.account = {dc.realm.toLower(), dc.adminUpn, dc.adminPassword, dc.host};
+        test::UseFixtureMailAndRules(&setup, smtp, admins, c.ous, "00", "00");
+        const QString F = test::WriteAlertDomain(root.Path(), setup);
+        ASSERT_FALSE(F.isEmpty());
+        LdapSchedulerDirectory directory(&clock);
+        DispatchingMailSender mailer;
+        DailyAlertRun run(clock, directory, mailer);
+        test::DlgHarness harness(root.Path(), clock, &run, &directory);
+        harness.dlg->OnInitDialog();
+        harness.dlg->OnTimer1();
+        harness.dlg->OnTimer1();  // said once a day
+        // The administrators' report goes out either way; the reminder only
+        // while an OU with the user is left.
+        ASSERT_TRUE(smtp.WaitForMessages(1, 20000, admins));
+        const test::StoredMails reminded = smtp.WaitForMessages(1, 20000, due.mail);
+        ASSERT_TRUE(reminded);
+        EXPECT_EQ(reminded.size(), 1u);
+        EXPECT_EQ(harness.journal.filter("warning: "),
+                  QStringList("warning: domain \"" + F + "\", alert: " + c.says +
+                              "; choose the OUs again on the domain's Alert Configuration page and apply"));
+    }
+}
+
 // A domain whose users expire in three days less an hour (reminded today
 // under rule "1" with days 7, 3 and 1), each with the mail address given, and
 // the scheduler object that visits it once. OSTRIK_SMTP_CA_FILE as the caller set it.

@@ -384,6 +384,15 @@ TEST_F(DailyAlertRunTest, SelectedOusAreQueriedAndNamedEscaped)
     EXPECT_TRUE(mailer.sent[0].BodyText().contains("<br>Selected OUs: Sales;R&lt;&&gt;D<br>"));
     EXPECT_TRUE(mailer.sent[0].BodyText().endsWith("</TR>\r\n</TABLE>\r\nNo users  found  in given criteria."))
         << mailer.sent[0].BodyText().toStdString();
+    EXPECT_EQ(harness->journal.filter("warning: "), QStringList());
+    // An OU renamed or deleted since it was chosen is named; the run goes on.
+    directory.goneOus = {"OU=R&D,DC=corp"};
+    ASSERT_EQ(Run(), kAlertRunDone);
+    EXPECT_EQ(harness->journal.filter("warning: "),
+              QStringList("warning: domain \"" + F +
+                          "\", alert: selected OUs are no longer in the directory (renamed or deleted): \"R<&>D\" "
+                          "(OU=R&D,DC=corp); the run goes on for the other OUs; choose the OUs again on the domain's "
+                          "Alert Configuration page and apply"));
 }
 
 TEST_F(DailyAlertRunTest, FailedQueryOrAccountSendsNothingAndAsksForARetry)

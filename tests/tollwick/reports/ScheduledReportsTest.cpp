@@ -13,10 +13,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
+#include "support/FileModesBind.h"
+
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace ok::test {
 namespace {
@@ -685,26 +684,6 @@ TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
                            "no alert or scheduled report mail is sent"}));
 }
 
-// While it lives, file modes bind this thread even when it runs as root: the
-// overrides of read and search permissions leave its effective capabilities.
-class FileModesBind {
-public:
-    FileModesBind()
-    {
-        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_ok = m_ok && ::syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~FileModesBind() { ::syscall(SYS_capset, &m_header, m_saved); }
-    bool Ok() const { return m_ok; }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_ok = false;
-};
-
 // A schedule file the scheduler cannot read (one the console left to another
 // account) is passed over, and that is said; the domain's other schedules run.
 TEST(ScheduledReportsTest, AScheduleFileThatCannotBeReadIsPassedOverAndSaid)
@@ -815,6 +794,141 @@ TEST(ScheduledReportsTest, WhatCannotBeUsedIsSaidAndTheOtherSchedulesRun)
         EXPECT_EQ(harness.warnings.filter(QStringLiteral("warning: ")).join(QLatin1Char('\n')).toStdString(),
                   warning.toStdString());
     }
+}
+
+// Schedules that report on nobody are said once a schedule and day, naming
+// the missing OUs and what to change; each still runs as it did.
+TEST(ScheduledReportsTest, ASelectionThatListsNobodyIsSaidOnceAScheduleAndDay)
+{
+    const QString entry = QStringLiteral("Daily;-;09:00;1/1/2014;-");
+    const QString sales = QStringLiteral("OU=Sales,DC=oktest,DC=lan");
+    const QString staff = QStringLiteral("OU=Staff,DC=oktest,DC=lan");
+    const QString choose = QStringLiteral("choose its OUs again on the domain's Schedule Reports page");
+    struct Case {
+        const char* what;
+        QStringList names, dns;  // the selection
+        QStringList gone;        // of those, no longer in the directory
+        QString says;            // after "warning: domain "OKTEST.LAN", schedule "T": "; empty: nothing
+    } cases[] = {
+        {"no OU under [SELECTED]",
+         {},
+         {},
+         {},
+         "the OU selection (\"[SELECTED]\") names no OU, so its report lists nobody (it is mailed all the same "
+         "when due); " +
+             choose},
+        {"one of two OUs gone",
+         {"Sales", "Staff"},
+         {sales, staff},
+         {staff},
+         "selected OUs are no longer in the directory (renamed or deleted): \"Staff\" (" + staff +
+             "); the run goes on for the other OUs; " + choose},
+        {"every OU gone",
+         {"Sales", "Staff"},
+         {sales, staff},
+         {sales, staff},
+         "every selected OU is no longer in the directory (renamed or deleted): \"Sales\" (" + sales +
+             "), \"Staff\" (" + staff + "); its report lists nobody; " + choose},
+        {"every OU there", {"Sales"}, {sales}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+        const QString folder = harness.AddDomain({});
+        ScheduleSettingFile schedule = MakeSchedule(QStringLiteral("T"), {entry});
+        schedule.m_ouScope = OuScope::Selected(c.names, c.dns);
+        harness.AddSchedule(folder, schedule);
+        ScheduleSettingFile other = MakeSchedule(QStringLiteral("U"), {entry});
+        other.m_ouScope = schedule.m_ouScope;
+        harness.AddSchedule(folder, other);
+        FakeDirectory directory;
+        directory.goneOus = c.gone;
+        RecordingMailer mailer;
+        CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+        run.RunScheduledReports(harness.Dlg());
+        harness.clock.Set(At(2014, 6, 2, 10, 1));
+        run.RunScheduledReports(harness.Dlg());
+        // Each schedule's report is mailed once, as before.
+        ASSERT_EQ(mailer.mails.size(), 2u);
+        const QStringList warned = harness.warnings.filter(QStringLiteral("warning: "));
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(warned, QStringList());
+            continue;
+        }
+        const QString line = QStringLiteral("warning: domain \"OKTEST.LAN\", schedule \"%1\": ") + c.says;
+        EXPECT_EQ(warned.join(QLatin1Char('\n')).toStdString(),
+                  QStringList({line.arg(QStringLiteral("T")), line.arg(QStringLiteral("U"))})
+                      .join(QLatin1Char('\n'))
+                      .toStdString());
+    }
+}
+
+// Two damaged schedule files of one domain are each named, once a day each.
+TEST(ScheduledReportsTest, EachDamagedScheduleFileIsNamedOnceADay)
+{
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString entry = QStringLiteral("Daily;-;09:00;1/1/2014;-");
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {entry}));
+    const QString crlf = EncodeScheduleSettingFile(MakeSchedule(QStringLiteral("S"), {entry}));
+    const QString s = ScheduleFilePath(folder, QStringLiteral("S"));
+    const QString t = JoinPath(ScheduleFolderPath(folder), QStringLiteral("T"));
+    ASSERT_TRUE(WriteFileBytes(s, Utf16LeBytes(QString(crlf).replace(QStringLiteral("\n"), QStringLiteral("\r\n")))));
+    ASSERT_TRUE(WriteFileBytes(t, QByteArray(64, '\0')));
+
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+    harness.clock.Set(At(2014, 6, 2, 10, 1));
+    run.RunScheduledReports(harness.Dlg());
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    const QString line = QStringLiteral(
+        "warning: domain \"OKTEST.LAN\", schedule \"%1\": its file \"%2\" cannot be "
+        "used: %3; it is passed over");
+    EXPECT_EQ(harness.warnings.filter(QStringLiteral("warning: ")).join(QLatin1Char('\n')).toStdString(),
+              QStringList({line.arg(QStringLiteral("S"), s,
+                                    QStringLiteral("its line ends are CRLF (from line 1 on), where the console ends "
+                                                   "each line with a line feed alone")),
+                           line.arg(QStringLiteral("T"), t, QStringLiteral("line 1 holds a NUL character"))})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+    harness.clock.Set(At(2014, 6, 3, 8, 0));  // a new day: each said again
+    run.RunScheduledReports(harness.Dlg());
+    EXPECT_EQ(harness.warnings.filter(QStringLiteral("cannot be used")).size(), 4);
+}
+
+// A schedules' folder the scheduler may not list runs no schedule: said
+// once a day; the other domain's schedules run.
+TEST(ScheduledReportsTest, ASchedulesFolderThatCannotBeListedIsSaid)
+{
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    const QString entry = QStringLiteral("Daily;-;09:00;1/1/2014;-");
+    const QString folder = harness.AddDomain({});
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("R"), {entry}));
+    DomainSetup other;
+    other.domain = QStringLiteral("OTHER.LAN");
+    harness.AddSchedule(harness.AddDomain(other), MakeSchedule(QStringLiteral("O"), {entry}));
+    const QString schedules = ScheduleFolderPath(folder);
+    ASSERT_EQ(::chmod(QFile::encodeName(schedules).constData(), 0300), 0);
+
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+    {
+        const FileModesBind modes;
+        ASSERT_TRUE(modes.Ok());
+        run.RunScheduledReports(harness.Dlg());
+        harness.clock.Set(At(2014, 6, 2, 10, 1));
+        run.RunScheduledReports(harness.Dlg());
+    }
+    ::chmod(QFile::encodeName(schedules).constData(), 0700);
+    ASSERT_EQ(mailer.mails.size(), 1u);
+    EXPECT_EQ(mailer.mails[0].mail.kind, QStringLiteral("O"));
+    EXPECT_EQ(harness.warnings.filter(QStringLiteral("warning: ")),
+              QStringList({"warning: domain \"OKTEST.LAN\": its schedules' folder \"" + schedules +
+                           "\" is there, but it cannot be listed: Permission denied; no scheduled report of the "
+                           "domain is sent until the scheduler may read it"}));
 }
 
 }  // namespace
