@@ -193,6 +193,9 @@ protected:
             QApplication::processEvents();
             EXPECT_EQ(pressed.join(','), row.enterPresses) << "Enter in " << row.field;
             EXPECT_EQ(sink->Texts().join('\n'), QString::fromUtf8(row.enterSays));
+            if (*row.enterPresses == '\0') {
+                EXPECT_TRUE(widget->isVisible()) << "Enter in " << row.field;
+            }
 
             if (row.altMenu) {
                 ASSERT_TRUE(ActivateWindow(window));
@@ -241,15 +244,8 @@ TEST_F(WindowKeys, EachDialogAndPageByItsOwnRule)
          "Configure",
          "Please enter domain name.",
          {}},
-        {"edit domain",
-         DomainDialog(CDomainADSSettings::kModeEdit),
-         nullptr,
-         false,
-         "Apply",
-         "editPassword",
-         "Apply",
-         "",
-         {}},
+        // "Apply" is a plain button; the only default one is hidden and disabled.
+        {"edit domain", DomainDialog(CDomainADSSettings::kModeEdit), nullptr, false, "", "editPassword", "", "", {}},
         {"e-mail account",
          ThroughRunner<CEmailSetting_Add_Modify>(),
          "editServer",
