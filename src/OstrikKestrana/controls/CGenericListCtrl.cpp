@@ -1,5 +1,7 @@
 #include "OstrikKestrana/controls/CGenericListCtrl.h"
 
+#include "OstrikKestrana/controls/CellFocus.h"
+
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -84,6 +86,7 @@ CGenericListCtrl::CGenericListCtrl(QWidget* parent) : QTreeWidget(parent), m_hea
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setMouseTracking(true);
+    CellFocusOnlyWhileViewFocused(this);
     // Our own sorting: the view's would also make the header unclickable when off.
     setSortingEnabled(false);
     m_header->setSectionsClickable(true);

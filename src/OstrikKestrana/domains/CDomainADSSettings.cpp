@@ -149,6 +149,9 @@ void CDomainADSSettings::Build()
     m_btnSave = new QPushButton(kConfigureButtonText, content);
     m_btnSave->setObjectName(QStringLiteral("buttonSave"));
     m_btnSave->setToolTip(kConfigureButtonText);
+    // The only default button: hidden and disabled unless the add dialog
+    // shows it, so Enter in a field presses nothing on the page or in the
+    // edit dialog ("Apply" there is a plain push button).
     m_btnConnect = new QPushButton(kConfigureButtonText, content);
     m_btnConnect->setObjectName(QStringLiteral("buttonConnect"));
     m_btnConnect->setToolTip(kConfigureButtonText);
@@ -164,6 +167,7 @@ void CDomainADSSettings::Build()
         button->setMinimumWidth(80);
         buttons->addWidget(button);
     }
+    m_btnConnect->setDefault(true);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     layout->addStretch(1);
@@ -176,13 +180,13 @@ void CDomainADSSettings::Build()
 void CDomainADSSettings::ApplyDialogMode()
 {
     // In the dialogs Enter presses the focused button, as in every dialog; with
-    // the focus in a field it presses the default one (keyPressEvent).
+    // the focus in a field it presses the default one when it is there to press
+    // (keyPressEvent): the add dialog's "Configure", never "Apply".
     for (QPushButton* button : {m_btnSave, m_btnConnect, m_btnCancel}) button->setAutoDefault(true);
     if (m_nMode == kModeEdit) {
         m_editDomain->setEnabled(false);
         m_editUser->setReadOnly(false);
         m_editPassword->setReadOnly(false);
-        m_btnSave->setDefault(true);
         m_btnCancel->show();
         m_btnCancel->setEnabled(true);
     } else if (m_nMode == kModeAdd) {
@@ -191,7 +195,6 @@ void CDomainADSSettings::ApplyDialogMode()
         m_editDomain->setEnabled(true);
         m_btnConnect->show();
         m_btnConnect->setEnabled(true);
-        m_btnConnect->setDefault(true);
         setProperty(kHelpTopicProperty, kHelpTopicAddDomain);
         m_btnSave->hide();
         m_hint->show();
@@ -359,14 +362,10 @@ void CDomainADSSettings::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // The dialogs' default button: "Configure" adds, "Apply" edits.
-            // On the page Enter does nothing (the page's "Configure" opens a dialog).
-            if (QPushButton* button = m_nMode == kModeAdd    ? m_btnConnect
-                                      : m_nMode == kModeEdit ? m_btnSave
-                                                             : nullptr;
-                button != nullptr && button->isEnabled()) {
-                button->click();
-            }
+            // With the focus in a field Enter presses the default button, which
+            // only the add dialog shows and enables; in the edit dialog and on
+            // the page it presses nothing. (A focused button takes Enter itself.)
+            if (m_btnConnect->isVisibleTo(this) && m_btnConnect->isEnabled()) m_btnConnect->click();
             event->accept();
             return;
         default: QDialog::keyPressEvent(event);

@@ -1,7 +1,6 @@
 #include "OstrikKestrana/domains/CDomainLeftPage.h"
 
 #include "OstrikKestrana/core/Directory.h"
-#include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/domains/CDomainRightPage.h"
 #include "OstrikKestrana/domains/CDomainView.h"
 #include "OstrikKestrana/domains/CGenricTaskPane.h"
@@ -32,8 +31,7 @@ void CDomainLeftPage::OnCommand(int command)
     if (view == nullptr) return;
     const DomainAccountResult test = TestDomainAccount(m_services, view->ActiveDomain());
     if (!test.ok) {
-        ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
-        view->RightPage()->ShowPage(kPageDomainConfiguration);
+        view->ShowAccountFailure(test, this);
         return;
     }
     view->RightPage()->ShowPage(*page);

@@ -6,6 +6,8 @@
 #include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/domains/CSSplitter.h"
 #include "OstrikKestrana/domains/DomainAccountCheck.h"
+#include "OstrikKestrana/domains/DomainPageTable.h"
+#include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/core/ActiveDomain.h"
 
 #include <QResizeEvent>
@@ -37,11 +39,17 @@ void CDomainView::OnDomainTabActivated(const QString& label)
     if (label.isEmpty()) return;
     const DomainAccountResult test = TestDomainAccount(m_services, label);
     if (!test.ok) {
-        ShowConnectionFailure(m_services, this, MessageKind::Plain, test.domain, test.errorText, test.failure);
-        m_wndRightPage->ShowPage(9);
+        ShowAccountFailure(test, this);
         return;
     }
     RefreshDashboard(label);
+}
+
+void CDomainView::ShowAccountFailure(const DomainAccountResult& test, QWidget* owner)
+{
+    ShowConnectionFailure(m_services, owner, MessageKind::Plain, test.domain, test.errorText, test.failure);
+    m_wndRightPage->ShowPage(kPageDomainConfiguration);
+    m_wndLeftPage->TaskPane()->FocusEntryOfCommand(ID_NAV_DOMAIN);
 }
 
 void CDomainView::resizeEvent(QResizeEvent* event)

@@ -17,6 +17,7 @@ namespace ok::console {
 class CDomainLeftPage;
 class CDomainRightPage;
 class CSSplitter;
+struct DomainAccountResult;
 
 class CDomainView : public QWidget {
     Q_OBJECT
@@ -30,6 +31,11 @@ public:
 
     // The active domain by the console's rule (the active tab's label, trimmed).
     QString ActiveDomain() const;
+
+    // After a failed account test: the message (owned by OWNER), then the
+    // domain configuration page, whose navigation entry becomes the marked
+    // and focused one, so that no other entry still looks current.
+    void ShowAccountFailure(const DomainAccountResult& test, QWidget* owner);
 
     CSSplitter* Splitter() const { return m_wndSplitter; }
     CDomainLeftPage* LeftPage() const { return m_wndLeftPage; }

@@ -144,6 +144,18 @@ void CGenricTaskPane::PressEntry(int entry)
     PostCommand(m_entries[static_cast<std::size_t>(entry)]);
 }
 
+void CGenricTaskPane::FocusEntryOfCommand(int command)
+{
+    for (std::size_t entry = 0; entry < m_entries.size(); ++entry) {
+        if (m_rows[static_cast<std::size_t>(m_entries[entry])].command != command) continue;
+        SetCurrentEntry(static_cast<int>(entry));
+        // A focus the pane already has keeps its frame as it was; one it gets
+        // here shows none until a key is pressed in it, as after a click.
+        if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
 void CGenricTaskPane::PostCommand(int row)
 {
     const int command = m_rows[static_cast<std::size_t>(row)].command;

@@ -56,6 +56,9 @@ public:
     void SetCurrentEntry(int entry);
     // Chooses ENTRY as a click on it does.
     void PressEntry(int entry);
+    // Makes the entry of COMMAND the keyboard's entry and gives the pane the
+    // focus, for a page shown by other means than its entry.
+    void FocusEntryOfCommand(int command);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -3,6 +3,7 @@
 #include "OstrikKestrana/controls/PageLook.h"
 
 #include "OstrikKestrana/controls/CGenLinkButtons.h"
+#include "OstrikKestrana/controls/CellFocus.h"
 #include "OstrikKestrana/controls/ConsoleKeys.h"
 #include "OstrikKestrana/core/ConnectionFailureNotice.h"
 #include "OstrikKestrana/core/ConsoleTexts.h"
@@ -217,6 +218,7 @@ void CReportPage::BuildControls()
     // Tab and Shift+Tab leave the grid (the arrows move from cell to cell), so
     // a report with rows does not keep the keyboard in it.
     m_wndGrid->setTabKeyNavigation(false);
+    CellFocusOnlyWhileViewFocused(m_wndGrid);
     for (int column = 0; column < m_desc.Columns().size(); ++column) {
         m_wndGrid->setColumnWidth(column, m_desc.Columns().at(column).width);
     }

@@ -1,5 +1,6 @@
 #include "OstrikKestrana/schedules/CScheduleAdd_Modify.h"
 
+#include "OstrikKestrana/controls/CellFocus.h"
 #include "OstrikKestrana/core/ConsoleTexts.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
@@ -104,6 +105,7 @@ CScheduleAdd_Modify::CScheduleAdd_Modify(CScheduledReportSheet& sheet) : CProper
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pList->setMinimumHeight(110);
+    CellFocusOnlyWhileViewFocused(m_pList);
     Body()->addWidget(m_pList, 1);
 
     auto* rowButtons = new QHBoxLayout;

@@ -105,6 +105,17 @@ CScheduleTimeDialog::CScheduleTimeDialog(const ConsoleServices& services, const 
     AddOkCancel(this, layout, [this] { OnBnClickedOk(); });
 }
 
+void CScheduleTimeDialog::TabThroughAreaAfterTime(const QList<QWidget*>& controls)
+{
+    // Each goes right after the one before it, the first after the minutes;
+    // the buttons keep their place behind them.
+    QWidget* previous = m_pMinute;
+    for (QWidget* control : controls) {
+        setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void CScheduleTimeDialog::InitDialog()
 {
     m_pHour->clear();
@@ -168,6 +179,7 @@ CScheduleWeekly::CScheduleWeekly(const ConsoleServices& services, QWidget* paren
         grid->addWidget(m_days[i], i / 3, i % 3);
     }
     ExtraArea()->addWidget(group);
+    TabThroughAreaAfterTime(QList<QWidget*>(m_days.begin(), m_days.end()));
 }
 
 void CScheduleWeekly::InitDialog()
@@ -212,6 +224,9 @@ CScheduleMonthly::CScheduleMonthly(const ConsoleServices& services, QWidget* par
         grid->addWidget(m_days[i], i / 7, i % 7);
     }
     ExtraArea()->addWidget(group);
+    QList<QWidget*> area{months};
+    for (QCheckBox* day : m_days) area << day;
+    TabThroughAreaAfterTime(area);
 }
 
 void CScheduleMonthly::InitDialog()

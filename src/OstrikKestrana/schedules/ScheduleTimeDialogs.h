@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QList>
 
 #include <array>
 
@@ -49,6 +50,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The area between the time and the buttons, for the dialog's own controls.
     QVBoxLayout* ExtraArea() const { return m_extra; }
+    // Tab follows the reading order: CONTROLS, the area's controls in the
+    // order they read, come after the time and before OK and Cancel (which
+    // were made before them).
+    void TabThroughAreaAfterTime(const QList<QWidget*>& controls);
     void TakeTime();
     void Accept();
 

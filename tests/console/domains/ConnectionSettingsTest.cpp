@@ -7,6 +7,7 @@
 #include "OstrikKestrana/domains/CDomainADSSettings.h"
 #include "common/settingsfiles/PasswordScrambler.h"
 #include "common/settingsfiles/AdsSettingFile.h"
+#include "support/gui/AccessibleWalk.h"
 #include "support/gui/FindChild.h"
 
 #include <QFile>
@@ -268,24 +269,55 @@ TEST_F(ConnectionSettings, AddFailureKeepsTheDialogAndPointsAtTheUserOnBadCreden
     EXPECT_EQ(add.m_strServer, "dc1.sales.example.com");
 }
 
-TEST_F(ConnectionSettings, EscLeavesTheDialogsOpenAndEnterPressesTheirDefaultButton)
+TEST_F(ConnectionSettings, EscLeavesTheDialogsOpenAndEnterInAFieldPressesOnlyTheAddDialogsDefault)
 {
-    // The edit dialog: Enter is "Apply" (which refuses the empty fields with
-    // a message), Esc does nothing, Cancel ends it.
+    // The edit dialog has no default button to press: Enter in a field does
+    // nothing, not even the field checks; Enter on the focused "Apply"
+    // presses it, which tests the account; Esc does nothing, Cancel ends it.
+    const QString path = bed.AdsSettingFile("sales");
+    const QByteArray before = test::ReadFileBytes(path);
     CDomainADSSettings edit(bed.Services(), nullptr, CDomainADSSettings::kModeEdit);
-    edit.show();
+    edit.SetFields("sales", "SALES\\admin", "New pass");
+    ASSERT_TRUE(test::ActivateWindow(&edit));
+    Controls e(edit);
+    for (QLineEdit* field : {e.user, e.password}) {
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    }
     QTest::keyClick(&edit, Qt::Key_Return);
-    EXPECT_EQ(bed.services.sink.Shown().size(), 1);
-    EXPECT_TRUE(edit.isVisible());
     QTest::keyClick(&edit, Qt::Key_Escape);
     EXPECT_TRUE(edit.isVisible());
-    FindChildOrFail<QPushButton>(&edit, "buttonCancel")->click();
-    EXPECT_FALSE(edit.isVisible());
-    EXPECT_EQ(edit.result(), QDialog::Rejected);
+    EXPECT_TRUE(bed.services.sink.Shown().isEmpty()) << bed.services.sink.Texts().join('\n').toStdString();
+    EXPECT_TRUE(bed.directory.WindowChecks().isEmpty());
+    EXPECT_EQ(test::ReadFileBytes(path), before);
 
+    bed.directory.goodPassword = "right";
+    e.save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(e.save, Qt::Key_Return);
+    EXPECT_EQ(bed.directory.WindowChecks().size(), 1);
+    EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"sales\" Invalid credential !"}));
+    EXPECT_TRUE(edit.isVisible());
+    bed.directory.goodPassword.clear();
+    e.save->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(e.save, Qt::Key_Return);
+    EXPECT_EQ(bed.directory.WindowChecks().size(), 2);
+    EXPECT_EQ(edit.result(), QDialog::Accepted);
+    EXPECT_NE(test::ReadFileBytes(path), before);
+
+    CDomainADSSettings cancelled(bed.Services(), nullptr, CDomainADSSettings::kModeEdit);
+    cancelled.show();
+    QTest::keyClick(&cancelled, Qt::Key_Escape);
+    EXPECT_TRUE(cancelled.isVisible());
+    FindChildOrFail<QPushButton>(&cancelled, "buttonCancel")->click();
+    EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+
+    // The add dialog keeps "Configure" as its default: Enter in a field finds the domain.
     CDomainADSSettings add(bed.Services(), nullptr, CDomainADSSettings::kModeAdd);
     add.show();
     Controls a(add);
+    EXPECT_TRUE(a.connect->isDefault());
     a.Type("sales", "SALES\\admin", "pw");
     QTest::keyClick(a.password, Qt::Key_Return);
     EXPECT_EQ(add.result(), QDialog::Accepted);

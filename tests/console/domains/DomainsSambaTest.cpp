@@ -11,6 +11,7 @@
 #include "OstrikKestrana/domains/CInitialADSSettingDlg.h"
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/COstrikTabCtrl.h"
+#include "OstrikKestrana/domains/CGenricTaskPane.h"
 #include "OstrikKestrana/domains/NavigationTable.h"
 #include "OstrikKestrana/shell/CMainFrame.h"
 #include "common/settingsfiles/AdsSettingFile.h"
@@ -18,12 +19,14 @@
 #include "support/DirectoryTrouble.h"
 #include "support/Fixtures.h"
 #include "support/TcpProxy.h"
+#include "support/gui/AccessibleWalk.h"
 #include "support/gui/FindChild.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -147,6 +150,10 @@ TEST_F(DomainsSamba, AddDomainDialogFindsTheDomainAndAWrongStoredPasswordLeadsTo
     QCoreApplication::processEvents();
     EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"STALE\" Invalid credential !"}));
     EXPECT_EQ(view->DomainViewAt(0)->RightPage()->CurrentPage(), 9);
+    // The navigation list marks and focuses the entry of the page shown.
+    CGenricTaskPane* pane = view->DomainViewAt(0)->LeftPage()->TaskPane();
+    EXPECT_EQ(pane->EntryText(pane->CurrentEntry()), "Domain Configuration");
+    EXPECT_EQ(pane->window()->focusWidget(), pane);
 
     bed.services.sink.Clear();
     auto fill = [this](const QString& password) {
@@ -182,9 +189,22 @@ TEST_F(DomainsSamba, AddDomainDialogFindsTheDomainAndAWrongStoredPasswordLeadsTo
     auto* page = qobject_cast<CDomainADSSettings*>(view->DomainViewAt(0)->RightPage()->Page(9));
     ASSERT_NE(page, nullptr);
     view->DomainViewAt(0)->RightPage()->ShowPage(9);
-    bed.services.runner.Answer([this](QDialog& dialog) {
-        FindChildOrFail<QLineEdit>(&dialog, "editPassword")->setText(dc.adminPassword);
-        static_cast<CDomainADSSettings&>(dialog).OnSaveSettings();
+    // By keys: Enter in the password field presses nothing; Enter on the
+    // focused "Apply" tests the account and saves.
+    const QByteArray before = test::ReadFileBytes(bed.AdsSettingFile("STALE"));
+    bed.services.runner.Answer([this, &before](QDialog& dialog) {
+        EXPECT_TRUE(test::ActivateWindow(&dialog));
+        auto* password = FindChildOrFail<QLineEdit>(&dialog, "editPassword");
+        password->setText(dc.adminPassword);
+        password->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(password, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(bed.services.sink.Shown().isEmpty());
+        EXPECT_EQ(test::ReadFileBytes(bed.AdsSettingFile("STALE")), before);
+        auto* apply = FindChildOrFail<QPushButton>(&dialog, "buttonSave");
+        apply->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(apply, Qt::Key_Return);
+        dialog.hide();
         return dialog.result();
     });
     page->OnSaveSettings();

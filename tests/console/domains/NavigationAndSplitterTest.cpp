@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace ok::console {
 namespace {
 
@@ -237,14 +239,19 @@ TEST_F(DomainViewTest, AccessibilityToolsSeeAndPressTheEntries)
     QCoreApplication::processEvents();
     EXPECT_EQ(Pages()->CurrentPage(), 9);
 
-    // The focused entry is the one the keyboard is on.
+    // The focused entry is the one the keyboard is on: after the refused
+    // press, that of the page shown, "Domain Configuration".
     ASSERT_TRUE(test::ActivateWindow(view.get()));
     if (pane->hasFocus()) QTest::keyClick(pane, Qt::Key_Tab);
     EXPECT_EQ(list->focusChild(), nullptr);
     ASSERT_TRUE(TabToPane(pane));
-    EXPECT_EQ(list->focusChild(), list->child(9));
-    EXPECT_TRUE(list->child(9)->state().focused);
-    EXPECT_FALSE(list->child(8)->state().focused);
+    EXPECT_EQ(list->focusChild(), list->child(7));
+    EXPECT_TRUE(list->child(7)->state().focused);
+    EXPECT_FALSE(list->child(9)->state().focused);
+    QTest::keyClick(pane, Qt::Key_Down);
+    EXPECT_EQ(list->focusChild(), list->child(8));
+    EXPECT_TRUE(list->child(8)->state().focused);
+    EXPECT_FALSE(list->child(7)->state().focused);
 }
 
 TEST_F(DomainViewTest, TabActivationTestsTheAccount)
@@ -260,6 +267,61 @@ TEST_F(DomainViewTest, TabActivationTestsTheAccount)
     const auto checks = bed.directory.WindowChecks().size();
     view->OnDomainTabActivated(QString());
     EXPECT_EQ(bed.directory.WindowChecks().size(), checks);
+}
+
+// When a failed account test leads to the domain configuration page, the
+// navigation list marks and focuses that page's entry, however the test came
+// (an entry chosen by keys or by a click, a tab opening): no other entry
+// still looks current.
+TEST_F(DomainViewTest, AFailedAccountTestMarksAndFocusesTheDomainConfigurationEntry)
+{
+    CGenricTaskPane* pane = view->LeftPage()->TaskPane();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(pane);
+    ASSERT_NE(list, nullptr);
+    const auto entryOf = [pane](const QString& text) {
+        for (int i = 0; i < pane->EntryCount(); ++i) {
+            if (pane->EntryText(i) == text) return i;
+        }
+        return -1;
+    };
+    const int domainEntry = entryOf("Domain Configuration");
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"keys",
+         [&] {
+             ASSERT_TRUE(TabToPane(pane));
+             QTest::keyClick(pane, Qt::Key_Home);
+             for (int down = 0; down < 3; ++down) QTest::keyClick(pane, Qt::Key_Down);
+             QTest::keyClick(pane, Qt::Key_Return);
+         }},
+        {"click",
+         [&] {
+             pane->clearFocus();
+             QTest::mouseClick(pane, Qt::LeftButton, {}, pane->EntryRect(ID_NAV_EMAIL).topLeft() + QPoint(30, 8));
+         }},
+        {"tab opening",
+         [&] {
+             ASSERT_TRUE(TabToPane(pane));
+             QTest::keyClick(pane, Qt::Key_Home);
+             QTest::keyClick(pane, Qt::Key_Down);
+             view->OnDomainTabActivated("SALES     ");
+         }},
+    };
+    for (const auto& [what, way] : ways) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(test::ActivateWindow(view.get()));
+        Pages()->ShowPage(3);
+        Break();
+        bed.services.sink.Clear();
+        way();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bed.services.sink.Texts(), QStringList({"\"SALES\" Invalid credential !"}));
+        EXPECT_EQ(Pages()->CurrentPage(), 9);
+        EXPECT_EQ(pane->CurrentEntry(), domainEntry);
+        EXPECT_TRUE(pane->hasFocus());
+        EXPECT_EQ(list->focusChild(), list->child(domainEntry));
+        for (int i = 0; i < list->childCount(); ++i) EXPECT_EQ(list->child(i)->state().focused, i == domainEntry) << i;
+        bed.directory.goodPassword = "Secret1!";
+    }
 }
 
 TEST_F(DomainViewTest, SplitterStartsAt325AndReleasesWhereTheTableSays)

@@ -68,10 +68,11 @@ void ExpectKeyboardReady(QWidget* root, const QString& what)
 
 // Enter on each button of DIALOG presses that button, whichever is the
 // default; with the focus in a field it presses the default button (OK in
-// the dialog that has none, so its checks run). The
+// the dialog that has none, so its checks run), or nothing where the dialog's
+// rule hides and disables its only default button (FIELD_ENTER_PRESSES false). The
 // buttons do what they do (the seams are scripted): one that ends the dialog
 // leaves it hidden, and it is shown again for the next.
-void ExpectEnterPressesTheFocusedButton(QDialog& dialog, const QString& what)
+void ExpectEnterPressesTheFocusedButton(QDialog& dialog, const QString& what, bool fieldEnterPresses = true)
 {
     test::ActivateWindow(&dialog);
     QList<QPushButton*> buttons;
@@ -105,7 +106,10 @@ void ExpectEnterPressesTheFocusedButton(QDialog& dialog, const QString& what)
     for (QPushButton* button : buttons) {
         EXPECT_EQ(enterOn(button), button->text().toStdString()) << what.toStdString();
     }
-    if (field != nullptr) {
+    if (field != nullptr && !fieldEnterPresses) {
+        EXPECT_EQ(enterOn(field), "") << what.toStdString() << ": Enter in " << field->objectName().toStdString();
+        EXPECT_TRUE(dialog.isVisible()) << what.toStdString();
+    } else if (field != nullptr) {
         if (defaultButton == nullptr) defaultButton = dialog.findChild<QPushButton*>(QStringLiteral("buttonOk"));
         ASSERT_NE(defaultButton, nullptr) << what.toStdString();
         EXPECT_EQ(enterOn(field), defaultButton->text().toStdString())
@@ -115,12 +119,12 @@ void ExpectEnterPressesTheFocusedButton(QDialog& dialog, const QString& what)
 }
 
 // A dialog as it opens: the focus in its first field, then the walk, then Enter on each button.
-void ExpectDialogReady(QDialog& dialog, const QString& what)
+void ExpectDialogReady(QDialog& dialog, const QString& what, bool fieldEnterPresses = true)
 {
     test::ActivateWindow(&dialog);
     EXPECT_EQ(QApplication::focusWidget(), FirstTabStop(&dialog)) << what.toStdString();
     ExpectKeyboardReady(&dialog, what);
-    ExpectEnterPressesTheFocusedButton(dialog, what);
+    ExpectEnterPressesTheFocusedButton(dialog, what, fieldEnterPresses);
 }
 
 class KeyboardAndNames : public ::testing::Test {
@@ -179,7 +183,7 @@ TEST_F(KeyboardAndNames, EveryDialog)
     ExpectDialogReady(add, "add domain");
     CDomainADSSettings edit(bed.Services(), frame.get(), CDomainADSSettings::kModeEdit);
     edit.SetFields("SALES", "SALES\\admin", "Secret1!");
-    ExpectDialogReady(edit, "edit domain");
+    ExpectDialogReady(edit, "edit domain", false);
     CAboutDlg about(bed.Services(), frame.get());
     ExpectDialogReady(about, "about");
     CHelpWindow help(HelpFolder(test::BuiltProgramFolder()) + "/" + HelpPageForTopic(100));

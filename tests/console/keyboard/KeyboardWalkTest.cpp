@@ -280,7 +280,13 @@ TEST_F(KeyboardWalk, TheConsoleStartsOnTheNavigationListAndEveryDialogGoesByKeys
     Navigate(QStringLiteral("Domain Configuration"));
     ExpectCancel("edit domain");
     PressButton(QStringLiteral("buttonSave"));
-    Expect("edit domain", End::Enter, QDialog::Accepted);
+    Expect("edit domain", End::Enter, QDialog::Accepted, [](QDialog& dialog) {
+        // Enter in a field presses nothing here; on the focused "Apply" it tests and saves.
+        ASSERT_TRUE(TabTo(QStringLiteral("editPassword")));
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_TRUE(TabTo(QStringLiteral("buttonSave")));
+    });
     Navigate(QStringLiteral("Domain Configuration"));
     PressButton(QStringLiteral("buttonSave"));
     ExpectAllRun("edit domain");

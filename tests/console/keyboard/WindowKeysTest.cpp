@@ -11,6 +11,7 @@
 #include "OstrikKestrana/domains/COstrikKestranaView.h"
 #include "OstrikKestrana/domains/CSSplitter.h"
 #include "OstrikKestrana/domains/DomainPageTable.h"
+#include "OstrikKestrana/reports/ReportTableModel.h"
 #include "OstrikKestrana/schedules/CScheduledReportSheet.h"
 #include "OstrikKestrana/schedules/ScheduleTimeDialogs.h"
 #include "OstrikKestrana/settings/CEmailAddressRecipient.h"
@@ -24,14 +25,18 @@
 #include "support/gui/FindChild.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <optional>
 
@@ -193,6 +198,9 @@ protected:
             QApplication::processEvents();
             EXPECT_EQ(pressed.join(','), row.enterPresses) << "Enter in " << row.field;
             EXPECT_EQ(sink->Texts().join('\n'), QString::fromUtf8(row.enterSays));
+            if (*row.enterPresses == '\0') {
+                EXPECT_TRUE(widget->isVisible()) << "Enter in " << row.field;
+            }
 
             if (row.altMenu) {
                 ASSERT_TRUE(ActivateWindow(window));
@@ -241,15 +249,8 @@ TEST_F(WindowKeys, EachDialogAndPageByItsOwnRule)
          "Configure",
          "Please enter domain name.",
          {}},
-        {"edit domain",
-         DomainDialog(CDomainADSSettings::kModeEdit),
-         nullptr,
-         false,
-         "Apply",
-         "editPassword",
-         "Apply",
-         "",
-         {}},
+        // "Apply" is a plain button; the only default one is hidden and disabled.
+        {"edit domain", DomainDialog(CDomainADSSettings::kModeEdit), nullptr, false, "", "editPassword", "", "", {}},
         {"e-mail account",
          ThroughRunner<CEmailSetting_Add_Modify>(),
          "editServer",
@@ -377,6 +378,63 @@ TEST_F(WindowKeys, EnterOnAPagesFocusedButtonPressesIt)
         }
     }
     EXPECT_GE(tried, 12);
+}
+
+// A cell of a grid or tree reports the focus to accessibility tools only
+// while its view has the focus: once Tab has left the view no cell says it
+// is focused, and Shift+Tab comes back to the cell the keyboard was on.
+TEST_F(WindowKeys, AGridCellReportsTheFocusOnlyWhileItsViewHasIt)
+{
+    const auto reportRows = [](QWidget* page) {
+        auto* model = qobject_cast<ReportTableModel*>(FindChildOrFail<QTableView>(page, "wndGrid")->model());
+        ASSERT_NE(model, nullptr);
+        model->AddRows({{QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")}});
+    };
+    struct View {
+        const char* what;
+        Open open;
+        const char* name;
+    };
+    const View views[] = {
+        {"report grid", DomainPage(kPageSoonToExpire, reportRows), "wndGrid"},
+        {"OU picker", OuPicker(), "listOUs"},
+        {"schedule entries", WizardPage(CScheduledReportSheet::EntriesPage), "entries"},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.what);
+        v.open(*this, [&](QWidget* widget) {
+            ASSERT_TRUE(ActivateWindow(widget->window()));
+            auto* grid = FindChildOrFail<QAbstractItemView>(widget, v.name);
+            ASSERT_NE(grid, nullptr);
+            if (auto* tree = qobject_cast<QTreeWidget*>(grid); tree != nullptr && tree->topLevelItemCount() < 2) {
+                for (const char* text : {"Daily", "Weekly"}) tree->addTopLevelItem(new QTreeWidgetItem({text, text}));
+            }
+            const auto focusedCells = [grid] {
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(grid);
+                QStringList focused;
+                for (int i = 0; i < face->childCount(); ++i) {
+                    if (face->child(i)->state().focused) focused << face->child(i)->text(QAccessible::Name);
+                }
+                return focused;
+            };
+            grid->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(grid, Qt::Key_Down);
+            const QModelIndex cell = grid->currentIndex();
+            ASSERT_TRUE(cell.isValid());
+            EXPECT_EQ(focusedCells().size(), 1);
+
+            QTest::keyClick(grid, Qt::Key_Tab);
+            ASSERT_FALSE(grid->hasFocus());
+            EXPECT_EQ(focusedCells().join(", ").toStdString(), "");
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(grid)->focusChild(), nullptr);
+
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_TRUE(grid->hasFocus());
+            EXPECT_EQ(grid->currentIndex(), cell);
+            EXPECT_EQ(focusedCells().size(), 1);
+            if (widget->isWindow()) widget->hide();
+        });
+    }
 }
 
 }  // namespace

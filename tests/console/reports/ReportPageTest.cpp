@@ -273,6 +273,12 @@ TEST_F(ReportPageTest, TabAndShiftTabLeaveTheGridAndTheArrowsMoveInIt)
         QWidget* focus = QApplication::focusWidget();
         EXPECT_NE(focus, grid) << key;
         EXPECT_TRUE(focus != nullptr && page->isAncestorOf(focus)) << key;
+        // The cell the keyboard was on waits while the focus is elsewhere
+        // (no cell reports the focus then) and is there again when it comes back.
+        EXPECT_FALSE(grid->currentIndex().isValid()) << key;
+        QTest::keyClick(focus, key == Qt::Key_Tab ? Qt::Key_Backtab : Qt::Key_Tab,
+                        key == Qt::Key_Tab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << key;
         EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1)) << key;
     }
 }

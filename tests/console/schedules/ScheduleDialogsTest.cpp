@@ -232,5 +232,44 @@ TEST_F(TimeDialogs, TabLeavesTheStartDate)
     }
 }
 
+// Tab goes in reading order: the date, the time, the dialog's own controls
+// (the week days; "Select Months" and the days of the month), then OK and
+// Cancel, and round to the date again.
+TEST_F(TimeDialogs, TabFollowsTheReadingOrder)
+{
+    QStringList weekly{"startDate", "hour", "minute"};
+    for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) weekly << QStringLiteral("day") + day;
+    QStringList monthly{"startDate", "hour", "minute", "selectMonths"};
+    for (int day = 1; day <= 31; ++day) monthly << QStringLiteral("day%1").arg(day);
+    struct Case {
+        std::unique_ptr<CScheduleTimeDialog> dialog;
+        QStringList controls;
+    };
+    const Case dialogs[] = {
+        {std::make_unique<CScheduleDaily>(t.Services()), {"startDate", "hour", "minute"}},
+        {std::make_unique<CScheduleWeekly>(t.Services()), weekly},
+        {std::make_unique<CScheduleMonthly>(t.Services()), monthly},
+    };
+    for (const auto& [dialog, controls] : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->InitDialog();
+        ASSERT_TRUE(ok::test::ActivateWindow(dialog.get()));
+        QWidget* date = FindChildOrFail<QDateEdit>(dialog.get(), "startDate");
+        date->setFocus(Qt::TabFocusReason);
+        QStringList met{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == date) break;
+            met << QApplication::focusWidget()->objectName();
+        }
+        // OK and Cancel last, in the order the button box shows them.
+        EXPECT_EQ(met.mid(0, controls.size()), controls);
+        QStringList buttons = met.mid(controls.size());
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({"cancel", "ok"}));
+        dialog->reject();
+    }
+}
+
 }  // namespace
 }  // namespace ok::console
