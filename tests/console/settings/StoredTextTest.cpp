@@ -53,7 +53,8 @@ QMap<QString, QByteArray> Files(const QString& root)
 }
 
 // The notification page's Apply, as its plain code runs it.
-Outcome ApplyAlert(const QString& folder, AlertPageValues values, const std::function<QString(const NotificationFile&)>& field)
+Outcome ApplyAlert(const QString& folder, AlertPageValues values,
+                   const std::function<QString(const NotificationFile&)>& field)
 {
     if (const AlertApplyCheck check = CheckAlertApply(values); !check.Passed()) return {check.message};
     const NotificationFile file = FileFromValues(values);
@@ -198,8 +199,8 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
         {"Password", account(&EmailAccountValues::password, [](const EmailSettingFile& f) { return f.m_strPassword; })},
         {"Sender\u2019s Email",
          account(&EmailAccountValues::sender, [](const EmailSettingFile& f) { return f.m_strSender; })},
-        {"Template name",
-         [](const QString&, const QString& folder, const QString& x) { return SaveTemplate(folder, "Sh" + x + "ort"); }},
+        {"Template name", [](const QString&, const QString& folder,
+                             const QString& x) { return SaveTemplate(folder, "Sh" + x + "ort"); }},
         {"User Name",  // the directory account, as a domain is added
          [](const QString& root, const QString&, const QString& x) {
              const QString other = root + QStringLiteral("/other");
@@ -233,7 +234,10 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
                 EXPECT_EQ(Files(root.Path()), before) << "a refused value wrote a file";
                 continue;
             }
-            ASSERT_TRUE(out.taken) << "the console wrote a file the scheduler refuses: " << out.damage.toStdString();
+            if (!out.taken) {
+                ADD_FAILURE() << "the console wrote a file the scheduler refuses: " << out.damage.toStdString();
+                continue;
+            }
             EXPECT_EQ(*out.taken, out.expected);
         }
     }
