@@ -3,6 +3,7 @@
 #include "OstrikKestrana/core/ActiveDomain.h"
 #include "OstrikKestrana/core/ConsoleServices.h"
 #include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/SettingsNames.h"
 #include "platform/CaseInsensitivePath.h"
 
 #include <QDir>
@@ -46,6 +47,9 @@ PageCheck FinishSchedule(const QString& domainFolder, const QString& subject, co
 {
     const QString folder = domainFolder.isEmpty() ? QString() : ScheduleFolderPath(domainFolder);
     const QStringList existing = folder.isEmpty() ? QStringList() : ListEntriesSorted(folder, EntryKind::Files);
+    // The subject stands above the recipients on the page, and is checked first.
+    if (QString message = UnstorableTextMessage(QStringLiteral("Subject"), subject); !message.isEmpty())
+        return {message, MessageKind::Error, QStringLiteral("subject")};
     QString stored;
     PageCheck check = CheckScheduleMail(recipients, sheet.m_strScheduleName, sheet.m_bModify, existing, &stored);
     if (!check.Passed()) return check;

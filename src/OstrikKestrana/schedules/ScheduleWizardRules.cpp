@@ -151,6 +151,11 @@ PageCheck CheckEntriesPage(QString* name, QString* description, int rowCount, bo
     *name = name->trimmed();
     *description = description->trimmed();
     const QString nameField = QStringLiteral("scheduleName");
+    // Both go into the file the scheduler reads: nothing it refuses.
+    if (QString message = UnstorableTextMessage(QStringLiteral("Schedule name"), *name); !message.isEmpty())
+        return {message, MessageKind::Error, nameField};
+    if (QString message = UnstorableTextMessage(QStringLiteral("Description"), *description); !message.isEmpty())
+        return {message, MessageKind::Error, QStringLiteral("description")};
     if (ScheduleNameHasForbiddenCharacter(*name))
         return {kScheduleNameCharactersMessage, MessageKind::Plain, nameField};
     if (ScheduleNameIsUnsafe(*name)) return {kScheduleNameUnsafeMessage, MessageKind::Error, nameField};
@@ -181,6 +186,8 @@ PageCheck CheckScheduleMail(const QString& recipients, const QString& scheduleNa
 {
     const QString typed = JoinRecipientLines(recipients.trimmed()).trimmed();
     const QString recipientField = QStringLiteral("recipients");
+    if (QString message = UnstorableTextMessage(QStringLiteral("Recipient mail address"), typed); !message.isEmpty())
+        return {message, MessageKind::Error, recipientField};
     if (typed.isEmpty())
         return {QStringLiteral("Please enter receiver\u2019s email address."), MessageKind::Error, recipientField};
     if (!IsValidRecipientList(typed)) return {kEnterValidEmailMessage, MessageKind::Error, recipientField};

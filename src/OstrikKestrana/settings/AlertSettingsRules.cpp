@@ -2,6 +2,7 @@
 
 #include "OstrikKestrana/settings/EmailAccountChecks.h"
 #include "common/settingsfiles/EmailAddressRule.h"
+#include "common/settingsfiles/SettingsNames.h"
 #include "platform/DecimalText.h"
 
 namespace ok::console {
@@ -114,7 +115,9 @@ AlertEnables ComputeAlertEnables(const AlertPageValues& v)
     return e;
 }
 
-AlertApplyCheck CheckAlertApply(AlertPageValues& v)
+namespace {
+
+AlertApplyCheck CheckAlertFields(AlertPageValues& v)
 {
     v.adminAddresses = v.adminAddresses.trimmed();
     if (v.notifyAdmin) {
@@ -151,6 +154,21 @@ AlertApplyCheck CheckAlertApply(AlertPageValues& v)
             break;
     }
     return {};
+}
+
+}  // namespace
+
+AlertApplyCheck CheckAlertApply(AlertPageValues& v)
+{
+    // Stored whatever the switches say, so checked whatever they say, and
+    // first: such a value is named as what it is, not as a wrong address.
+    const std::pair<AlertField, QString> texts[] = {
+        {AlertField::AdminAddresses, UnstorableTextMessage(kAdminAddressesField, v.adminAddresses)},
+        {AlertField::UserText, UnstorableTextMessage(kUserTextField, v.userText)},
+    };
+    for (const auto& [field, message] : texts)
+        if (!message.isEmpty()) return {message, field};
+    return CheckAlertFields(v);
 }
 
 bool IsDefaultTemplate(const QString& name)

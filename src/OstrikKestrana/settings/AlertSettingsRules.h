@@ -77,7 +77,7 @@ struct AlertEnables {
 };
 AlertEnables ComputeAlertEnables(const AlertPageValues& values);
 
-enum class AlertField { None, AdminAddresses, CustomDays, EveryDay, First, Second, Last, OnlyWhen };
+enum class AlertField { None, AdminAddresses, CustomDays, EveryDay, First, Second, Last, OnlyWhen, UserText };
 
 struct AlertApplyCheck {
     QString message;  // empty: every check passed
@@ -88,10 +88,14 @@ struct AlertApplyCheck {
 // Apply's checks in order (only for a page that is switched on). Trims the
 // addresses and the custom count in VALUES and, with the admin report on,
 // stores the addresses with "," made ";" (line breaks are separators), as the
-// file will hold them.
+// file will hold them. Before them all, the typed texts (the addresses and
+// the user text) must hold nothing the scheduler refuses to read.
 AlertApplyCheck CheckAlertApply(AlertPageValues& values);
 
 inline const QString kEnterAdminAddressMessage = QStringLiteral("Please enter administrator email address.");
+// The typed texts as the refusal of a value the scheduler cannot read names them.
+inline const QString kAdminAddressesField = QStringLiteral("Administrator email address");
+inline const QString kUserTextField = QStringLiteral("User notification text");
 inline const QString kEnterValidDaysMessage = QStringLiteral("Please enter valid days.");
 inline const QString kSettingsFileErrorMessage =
     QStringLiteral("Settings file was not found. Please reinstall the software");

@@ -461,6 +461,7 @@ void CDomainNotification::FocusField(AlertField field)
         case AlertField::Second: m_editSecond->setFocus(); break;
         case AlertField::Last: m_editLast->setFocus(); break;
         case AlertField::OnlyWhen: m_editOnlyWhen->setFocus(); break;
+        case AlertField::UserText: m_editUserText->setFocus(); break;
         case AlertField::None: break;
     }
 }

@@ -52,6 +52,16 @@ EmailAccountValues EmailAccountValues::FromStored(const EmailSettingFile& stored
 
 FieldCheck CheckEmailAccount(const EmailAccountValues& v)
 {
+    // The scheduler reads the account file: nothing it could not use goes in.
+    // (The password has its own, narrower rule where it is stored.)
+    const std::pair<EmailAccountField, QString> texts[] = {
+        {EmailAccountField::Server, ok::UnstorableTextMessage(QStringLiteral("Exchange Server Name"), v.server)},
+        {EmailAccountField::Port, ok::UnstorableTextMessage(QStringLiteral("SMTP Port"), v.port)},
+        {EmailAccountField::User, ok::UnstorableTextMessage(QStringLiteral("User Name"), v.user)},
+        {EmailAccountField::Sender, ok::UnstorableTextMessage(QStringLiteral("Sender\u2019s Email"), v.sender)},
+    };
+    for (const auto& [field, message] : texts)
+        if (!message.isEmpty()) return {message, field};
     if (v.server.isEmpty()) return {kEnterServerMessage, EmailAccountField::Server};
     if (v.port.isEmpty()) return {kEnterPortMessage, EmailAccountField::Port};
     if (v.authentication) {

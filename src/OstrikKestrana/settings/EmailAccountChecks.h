@@ -40,8 +40,9 @@ struct FieldCheck {
     bool Passed() const { return message.isEmpty(); }
 };
 
-// The editor's checks in order: server, port, (with authentication) user and
-// password, sender present, sender valid.
+// The editor's checks in order: no typed text holds what the scheduler
+// refuses to read (a NUL, half a surrogate pair); server, port, (with
+// authentication) user and password, sender present, sender valid.
 FieldCheck CheckEmailAccount(const EmailAccountValues& values);
 
 // The test-mail dialog's recipient: present, then one valid address.

@@ -7,6 +7,9 @@ namespace ok::console {
 TemplateSaveCheck CheckTemplateSave(const QString& name, bool anyColumnTicked, bool modify,
                                     const QStringList& existingNames)
 {
+    // Line 1 of the file the scheduler reads: nothing it refuses.
+    if (QString message = ok::UnstorableTextMessage(QStringLiteral("Template name"), name); !message.isEmpty())
+        return {message, MessageKind::Error, true};
     if (name.isEmpty()) return {ok::kTemplateNameEmptyMessage};
     if (ok::TemplateNameHasForbiddenCharacter(name)) return {ok::kTemplateNameCharactersMessage, MessageKind::Plain};
     // The name becomes a file name: "." and ".." and control characters never do.

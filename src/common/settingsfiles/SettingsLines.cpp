@@ -1,6 +1,7 @@
 #include "common/settingsfiles/SettingsLines.h"
 
 #include "common/settingsfiles/PasswordScrambler.h"
+#include "common/settingsfiles/SettingsNames.h"
 #include "platform/Utf16LineFile.h"
 
 namespace ok::settingsfiles {
@@ -9,12 +10,16 @@ bool HasLineBreak(const QString& text) { return text.contains(QChar(u'\r')) || t
 
 void LineList::Add(const QString& value, const char* field)
 {
+    // Neither a NUL nor half a surrogate pair breaks the layout, but the
+    // scheduler refuses a file holding one: the value is refused here, so
+    // that nothing the scheduler would not use is ever written.
+    if (const QString what = UnstorableCharacterIn(value); !what.isEmpty())
+        Refuse(QStringLiteral("the %1 holds %2").arg(QLatin1String(field), what));
     if (!HasLineBreak(value)) {
         m_lines << value;
         return;
     }
-    if (m_refusedField.isEmpty())
-        m_refusedField = QStringLiteral("the %1 holds a line break").arg(QLatin1String(field));
+    Refuse(QStringLiteral("the %1 holds a line break").arg(QLatin1String(field)));
     QString flat = value;
     flat.replace(QChar(u'\r'), QChar(u' ')).replace(QChar(u'\n'), QChar(u' '));
     m_lines << flat;
@@ -50,27 +55,23 @@ QString DamageOfSettingsBytes(const QByteArray& bytes, QString* decoded)
         return QStringLiteral("it ends in half a character (an odd number of bytes): it is cut short");
     *decoded = Utf16LineFile::Decode(bytes);
     const QString& text = *decoded;
-    qsizetype line = 1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QChar(u'\n')) {
-            ++line;
-        } else if (c == QChar(u'\r') && i + 1 < text.size() && text[i + 1] == QChar(u'\n')) {
-            // Read by the line rules, every value would keep a CR: said as
-            // what it is, not as the first value it spoils.
-            return QStringLiteral(
-                       "its line ends are CRLF (from line %1 on), where the console ends each line with a "
-                       "line feed alone")
-                .arg(line);
-        } else if (c.isNull()) {
-            return QStringLiteral("line %1 holds a NUL character").arg(line);
-        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-        } else if (c.isSurrogate()) {
-            return QStringLiteral("line %1 holds half of a surrogate pair: it is not UTF-16LE text").arg(line);
-        }
+    qsizetype at = 0;
+    const QString what = UnstorableCharacterIn(text, &at);
+    // A CRLF before the first character no value may hold is said as what it
+    // is: read by the line rules, every value would keep a CR, and the fault
+    // would show only as the first value it spoils.
+    const qsizetype crlf = text.indexOf(QStringLiteral("\r\n"));
+    if (crlf >= 0 && (what.isEmpty() || crlf < at)) {
+        return QStringLiteral(
+                   "its line ends are CRLF (from line %1 on), where the console ends each line with a "
+                   "line feed alone")
+            .arg(QStringView(text).left(crlf).count(QChar(u'\n')) + 1);
     }
-    return {};
+    if (what.isEmpty()) return {};
+    const qsizetype line = QStringView(text).left(at).count(QChar(u'\n')) + 1;
+    QString damage = QStringLiteral("line %1 holds %2").arg(line).arg(what);
+    if (text.at(at).isSurrogate()) damage += QStringLiteral(": it is not UTF-16LE text");
+    return damage;
 }
 
 QString EndsBefore(const QString& what, qsizetype line)

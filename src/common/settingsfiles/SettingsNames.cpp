@@ -67,4 +67,32 @@ bool NameTooLongForFileName(const QString& name)
 
 bool IsValidSubject(const QString& subject) { return !HasControlCharacter(subject); }
 
+QString UnstorableCharacterIn(const QString& text, qsizetype* at)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        QString what;
+        if (c.isNull()) {
+            what = QStringLiteral("a NUL character");
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        } else if (c.isSurrogate()) {
+            what = QStringLiteral("half of a surrogate pair");
+        } else {
+            continue;
+        }
+        if (at != nullptr) *at = i;
+        return what;
+    }
+    return {};
+}
+
+QString UnstorableTextMessage(const QString& field, const QString& text)
+{
+    const QString what = UnstorableCharacterIn(text);
+    if (what.isEmpty()) return {};
+    return QStringLiteral("%1 can not contain %2.").arg(field, what);
+}
+
 }  // namespace ok

@@ -49,4 +49,13 @@ bool NameTooLongForFileName(const QString& name);
 // A mail subject must stay on its line: no control characters.
 bool IsValidSubject(const QString& subject);
 
+// What keeps TEXT from being text of a settings file, which the scheduler
+// refuses to use: "a NUL character" or "half of a surrogate pair" (a lone
+// high or low surrogate, as a paste can leave). Empty when TEXT holds
+// neither; *AT, when given, is where the first one stands.
+QString UnstorableCharacterIn(const QString& text, qsizetype* at = nullptr);
+// The console's refusal of a typed value that UnstorableCharacterIn finds
+// fault with, naming the FIELD as its label does; empty when TEXT is fine.
+QString UnstorableTextMessage(const QString& field, const QString& text);
+
 }  // namespace ok

@@ -192,6 +192,42 @@ TEST(SettingsWriters, LineBreaksInOneValueLinesAreRefusedOrMadeSeparators)
     EXPECT_FALSE(WriteEmailSettingFile(dir.filePath(QStringLiteral("acct")), account, &error));
 }
 
+// What the scheduler's reading refuses is never written, whatever line it
+// would stand on (values the console's pages do not check by themselves,
+// such as OU names from the directory, included); the error names the value.
+TEST(SettingsWriters, NoValueHoldsWhatTheSchedulersReadingRefuses)
+{
+    QTemporaryDir dir;
+    const std::pair<QString, const char*> characters[] = {
+        {QString(QChar(u'\0')), "a NUL character"},
+        {QString(QChar(0xD83D)), "half of a surrogate pair"},
+        {QString(QChar(0xDE00)), "half of a surrogate pair"},
+    };
+    for (const auto& [x, what] : characters) {
+        SCOPED_TRACE(what);
+        QString error;
+        NotificationFile n;
+        n.m_strRuleType = QStringLiteral("0");
+        n.m_ouScope = OuScope::Selected({QStringLiteral("Sa") + x}, {QStringLiteral("OU=Sales,DC=x")});
+        const QString notification = dir.filePath(QStringLiteral("NotificationFile"));
+        EXPECT_FALSE(WriteNotificationFile(notification, n, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("the OU name holds %1").arg(QLatin1String(what))))
+            << error.toStdString();
+        EXPECT_FALSE(QFile::exists(notification));
+
+        ScheduleSettingFile s;
+        s.m_arrEntries = {QStringLiteral("Daily;-;09:30;5/3/2014;-") + x};
+        const QString schedule = dir.filePath(QStringLiteral("S"));
+        EXPECT_FALSE(WriteScheduleSettingFile(schedule, s, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("entry line"))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(schedule));
+    }
+    // A whole surrogate pair is text and is written.
+    TemplateSettingFile t{QStringLiteral("T\U0001F600"), QStringLiteral("<COLUMN NAMES><mail;>")};
+    ASSERT_TRUE(WriteTemplateSettingFile(dir.filePath(QStringLiteral("T")), t));
+    EXPECT_EQ(ReadTemplateSettingFile(dir.filePath(QStringLiteral("T")))->m_strTemplateName, t.m_strTemplateName);
+}
+
 TEST(SettingsWriters, FailedWriteIsReportedAndKeepsTheOldFile)
 {
     QTemporaryDir dir;

@@ -1,0 +1,247 @@
+// What the console accepts, the scheduler takes: every text typed into a
+// field that goes into a file the scheduler reads, holding a character the
+// scheduler's reading refuses (a NUL, a lone high or low surrogate, as a
+// paste can leave), is either refused by the console with a message naming
+// the field and nothing written, or written so that the scheduler reads it
+// back. Never "configured" for a file the scheduler then will not use.
+
+#include "OstrikKestrana/schedules/ScheduleCommands.h"
+#include "OstrikKestrana/schedules/ScheduleWizardRules.h"
+#include "OstrikKestrana/settings/AlertSettingsRules.h"
+#include "OstrikKestrana/settings/EmailAccountChecks.h"
+#include "OstrikKestrana/settings/TemplateChecks.h"
+#include "common/domaintree/DomainSettingsTree.h"
+#include "common/settingsfiles/AdsSettingFile.h"
+#include "common/settingsfiles/EmailSettingFile.h"
+#include "common/settingsfiles/NotificationFile.h"
+#include "common/settingsfiles/ScheduleSettingFile.h"
+#include "common/settingsfiles/TemplateSettingFile.h"
+#include "platform/CaseInsensitivePath.h"
+#include "support/TestFiles.h"
+
+#include <QDirIterator>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace ok::console {
+namespace {
+
+const QString kDomain = QStringLiteral("STOREDTEXT");
+
+// What the console did with one typed value, and what the scheduler made of it.
+struct Outcome {
+    QString refusal;               // the console's message; empty when it wrote
+    std::optional<QString> taken;  // the value as the scheduler read it back; none when it refused the file
+    QString damage;                // why the scheduler refused it
+    QString expected;              // the value as the file should hold it
+};
+
+// Every file below ROOT with its bytes: "nothing written" is this unchanged.
+QMap<QString, QByteArray> Files(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, ok::test::ReadFileBytes(path));
+    }
+    return files;
+}
+
+// The notification page's Apply, as its plain code runs it.
+Outcome ApplyAlert(const QString& folder, AlertPageValues values,
+                   const std::function<QString(const NotificationFile&)>& field)
+{
+    if (const AlertApplyCheck check = CheckAlertApply(values); !check.Passed()) return {check.message};
+    const NotificationFile file = FileFromValues(values);
+    const QString path = NotificationFilePath(folder);
+    QString error;
+    if (!WriteNotificationFile(path, file, &error)) return {error};
+    Outcome out;
+    const std::optional<NotificationFile> read = ReadCheckedNotificationFile(path, &out.damage);
+    if (read) out.taken = field(*read);
+    out.expected = field(file);
+    return out;
+}
+
+// The wizard's entries page, then its e-mail page's Finish.
+Outcome FinishWizard(const QString& folder, QString name, QString description, const QString& subject,
+                     const QString& recipients, const std::function<QString(const ScheduleSettingFile&)>& field)
+{
+    const PageCheck entries = CheckEntriesPage(&name, &description, 1, true, false, false);
+    if (!entries.Passed()) return {entries.message};
+    ScheduleSheetValues sheet;
+    sheet.m_bSoonToExpire = true;
+    sheet.m_strSoonToExpireDays = QStringLiteral("7");
+    sheet.m_strOUs = QStringLiteral("All");
+    sheet.m_strScheduleName = name;
+    sheet.m_strDescription = description;
+    sheet.m_arrEntries = {QStringLiteral("Daily;-;09:30;5/3/2014;-")};
+    sheet.m_bCSV = true;
+    const PageCheck finish = FinishSchedule(folder, subject, recipients, sheet);
+    if (!finish.Passed()) return {finish.message};
+    Outcome out;
+    const std::optional<ScheduleSettingFile> read =
+        ReadCheckedScheduleSettingFile(ScheduleFilePath(folder, name), &out.damage);
+    if (read) out.taken = field(*read);
+    out.expected = field(sheet.ToFile());
+    return out;
+}
+
+// The e-mail account editor's OK.
+Outcome SaveAccount(const QString& folder, const EmailAccountValues& typed,
+                    const std::function<QString(const EmailSettingFile&)>& field)
+{
+    const EmailAccountValues values = typed.Trimmed();
+    if (const FieldCheck check = CheckEmailAccount(values); !check.Passed()) return {check.message};
+    const QString path = EmailSettingFilePath(folder);
+    QString error;
+    if (!WriteEmailSettingFile(path, values.ToFile(), &error)) return {error};
+    Outcome out;
+    if (const std::optional<EmailSettingFile> read = ReadEmailSettingFile(path)) out.taken = field(*read);
+    out.expected = field(values.ToFile());
+    return out;
+}
+
+// The template editor's OK in add mode.
+Outcome SaveTemplate(const QString& folder, const QString& typed)
+{
+    const QString name = typed.trimmed();
+    const QStringList existing = ListEntriesSorted(TemplateFolderPath(folder), EntryKind::Files);
+    if (const TemplateSaveCheck check = CheckTemplateSave(name, true, false, existing); !check.Passed())
+        return {check.message};
+    const QString path = TemplateFilePath(folder, name);
+    QString error;
+    if (path.isEmpty() || !WriteTemplateSettingFile(path, {name, BuildColumnLine({AlertColumnKey::UserName})}, &error))
+        return {error};
+    Outcome out;
+    if (const std::optional<TemplateSettingFile> read = ReadTemplateSettingFile(path))
+        out.taken = read->m_strTemplateName;
+    out.expected = name;
+    return out;
+}
+
+EmailAccountValues ValidAccount()
+{
+    EmailAccountValues v;
+    v.server = QStringLiteral("smtp.example.org");
+    v.port = QStringLiteral("587");
+    v.user = QStringLiteral("mailer");
+    v.password = QStringLiteral("s3cret");
+    v.sender = QStringLiteral("alerts@example.org");
+    return v;
+}
+
+DomainConnectionSettings ValidConnection()
+{
+    return {kDomain, QStringLiteral("STOREDTEXT\\admin"), QStringLiteral("pw"), QStringLiteral("dc.example.org")};
+}
+
+struct Field {
+    const char* field;  // as the refusal names it (ignoring case)
+    // Types X into the field (all other fields valid) and runs the console's
+    // code on the domain folder below the data root.
+    std::function<Outcome(const QString& root, const QString& folder, const QString& x)> type;
+};
+
+TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
+{
+    const auto alert = [](auto set, auto field) {
+        return [=](const QString&, const QString& folder, const QString& x) {
+            AlertPageValues v;
+            v.adminAddresses = QStringLiteral("admin@example.org");
+            set(v, x);
+            return ApplyAlert(folder, v, field);
+        };
+    };
+    const auto wizard = [](int which, auto field) {
+        return [=](const QString&, const QString& folder, const QString& x) {
+            QStringList v = {QStringLiteral("Weekly"), QStringLiteral("Mondays"), QStringLiteral("Report"),
+                             QStringLiteral("boss@example.org")};
+            v[which] = which == 3 ? QStringLiteral("bo") + x + QStringLiteral("ss@example.org") : v[which] + x;
+            return FinishWizard(folder, v[0], v[1], v[2], v[3], field);
+        };
+    };
+    const auto account = [](QString EmailAccountValues::*member, auto field) {
+        return [=](const QString&, const QString& folder, const QString& x) {
+            EmailAccountValues v = ValidAccount();
+            QString& text = v.*member;
+            text.insert(2, x);
+            return SaveAccount(folder, v, field);
+        };
+    };
+    const Field fields[] = {
+        {"Administrator email address",
+         alert([](AlertPageValues& v, const QString& x) { v.adminAddresses = "ad" + x + "min@example.org"; },
+               [](const NotificationFile& f) { return f.m_strAdminAddresses; })},
+        {"Administrator email address",  // not checked as addresses with the report off, still stored
+         alert(
+             [](AlertPageValues& v, const QString& x) {
+                 v.notifyAdmin = false;
+                 v.adminAddresses = "ad" + x + "min@example.org";
+             },
+             [](const NotificationFile& f) { return f.m_strAdminAddresses; })},
+        {"User notification text",
+         alert([](AlertPageValues& v, const QString& x) { v.userText = "Thank You !\r\nSee" + x + " you"; },
+               [](const NotificationFile& f) { return f.StoredUserText(); })},
+        {"Schedule name", wizard(0, [](const ScheduleSettingFile& f) { return f.m_strScheduleName; })},
+        {"Description", wizard(1, [](const ScheduleSettingFile& f) { return f.m_strDescription; })},
+        {"Subject", wizard(2, [](const ScheduleSettingFile& f) { return f.m_strSubject; })},
+        {"Recipient mail address", wizard(3, [](const ScheduleSettingFile& f) { return f.m_strRecipients; })},
+        {"Exchange Server Name",
+         account(&EmailAccountValues::server, [](const EmailSettingFile& f) { return f.m_strSmtpServer; })},
+        {"SMTP Port", account(&EmailAccountValues::port, [](const EmailSettingFile& f) { return f.m_strPort; })},
+        {"User Name", account(&EmailAccountValues::user, [](const EmailSettingFile& f) { return f.m_strUserName; })},
+        {"Password", account(&EmailAccountValues::password, [](const EmailSettingFile& f) { return f.m_strPassword; })},
+        {"Sender\u2019s Email",
+         account(&EmailAccountValues::sender, [](const EmailSettingFile& f) { return f.m_strSender; })},
+        {"Template name", [](const QString&, const QString& folder,
+                             const QString& x) { return SaveTemplate(folder, "Sh" + x + "ort"); }},
+        {"User Name",  // the directory account, as a domain is added
+         [](const QString& root, const QString&, const QString& x) {
+             const QString other = root + QStringLiteral("/other");
+             DomainConnectionSettings connection = ValidConnection();
+             connection.user.insert(3, x);
+             const CreateDomainOutcome created = CreateDomainSettingsTree(other, connection);
+             if (created.result != CreateDomainResult::Created) return Outcome{created.message};
+             Outcome out;
+             const auto read = ReadAdsSettingFile(AdsSettingFilePath(DomainSettingsFolder(other, kDomain)));
+             if (read) out.taken = read->user;
+             out.expected = connection.user;
+             return out;
+         }},
+    };
+    const std::pair<const char*, QString> characters[] = {
+        {"NUL", QString(QChar(u'\0'))},
+        {"lone high surrogate", QString(QChar(0xD83D))},
+        {"lone low surrogate", QString(QChar(0xDE00))},
+    };
+    for (const Field& f : fields) {
+        for (const auto& [name, x] : characters) {
+            SCOPED_TRACE(std::string(f.field) + ", " + name);
+            ok::test::TempDir root;
+            ASSERT_EQ(CreateDomainSettingsTree(root.Path(), ValidConnection()).result, CreateDomainResult::Created);
+            const QString folder = DomainSettingsFolder(root.Path(), kDomain);
+            const QMap<QString, QByteArray> before = Files(root.Path());
+            const Outcome out = f.type(root.Path(), folder, x);
+            if (!out.refusal.isEmpty()) {
+                EXPECT_TRUE(out.refusal.contains(QString::fromUtf8(f.field), Qt::CaseInsensitive))
+                    << out.refusal.toStdString();
+                EXPECT_EQ(Files(root.Path()), before) << "a refused value wrote a file";
+                continue;
+            }
+            if (!out.taken) {
+                ADD_FAILURE() << "the console wrote a file the scheduler refuses: " << out.damage.toStdString();
+                continue;
+            }
+            EXPECT_EQ(*out.taken, out.expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ok::console
