@@ -492,11 +492,15 @@ TEST_F(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
             << program.output.toStdString();
         if (program.output.contains(visit + "connected; alerted today")) break;  // all went out
         program.WaitForOutput([](const QString&) { return false; }, int(random() % 1000));
+        // One read of the proxy's log decides: a second read could already
+        // see the held reply passed, or the next mail's transaction begun.
         QElapsedTimer waited;
         waited.start();
-        while (!ProxyHoldsAReply(proxy.LogSoFar(2)) && !program.output.contains("info: ") && waited.elapsed() < 5000)
+        bool holds = false;
+        while (!(holds = ProxyHoldsAReply(proxy.LogSoFar(2))) && !program.output.contains("info: ") &&
+               waited.elapsed() < kWaitMs)
             program.WaitForOutput([](const QString&) { return false; }, 1);
-        if (!ProxyHoldsAReply(proxy.LogSoFar(0))) {
+        if (!holds) {
             // The run ended before a kill could come.
             ASSERT_TRUE(program.output.contains("info: ")) << program.output.toStdString();
             EXPECT_TRUE(program.Stop());
