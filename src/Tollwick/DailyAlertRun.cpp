@@ -16,6 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/TimeTexts.h"
 
+#include <functional>
 #include <utility>
 #include <variant>
 
@@ -31,16 +32,19 @@ const QString kNotificationKind = QStringLiteral("Notification");
 const QString kReminderKind = QStringLiteral("Users");
 const QString kStatusKind = QStringLiteral("Users mail Status");
 
-enum class MailOutcome { NotDue, Sent, Failed, NoColumns };
+// Earlier: the ledger holds the mail from earlier today; not sent again.
+enum class MailOutcome { NotDue, Sent, Earlier, Failed, NoColumns, NoAddress };
 
 // What the run's mails did, for its one "info:" line and its warning.
 struct SendTally {
-    int attempted = 0;  // handed to the server in this run
+    int attempted = 0;  // handed to the sender in this run (those not tried included)
     int accepted = 0;   // of those, accepted
     int earlier = 0;    // not sent again: the ledger holds them from earlier today
     QString firstError;
-    int remindersSent = 0;  // earlier ones included
+    QString silenceError;   // the failure of the mail the server did not answer in time
+    int remindersSent = 0;  // in this run
     int remindersFailed = 0;
+    int remindersEarlier = 0;      // held back by the ledger
     int remindersUnaddressed = 0;  // no usable address: nothing sent
     MailOutcome report = MailOutcome::NotDue;
     MailOutcome status = MailOutcome::NotDue;
@@ -49,8 +53,10 @@ struct SendTally {
     {
         switch (outcome) {
             case MailOutcome::Sent: return QStringLiteral("sent");
+            case MailOutcome::Earlier: return QStringLiteral("sent earlier today, not again");
             case MailOutcome::Failed: return QStringLiteral("not accepted");
             case MailOutcome::NoColumns: return QStringLiteral("not sent (no known column)");
+            case MailOutcome::NoAddress: return QStringLiteral("not sent (no administrator address)");
             case MailOutcome::NotDue: break;
         }
         return QStringLiteral("not due");
@@ -59,10 +65,9 @@ struct SendTally {
     {
         QString text = QStringLiteral("%1 reminders sent, %2 failed").arg(remindersSent).arg(remindersFailed);
         if (remindersUnaddressed > 0) text += QStringLiteral(", %1 without a usable address").arg(remindersUnaddressed);
-        text += QStringLiteral("; administrators' report %1; status mail %2").arg(Said(report), Said(status));
-        if (earlier > 0)
-            text += QStringLiteral(" (%1 of these mails went out earlier today and were not sent again)").arg(earlier);
-        return text;
+        if (remindersEarlier > 0)
+            text += QStringLiteral(", %1 sent earlier today and not sent again").arg(remindersEarlier);
+        return text + QStringLiteral("; administrators' report %1; status mail %2").arg(Said(report), Said(status));
     }
 };
 
@@ -305,11 +310,14 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                                             "could not record, %4")
                                  .arg(Quoted(F), ledger.Error(), restart, freeTheSpace));
     };
-    // Sends MAIL unless the ledger holds it; true when it went out (now or earlier today).
+    // Once one mail has failed every way because the server did not answer
+    // in time, the run's other mails wait for the next try.
+    SilentMailServers silent;
+    // Sends MAIL unless the ledger holds it.
     const auto dispatch = [&](OutgoingMail mail, const LedgerKey& key) {
         if (ledger.WasSent(key)) {
             ++tally.earlier;
-            return true;
+            return MailOutcome::Earlier;
         }
         const bool keepsCopies = mail.kind != kReminderKind;
         mail.keepFailedCopy = !ledger.FailedCopyKept(key);
@@ -328,14 +336,17 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
         mail.copyNotKept = [&context, &F, kind = mail.kind](const QString& why) {
             WarnCopyNotKept(context, F, QStringLiteral("alert"), kind, why);
         };
+        bool silenced = false;
+        silent.Prepare(mail, &silenced);
         QString error;
         if (m_mailer.Send(std::move(mail), mailPlaces, &error)) {
             ++tally.accepted;
             enter();
-            return true;
+            return MailOutcome::Sent;
         }
         if (tally.firstError.isEmpty()) tally.firstError = error;
-        return false;
+        if (silenced) tally.silenceError = error;
+        return MailOutcome::Failed;
     };
 
     // 8. The time stamp of the run.
@@ -349,6 +360,14 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
     ReportTable& statusGrid = m_gridMailStatus;
     QStringList keyTexts;
     const bool reportDue = settings.m_strNotifyAdmin == QLatin1String("Yes") && email;
+    // An empty list of administrators is the settings' to mend, not the mail server's fault.
+    const bool adminsNamed = !mail::SplitAddressList(settings.m_strAdminAddresses).isEmpty();
+    bool adminsMissed = false;
+    const auto toAdmins = [&](const std::function<MailOutcome()>& send) {
+        if (adminsNamed) return send();
+        adminsMissed = true;
+        return MailOutcome::NoAddress;
+    };
     if (!SetAlertColumns(adminGrid, columnLine, &keyTexts)) {
         if (reportDue) {
             tally.report = MailOutcome::NoColumns;
@@ -371,14 +390,14 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
             adminGrid.AddRow(cells);
         }
         if (reportDue)
-            tally.report =
-                dispatch(mailOf(HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid,
-                                               adminGrid.RowCount() == 0 ? QStringView(kNoUsers) : QStringView()),
-                                Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
-                                settings.m_strAdminAddresses, kNotificationKind),
-                         {kNotificationKind})
-                    ? MailOutcome::Sent
-                    : MailOutcome::Failed;
+            tally.report = toAdmins([&] {
+                return dispatch(
+                    mailOf(HeaderAndTable(AlertReportHeader(F, ouText, dayText, stamp), adminGrid,
+                                          adminGrid.RowCount() == 0 ? QStringView(kNoUsers) : QStringView()),
+                           Quoted(F) + QStringLiteral(" Password Expiry Users Notification"),
+                           settings.m_strAdminAddresses, kNotificationKind),
+                    {kNotificationKind});
+            });
     }
 
     // 10. The reminders and the report on them.
@@ -400,10 +419,13 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                     ++tally.remindersUnaddressed;
                 } else if (IsWireSafeAddress(address)) {
                     // A directory value is one address; whether it exists is the server's to say.
-                    sent =
-                        dispatch(mailOf(body, QStringLiteral("Password Expiry Notification"), address, kReminderKind),
-                                 {kReminderKind, user.m_strDN, int(r) + 1});
-                    ++(sent ? tally.remindersSent : tally.remindersFailed);
+                    const MailOutcome outcome = dispatch(
+                        mailOf(body, QStringLiteral("Password Expiry Notification"), address, kReminderKind),
+                        {kReminderKind, user.m_strDN, int(r) + 1});
+                    sent = outcome != MailOutcome::Failed;
+                    ++(outcome == MailOutcome::Sent      ? tally.remindersSent
+                       : outcome == MailOutcome::Earlier ? tally.remindersEarlier
+                                                         : tally.remindersFailed);
                 } else {
                     ++tally.remindersUnaddressed;
                 }
@@ -416,14 +438,38 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
         }
         result.m_lstUsers = {};
         if (email && statusGrid.RowCount() > 0)
-            tally.status = dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),
-                                           Quoted(F) + QStringLiteral("Notify Users mail Status"),
-                                           settings.m_strAdminAddresses, kStatusKind),
-                                    {kStatusKind})
-                               ? MailOutcome::Sent
-                               : MailOutcome::Failed;
+            tally.status = toAdmins([&] {
+                return dispatch(mailOf(HeaderAndTable(MailStatusHeader(F, ouText, stamp), statusGrid),
+                                       Quoted(F) + QStringLiteral("Notify Users mail Status"),
+                                       settings.m_strAdminAddresses, kStatusKind),
+                                {kStatusKind});
+            });
     }
-    if (tally.accepted < tally.attempted) {
+    if (adminsMissed)
+        context.WarnOnce(F, WarningKind::NoRecipient,
+                         QStringLiteral("domain %1, alert: the administrators' address list of the alert settings is "
+                                        "empty, so neither the administrators' report nor the status mail is sent; "
+                                        "name the administrators in the console's Alert Configuration")
+                             .arg(Quoted(F)));
+    if (silent.Any()) {
+        // A mail failed every way by time-out: the line says so, and how
+        // many of the run's mails were not tried after it.
+        const bool none = tally.accepted == 0 && tally.earlier == 0;
+        const int failed = tally.attempted - tally.accepted;
+        context.WarnOnce(
+            F, WarningKind::MailNotSent,
+            QStringLiteral("domain %1, alert: the mail server did not answer in time (%2); %3 of the run's %4 mails "
+                           "failed, %5 of them not tried after the first had failed every way; %6")
+                .arg(Quoted(F), tally.silenceError)
+                .arg(failed)
+                .arg(tally.attempted)
+                .arg(silent.NotTried())
+                .arg(none ? QStringLiteral("all %1 wait for the next try, after a pause that grows with each try")
+                                .arg(failed)
+                          : QStringLiteral("the alert counts as run today, the status mail names the failed "
+                                           "reminders")));
+        if (none) return kAlertRunNoMailAccepted;
+    } else if (tally.accepted < tally.attempted) {
         // Not one mail of the day reached anybody: tried again after a pause.
         const bool none = tally.accepted == 0 && tally.earlier == 0;
         const QString reason = tally.firstError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(tally.firstError);

@@ -113,7 +113,8 @@ QString DaysCaption(const QString& dayRangeLine)
 // One domain's part of a run: its settings, its schedules and their due entries.
 class CScheduledReports::DomainPass {
 public:
-    DomainPass(CScheduledReports& run, RunContext& context, const QString& F) : m_run(run), m_context(context), m_F(F)
+    DomainPass(CScheduledReports& run, RunContext& context, const QString& F, SilentMailServers& silent)
+        : m_run(run), m_context(context), m_F(F), m_silent(silent)
     {}
 
     void Run()
@@ -368,6 +369,8 @@ private:
             WarnCopyNotKept(m_context, m_F, QStringLiteral("schedule %1").arg(Quoted(row.scheduleName)),
                             row.scheduleName, why);
         };
+        bool silenced = false;
+        m_silent.Prepare(mail, &silenced);
         QString error;
         const bool sent = services.mailer->Send(mail, mailPlaces, &error);
         if (!sent && m_context.StopRequested()) {
@@ -375,15 +378,28 @@ private:
             Trace(QStringLiteral("schedule %1: mail stopped; not recorded").arg(Quoted(row.scheduleName)));
             return;
         }
-        if (!sent)
-            Warn(WarningKind::MailNotSent, row.scheduleName,
-                 QStringLiteral("the report mail was not accepted by the mail server%1; the entry counts as run "
-                                "today, %2")
-                     .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error),
-                          copyKept ? QStringLiteral("its copy is under Failed")
-                                   : QStringLiteral("and no copy of it could be kept under Failed")));
         // Without a refused recipient the server takes all or none of them.
         const qsizetype recipients = mail::SplitAddressList(mail.to).size();
+        const QString copyPlace = copyKept ? QStringLiteral("its copy is under Failed")
+                                           : QStringLiteral("and no copy of it could be kept under Failed");
+        if (!sent && recipients == 0)
+            // The schedule's to mend, not the mail server's fault.
+            Warn(WarningKind::NoRecipient, row.scheduleName,
+                 QStringLiteral("the schedule's recipient list is empty, so its report mail went to nobody; the "
+                                "entry counts as run today, %1; name the recipients in the schedule's e-mail page")
+                     .arg(copyPlace),
+                 row.scheduleName);
+        else if (!sent && !mail.notTriedBecause.isEmpty())
+            Warn(WarningKind::MailNotSent, row.scheduleName,
+                 QStringLiteral("the report mail was %1; the entry counts as run today, %2").arg(error, copyPlace));
+        else if (!sent)
+            Warn(WarningKind::MailNotSent, row.scheduleName,
+                 QStringLiteral("the report mail was not accepted by the mail server%1; the entry counts as run "
+                                "today, %2%3")
+                     .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error), copyPlace,
+                          silenced ? QStringLiteral("; the mail server did not answer in time, so the run's other "
+                                                    "report mails to it are not tried")
+                                   : QString()));
         m_context.Inform(
             QStringLiteral("domain %1, schedule %2 (%3 %4): %5 files attached, %6 of %7 recipients accepted")
                 .arg(Quoted(m_F), Quoted(row.scheduleName), row.scheduleType, row.scheduleTime)
@@ -405,8 +421,9 @@ private:
     mail::MailAccount m_email;
     bool m_accountTested = false;
     bool m_accountOk = false;
-    QString m_accountProblem;  // why the account cannot be used, when it cannot
-    bool m_abandoned = false;  // a query lost its connection: the rest waits for the next run
+    QString m_accountProblem;     // why the account cannot be used, when it cannot
+    SilentMailServers& m_silent;  // the mail servers of the whole run that did not answer in time
+    bool m_abandoned = false;     // a query lost its connection: the rest waits for the next run
 };
 
 CScheduledReports::CScheduledReports(ScheduledReportServices services) : m_services(std::move(services))
@@ -428,9 +445,10 @@ void CScheduledReports::Trace(const QString& line) const
 
 int CScheduledReports::RunScheduledReports(RunContext& context)
 {
+    SilentMailServers silent;
     for (const QString& F : context.GetDomainFolders()) {
         if (context.StopRequested()) break;
-        DomainPass(*this, context, F).Run();
+        DomainPass(*this, context, F, silent).Run();
     }
     return 1;
 }

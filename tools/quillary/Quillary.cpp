@@ -26,13 +26,15 @@ namespace {
 constexpr int kSent = 1;
 constexpr int kNotSent = 2;
 constexpr int kNoJob = 3;
+// Its starter tells a server that did not answer from any other failure.
+constexpr int kNoAnswerInTime = kMailProgramNoAnswerInTime;
 
 const char kUsage[] =
     "Usage: Quillary MAIN \"<body>\"\n"
     "       Quillary SCH \"\"\n"
     "The Ostrik Kestrana mail program, started by the console (MAIN) and the scheduler (SCH): sends the mail\n"
     "their job file in <data folder>/Temp Data/maildata describes. Exit status 1: sent; 2: not sent;\n"
-    "3: no usable job.\n"
+    "3: no usable job; 4: not sent, the mail server did not answer in time.\n"
     "  -h, --help  this text\n"
     "  --version   the version\n";
 
@@ -200,8 +202,9 @@ int QuillaryMain(const QStringList& args)
         return Fail(kNotSent, error);
     const SmtpAccount account{job.server, job.port, job.authentication && !job.userName.isEmpty(), job.userName,
                               job.password};
-    if (!SmtpSendWithStartTlsFallback(account, job.ssl, spec.sender, spec.to, message, &error))
-        return Fail(kNotSent, error);
+    bool noAnswerInTime = false;
+    if (!SmtpSendWithStartTlsFallback(account, job.ssl, spec.sender, spec.to, message, &error, &noAnswerInTime))
+        return Fail(noAnswerInTime ? kNoAnswerInTime : kNotSent, error);
     return kSent;
 }
 

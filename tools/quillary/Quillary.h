@@ -13,7 +13,8 @@ namespace ok::mail {
 // there), attaches only regular files below the folder the starter made for
 // the mail's files (handed over open; a descriptor that is not the folder its
 // variable names stops the mail), and sends through the SMTP core.
-// Returns the exit code: 1 sent, 2 not sent, 3 no usable job. "--help" or
+// Returns the exit code: 1 sent, 2 not sent, 3 no usable job, 4 not sent
+// because the mail server did not answer in time (every try). "--help" or
 // "--version" in place of the mode is answered with exit code 0, any other
 // option refused with 2; neither reads a job.
 int QuillaryMain(const QStringList& args);

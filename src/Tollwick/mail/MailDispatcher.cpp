@@ -107,6 +107,23 @@ QString ArchiveFileName(const QString& kind, const QDateTime& time, int copy)
     return name + QStringLiteral(".eml");
 }
 
+void SilentMailServers::Prepare(OutgoingMail& mail, bool* silenced)
+{
+    const QString server = mail.account.server.toLower() + QLatin1Char(':') + QString::number(mail.account.port);
+    if (m_servers.contains(server)) {
+        ++m_notTried;
+        mail.notTriedBecause = QStringLiteral(
+                                   "not tried: the mail server \"%1\" did not answer in time to an "
+                                   "earlier mail of this run")
+                                   .arg(mail.account.server);
+        return;
+    }
+    mail.noAnswerInTime = [this, server, silenced] {
+        m_servers.insert(server);
+        if (silenced) *silenced = true;
+    };
+}
+
 QStringList& OutgoingMail::Attachments(ReportKind reportKind)
 {
     return attachments[static_cast<size_t>(ReportKindInfoOf(reportKind).schedulerOrder)];
@@ -156,9 +173,11 @@ bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error)
                                 job.m_bodyUtf8, attachmentFlag);
     };
     QByteArray copy = keeps && withFiles ? buildCopy() : QByteArray();
-    const bool sent = job.SendMail() == 0;
+    const bool tried = mail.notTriedBecause.isEmpty();
+    const bool sent = tried && job.SendMail() == 0;
     if (sent && mail.accepted) mail.accepted();
-    if (!sent && error) *error = job.m_strLastError;
+    if (!sent && error) *error = tried ? job.m_strLastError : mail.notTriedBecause;
+    if (!sent && job.m_bNoAnswerInTime && mail.noAnswerInTime) mail.noAnswerInTime();
     if (attachmentFlag) RemoveScratchFolder(places.testBaseFolder);
     // A kind that cannot be a file name is never one of the runs' (they refuse it first).
     const bool wanted = keeps && (sent || mail.keepFailedCopy) && IsSafePathComponent(mail.kind);

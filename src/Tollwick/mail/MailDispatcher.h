@@ -48,6 +48,12 @@ struct OutgoingMail {
     // is not affected): WHY names the folder and what stands in its place or
     // why the file could not be written. Never for a mail that keeps no copy.
     std::function<void(const QString& why)> copyNotKept;
+    // Not empty: the mail is not tried at all and fails for this reason, as
+    // one the server did not take (its copy, its scratch folder alike).
+    QString notTriedBecause;
+    // Called when the mail failed every way because the server did not answer
+    // in time (connect, greeting or a reply).
+    std::function<void()> noAnswerInTime;
 
     QStringList& Attachments(ReportKind reportKind);
     const QStringList& Attachments(ReportKind reportKind) const;
@@ -73,6 +79,26 @@ struct MailPlaces {
 // reasons, the mail program's own words included; never the password).
 // MAIL is taken by value: a body moved in is let go of once the message holds it.
 bool DispatchMail(OutgoingMail mail, const MailPlaces& places, QString* error = nullptr);
+
+// The mail servers that did not answer in time to a mail of one run. Once a
+// mail has failed every way for that, the run's other mails to that server
+// are not tried: they fail at once, so a silent server holds the run up for
+// one mail's tries, however many mails are due.
+class SilentMailServers {
+public:
+    // Readies MAIL before it is handed to the sender: not to be tried when
+    // its server has been silent in this run, else to mark the server so
+    // should it fail every way by time-out (and then set *SILENCED, when given).
+    void Prepare(OutgoingMail& mail, bool* silenced = nullptr);
+    // The mails Prepare kept from being tried.
+    int NotTried() const { return m_notTried; }
+    // Whether a server of the run has been silent.
+    bool Any() const { return !m_servers.isEmpty(); }
+
+private:
+    QSet<QString> m_servers;  // server (lower case) and port
+    int m_notTried = 0;
+};
 
 // The way the runs send their mails, so they can be tested without a server.
 class MailSender {

@@ -56,6 +56,7 @@ int CChilyMailManager::SendMail()
 {
     std::lock_guard<std::mutex> lock(MailSendLock());
     m_strLastError.clear();
+    m_bNoAnswerInTime = false;
     QString error;
     if (!mail::CheckMailInputs(m_strSender, mail::SplitAddressList(m_strRecipients), m_arrAttachments, &error)) {
         m_strLastError = error;
@@ -66,8 +67,11 @@ int CChilyMailManager::SendMail()
         return -1;
     }
     if (SendWithKit() != 0) return 0;
+    const bool directNoAnswer = m_bNoAnswerInTime;
     error.clear();
-    if (SendThroughQuillary(&error)) return 0;
+    bool programNoAnswer = false;
+    if (SendThroughQuillary(&error, &programNoAnswer)) return 0;
+    m_bNoAnswerInTime = directNoAnswer && programNoAnswer;
     m_strLastError = BothWaysFailed(m_strLastError, error);
     return -1;
 }
@@ -110,7 +114,7 @@ unsigned char CChilyMailManager::SendWithKit()
     if (!composed) return 0;
     const mail::SmtpAccount account{m_strSmtpServer, m_nPort, m_bAuthentication != 0, m_strUserName, m_strPassword};
     return mail::SmtpSendWithStartTlsFallback(account, m_bSSL != 0, m_strSender, spec.to, m_composedMessage,
-                                              &m_strLastError)
+                                              &m_strLastError, &m_bNoAnswerInTime)
                ? 1
                : 0;
 }
@@ -136,7 +140,7 @@ bool CChilyMailManager::TakeBodyBack()
     return true;
 }
 
-bool CChilyMailManager::SendThroughQuillary(QString* error)
+bool CChilyMailManager::SendThroughQuillary(QString* error, bool* noAnswerInTime)
 {
     mail::MailJob job = JobForProgram(m_strSubject);
     if (m_bodyInMessageLength >= 0) {
@@ -161,7 +165,7 @@ bool CChilyMailManager::SendThroughQuillary(QString* error)
     return mail::SendThroughExternalProgram(
         QString::fromLatin1(mail::kSchedulerJobFileName), Utf16LineFile::Encode(mail::SchedulerJobFileText(job)),
         {QStringLiteral("SCH"), QString()}, withFiles ? m_strAttachmentFolder : QString(), error,
-        /*captureErrorOutput=*/true);
+        /*captureErrorOutput=*/true, noAnswerInTime);
 }
 
 }  // namespace ok::tollwick

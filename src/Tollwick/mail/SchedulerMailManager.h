@@ -32,7 +32,10 @@ public:
 
     QStringList m_arrAttachments;  // full paths, in attaching order; empty entries skipped
     QString m_strLastError;        // why the last send failed (never holds the password)
-    QString m_strBodyPrefix;       // put in front of the default body
+    // The last send failed every way because the server did not answer in
+    // time: the direct tries by libcurl's verdict, the mail program by its exit code.
+    bool m_bNoAnswerInTime = false;
+    QString m_strBodyPrefix;  // put in front of the default body
     // The account, addresses (handed on unchanged) and subject are the shared fields.
     QString m_strBodyText;  // HTML; empty for a mail that only carries attachments
     // The HTML as UTF-8 in place of m_strBodyText when not empty (a long report).
@@ -53,7 +56,7 @@ private:
     // A send after one that let go of the text: the text comes back from the
     // last message. False when it cannot (that message is gone or changed).
     bool TakeBodyBack();
-    bool SendThroughQuillary(QString* error);
+    bool SendThroughQuillary(QString* error, bool* noAnswerInTime);
 };
 
 }  // namespace ok::tollwick

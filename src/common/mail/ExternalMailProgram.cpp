@@ -230,8 +230,10 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
 }
 
 bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes, const QStringList& args,
-                                const QString& filesFolder, QString* error, bool captureErrorOutput)
+                                const QString& filesFolder, QString* error, bool captureErrorOutput,
+                                bool* noAnswerInTime)
 {
+    if (noAnswerInTime) *noAnswerInTime = false;
     if (StopRequested()) {
         if (error) *error = QStringLiteral("The mail program was not started: this program is stopping.");
         return false;
@@ -273,6 +275,7 @@ bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jo
                                              ExternalMailProgramTimeout(), captureErrorOutput, handOver);
     removeJob();
     if (run.exitCode == 1) return true;
+    if (noAnswerInTime) *noAnswerInTime = run.exitCode == kMailProgramNoAnswerInTime;
     if (error) {
         *error = !run.error.isEmpty()
                      ? run.error

@@ -32,6 +32,10 @@ inline constexpr char kFilesFolderDescriptorVariable[] = "OSTRIK_MAIL_FILES_FD";
 // only below it, one component at a time from the inherited descriptor.
 inline constexpr char kFilesFolderVariable[] = "OSTRIK_MAIL_FILES_FOLDER";
 
+// The mail program's exit code for a mail not sent because the server did
+// not answer in time (connect, greeting or a reply) at any of its tries.
+inline constexpr int kMailProgramNoAnswerInTime = 4;
+
 struct ProgramRun {
     bool started = false;
     bool timedOut = false;
@@ -64,8 +68,10 @@ ProgramRun RunProgramAndWait(const QString& program, const QStringList& argv, st
 // file cannot be written or the folder not opened, the program is not
 // started. With CAPTURE_ERROR_OUTPUT the program's standard error does not
 // reach ours: a failure's *ERROR ends with what it wrote there, so the caller
-// decides how often it is reported.
+// decides how often it is reported. *NO_ANSWER_IN_TIME (when given): the
+// program said the server did not answer in time (kMailProgramNoAnswerInTime).
 bool SendThroughExternalProgram(const QString& jobFileName, const QByteArray& jobBytes, const QStringList& args,
-                                const QString& filesFolder, QString* error, bool captureErrorOutput = false);
+                                const QString& filesFolder, QString* error, bool captureErrorOutput = false,
+                                bool* noAnswerInTime = nullptr);
 
 }  // namespace ok::mail

@@ -304,8 +304,9 @@ namespace {
 
 // One transaction (see SmtpSend); a failure's sentence in *ERROR and in
 // *TROUBLE why no TLS session with the server came about, where that is why.
+// *TIMED_OUT (when given): it failed because the server did not answer in time.
 bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, const QStringList& recipients,
-              const QByteArray& message, QString* error, TlsTrouble* trouble)
+              const QByteArray& message, QString* error, TlsTrouble* trouble, bool* timedOut = nullptr)
 {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -433,6 +434,9 @@ bool SendOnce(const SmtpAccount& account, TlsMode tls, const QString& sender, co
         if (result != CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
     }
     if (result == CURLE_OK) return true;
+    // libcurl's one code for every deadline: the connect phase (connect,
+    // greeting, EHLO, STARTTLS) and a reply that does not come.
+    if (timedOut) *timedOut = result == CURLE_OPERATION_TIMEDOUT;
     if (utf8Envelope.refused)
         return fail(QStringLiteral("Sending through %1 failed: the server cannot take the address <%2>: its part "
                                    "before the \"@\" is not ASCII, and the server does not offer SMTPUTF8.")
@@ -465,21 +469,28 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
 }
 
 bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QString& sender,
-                                  const QStringList& recipients, const QByteArray& message, QString* error)
+                                  const QStringList& recipients, const QByteArray& message, QString* error,
+                                  bool* noAnswerInTime)
 {
     const TlsMode first = ssl ? TlsModeForSsl(account.port) : TlsMode::StartTls;
     QString text;
     TlsTrouble trouble = TlsTrouble::None;
-    if (SendOnce(account, first, sender, recipients, message, &text, &trouble)) return true;
+    bool timedOut = false;
+    if (noAnswerInTime) *noAnswerInTime = false;
+    if (SendOnce(account, first, sender, recipients, message, &text, &trouble, &timedOut)) return true;
     if (!account.login && !ssl) {
         // Without a login nothing secret is on the wire: a server without STARTTLS still gets the mail.
         QString secondError;
         TlsTrouble none = TlsTrouble::None;
-        if (SendOnce(account, TlsMode::None, sender, recipients, message, &secondError, &none)) return true;
+        bool secondTimedOut = false;
+        if (SendOnce(account, TlsMode::None, sender, recipients, message, &secondError, &none, &secondTimedOut))
+            return true;
+        timedOut = timedOut && secondTimedOut;
         text += QStringLiteral(" Without STARTTLS: ") + secondError;
         // Nothing here needed TLS: its absence is no failure to mend.
         if (trouble == TlsTrouble::NoTlsOffered) trouble = TlsTrouble::None;
     }
+    if (noAnswerInTime) *noAnswerInTime = timedOut;
     if (error) *error = WithAdvice(text, TlsAdvice(trouble, account.server));
     return false;
 }

@@ -78,7 +78,10 @@ bool SmtpSend(const SmtpAccount& account, TlsMode tls, const QString& sender, co
 // it); when that fails and no login is to be sent, once more without STARTTLS.
 // With a login, a server without STARTTLS is a failure. *ERROR as SmtpSend's:
 // the first attempt's failure (and the second's), then the remedy line.
+// *NO_ANSWER_IN_TIME (when given): every attempt failed because the server
+// did not answer in time (connect, greeting or a reply), as libcurl judged it.
 bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QString& sender,
-                                  const QStringList& recipients, const QByteArray& message, QString* error);
+                                  const QStringList& recipients, const QByteArray& message, QString* error,
+                                  bool* noAnswerInTime = nullptr);
 
 }  // namespace ok::mail

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -676,6 +677,39 @@ TEST_F(SmtpServerTest, ARefusingServerLeadsToTheExternalProgram)
     console.m_strRecipients = Unique("refused");
     EXPECT_EQ(console.SendMail(), -1);
     EXPECT_TRUE(console.m_strLastError.contains(QStringLiteral("550"))) << console.m_strLastError.toStdString();
+}
+
+// Whether a mail failed every way because the server did not answer in time
+// is libcurl's verdict on each try, the mail program's by its exit code: a
+// server that accepts and never answers is told from one that refuses the
+// connection or the login, which fail at once.
+TEST_F(SmtpServerTest, AServerThatDoesNotAnswerInTimeIsToldFromOtherFailures)
+{
+    SetProgramFolderOverride(qEnvironmentVariable("OK_PROGRAM_DIR"));
+    struct Case {
+        const char* what;
+        ProxyFaults faults;
+        const char* password;
+        bool noAnswerInTime;
+    };
+    const Case cases[] = {
+        {"never answers", {.holdAfterBytes = 0}, nullptr, true},
+        {"refuses the connection", {.refuseFirst = 2}, nullptr, false},
+        {"refuses the login", {}, "wrong", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TcpProxy proxy(Smtp().host, Smtp().starttlsPort, c.faults);
+        ASSERT_NE(proxy.Port(), 0);
+        // With a login, each way makes one try.
+        auto job = SchedulerJob(proxy.Port(), true);
+        if (c.password) job.m_strPassword = QString::fromLatin1(c.password);
+        job.m_strRecipients = Unique("silent");
+        EXPECT_EQ(job.SendMail(), -1);
+        EXPECT_EQ(job.m_bNoAnswerInTime, c.noAnswerInTime) << job.m_strLastError.toStdString();
+        EXPECT_EQ(proxy.Log().count(QRegularExpression(QStringLiteral("connection \\d+ (forwarded|refused)"))), 2)
+            << proxy.Log().toStdString();
+    }
 }
 
 // The real Quillary from the program folder, with each job-file layout.

@@ -166,8 +166,12 @@ public:
         // The process is killed before this mail reaches the server.
         if (killAt == int(sent.size())) throw std::runtime_error("killed");
         sent.push_back(mail);
-        const bool ok = !failFor.contains(mail.to);
-        if (!ok) *error = "421 the test server is down";
+        // As the dispatcher: a mail not to be tried fails at once.
+        const bool tried = mail.notTriedBecause.isEmpty();
+        const bool ok = tried && !failFor.contains(mail.to) && !silent;
+        if (!ok)
+            *error = !tried ? mail.notTriedBecause : silent ? "timed out, every way" : "421 the test server is down";
+        if (tried && silent && mail.noAnswerInTime) mail.noAnswerInTime();
         // As the dispatcher: a failed mail's copy, when asked for and written.
         if (!ok && mail.keepFailedCopy && mail.kind != "Users" && writesCopies && mail.failedCopyKept)
             mail.failedCopyKept();
@@ -176,6 +180,7 @@ public:
     std::vector<OutgoingMail> sent;
     QString archiveRoot;  // of the last mail
     QStringList failFor;
+    bool silent = false;       // the server answers no mail in time
     bool writesCopies = true;  // false: the copy of a failed mail cannot be written
     int killAt = -1;
 };
@@ -425,6 +430,64 @@ TEST_F(DailyAlertRunTest, ARunWhoseEveryMailFailedAsksForARetry)
     EXPECT_TRUE(mailer.sent.empty());
 }
 
+// A server that accepts and then does not answer in time: once the first
+// mail has failed every way for it, the run's other mails are not tried,
+// they count as failed, and the run waits for the next try, which sends them.
+TEST_F(DailyAlertRunTest, AServerThatDoesNotAnswerInTimeCostsOneMailsTriesARun)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour),
+                       User("Bob", "bob@corp.example", 6 * kDay + 23 * kHour),
+                       User("Cy", "cy@corp.example", 30 * kMin)};
+    mailer.silent = true;
+    EXPECT_EQ(Run(), kAlertRunNoMailAccepted);
+    QStringList tried;
+    for (const OutgoingMail& m : mailer.sent)
+        if (m.notTriedBecause.isEmpty()) tried << m.kind;
+    EXPECT_EQ(tried, QStringList({"Notification"}));
+    EXPECT_EQ(mailer.sent.size(), 5u);  // the report, three reminders, the status mail
+    const ReportTable& status = run.MailStatusGrid();
+    ASSERT_EQ(status.RowCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(status.RowTexts(row)[3], " Send failed !");
+    EXPECT_EQ(harness->journal,
+              QStringList({"warning: domain \"" + F +
+                           "\", alert: the mail server did not answer in time (timed out, every way); 5 of the run's "
+                           "5 mails failed, 4 of them not tried after the first had failed every way; all 5 wait for "
+                           "the next try, after a pause that grows with each try"}));
+
+    // The next try, with the server answering again, sends every one of them.
+    mailer.silent = false;
+    mailer.sent.clear();
+    EXPECT_EQ(Run(), kAlertRunDone);
+    EXPECT_EQ(mailer.sent.size(), 5u);
+    for (const OutgoingMail& m : mailer.sent) EXPECT_TRUE(m.notTriedBecause.isEmpty());
+}
+
+// An administrators' list with no address is the settings' fault, said as
+// such: neither administrators' mail is handed to the server, the reminders
+// go out, and the run counts as done.
+TEST_F(DailyAlertRunTest, AnEmptyAdministratorsListIsSaidAsSuch)
+{
+    for (const char* admins : {"", " ; , "}) {
+        SCOPED_TRACE(admins);
+        setup.notification.m_strAdminAddresses = admins;
+        directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+        root = std::make_unique<test::TempDir>();
+        F.clear();
+        mailer.sent.clear();
+        EXPECT_EQ(Run(), kAlertRunDone);
+        ASSERT_EQ(mailer.sent.size(), 1u);
+        EXPECT_EQ(mailer.sent[0].kind, "Users");
+        EXPECT_EQ(harness->journal,
+                  QStringList({"warning: domain \"" + F +
+                                   "\", alert: the administrators' address list of the alert settings is empty, so "
+                                   "neither the administrators' report nor the status mail is sent; name the "
+                                   "administrators in the console's Alert Configuration",
+                               "info: domain \"" + F +
+                                   "\", alert: 1 reminders sent, 0 failed; administrators' report not sent (no "
+                                   "administrator address); status mail not sent (no administrator address)"}));
+    }
+}
+
 // A run killed in its send phase and started again the same day sends only
 // what the server has not accepted yet: the ledger tells the mails apart by
 // kind, user and the user's reminder number, not by address.
@@ -449,16 +512,22 @@ TEST_F(DailyAlertRunTest, ARunStartedAgainSendsOnlyWhatTheServerHasNotAccepted)
     // The status mail lists every reminder of the day as sent.
     const QString status = mailer.sent.back().BodyText();
     EXPECT_EQ(status.count(" Send successfully !"), 4) << status.toStdString();
+    // What the ledger held back is not counted as sent.
     EXPECT_EQ(harness->journal.last(),
               "info: domain \"" + F +
-                  "\", alert: 4 reminders sent, 0 failed; administrators' report sent; "
-                  "status mail sent (2 of these mails went out earlier today and were not sent again)");
+                  "\", alert: 3 reminders sent, 0 failed, 1 sent earlier today and not sent again; administrators' "
+                  "report sent earlier today, not again; status mail sent");
 
-    // Once more the same day (the alert log lost): nothing at all goes out.
+    // Once more the same day (the alert log lost, or the alert time moved
+    // later): nothing at all goes out, and the line says nothing was sent.
     mailer.sent.clear();
     ASSERT_EQ(Run(), kAlertRunDone);
     EXPECT_TRUE(mailer.sent.empty());
     EXPECT_EQ(run.MailStatusGrid().RowCount(), 4);
+    EXPECT_EQ(harness->journal.last(),
+              "info: domain \"" + F +
+                  "\", alert: 0 reminders sent, 0 failed, 4 sent earlier today and not sent again; administrators' "
+                  "report sent earlier today, not again; status mail sent earlier today, not again");
 
     // The next day is a day of its own (no reminder is due then).
     clock.Set(kNow.addDays(1));

@@ -441,6 +441,62 @@ TEST_F(TollwickFaults, AMailOutageIsToldOnceAndEveryReminderArrivesOnceAfterIt)
     dc.DeleteSubtree(ou);
 }
 
+// The first domain's mail server accepts connections and never answers (the
+// proxy holds back its greeting): the first mail of its run is tried every
+// way, each try ended by the time-out (its own connection with and without
+// STARTTLS, then the mail program's two), and the run's other mails are not
+// tried; one line says why and how many wait. The second domain, visited
+// next, gets its mails.
+TEST_F(TollwickFaults, ASilentMailServerHoldsTheNextDomainForOneMailsTriesOnly)
+{
+    const QString tag = NewTag("sil");
+    const QDateTime now = WholeSecondNow();
+    const QString silentOu = AddExpiringUsers(dc, tag + "s", now, NumberedUsers(tag + "s", 3), kDay - 40 * kMinute);
+    ASSERT_FALSE(silentOu.isEmpty());
+    const TestUser user = MailUser(tag);
+    const QString ou = AddExpiringUsers(dc, tag, now, {user}, kDay - 40 * kMinute);
+    ASSERT_FALSE(ou.isEmpty());
+
+    TcpProxy silent(smtp.host, smtp.starttlsPort, {.holdAfterBytes = 0});
+    ASSERT_NE(silent.Port(), 0);
+    TempDir root;
+    AlertDomainSetup first = AlertDueNow(dc, smtp, tag + "s", silentOu, tag + "sadmins@oktest.lan", now, silent.Port());
+    // No login: each way tries with STARTTLS and then without it.
+    first.email =
+        EmailSettingFile{smtp.host, QString::number(silent.Port()), "No", "", "", "No", "tollwick@oktest.lan"};
+    const QString written = WriteAlertDomain(root.Path(), first);
+    ASSERT_FALSE(written.isEmpty());
+    // Visited first.
+    const QString info = JoinPath(root.Path(), "info");
+    ASSERT_TRUE(QDir().rename(JoinPath(info, written), JoinPath(info, "ASILENT")));
+    const QString admins = tag + "admins@oktest.lan";
+    const QString F = WriteAlertDomain(root.Path(), AlertDueNow(dc, smtp, tag, ou, admins, now, smtp.starttlsPort));
+    ASSERT_FALSE(F.isEmpty());
+
+    TollwickProgram program(root.Path(), dc.caFile, smtp.caFile, /*verbose=*/false);
+    ASSERT_TRUE(program.Start());
+    const QString line = "warning: domain \"ASILENT\", alert: the mail server did not answer in time";
+    // Four tries of 30 s each at most: the wait is for the peer, with room to spare.
+    ASSERT_TRUE(program.WaitForOutput([&](const QString& out) { return out.contains(line); }, 8 * kWaitMs))
+        << program.output.toStdString() << silent.Log().toStdString();
+    // Read at once: the run's next try comes only after the second domain's visit.
+    EXPECT_EQ(silent.Log().count(" forwarded"), 4) << silent.Log().toStdString();
+    ASSERT_TRUE(smtp.WaitForMessages(1, kWaitMs, user.mail)) << program.output.toStdString();
+    ASSERT_TRUE(smtp.WaitForMessages(2, kWaitMs, admins)) << program.output.toStdString();
+    EXPECT_TRUE(program.Stop()) << program.output.toStdString();
+
+    const QStringList said = program.output.split('\n').filter(line);
+    ASSERT_EQ(said.size(), 1) << program.output.toStdString();
+    EXPECT_TRUE(
+        said[0].endsWith("; 5 of the run's 5 mails failed, 4 of them not tried after the first had failed "
+                         "every way; all 5 wait for the next try, after a pause that grows with each try"))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("It wrote: Quillary: ")) << said[0].toStdString();
+    for (const TestUser& u : NumberedUsers(tag + "s", 3)) EXPECT_TRUE(smtp.Messages(u.mail).empty());
+    dc.DeleteSubtree(silentOu);
+    dc.DeleteSubtree(ou);
+}
+
 // True once the proxy's last word on its connections is that it holds back
 // one of the server's replies.
 bool ProxyHoldsAReply(const QString& log)
@@ -492,11 +548,15 @@ TEST_F(TollwickFaults, EachAlertMailArrivesOnceAcrossKillsInTheSendPhase)
             << program.output.toStdString();
         if (program.output.contains(visit + "connected; alerted today")) break;  // all went out
         program.WaitForOutput([](const QString&) { return false; }, int(random() % 1000));
+        // One read of the proxy's log decides: a second read could already
+        // see the held reply passed, or the next mail's transaction begun.
         QElapsedTimer waited;
         waited.start();
-        while (!ProxyHoldsAReply(proxy.LogSoFar(2)) && !program.output.contains("info: ") && waited.elapsed() < 5000)
+        bool holds = false;
+        while (!(holds = ProxyHoldsAReply(proxy.LogSoFar(2))) && !program.output.contains("info: ") &&
+               waited.elapsed() < kWaitMs)
             program.WaitForOutput([](const QString&) { return false; }, 1);
-        if (!ProxyHoldsAReply(proxy.LogSoFar(0))) {
+        if (!holds) {
             // The run ended before a kill could come.
             ASSERT_TRUE(program.output.contains("info: ")) << program.output.toStdString();
             EXPECT_TRUE(program.Stop());

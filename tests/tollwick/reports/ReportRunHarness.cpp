@@ -15,10 +15,14 @@ bool RecordingMailer::Send(OutgoingMail mail, const MailPlaces& places, QString*
     Recorded recorded{mail, places, {}};
     for (const QString& path : mail.AllAttachments()) recorded.files << ReadFileBytes(path);
     mails.push_back(recorded);
-    if (!result && error) *error = QStringLiteral("refused by the test");
+    // As the dispatcher: a mail not to be tried fails at once, as a refused one.
+    const bool tried = mail.notTriedBecause.isEmpty();
+    const bool sent = result && tried;
+    if (!sent && error) *error = tried ? QStringLiteral("refused by the test") : mail.notTriedBecause;
     if (whileSending) whileSending();
-    if (!result && keepsFailedCopy && mail.failedCopyKept) mail.failedCopyKept();
-    return result;
+    if (!sent && tried && silent && mail.noAnswerInTime) mail.noAnswerInTime();
+    if (!sent && keepsFailedCopy && mail.failedCopyKept) mail.failedCopyKept();
+    return sent;
 }
 
 ReportRunHarness::ReportRunHarness(const QDateTime& now) : clock(now)

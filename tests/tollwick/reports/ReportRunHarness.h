@@ -34,6 +34,7 @@ public:
     bool Send(ok::tollwick::OutgoingMail mail, const ok::tollwick::MailPlaces& places, QString* error) override;
     std::vector<Recorded> mails;
     bool result = true;
+    bool silent = false;                 // with result false: the server answered in no time
     bool keepsFailedCopy = true;         // a mail not sent has its copy written
     std::function<void()> whileSending;  // called inside every send when set
 };

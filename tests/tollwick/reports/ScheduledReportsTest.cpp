@@ -650,6 +650,53 @@ TEST(ScheduledReportsTest, AFailedMailCountsAsRunUnlessAStopCutItShort)
     }
 }
 
+// A mail server that does not answer in time: once one report mail has
+// failed every way for it, the run's other mails to it (of any domain) are
+// not tried; each counts as a failed mail does. An empty recipient list is
+// said as such, not as the mail server's refusal.
+TEST(ScheduledReportsTest, ASilentServerCostsOneMailsTriesAndNoRecipientIsSaidAsSuch)
+{
+    ReportRunHarness harness(At(2014, 6, 2, 10, 0));
+    DomainSetup other;
+    other.domain = QStringLiteral("OTHER.LAN");
+    DomainSetup first;
+    first.email.m_strSmtpServer = QStringLiteral("Mail.OKTEST.LAN");
+    other.email.m_strSmtpServer = QStringLiteral("mail.oktest.lan");  // one server, however written
+    const QString due = QStringLiteral("Daily;-;09:00;1/1/2014;-");
+    const QString folder = harness.AddDomain(first);
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("A"), {due}));
+    harness.AddSchedule(folder, MakeSchedule(QStringLiteral("B"), {due}));
+    const QString otherFolder = harness.AddDomain(other);
+    ScheduleSettingFile nobody = MakeSchedule(QStringLiteral("Nobody"), {due});
+    nobody.m_strRecipients = QStringLiteral(" ; ");
+    harness.AddSchedule(otherFolder, nobody);
+    harness.AddSchedule(otherFolder, MakeSchedule(QStringLiteral("C"), {due}));
+    FakeDirectory directory;
+    RecordingMailer mailer;
+    mailer.result = false;
+    mailer.silent = true;
+    CScheduledReports run({&harness.clock, &directory, &mailer, {}, {}});
+    run.RunScheduledReports(harness.Dlg());
+
+    QStringList tried;
+    for (const RecordingMailer::Recorded& r : mailer.mails)
+        if (r.mail.notTriedBecause.isEmpty()) tried << r.mail.kind;
+    EXPECT_EQ(mailer.mails.size(), 4u);
+    EXPECT_EQ(tried, QStringList({"A"})) << "OKTEST.LAN comes first";
+    EXPECT_EQ(harness.Dlg().ScheduleRuns().size(), 4);
+    const QStringList warnings = harness.warnings.filter(QStringLiteral("warning: "));
+    EXPECT_EQ(warnings.join(QLatin1Char('\n')).toStdString(),
+              "warning: domain \"OKTEST.LAN\", schedule \"A\": the report mail was not accepted by the mail server "
+              "(refused by the test); the entry counts as run today, its copy is under Failed; the mail server did "
+              "not answer in time, so the run's other report mails to it are not tried\n"
+              "warning: domain \"OTHER.LAN\", schedule \"C\": the report mail was not tried: the mail server "
+              "\"mail.oktest.lan\" did not answer in time to an earlier mail of this run; the entry counts as run "
+              "today, its copy is under Failed\n"
+              "warning: domain \"OTHER.LAN\", schedule \"Nobody\": the schedule's recipient list is empty, so its "
+              "report mail went to nobody; the entry counts as run today, its copy is under Failed; name the "
+              "recipients in the schedule's e-mail page");
+}
+
 TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
 {
     ReportRunHarness harness(At(2014, 6, 2, 10, 0));
