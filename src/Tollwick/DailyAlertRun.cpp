@@ -457,7 +457,7 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
         const bool none = tally.accepted == 0 && tally.earlier == 0;
         const int failed = tally.attempted - tally.accepted;
         context.WarnOnce(
-            F, WarningKind::MailNotSent,
+            F, WarningKind::MailServerSilent,
             QStringLiteral("domain %1, alert: the mail server did not answer in time (%2); %3 of the run's %4 mails "
                            "failed, %5 of them not tried after the first had failed every way; %6")
                 .arg(Quoted(F), tally.silenceError)

@@ -24,6 +24,7 @@ enum class WarningKind {
     FailedQuery,           // a user query failed or was cut short
     ReportNotWritten,      // a scheduled report file could not be written
     MailNotSent,           // a mail was not accepted by the server
+    MailServerSilent,      // a mail server did not answer in time: the run's other mails to it were not tried
     NoRecipient,           // the administrators' or a schedule's address list is empty: its mail goes nowhere
     NoMailAccount,         // the domain's e-mail account settings are missing or unreadable
     MailLedgerNotWritten,  // the ledger of accepted mails could not be opened or written

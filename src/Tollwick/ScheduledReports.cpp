@@ -157,7 +157,7 @@ public:
         m_email = *email;
 
         for (const QString& name : ListEntriesSorted(scheduleFolder, EntryKind::Files)) {
-            if (m_context.StopRequested() || m_abandoned) return;
+            if (m_context.StopRequested() || m_abandoned) break;
             const QString path = JoinPath(scheduleFolder, name);
             QString damage;
             const std::optional<ScheduleSettingFile> schedule = ReadCheckedScheduleSettingFile(path, &damage);
@@ -175,6 +175,7 @@ public:
             }
             RunSchedule(*schedule);
         }
+        WarnSilentServer();
     }
 
 private:
@@ -185,6 +186,22 @@ private:
         m_context.WarnOnce(m_F, kind,
                            QStringLiteral("domain %1, schedule %2: %3").arg(Quoted(m_F), Quoted(scheduleName), line),
                            about);
+    }
+
+    // The one line of the domain's report mails that a silent mail server
+    // cost: the cause, and how many were not tried after it.
+    void WarnSilentServer() const
+    {
+        if (m_silenceError.isEmpty() && m_notTried.isEmpty()) return;
+        m_context.WarnOnce(
+            m_F, WarningKind::MailServerSilent,
+            QStringLiteral("domain %1, scheduled reports: the mail server %2 did not answer in time%3; report mails "
+                           "to it not tried after one had failed every way: %4 (%5); they count as run today, as a "
+                           "mail the server did not take does")
+                .arg(Quoted(m_F), Quoted(m_email.server),
+                     m_silenceError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_silenceError))
+                .arg(m_notTried.size())
+                .arg(m_notTried.isEmpty() ? QStringLiteral("none") : m_notTried.join(QStringLiteral(", "))));
     }
 
     void RunSchedule(const ScheduleSettingFile& schedule)
@@ -382,17 +399,18 @@ private:
         const qsizetype recipients = mail::SplitAddressList(mail.to).size();
         const QString copyPlace = copyKept ? QStringLiteral("its copy is under Failed")
                                            : QStringLiteral("and no copy of it could be kept under Failed");
-        if (!sent && recipients == 0)
+        if (!sent && recipients == 0) {
             // The schedule's to mend, not the mail server's fault.
             Warn(WarningKind::NoRecipient, row.scheduleName,
                  QStringLiteral("the schedule's recipient list is empty, so its report mail went to nobody; the "
                                 "entry counts as run today, %1; name the recipients in the schedule's e-mail page")
                      .arg(copyPlace),
                  row.scheduleName);
-        else if (!sent && !mail.notTriedBecause.isEmpty())
-            Warn(WarningKind::MailNotSent, row.scheduleName,
-                 QStringLiteral("the report mail was %1; the entry counts as run today, %2").arg(error, copyPlace));
-        else if (!sent)
+        } else if (!sent && !mail.notTriedBecause.isEmpty()) {
+            // Said with the others of the domain, in one line, after the pass.
+            m_notTried << QStringLiteral("schedule %1").arg(Quoted(row.scheduleName));
+        } else if (!sent) {
+            if (silenced) m_silenceError = error;
             Warn(WarningKind::MailNotSent, row.scheduleName,
                  QStringLiteral("the report mail was not accepted by the mail server%1; the entry counts as run "
                                 "today, %2%3")
@@ -400,6 +418,7 @@ private:
                           silenced ? QStringLiteral("; the mail server did not answer in time, so the run's other "
                                                     "report mails to it are not tried")
                                    : QString()));
+        }
         m_context.Inform(
             QStringLiteral("domain %1, schedule %2 (%3 %4): %5 files attached, %6 of %7 recipients accepted")
                 .arg(Quoted(m_F), Quoted(row.scheduleName), row.scheduleType, row.scheduleTime)
@@ -423,6 +442,8 @@ private:
     bool m_accountOk = false;
     QString m_accountProblem;     // why the account cannot be used, when it cannot
     SilentMailServers& m_silent;  // the mail servers of the whole run that did not answer in time
+    QString m_silenceError;       // the failure of this domain's mail its server did not answer in time
+    QStringList m_notTried;       // this domain's report mails not tried after a server was silent
     bool m_abandoned = false;     // a query lost its connection: the rest waits for the next run
 };
 

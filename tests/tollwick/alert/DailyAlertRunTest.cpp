@@ -462,6 +462,22 @@ TEST_F(DailyAlertRunTest, AServerThatDoesNotAnswerInTimeCostsOneMailsTriesARun)
     for (const OutgoingMail& m : mailer.sent) EXPECT_TRUE(m.notTriedBecause.isEmpty());
 }
 
+// A server that refused the day's first try and is silent at the next: the
+// silence is its own line, not hidden by the refusal's line of that day.
+TEST_F(DailyAlertRunTest, ASilenceAfterARefusalTheSameDayIsSaid)
+{
+    directory.users = {User("Ann", "ann@corp.example", 6 * kDay + 23 * kHour)};
+    mailer.failFor = {"ann@corp.example", setup.notification.m_strAdminAddresses};
+    EXPECT_EQ(Run(), kAlertRunNoMailAccepted);
+    mailer.failFor.clear();
+    mailer.silent = true;
+    EXPECT_EQ(run.RunAlert(*harness->dlg, Alert()), kAlertRunNoMailAccepted);
+    ASSERT_EQ(harness->journal.size(), 2) << harness->journal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(harness->journal[0].contains("421 the test server is down")) << harness->journal[0].toStdString();
+    EXPECT_TRUE(harness->journal[1].contains("the mail server did not answer in time"))
+        << harness->journal[1].toStdString();
+}
+
 // An administrators' list with no address is the settings' fault, said as
 // such: neither administrators' mail is handed to the server, the reminders
 // go out, and the run counts as done.

@@ -689,12 +689,15 @@ TEST(ScheduledReportsTest, ASilentServerCostsOneMailsTriesAndNoRecipientIsSaidAs
               "warning: domain \"OKTEST.LAN\", schedule \"A\": the report mail was not accepted by the mail server "
               "(refused by the test); the entry counts as run today, its copy is under Failed; the mail server did "
               "not answer in time, so the run's other report mails to it are not tried\n"
-              "warning: domain \"OTHER.LAN\", schedule \"C\": the report mail was not tried: the mail server "
-              "\"mail.oktest.lan\" did not answer in time to an earlier mail of this run; the entry counts as run "
-              "today, its copy is under Failed\n"
+              "warning: domain \"OKTEST.LAN\", scheduled reports: the mail server \"Mail.OKTEST.LAN\" did not "
+              "answer in time (refused by the test); report mails to it not tried after one had failed every way: 1 "
+              "(schedule \"B\"); they count as run today, as a mail the server did not take does\n"
               "warning: domain \"OTHER.LAN\", schedule \"Nobody\": the schedule's recipient list is empty, so its "
               "report mail went to nobody; the entry counts as run today, its copy is under Failed; name the "
-              "recipients in the schedule's e-mail page");
+              "recipients in the schedule's e-mail page\n"
+              "warning: domain \"OTHER.LAN\", scheduled reports: the mail server \"mail.oktest.lan\" did not "
+              "answer in time; report mails to it not tried after one had failed every way: 1 (schedule \"C\"); "
+              "they count as run today, as a mail the server did not take does");
 }
 
 TEST(ScheduledReportsTest, DomainsWithoutMailAccountAndUnsafeNamesArePassedOver)
