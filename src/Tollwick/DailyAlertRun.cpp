@@ -419,9 +419,9 @@ int DailyAlertRun::RunAlert(RunContext& context, const DomainAlert& alert)
                     ++tally.remindersUnaddressed;
                 } else if (IsWireSafeAddress(address)) {
                     // A directory value is one address; whether it exists is the server's to say.
-                    const MailOutcome outcome = dispatch(
-                        mailOf(body, QStringLiteral("Password Expiry Notification"), address, kReminderKind),
-                        {kReminderKind, user.m_strDN, int(r) + 1});
+                    const MailOutcome outcome =
+                        dispatch(mailOf(body, QStringLiteral("Password Expiry Notification"), address, kReminderKind),
+                                 {kReminderKind, user.m_strDN, int(r) + 1});
                     sent = outcome != MailOutcome::Failed;
                     ++(outcome == MailOutcome::Sent      ? tally.remindersSent
                        : outcome == MailOutcome::Earlier ? tally.remindersEarlier

@@ -56,7 +56,8 @@ QString ShownSwitch(const QString& path, const QString& firstLine)
     }
     if (bytes->contains('\0')) return ShownText(firstLine);
     // The mark is kept as U+FEFF (the decoder would drop it) so it can be named.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(*bytes);
     const bool controls = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t');

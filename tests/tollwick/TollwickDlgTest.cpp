@@ -410,7 +410,9 @@ TEST_F(TollwickDlgTest, WhatCannotBeUsedIsSaidOnceADayAndTheOtherDomainIsAlerted
          "\"%1\" holds \"1\n\" as 8-bit text, not as UTF-16LE" + off},
         {"a switch with a byte-order mark", onOff, bytes("\xFF\xFE" + Utf16LeBytes("1")),
          "\"%1\" holds a byte-order mark and then \"1\"" + off},
-        {"a switch saved as UTF-8 with a byte-order mark", onOff, bytes("\xEF\xBB\xBF" "1\n"),
+        {"a switch saved as UTF-8 with a byte-order mark", onOff,
+         bytes("\xEF\xBB\xBF"
+               "1\n"),
          "\"%1\" holds a byte-order mark and then \"1\n\" as 8-bit text, not as UTF-16LE" + off},
         {"a switch of UTF-16LE text with no NUL byte", onOff, holds("\u0661"), "\"%1\" holds \"\u0661\"" + off},
         {"settings with CRLF line ends", settings, bytes(Utf16LeBytes(good.join("\r\n"))),
