@@ -33,7 +33,7 @@ struct ProxyFaults {
     // connection pass whole, the drip begins after them (a server that
     // answers StartTLS and then drips its handshake).
     int dripAfterReplies = 0;
-    int faultyFrom = 1;  // dripMs and cutAfterBytes apply from connection N on
+    int faultyFrom = 1;  // dripMs, cutAfterBytes and holdAfterBytes apply from connection N on
     QString listenHost;  // the address to listen on (default: TestLoopbackAddress(), Fixtures.h)
 };
 

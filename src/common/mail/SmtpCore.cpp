@@ -485,7 +485,9 @@ bool SmtpSendWithStartTlsFallback(const SmtpAccount& account, bool ssl, const QS
         bool secondTimedOut = false;
         if (SendOnce(account, TlsMode::None, sender, recipients, message, &secondError, &none, &secondTimedOut))
             return true;
-        timedOut = timedOut && secondTimedOut;
+        // A server that offers no STARTTLS answered the first way; whether it
+        // was silent is the second way's to tell.
+        timedOut = (timedOut || trouble == TlsTrouble::NoTlsOffered) && secondTimedOut;
         text += QStringLiteral(" Without STARTTLS: ") + secondError;
         // Nothing here needed TLS: its absence is no failure to mend.
         if (trouble == TlsTrouble::NoTlsOffered) trouble = TlsTrouble::None;

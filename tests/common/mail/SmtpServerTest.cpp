@@ -30,10 +30,49 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ok::test {
 namespace {
+
+// The bytes a plain SMTP server at HOST:PORT sends up to and including its
+// answer to EHLO; empty when it could not be asked.
+QByteArray GreetingAndEhloReply(const QString& host, int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    if (inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr) != 1) return {};
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    const timeval wait{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    QByteArray said;
+    // Reads until a reply's last line (a code and a blank) has come whole.
+    const auto readReply = [&]() {
+        char buffer[4096];
+        const qsizetype from = said.size();
+        for (;;) {
+            const qsizetype before = said.size() < 3 ? -1 : said.lastIndexOf("\r\n", said.size() - 3);
+            const qsizetype lastLine = before < 0 ? 0 : before + 2;
+            if (said.size() > from && said.endsWith("\r\n") && said.size() - lastLine >= 4 &&
+                said.at(lastLine + 3) == ' ')
+                return true;
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            said.append(buffer, n);
+        }
+    };
+    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && readReply() &&
+                    send(fd, "EHLO probe\r\n", 12, MSG_NOSIGNAL) == 12 && readReply();
+    (void)send(fd, "QUIT\r\n", 6, MSG_NOSIGNAL);
+    close(fd);
+    return ok ? said : QByteArray();
+}
 
 class SmtpServerTest : public MailTest {
 protected:
@@ -710,6 +749,30 @@ TEST_F(SmtpServerTest, AServerThatDoesNotAnswerInTimeIsToldFromOtherFailures)
         EXPECT_EQ(proxy.Log().count(QRegularExpression(QStringLiteral("connection \\d+ (forwarded|refused)"))), 2)
             << proxy.Log().toStdString();
     }
+}
+
+// A server without STARTTLS that greets, answers EHLO and then never answers
+// a reply: the first way ends at once for want of STARTTLS, the second by
+// time-out; that is a server that did not answer in time all the same.
+TEST_F(SmtpServerTest, AServerWithoutStartTlsThatStopsAnsweringIsToldAsSilent)
+{
+    // What the server says before the first reply the proxy is to hold: its
+    // greeting and its answer to EHLO, as a client on a plain connection reads them.
+    const QByteArray said = GreetingAndEhloReply(Smtp().host, Smtp().plainPort);
+    ASSERT_TRUE(said.contains("\r\n250 ")) << said.toStdString();
+    ASSERT_FALSE(said.contains("STARTTLS")) << said.toStdString();
+
+    // The first connection (the way with STARTTLS) passes whole, its QUIT answered.
+    TcpProxy proxy(Smtp().host, Smtp().plainPort, {.holdAfterBytes = int(said.size()), .faultyFrom = 2});
+    ASSERT_NE(proxy.Port(), 0);
+    QString error;
+    bool noAnswerInTime = false;
+    EXPECT_FALSE(mail::SmtpSendWithStartTlsFallback({Smtp().host, proxy.Port()}, false,
+                                                    QStringLiteral("ok@example.org"), {Unique("stalled")},
+                                                    "Subject: s\r\n\r\nbody\r\n", &error, &noAnswerInTime));
+    EXPECT_TRUE(noAnswerInTime) << error.toStdString();
+    EXPECT_TRUE(proxy.Log().contains(QStringLiteral("connection 2 held"))) << proxy.Log().toStdString();
+    EXPECT_FALSE(proxy.Log().contains(QStringLiteral("connection 1 held"))) << proxy.Log().toStdString();
 }
 
 // The real Quillary from the program folder, with each job-file layout.
