@@ -142,10 +142,14 @@ DomainConnectionSettings ValidConnection()
 }
 
 struct Field {
-    const char* field;  // as the refusal names it (ignoring case)
+    const char* field;  // as the refusal names it
     // Types X into the field (all other fields valid) and runs the console's
     // code on the domain folder below the data root.
     std::function<Outcome(const QString& root, const QString& folder, const QString& x)> type;
+    // Where the settings writer, not the console's check, refuses the value:
+    // the writer's message, for the data root, the domain folder and the
+    // character as the refusal says it.
+    std::function<QString(const QString& root, const QString& folder, const QString& said)> writerRefusal = {};
 };
 
 TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
@@ -196,12 +200,18 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
          account(&EmailAccountValues::server, [](const EmailSettingFile& f) { return f.m_strSmtpServer; })},
         {"SMTP Port", account(&EmailAccountValues::port, [](const EmailSettingFile& f) { return f.m_strPort; })},
         {"User Name", account(&EmailAccountValues::user, [](const EmailSettingFile& f) { return f.m_strUserName; })},
-        {"Password", account(&EmailAccountValues::password, [](const EmailSettingFile& f) { return f.m_strPassword; })},
+        {"Password",  // refused by the account file's writer, as any character it cannot store
+         account(&EmailAccountValues::password, [](const EmailSettingFile& f) { return f.m_strPassword; }),
+         [](const QString&, const QString& folder, const QString&) {
+             return "Cannot write " + EmailSettingFilePath(folder) +
+                    ": the password holds a character outside U+0001..U+007F; only plain ASCII letters, digits, "
+                    "blanks and punctuation can be stored.";
+         }},
         {"Sender\u2019s Email",
          account(&EmailAccountValues::sender, [](const EmailSettingFile& f) { return f.m_strSender; })},
         {"Template name", [](const QString&, const QString& folder,
                              const QString& x) { return SaveTemplate(folder, "Sh" + x + "ort"); }},
-        {"User Name",  // the directory account, as a domain is added
+        {"User Name",  // the directory account, as a domain is added: refused by the account file's writer
          [](const QString& root, const QString&, const QString& x) {
              const QString other = root + QStringLiteral("/other");
              DomainConnectionSettings connection = ValidConnection();
@@ -213,15 +223,24 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
              if (read) out.taken = read->user;
              out.expected = connection.user;
              return out;
+         },
+         [](const QString& root, const QString&, const QString& said) {
+             return "Cannot write " + AdsSettingFilePath(DomainSettingsFolder(root + "/other", kDomain)) +
+                    ": the user name holds " + said + ".";
          }},
     };
-    const std::pair<const char*, QString> characters[] = {
-        {"NUL", QString(QChar(u'\0'))},
-        {"lone high surrogate", QString(QChar(0xD83D))},
-        {"lone low surrogate", QString(QChar(0xDE00))},
+    struct Character {
+        const char* name;
+        QString x;
+        const char* said;  // as a refusal says it
+    };
+    const Character characters[] = {
+        {"NUL", QString(QChar(u'\0')), "a NUL character"},
+        {"lone high surrogate", QString(QChar(0xD83D)), "half of a surrogate pair"},
+        {"lone low surrogate", QString(QChar(0xDE00)), "half of a surrogate pair"},
     };
     for (const Field& f : fields) {
-        for (const auto& [name, x] : characters) {
+        for (const auto& [name, x, said] : characters) {
             SCOPED_TRACE(std::string(f.field) + ", " + name);
             ok::test::TempDir root;
             ASSERT_EQ(CreateDomainSettingsTree(root.Path(), ValidConnection()).result, CreateDomainResult::Created);
@@ -229,8 +248,10 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
             const QMap<QString, QByteArray> before = Files(root.Path());
             const Outcome out = f.type(root.Path(), folder, x);
             if (!out.refusal.isEmpty()) {
-                EXPECT_TRUE(out.refusal.contains(QString::fromUtf8(f.field), Qt::CaseInsensitive))
-                    << out.refusal.toStdString();
+                const QString how = QString::fromLatin1(said);
+                const QString expected = f.writerRefusal ? f.writerRefusal(root.Path(), folder, how)
+                                                         : QString::fromUtf8(f.field) + " can not contain " + how + ".";
+                EXPECT_EQ(out.refusal.toStdString(), expected.toStdString());
                 EXPECT_EQ(Files(root.Path()), before) << "a refused value wrote a file";
                 continue;
             }
