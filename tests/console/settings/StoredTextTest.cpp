@@ -8,8 +8,11 @@
 #include "OstrikKestrana/schedules/ScheduleCommands.h"
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
 #include "OstrikKestrana/settings/AlertSettingsRules.h"
+#include "OstrikKestrana/settings/CDomainNotification.h"
+#include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/EmailAccountChecks.h"
 #include "OstrikKestrana/settings/TemplateChecks.h"
+#include "SettingsTestSupport.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailSettingFile.h"
@@ -18,9 +21,18 @@
 #include "common/settingsfiles/TemplateSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "support/TestFiles.h"
+#include "support/gui/AccessibleWalk.h"
+#include "support/gui/FindChild.h"
+#include "support/gui/Screenshots.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +273,110 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
             }
             EXPECT_EQ(*out.taken, out.expected);
         }
+    }
+}
+
+// The same refusal as the pages show it: a NUL pasted into a field, the
+// button pressed with the mouse, and then the message, the field to mend
+// with the focus, and not one file written.
+class StoredTextOnScreen : public ok::test::SettingsTest {
+protected:
+    void SetUp() override
+    {
+        ok::test::UseConsoleFonts();
+        SettingsTest::SetUp();
+        t.ScriptActiveDomain(&ActiveDomain);
+    }
+    // Pastes TEXT at the end of FIELD, as Ctrl+V does.
+    static void Paste(QWidget* field, const QString& text)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+    static void Press(QWidget* window, const char* button)
+    {
+        auto* push = ok::test::FindChildOrFail<QPushButton>(window, button);
+        ASSERT_NE(push, nullptr);
+        QTest::mouseClick(push, Qt::LeftButton);
+    }
+    static std::string Focused()
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? focus->objectName().toStdString() : "nothing";
+    }
+    const QString nul = QStringLiteral("sa%1lt").arg(QChar(u'\0'));
+};
+
+TEST_F(StoredTextOnScreen, TheAlertPageRefusesANulInTheUserText)
+{
+    ASSERT_TRUE(WriteEmailSettingFile(EmailSettingFilePath(domainFolder),
+                                      {"smtp.example.org", "587", "Yes", "mailer", "s3cret", "No", "a@example.org"}));
+    CDomainNotification page(t.Services());
+    page.resize(900, 720);
+    page.Load(ok::test::kTestDomain);
+    ASSERT_TRUE(ok::test::ActivateWindow(&page));
+    auto* admins = ok::test::FindChildOrFail<QPlainTextEdit>(&page, "editAdminAddresses");
+    auto* text = ok::test::FindChildOrFail<QPlainTextEdit>(&page, "editUserText");
+    ASSERT_TRUE(admins && text);
+    admins->setPlainText("admin@example.org");
+    const QMap<QString, QByteArray> before = Files(data.Path());
+    Paste(text, nul);
+    ASSERT_TRUE(text->toPlainText().contains(QChar(u'\0')));
+    Press(&page, "buttonApply");
+    ASSERT_EQ(t.sink.Shown().size(), 1);
+    EXPECT_EQ(t.sink.Shown()[0].text.toStdString(), "User notification text can not contain a NUL character.");
+    EXPECT_EQ(t.sink.Shown()[0].kind, MessageKind::Error);
+    EXPECT_EQ(Focused(), "editUserText");
+    EXPECT_EQ(Files(data.Path()), before);
+    ok::test::Screenshot(page, "settings-page6-alert-nul-refused");
+}
+
+// The server's NUL is the editor's own check; the password's is refused only
+// as the account file is written: the dialog stays open with that error.
+TEST_F(StoredTextOnScreen, TheAccountEditorRefusesANulAndStaysOpen)
+{
+    struct Case {
+        const char* field;
+        std::string message;
+        const char* focused;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"editServer", "Exchange Server Name can not contain a NUL character.", "editServer",
+         "settings-email-editor-nul-refused"},
+        {"editPassword",
+         "Email setting file creating error !\nCannot write " + EmailSettingFilePath(domainFolder).toStdString() +
+             ": the password holds a character outside U+0001..U+007F; only plain ASCII letters, digits, blanks "
+             "and punctuation can be stored.",
+         "buttonOk", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        t.sink.Clear();
+        const QMap<QString, QByteArray> before = Files(data.Path());
+        CEmailSetting_Add_Modify editor(t.Services());
+        editor.PresetFrom(ValidAccount());
+        bool open = false;
+        t.runner.Answer([&](QDialog& d) {
+            EXPECT_TRUE(ok::test::ActivateWindow(&d));
+            auto* field = ok::test::FindChildOrFail<QLineEdit>(&d, c.field);
+            if (field == nullptr) return int(QDialog::Rejected);
+            Paste(field, nul);
+            EXPECT_TRUE(field->text().contains(QChar(u'\0')));
+            Press(&d, "buttonOk");
+            open = d.isVisible() && d.result() != QDialog::Accepted;
+            EXPECT_EQ(Focused(), c.focused);
+            if (c.screenshot != nullptr) ok::test::Screenshot(d, c.screenshot);
+            return d.result();
+        });
+        EXPECT_NE(editor.DoModal(), QDialog::Accepted);
+        EXPECT_TRUE(open);
+        ASSERT_EQ(t.sink.Shown().size(), 1);
+        EXPECT_EQ(t.sink.Shown()[0].text.toStdString(), c.message);
+        EXPECT_EQ(t.sink.Shown()[0].kind, MessageKind::Error);
+        EXPECT_EQ(Files(data.Path()), before);
     }
 }
 
