@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ok::console {
@@ -262,11 +263,16 @@ TEST_F(TimeDialogs, TabFollowsTheReadingOrder)
             if (QApplication::focusWidget() == date) break;
             met << QApplication::focusWidget()->objectName();
         }
-        // OK and Cancel last, in the order the button box shows them.
+        // OK and Cancel last, in the order the button box shows them on this
+        // platform: left to right on their row.
+        QList<QPushButton*> buttons{FindChildOrFail<QPushButton>(dialog.get(), "ok"),
+                                    FindChildOrFail<QPushButton>(dialog.get(), "cancel")};
+        ASSERT_TRUE(buttons[0] && buttons[1]);
+        const auto left = [&](const QPushButton* b) { return b->mapTo(dialog.get(), QPoint()).x(); };
+        ASSERT_NE(left(buttons[0]), left(buttons[1]));
+        std::sort(buttons.begin(), buttons.end(), [&](auto* a, auto* b) { return left(a) < left(b); });
         EXPECT_EQ(met.mid(0, controls.size()), controls);
-        QStringList buttons = met.mid(controls.size());
-        buttons.sort();
-        EXPECT_EQ(buttons, QStringList({"cancel", "ok"}));
+        EXPECT_EQ(met.mid(controls.size()), QStringList({buttons[0]->objectName(), buttons[1]->objectName()}));
         dialog->reject();
     }
 }

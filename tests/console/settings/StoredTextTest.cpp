@@ -8,8 +8,11 @@
 #include "OstrikKestrana/schedules/ScheduleCommands.h"
 #include "OstrikKestrana/schedules/ScheduleWizardRules.h"
 #include "OstrikKestrana/settings/AlertSettingsRules.h"
+#include "OstrikKestrana/settings/CDomainNotification.h"
+#include "OstrikKestrana/settings/CEmailSetting_Add_Modify.h"
 #include "OstrikKestrana/settings/EmailAccountChecks.h"
 #include "OstrikKestrana/settings/TemplateChecks.h"
+#include "SettingsTestSupport.h"
 #include "common/domaintree/DomainSettingsTree.h"
 #include "common/settingsfiles/AdsSettingFile.h"
 #include "common/settingsfiles/EmailSettingFile.h"
@@ -18,9 +21,18 @@
 #include "common/settingsfiles/TemplateSettingFile.h"
 #include "platform/CaseInsensitivePath.h"
 #include "support/TestFiles.h"
+#include "support/gui/AccessibleWalk.h"
+#include "support/gui/FindChild.h"
+#include "support/gui/Screenshots.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -142,10 +154,14 @@ DomainConnectionSettings ValidConnection()
 }
 
 struct Field {
-    const char* field;  // as the refusal names it (ignoring case)
+    const char* field;  // as the refusal names it
     // Types X into the field (all other fields valid) and runs the console's
     // code on the domain folder below the data root.
     std::function<Outcome(const QString& root, const QString& folder, const QString& x)> type;
+    // Where the settings writer, not the console's check, refuses the value:
+    // the writer's message, for the data root, the domain folder and the
+    // character as the refusal says it.
+    std::function<QString(const QString& root, const QString& folder, const QString& said)> writerRefusal = {};
 };
 
 TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
@@ -196,12 +212,18 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
          account(&EmailAccountValues::server, [](const EmailSettingFile& f) { return f.m_strSmtpServer; })},
         {"SMTP Port", account(&EmailAccountValues::port, [](const EmailSettingFile& f) { return f.m_strPort; })},
         {"User Name", account(&EmailAccountValues::user, [](const EmailSettingFile& f) { return f.m_strUserName; })},
-        {"Password", account(&EmailAccountValues::password, [](const EmailSettingFile& f) { return f.m_strPassword; })},
+        {"Password",  // refused by the account file's writer, as any character it cannot store
+         account(&EmailAccountValues::password, [](const EmailSettingFile& f) { return f.m_strPassword; }),
+         [](const QString&, const QString& folder, const QString&) {
+             return "Cannot write " + EmailSettingFilePath(folder) +
+                    ": the password holds a character outside U+0001..U+007F; only plain ASCII letters, digits, "
+                    "blanks and punctuation can be stored.";
+         }},
         {"Sender\u2019s Email",
          account(&EmailAccountValues::sender, [](const EmailSettingFile& f) { return f.m_strSender; })},
         {"Template name", [](const QString&, const QString& folder,
                              const QString& x) { return SaveTemplate(folder, "Sh" + x + "ort"); }},
-        {"User Name",  // the directory account, as a domain is added
+        {"User Name",  // the directory account, as a domain is added: refused by the account file's writer
          [](const QString& root, const QString&, const QString& x) {
              const QString other = root + QStringLiteral("/other");
              DomainConnectionSettings connection = ValidConnection();
@@ -213,15 +235,24 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
              if (read) out.taken = read->user;
              out.expected = connection.user;
              return out;
+         },
+         [](const QString& root, const QString&, const QString& said) {
+             return "Cannot write " + AdsSettingFilePath(DomainSettingsFolder(root + "/other", kDomain)) +
+                    ": the user name holds " + said + ".";
          }},
     };
-    const std::pair<const char*, QString> characters[] = {
-        {"NUL", QString(QChar(u'\0'))},
-        {"lone high surrogate", QString(QChar(0xD83D))},
-        {"lone low surrogate", QString(QChar(0xDE00))},
+    struct Character {
+        const char* name;
+        QString x;
+        const char* said;  // as a refusal says it
+    };
+    const Character characters[] = {
+        {"NUL", QString(QChar(u'\0')), "a NUL character"},
+        {"lone high surrogate", QString(QChar(0xD83D)), "half of a surrogate pair"},
+        {"lone low surrogate", QString(QChar(0xDE00)), "half of a surrogate pair"},
     };
     for (const Field& f : fields) {
-        for (const auto& [name, x] : characters) {
+        for (const auto& [name, x, said] : characters) {
             SCOPED_TRACE(std::string(f.field) + ", " + name);
             ok::test::TempDir root;
             ASSERT_EQ(CreateDomainSettingsTree(root.Path(), ValidConnection()).result, CreateDomainResult::Created);
@@ -229,8 +260,10 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
             const QMap<QString, QByteArray> before = Files(root.Path());
             const Outcome out = f.type(root.Path(), folder, x);
             if (!out.refusal.isEmpty()) {
-                EXPECT_TRUE(out.refusal.contains(QString::fromUtf8(f.field), Qt::CaseInsensitive))
-                    << out.refusal.toStdString();
+                const QString how = QString::fromLatin1(said);
+                const QString expected = f.writerRefusal ? f.writerRefusal(root.Path(), folder, how)
+                                                         : QString::fromUtf8(f.field) + " can not contain " + how + ".";
+                EXPECT_EQ(out.refusal.toStdString(), expected.toStdString());
                 EXPECT_EQ(Files(root.Path()), before) << "a refused value wrote a file";
                 continue;
             }
@@ -240,6 +273,110 @@ TEST(StoredText, EveryTypedTextTheSchedulerReadsIsRefusedOrTakenAsTyped)
             }
             EXPECT_EQ(*out.taken, out.expected);
         }
+    }
+}
+
+// The same refusal as the pages show it: a NUL pasted into a field, the
+// button pressed with the mouse, and then the message, the field to mend
+// with the focus, and not one file written.
+class StoredTextOnScreen : public ok::test::SettingsTest {
+protected:
+    void SetUp() override
+    {
+        ok::test::UseConsoleFonts();
+        SettingsTest::SetUp();
+        t.ScriptActiveDomain(&ActiveDomain);
+    }
+    // Pastes TEXT at the end of FIELD, as Ctrl+V does.
+    static void Paste(QWidget* field, const QString& text)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+    static void Press(QWidget* window, const char* button)
+    {
+        auto* push = ok::test::FindChildOrFail<QPushButton>(window, button);
+        ASSERT_NE(push, nullptr);
+        QTest::mouseClick(push, Qt::LeftButton);
+    }
+    static std::string Focused()
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? focus->objectName().toStdString() : "nothing";
+    }
+    const QString nul = QStringLiteral("sa%1lt").arg(QChar(u'\0'));
+};
+
+TEST_F(StoredTextOnScreen, TheAlertPageRefusesANulInTheUserText)
+{
+    ASSERT_TRUE(WriteEmailSettingFile(EmailSettingFilePath(domainFolder),
+                                      {"smtp.example.org", "587", "Yes", "mailer", "s3cret", "No", "a@example.org"}));
+    CDomainNotification page(t.Services());
+    page.resize(900, 720);
+    page.Load(ok::test::kTestDomain);
+    ASSERT_TRUE(ok::test::ActivateWindow(&page));
+    auto* admins = ok::test::FindChildOrFail<QPlainTextEdit>(&page, "editAdminAddresses");
+    auto* text = ok::test::FindChildOrFail<QPlainTextEdit>(&page, "editUserText");
+    ASSERT_TRUE(admins && text);
+    admins->setPlainText("admin@example.org");
+    const QMap<QString, QByteArray> before = Files(data.Path());
+    Paste(text, nul);
+    ASSERT_TRUE(text->toPlainText().contains(QChar(u'\0')));
+    Press(&page, "buttonApply");
+    ASSERT_EQ(t.sink.Shown().size(), 1);
+    EXPECT_EQ(t.sink.Shown()[0].text.toStdString(), "User notification text can not contain a NUL character.");
+    EXPECT_EQ(t.sink.Shown()[0].kind, MessageKind::Error);
+    EXPECT_EQ(Focused(), "editUserText");
+    EXPECT_EQ(Files(data.Path()), before);
+    ok::test::Screenshot(page, "settings-page6-alert-nul-refused");
+}
+
+// The server's NUL is the editor's own check; the password's is refused only
+// as the account file is written: the dialog stays open with that error.
+TEST_F(StoredTextOnScreen, TheAccountEditorRefusesANulAndStaysOpen)
+{
+    struct Case {
+        const char* field;
+        std::string message;
+        const char* focused;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"editServer", "Exchange Server Name can not contain a NUL character.", "editServer",
+         "settings-email-editor-nul-refused"},
+        {"editPassword",
+         "Email setting file creating error !\nCannot write " + EmailSettingFilePath(domainFolder).toStdString() +
+             ": the password holds a character outside U+0001..U+007F; only plain ASCII letters, digits, blanks "
+             "and punctuation can be stored.",
+         "buttonOk", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        t.sink.Clear();
+        const QMap<QString, QByteArray> before = Files(data.Path());
+        CEmailSetting_Add_Modify editor(t.Services());
+        editor.PresetFrom(ValidAccount());
+        bool open = false;
+        t.runner.Answer([&](QDialog& d) {
+            EXPECT_TRUE(ok::test::ActivateWindow(&d));
+            auto* field = ok::test::FindChildOrFail<QLineEdit>(&d, c.field);
+            if (field == nullptr) return int(QDialog::Rejected);
+            Paste(field, nul);
+            EXPECT_TRUE(field->text().contains(QChar(u'\0')));
+            Press(&d, "buttonOk");
+            open = d.isVisible() && d.result() != QDialog::Accepted;
+            EXPECT_EQ(Focused(), c.focused);
+            if (c.screenshot != nullptr) ok::test::Screenshot(d, c.screenshot);
+            return d.result();
+        });
+        EXPECT_NE(editor.DoModal(), QDialog::Accepted);
+        EXPECT_TRUE(open);
+        ASSERT_EQ(t.sink.Shown().size(), 1);
+        EXPECT_EQ(t.sink.Shown()[0].text.toStdString(), c.message);
+        EXPECT_EQ(t.sink.Shown()[0].kind, MessageKind::Error);
+        EXPECT_EQ(Files(data.Path()), before);
     }
 }
 
