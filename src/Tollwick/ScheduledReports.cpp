@@ -192,7 +192,8 @@ private:
     // cost: the cause, and how many were not tried after it.
     void WarnSilentServer() const
     {
-        if (m_silenceError.isEmpty() && m_notTried.isEmpty()) return;
+        // A silent server with no mail after it is said by that mail's own line.
+        if (m_notTried.isEmpty()) return;
         m_context.WarnOnce(
             m_F, WarningKind::MailServerSilent,
             QStringLiteral("domain %1, scheduled reports: the mail server %2 did not answer in time%3; report mails "
@@ -201,7 +202,7 @@ private:
                 .arg(Quoted(m_F), Quoted(m_email.server),
                      m_silenceError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(m_silenceError))
                 .arg(m_notTried.size())
-                .arg(m_notTried.isEmpty() ? QStringLiteral("none") : m_notTried.join(QStringLiteral(", "))));
+                .arg(m_notTried.join(QStringLiteral(", "))));
     }
 
     void RunSchedule(const ScheduleSettingFile& schedule)

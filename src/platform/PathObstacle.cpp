@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,16 +73,18 @@ std::optional<QString> FolderNotListable(const QString& folder)
         return QStringLiteral("it cannot be %1: %2")
             .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(code)));
     };
-    DIR* listing = ::opendir(path.constData());
-    if (listing == nullptr) {
+    // Reading a folder's list needs leave to read it; a link or anything but
+    // a folder in its place is the obstacle checks' to say, and is not followed.
+    const int listed = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (listed < 0) {
         const int code = errno;
-        if (code == ENOENT || code == ENOTDIR) return std::nullopt;
+        if (code == ENOENT || code == ENOTDIR || code == ELOOP) return std::nullopt;
         return reason("listed", code);
     }
     // Listed, yet nothing in it can be opened without leave to enter it.
-    const int entered = ::openat(::dirfd(listing), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int entered = ::openat(listed, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int code = errno;
-    ::closedir(listing);
+    ::close(listed);
     if (entered < 0) return reason("entered", code);
     ::close(entered);
     return std::nullopt;
